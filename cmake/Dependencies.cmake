@@ -1,0 +1,28 @@
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_package(OpenGL REQUIRED)
+find_package(JPEG REQUIRED)
+
+find_library(TINYXML_LIBRARY NAMES tinyxml REQUIRED)
+find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+add_library(tinyxml INTERFACE)
+target_link_libraries(tinyxml INTERFACE ${TINYXML_LIBRARY})
+target_include_directories(tinyxml SYSTEM INTERFACE ${TINYXML_INCLUDE_DIR})
+
+find_library(XVIDCORE_LIBRARY NAMES xvidcore REQUIRED)
+find_path(XVIDCORE_INCLUDE_DIR xvid.h REQUIRED)
+add_library(xvidcore INTERFACE)
+target_link_libraries(xvidcore INTERFACE ${XVIDCORE_LIBRARY})
+target_include_directories(xvidcore SYSTEM INTERFACE ${XVIDCORE_INCLUDE_DIR})
+
+if(CALDREVIN_TESTS)
+  find_package(GTest REQUIRED)
+  pkg_check_modules(MPG123 IMPORTED_TARGET libmpg123)
+endif()
+if(CALDREVIN_BENCH)
+  find_package(benchmark REQUIRED)
+  pkg_check_modules(MPG123 IMPORTED_TARGET libmpg123)
+endif()

@@ -1,0 +1,38 @@
+# caldrevin_library(NAME [DIR dir] [DEPENDS libs...] [EXCLUDE files...])
+# Builds every .cpp of the folder (default: the folder named NAME) into one static library.
+# The repository root is the include root: #include "platform/Stream.h".
+function(caldrevin_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPENDS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ARG_DIR}/${excluded})
+  endforeach()
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# Static libraries that call each other: each links the others again after itself.
+function(caldrevin_link_cycle)
+  foreach(lib ${ARGN})
+    set(others ${ARGN})
+    list(REMOVE_ITEM others ${lib})
+    target_link_libraries(${lib} PUBLIC ${others})
+  endforeach()
+  foreach(lib ${ARGN})
+    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+  endforeach()
+endfunction()
+
+# Executables of the program itself take their allocations from the memory pool.
+function(caldrevin_use_pool target)
+  if(CALDREVIN_POOL_NEW)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/MemoryPoolNew.cpp)
+  endif()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Types.h"
+
+// Seek origins of Stream::Seek and IVfsFile::Seek.
+enum SeekOrigin : i32 {
+    kSeekFromStart = 0,
+    kSeekFromCurrent = 1,
+    kSeekFromEnd = 2,
+};
+
+// Open modes of DiskFile::Open.
+enum StreamMode : i32 {
+    kModeRead = 1,           // read, shared for reading, must exist
+    kModeWriteKeep = 2,      // write, created when missing, bytes past the written end stay
+    kModeWriteCreate = 4,    // write, always created empty
+};
+
+// The abstract sequential file every loader reads.
+class Stream {
+public:
+    virtual ~Stream() = default;
+    virtual bool Open(const char* path, i32 mode) = 0;
+    virtual void Close() = 0;
+    virtual u32 Read(void* buffer, u32 count) = 0;
+    virtual u32 Write(const void* buffer, u32 count) = 0;
+    virtual u32 Tell() = 0;
+    virtual u32 GetSize() = 0;
+    virtual u32 Seek(i32 offset, i32 origin) = 0;
+    virtual void Rewind() { Seek(0, kSeekFromStart); }
+    virtual void SeekEnd() { Seek(0, kSeekFromEnd); }
+};

@@ -1,0 +1,5 @@
+// tool-libs: platform
+int main()
+{
+    return 0;
+}
