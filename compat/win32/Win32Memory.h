@@ -1,0 +1,36 @@
+#pragma once
+
+// Virtual memory and system information of the Win32 kernel, over mmap and sysconf.
+
+#include "compat/win32/Win32Types.h"
+
+#include <cstddef>
+
+using SIZE_T = std::size_t;
+
+inline constexpr DWORD MEM_COMMIT = 0x1;
+inline constexpr DWORD MEM_RESERVE = 0x2;
+inline constexpr DWORD MEM_RELEASE = 0x4;
+inline constexpr DWORD PAGE_READWRITE = 0x10;
+
+struct SYSTEM_INFO {
+    DWORD dwPageSize;
+    DWORD dwAllocationGranularity;
+};
+
+void GetSystemInfo(SYSTEM_INFO* info);
+
+// Reserves and commits `size` zero-filled read-write bytes on a 64 KB boundary, in a region of
+// its own. Only (nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) is served; anything
+// else, a size of 0 or a refusal of the system answers nullptr.
+void* VirtualAlloc(void* address, SIZE_T size, DWORD allocationType, DWORD protect);
+
+// Releases a region of VirtualAlloc. Unlike Win32, `size` is the size given to VirtualAlloc:
+// the whole region it kept is unmapped.
+BOOL VirtualFree(void* address, SIZE_T size, DWORD freeType);
+
+// Test hooks: the bytes VirtualAlloc holds now (rounded to 64 KB), and a ceiling above which
+// it refuses as the system would.
+inline constexpr SIZE_T kVirtualAllocNoLimit = static_cast<SIZE_T>(-1);
+SIZE_T GetVirtualAllocReserved();
+void SetVirtualAllocLimit(SIZE_T bytes);

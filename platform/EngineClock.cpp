@@ -1,0 +1,85 @@
+#include "platform/EngineClock.h"
+
+#include "compat/win32/Win32Time.h"
+
+#include <new>
+
+EngineClock* g_engineClock = nullptr;
+
+namespace {
+
+i64 CounterNow()
+{
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+}  // namespace
+
+EngineClock::EngineClock()
+{
+    LARGE_INTEGER counterFrequency{};
+    QueryPerformanceFrequency(&counterFrequency);
+    frequency = counterFrequency.QuadPart;
+    start = CounterNow();
+}
+
+i64 EngineClock::Now() const
+{
+    if (paused != 0) {
+        return elapsedAtPause;
+    }
+    return CounterNow() - start;
+}
+
+void EngineClock::Pause()
+{
+    if (paused != 0) {
+        return;
+    }
+    paused = 1;
+    elapsedAtPause = CounterNow() - start;
+}
+
+void EngineClock::Resume()
+{
+    if (paused == 0) {
+        return;
+    }
+    start = CounterNow() - elapsedAtPause;
+    paused = 0;
+}
+
+bool CreateEngineClock()
+{
+    if (g_engineClock == nullptr) {
+        g_engineClock = new (std::nothrow) EngineClock();
+    }
+    return g_engineClock != nullptr;
+}
+
+void DestroyEngineClock()
+{
+    delete g_engineClock;
+    g_engineClock = nullptr;
+}
+
+void ClockFrameTimer::Start()
+{
+    start = g_engineClock != nullptr ? g_engineClock->Now() : 0;
+    delta = 0.0f;
+    last = 0.0f;
+}
+
+bool ClockFrameTimer::Tick()
+{
+    if (g_engineClock == nullptr) {
+        return false;
+    }
+    const auto elapsed = static_cast<f32>(static_cast<f64>(g_engineClock->Now() - start)
+                                          / static_cast<f64>(g_engineClock->Frequency()));
+    delta = elapsed - last;
+    last = elapsed;
+    return delta > 0.0f;
+}

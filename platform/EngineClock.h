@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Types.h"
+
+// The game clock: performance-counter ticks that stand still while the game is held.
+// Pauses do not nest: one Resume ends any number of Pause calls.
+class EngineClock {
+public:
+    EngineClock();
+
+    // Ticks of game time; divide by Frequency() for seconds.
+    i64 Now() const;
+    i64 Frequency() const { return frequency; }
+    bool IsPaused() const { return paused != 0; }
+    void Pause();
+    void Resume();
+
+private:
+    i64 frequency = 0;
+    i64 start = 0;
+    i64 elapsedAtPause = 0;
+    u32 paused = 0;
+};
+
+extern EngineClock* g_engineClock;
+
+// Creates g_engineClock (kept when it exists already); false when memory is refused.
+bool CreateEngineClock();
+void DestroyEngineClock();
+
+// Frame-delta stopwatch in game time, on g_engineClock.
+class ClockFrameTimer {
+public:
+    // Times from the game time now, with a delta and a last reading of 0.
+    void Start();
+    // Takes the game time since the last tick; true when it advanced. False without a clock.
+    bool Tick();
+    f32 Delta() const { return delta; }
+    f32 Last() const { return last; }
+
+private:
+    i64 start = 0;
+    f32 delta = 0.0f;
+    f32 last = 0.0f;
+};

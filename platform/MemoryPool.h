@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+struct PageDesc;
+
+// The pages of one block size.
+struct SizeClass {
+    PageDesc* partial = nullptr;  // pages that still have free blocks
+    PageDesc* full = nullptr;     // pages without a free block
+    u32 blockSize = 0;
+};
+
+// Descriptor of one 64 KB page, or of one large block taken straight from the system.
+struct PageDesc {
+    std::size_t bytes;      // usable area of a page, or the size reserved for a large block
+    std::size_t committed;  // bytes rounded up to the system page size
+    u32 used;               // blocks handed out
+    u8* base;               // start of the page or of the reservation
+    SizeClass* owner;       // the page's class, or the pool's large-block marker
+    u32 freeRuns;           // offset of the first free run inside the page, or kNoRun
+    PageDesc* next;
+    PageDesc** prevLink;    // the pointer that points to this descriptor
+};
+
+// The allocator of the program: blocks of up to 32768 bytes in 49 size classes on 64 KB pages,
+// larger blocks straight from the system's virtual memory. Serialised by one lock; initialises
+// itself on first use, so it serves allocations made before any static constructor.
+class MemoryPool {
+public:
+    static constexpr u32 kClassCount = 49;
+    static constexpr u32 kLargestClassSize = 32768;
+    static constexpr u32 kPageSize = 65536;
+    static constexpr u32 kNoRun = 0xFFFFFFFFu;
+
+    constexpr MemoryPool() = default;
+    MemoryPool(const MemoryPool&) = delete;
+    MemoryPool& operator=(const MemoryPool&) = delete;
+
+    // Idempotent: the first call (or the first allocation) sets the pool up.
+    void Init();
+    // Null when the system refuses memory; the pool stays as it was.
+    void* Alloc(std::size_t size);
+    // A block whose address is a multiple of `alignment` (a power of two). Small requests take
+    // the first class that is at least `size` and a multiple of `alignment`.
+    void* AllocAligned(std::size_t size, std::size_t alignment);
+    void Free(void* block);
+    // Releases nothing: blocks freed afterwards, by static destructors, still come back.
+    void Shutdown();
+
+    // Diagnostics, without the lock.
+    const SizeClass& GetClass(u32 index) const;
+    const SizeClass* ClassForSize(std::size_t size) const;
+    const PageDesc* FindPage(const void* block) const;
+    bool IsLargeBlock(const PageDesc& page) const;
+
+private:
+    // The directory maps every 64 KB region of the 64-bit address space to one descriptor
+    // through a radix tree over the address bits above 16: a root held here, two levels of
+    // pointer tables and tables of descriptors, all of them 64 KB from the system on first use
+    // and never freed.
+    static constexpr u32 kRegionShift = 16;
+    static constexpr u32 kLeafBits = 10;
+    static constexpr u32 kNodeBits = 13;
+    static constexpr u32 kRootBits = 12;
+    static_assert(kRegionShift + kLeafBits + 2 * kNodeBits + kRootBits == 64);
+
+    struct DescriptorTable {
+        PageDesc entries[std::size_t{1} << kLeafBits];
+    };
+    template <typename Child>
+    struct DirectoryNode {
+        Child* children[std::size_t{1} << kNodeBits];
+    };
+    using LowerNode = DirectoryNode<DescriptorTable>;
+    using UpperNode = DirectoryNode<LowerNode>;
+    // Indices of one 64 KB region at each level, root first.
+    struct RegionPath {
+        std::uintptr_t root;
+        std::uintptr_t upper;
+        std::uintptr_t lower;
+        std::uintptr_t entry;
+    };
+
+    void InitLocked();
+    void* AllocSmall(SizeClass& sizeClass);
+    void* AllocLarge(std::size_t size, std::size_t alignment);
+    PageDesc* MakePage(SizeClass& sizeClass);
+    void* TakeBlock(PageDesc& page);
+    static RegionPath PathOf(const void* block);
+    PageDesc* FindDescriptor(const void* block) const;
+    PageDesc* MakeDescriptor(const void* block);
+    template <typename Table>
+    static Table* MakeTable(Table*& slot);
+
+    SizeClass classes[kClassCount]{};
+    SizeClass largeOwner{};
+    u8 sizeToClass[kLargestClassSize + 1]{};
+    UpperNode* directory[std::size_t{1} << kRootBits]{};
+    u8 initialised = 0;
+    u32 systemPageSize = 0;
+    std::mutex lock;
+};
+
+// The program's one pool, constant-initialised and never destroyed.
+MemoryPool& GetMemoryPool();

@@ -1,0 +1,87 @@
+#include "compat/win32/Win32Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr SIZE_T kRegion = 65536;
+
+bool IsMapped(void* const start, const SIZE_T bytes)
+{
+    return msync(start, bytes, MS_ASYNC) == 0;
+}
+
+void* Reserve(const SIZE_T bytes)
+{
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+class LimitGuard {
+public:
+    explicit LimitGuard(const SIZE_T bytes) { SetVirtualAllocLimit(bytes); }
+    ~LimitGuard() { SetVirtualAllocLimit(kVirtualAllocNoLimit); }
+    LimitGuard(const LimitGuard&) = delete;
+    LimitGuard& operator=(const LimitGuard&) = delete;
+};
+
+TEST(Win32Memory, PageSizeIsAPowerOfTwoWithinTheGranularity)
+{
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_GE(info.dwPageSize, 4096u);
+    EXPECT_EQ(info.dwPageSize & (info.dwPageSize - 1), 0u);
+    EXPECT_EQ(info.dwAllocationGranularity, kRegion);
+}
+
+TEST(Win32Memory, RegionsAreAlignedZeroFilledAndReleasedWhole)
+{
+    const SIZE_T sizes[] = {1, 4096, 65535, 65536, 65537, 300000};
+    for (const SIZE_T size : sizes) {
+        const SIZE_T before = GetVirtualAllocReserved();
+        auto* const bytes = static_cast<std::uint8_t*>(Reserve(size));
+        ASSERT_NE(bytes, nullptr) << size;
+        const SIZE_T kept = (size + kRegion - 1) / kRegion * kRegion;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % kRegion, 0u) << size;
+        EXPECT_EQ(GetVirtualAllocReserved() - before, kept) << size;
+        EXPECT_TRUE(std::all_of(bytes, bytes + size, [](const std::uint8_t byte) { return byte == 0; })) << size;
+        bytes[0] = 1;
+        bytes[kept - 1] = 1;
+        EXPECT_EQ(VirtualFree(bytes, size, MEM_RELEASE), TRUE);
+        EXPECT_FALSE(IsMapped(bytes, kept)) << size;
+        EXPECT_EQ(GetVirtualAllocReserved(), before);
+    }
+}
+
+TEST(Win32Memory, UnservedRequestsAnswerNull)
+{
+    EXPECT_EQ(Reserve(0), nullptr);
+    EXPECT_EQ(Reserve(static_cast<SIZE_T>(-1)), nullptr);
+    EXPECT_EQ(Reserve(static_cast<SIZE_T>(-1) - kRegion), nullptr);
+    EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, 0), nullptr);
+    int here = 0;
+    EXPECT_EQ(VirtualAlloc(&here, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(VirtualFree(nullptr, 4096, MEM_RELEASE), FALSE);
+}
+
+TEST(Win32Memory, LimitRefusesAsTheSystemWould)
+{
+    const SIZE_T before = GetVirtualAllocReserved();
+    const LimitGuard limit(before + kRegion);
+    void* const first = Reserve(kRegion);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Reserve(1), nullptr);
+    EXPECT_EQ(GetVirtualAllocReserved(), before + kRegion);
+    VirtualFree(first, kRegion, MEM_RELEASE);
+    void* const second = Reserve(100);
+    EXPECT_NE(second, nullptr);
+    VirtualFree(second, 100, MEM_RELEASE);
+}
+
+}  // namespace

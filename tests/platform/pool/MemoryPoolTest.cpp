@@ -1,0 +1,221 @@
+#include "platform/MemoryPool.h"
+
+#include "tests/platform/pool/PoolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class MemoryPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { pool->Init(); }
+
+    const SizeClass& ClassOfSize(const std::size_t size) const { return *pool->ClassForSize(size); }
+
+    std::unique_ptr<MemoryPool> pool = std::make_unique<MemoryPool>();
+};
+
+TEST_F(MemoryPoolTest, ClassesStepByQuartersOfPowersOfTwo)
+{
+    constexpr std::array<u32, MemoryPool::kClassCount> expected = {
+        8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128,
+        160, 192, 224, 256, 320, 384, 448, 512, 640, 768, 896, 1024, 1280, 1536, 1792, 2048,
+        2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192, 10240, 12288, 14336, 16384,
+        20480, 24576, 28672, 32768,
+    };
+    for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
+        EXPECT_EQ(pool->GetClass(index).blockSize, expected[index]) << "class " << index;
+    }
+}
+
+TEST_F(MemoryPoolTest, EverySizeMapsToTheSmallestClassHoldingIt)
+{
+    const SizeClass* const first = &pool->GetClass(0);
+    for (std::size_t size = 0; size <= MemoryPool::kLargestClassSize; ++size) {
+        const SizeClass* const sizeClass = pool->ClassForSize(size);
+        ASSERT_NE(sizeClass, nullptr);
+        ASSERT_GE(sizeClass->blockSize, size);
+        if (sizeClass != first) {
+            ASSERT_LT((sizeClass - 1)->blockSize, size) << "size " << size;
+        }
+    }
+    EXPECT_EQ(pool->ClassForSize(0), first);
+    EXPECT_EQ(pool->ClassForSize(MemoryPool::kLargestClassSize + 1), nullptr);
+}
+
+TEST_F(MemoryPoolTest, ZeroBytesGiveDistinctEightByteBlocks)
+{
+    void* const first = pool->Alloc(0);
+    void* const second = pool->Alloc(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(BlockSizeOf(*pool, first), 8u);
+    EXPECT_EQ(BlockSizeOf(*pool, second), 8u);
+    pool->Free(first);
+    pool->Free(second);
+}
+
+TEST_F(MemoryPoolTest, LargestClassHoldsTwoBlocksPerPage)
+{
+    void* const first = pool->Alloc(32768);
+    void* const second = pool->Alloc(32768);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(BlockSizeOf(*pool, first), 32768u);
+    EXPECT_EQ(pool->FindPage(first), pool->FindPage(second));
+    EXPECT_EQ(ListPages(ClassOfSize(32768).full).size(), 1u);
+    pool->Free(first);
+    pool->Free(second);
+}
+
+TEST_F(MemoryPoolTest, OneByteMoreComesStraightFromTheSystem)
+{
+    auto* const block = static_cast<u8*>(pool->Alloc(32769));
+    ASSERT_NE(block, nullptr);
+    const PageDesc* const page = pool->FindPage(block);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(pool->IsLargeBlock(*page));
+    EXPECT_EQ(page->base, block);
+    EXPECT_EQ(page->bytes, 32769u);
+    EXPECT_EQ(AddressOf(block) % MemoryPool::kPageSize, 0u);
+    block[0] = 1;
+    block[32768] = 2;
+    const SIZE_T withBlock = GetVirtualAllocReserved();
+    pool->Free(block);
+    EXPECT_EQ(withBlock - GetVirtualAllocReserved(), MemoryPool::kPageSize);
+}
+
+TEST_F(MemoryPoolTest, FullPageReturnsToTheHeadOfThePartialListAndServesTheFreedBlock)
+{
+    const SizeClass& sizeClass = ClassOfSize(4096);
+    std::vector<void*> firstPage;
+    for (u32 index = 0; index < MemoryPool::kPageSize / 4096; ++index) {
+        firstPage.push_back(pool->Alloc(4096));
+        ASSERT_NE(firstPage.back(), nullptr);
+    }
+    const PageDesc* const fullPage = pool->FindPage(firstPage[0]);
+    EXPECT_EQ(ListPages(sizeClass.full), std::vector<const PageDesc*>{fullPage});
+    EXPECT_TRUE(ListPages(sizeClass.partial).empty());
+
+    void* const onSecondPage = pool->Alloc(4096);
+    const PageDesc* const secondPage = pool->FindPage(onSecondPage);
+    ASSERT_NE(secondPage, fullPage);
+    EXPECT_EQ(ListPages(sizeClass.partial), std::vector<const PageDesc*>{secondPage});
+
+    void* const freed = firstPage[5];
+    pool->Free(freed);
+    EXPECT_TRUE(ListPages(sizeClass.full).empty());
+    EXPECT_EQ(ListPages(sizeClass.partial), (std::vector<const PageDesc*>{fullPage, secondPage}));
+    EXPECT_EQ(pool->Alloc(4096), freed);
+    EXPECT_EQ(ListPages(sizeClass.full), std::vector<const PageDesc*>{fullPage});
+
+    for (void* const block : firstPage) {
+        pool->Free(block);
+    }
+    pool->Free(onSecondPage);
+    EXPECT_TRUE(ListPages(sizeClass.partial).empty());
+    EXPECT_TRUE(ListPages(sizeClass.full).empty());
+}
+
+TEST_F(MemoryPoolTest, FreedBlocksComeBackLastInFirstOut)
+{
+    void* const blocks[] = {pool->Alloc(10), pool->Alloc(10), pool->Alloc(10), pool->Alloc(10)};
+    pool->Free(blocks[1]);
+    pool->Free(blocks[3]);
+    pool->Free(blocks[0]);
+    EXPECT_EQ(pool->Alloc(10), blocks[0]);
+    EXPECT_EQ(pool->Alloc(10), blocks[3]);
+    EXPECT_EQ(pool->Alloc(10), blocks[1]);
+    for (void* const block : blocks) {
+        pool->Free(block);
+    }
+}
+
+TEST_F(MemoryPoolTest, BlocksOfAPageDoNotOverlap)
+{
+    constexpr u32 kBlockSize = 14;
+    const u32 count = MemoryPool::kPageSize / kBlockSize;
+    std::vector<u8*> blocks;
+    for (u32 index = 0; index < count; ++index) {
+        blocks.push_back(static_cast<u8*>(pool->Alloc(kBlockSize)));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::fill_n(blocks.back(), kBlockSize, static_cast<u8>(index));
+    }
+    EXPECT_EQ(pool->FindPage(blocks.front()), pool->FindPage(blocks.back()));
+    for (u32 index = 0; index < count; ++index) {
+        for (u32 offset = 0; offset < kBlockSize; ++offset) {
+            ASSERT_EQ(blocks[index][offset], static_cast<u8>(index));
+        }
+    }
+    for (u8* const block : blocks) {
+        pool->Free(block);
+    }
+}
+
+TEST_F(MemoryPoolTest, LastFreeReleasesThePageAndTheNextAllocationMakesANewOne)
+{
+    const SizeClass& sizeClass = ClassOfSize(640);
+    const SIZE_T before = GetVirtualAllocReserved();
+    void* const first = pool->Alloc(640);
+    void* const second = pool->Alloc(640);
+    const SIZE_T withPage = GetVirtualAllocReserved();
+    EXPECT_GE(withPage, before + MemoryPool::kPageSize);
+
+    pool->Free(first);
+    EXPECT_EQ(GetVirtualAllocReserved(), withPage);
+    pool->Free(second);
+    EXPECT_EQ(GetVirtualAllocReserved(), withPage - MemoryPool::kPageSize);
+    EXPECT_TRUE(ListPages(sizeClass.partial).empty());
+
+    void* const third = pool->Alloc(640);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(GetVirtualAllocReserved(), withPage);
+    EXPECT_EQ(ListPages(sizeClass.partial).size(), 1u);
+    pool->Free(third);
+}
+
+TEST_F(MemoryPoolTest, FreeOfNullDoesNothing)
+{
+    MemoryPool untouched;
+    untouched.Free(nullptr);
+
+    void* const block = pool->Alloc(24);
+    const PageDesc* const page = pool->FindPage(block);
+    pool->Free(nullptr);
+    EXPECT_EQ(page->used, 1u);
+    pool->Free(block);
+}
+
+TEST_F(MemoryPoolTest, ShutdownKeepsThePoolServing)
+{
+    void* const block = pool->Alloc(100);
+    pool->Shutdown();
+    pool->Free(block);
+    void* const after = pool->Alloc(100);
+    EXPECT_NE(after, nullptr);
+    pool->Free(after);
+}
+
+TEST(MemoryPool, FirstAllocationInitialisesThePool)
+{
+    MemoryPool pool;
+    EXPECT_EQ(pool.ClassForSize(1), nullptr);
+    void* const block = pool.Alloc(1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(BlockSizeOf(pool, block), 8u);
+    pool.Init();
+    EXPECT_EQ(pool.FindPage(block)->used, 1u);
+    pool.Free(block);
+}
+
+TEST(MemoryPool, ProgramPoolIsOneInstance)
+{
+    EXPECT_EQ(&GetMemoryPool(), &GetMemoryPool());
+}
+
+}  // namespace
