@@ -1,4 +1,7 @@
+#include "app/Entry.h"
+#include "compat/win32/Win32Window.h"
+
 int main()
 {
-    return 0;
+    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, 0);
 }

@@ -24,9 +24,17 @@ public:
     virtual void Close() = 0;
     virtual u32 Read(void* buffer, u32 count) = 0;
     virtual u32 Write(const void* buffer, u32 count) = 0;
-    virtual u32 Tell() = 0;
-    virtual u32 GetSize() = 0;
+    virtual u32 Tell() const = 0;
+    virtual u32 GetSize() const = 0;
     virtual u32 Seek(i32 offset, i32 origin) = 0;
     virtual void Rewind() { Seek(0, kSeekFromStart); }
     virtual void SeekEnd() { Seek(0, kSeekFromEnd); }
 };
+
+// Bytes between the position and the end (0 when the position lies past the end).
+inline u32 BytesLeft(const Stream& stream)
+{
+    const u32 size = stream.GetSize();
+    const u32 position = stream.Tell();
+    return position < size ? size - position : 0;
+}

@@ -1,0 +1,166 @@
+#include "app/Application.h"
+
+#include "app/AppInfo.h"
+#include "compat/win32/Win32Files.h"
+#include "compat/win32/Win32Module.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/InputDevice.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <string_view>
+
+i32 g_frameCounter = 0;
+
+namespace {
+
+constexpr const char* kDataFolder = "Data";
+constexpr const char* kSystemPackage = "System\\system.kfl";
+constexpr i32 kScreenWidth = 800;
+constexpr i32 kScreenHeight = 600;
+constexpr i32 kIconResource = 101;
+constexpr i32 kCursorResource = 201;
+
+char g_dataBinPath[kPathFieldSize] = {};
+
+bool IsFolder(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+const char* DataBinPath()
+{
+    char modulePath[kPathFieldSize] = {};
+    GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
+    const std::string_view module(modulePath);
+    const std::size_t separator = module.rfind('\\');
+    const std::string_view folder = separator == std::string_view::npos ? std::string_view() : module.substr(0, separator);
+    std::snprintf(g_dataBinPath, sizeof g_dataBinPath, "%.*s\\Data\\Bin", static_cast<int>(folder.size()), folder.data());
+    return g_dataBinPath;
+}
+
+Application::Application()
+{
+    fpsCounter.Start();
+}
+
+i32 Application::Run()
+{
+    g_settings = new Settings();
+    g_settings->Read();
+
+    AppWindow mainWindow;
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    mainWindow.className = "_KoRVID_WINDOW_";
+    mainWindow.title = "CALDREVIN";
+    mainWindow.icon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+    mainWindow.cursor = LoadCursorA(instance, MAKEINTRESOURCEA(kCursorResource));
+    mainWindow.background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    window = &mainWindow;
+
+    if (InitData()) {
+        const bool fullScreen = g_settings->fullScreen != 0;
+        mainWindow.windowStyle = fullScreen ? (WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)
+                                            : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        if (mainWindow.Register() != 0) {
+            i32 x = 0;
+            i32 y = 0;
+            i32 width = kScreenWidth;
+            i32 height = kScreenHeight;
+            if (!fullScreen) {
+                width += 2 * GetSystemMetrics(SM_CXDLGFRAME);
+                height += 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+                x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+                y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+            }
+            if (mainWindow.Create(x, y, width, height)) {
+                ShowWindow(mainWindow.GetHandle(), SW_SHOWNORMAL);
+                UpdateWindow(mainWindow.GetHandle());
+                try {
+                    if (InitEngine()) {
+                        mainWindow.PumpMessages(this);
+                    }
+                } catch (IException* exception) {
+                    exception->Show();
+                    exception->Release();
+                }
+                Shutdown();
+                mainWindow.Destroy();
+            }
+        }
+    }
+    ReleaseData();
+    window = nullptr;
+
+    g_settings->Write();
+    delete g_settings;
+    g_settings = nullptr;
+    return fatalDataError ? 1 : 0;
+}
+
+bool Application::InitData()
+{
+    char dataPath[kPathFieldSize] = {};
+    ResolvePath(kDataFolder, dataPath);
+    if (!IsFolder(dataPath)) {
+        std::fprintf(stderr, "caldrevin: the data folder \"%s\" is missing\n", dataPath);
+        fatalDataError = true;
+        return false;
+    }
+    g_fileSystem = CreateFileSystem(kDataFolder);
+    if (g_fileSystem == nullptr) {
+        return false;
+    }
+    g_fileSystem->Mount(kSystemPackage);
+    LoadLanguage(*g_settings);
+    g_appInfo = new AppInfo();
+    return g_appInfo->Init();
+}
+
+bool Application::InitEngine()
+{
+    g_inputDevice = CreateInputDevice(window->GetHandle());
+    return g_inputDevice != nullptr;
+}
+
+void Application::OnFrame()
+{
+    if (window->closeRequested != 0) {
+        window->closeRequested = 0;
+        quit = 1;
+    }
+    ++g_frameCounter;
+    UpdateFpsTitle();
+}
+
+void Application::UpdateFpsTitle()
+{
+    if (g_settings->fullScreen != 0) {
+        return;
+    }
+    const f64 elapsed = fpsCounter.Elapsed();
+    if (elapsed <= 1.0) {
+        return;
+    }
+    char title[64] = {};
+    std::snprintf(title, sizeof title, "%.1f FPS", static_cast<f64>(g_frameCounter) / elapsed);
+    SetWindowTextA(window->GetHandle(), title);
+    g_frameCounter = 0;
+    fpsCounter.Restart();
+}
+
+void Application::Shutdown()
+{
+    DestroyInputDevice(g_inputDevice);
+}
+
+void Application::ReleaseData()
+{
+    delete g_appInfo;
+    delete g_fileSystem;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/Window.h"
+#include "platform/PerfCounter.h"
+#include "platform/Types.h"
+
+class ApplicationBase {
+public:
+    virtual ~ApplicationBase() = default;
+    virtual i32 Run() { return 0; }
+};
+
+// The program's spine: creates the engine singletons in order, drives one frame per pass of the
+// message loop and tears everything down in reverse.
+class Application : public ApplicationBase, public IFrameListener {
+public:
+    Application();
+    i32 Run() override;
+    void OnFrame() override;
+
+private:
+    bool InitData();
+    bool InitEngine();
+    void Shutdown();
+    void ReleaseData();
+    void UpdateFpsTitle();
+
+    AppWindow* window = nullptr;
+    PerfCounter fpsCounter;
+    // Set when the program cannot run at all (no "Data" folder): the exit status becomes 1.
+    bool fatalDataError = false;
+};
+
+// The program folder followed by "\Data\Bin", in a program-wide buffer.
+const char* DataBinPath();
+
+extern i32 g_frameCounter;

@@ -1,0 +1,238 @@
+#include "compat/win32/Win32Files.h"
+
+#include "compat/win32/Win32Path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileObject final : public KernelObject {
+public:
+    explicit FileObject(const int descriptor) : descriptor(descriptor) {}
+    ~FileObject() override { ::close(descriptor); }
+
+    int Descriptor() const { return descriptor; }
+
+private:
+    int descriptor;
+};
+
+FileObject* AsFile(const HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return dynamic_cast<FileObject*>(static_cast<KernelObject*>(handle));
+}
+
+int OpenFlags(const DWORD access, const DWORD creation)
+{
+    int flags = O_CLOEXEC;
+    const bool reads = (access & GENERIC_READ) != 0;
+    const bool writes = (access & GENERIC_WRITE) != 0;
+    if (reads && writes) {
+        flags |= O_RDWR;
+    } else if (writes) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (creation == OPEN_ALWAYS) {
+        flags |= O_CREAT;
+    } else if (creation == CREATE_ALWAYS) {
+        flags |= O_CREAT | O_TRUNC;
+    }
+    return flags;
+}
+
+bool IsKnownCreation(const DWORD creation)
+{
+    return creation == OPEN_EXISTING || creation == OPEN_ALWAYS || creation == CREATE_ALWAYS;
+}
+
+bool Exists(const std::string& diskPath)
+{
+    struct stat info {};
+    return ::lstat(diskPath.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
+                   const DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/)
+{
+    std::string diskPath;
+    if (!IsKnownCreation(creation) || !ToDiskPath(path, diskPath)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int descriptor = -1;
+    do {
+        descriptor = ::open(diskPath.c_str(), OpenFlags(access, creation), 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(descriptor);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* file = new (std::nothrow) FileObject(descriptor);
+    if (file == nullptr) {
+        ::close(descriptor);
+        return INVALID_HANDLE_VALUE;
+    }
+    return static_cast<KernelObject*>(file);
+}
+
+BOOL ReadFile(const HANDLE file, void* buffer, const DWORD count, DWORD* done, LPOVERLAPPED /*overlapped*/)
+{
+    if (done != nullptr) {
+        *done = 0;
+    }
+    const FileObject* object = AsFile(file);
+    if (object == nullptr || (buffer == nullptr && count > 0)) {
+        return FALSE;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD total = 0;
+    while (total < count) {
+        const ssize_t moved = ::read(object->Descriptor(), bytes + total, count - total);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved < 0) {
+            if (total == 0) {
+                return FALSE;
+            }
+            break;
+        }
+        if (moved == 0) {
+            break;
+        }
+        total += static_cast<DWORD>(moved);
+    }
+    if (done != nullptr) {
+        *done = total;
+    }
+    return TRUE;
+}
+
+BOOL WriteFile(const HANDLE file, const void* buffer, const DWORD count, DWORD* done, LPOVERLAPPED /*overlapped*/)
+{
+    if (done != nullptr) {
+        *done = 0;
+    }
+    const FileObject* object = AsFile(file);
+    if (object == nullptr || (buffer == nullptr && count > 0)) {
+        return FALSE;
+    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    DWORD total = 0;
+    while (total < count) {
+        const ssize_t moved = ::write(object->Descriptor(), bytes + total, count - total);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            break;
+        }
+        total += static_cast<DWORD>(moved);
+    }
+    if (done != nullptr) {
+        *done = total;
+    }
+    return total == count ? TRUE : FALSE;
+}
+
+DWORD SetFilePointer(const HANDLE file, const LONG distance, LONG* distanceHigh, const DWORD method)
+{
+    const FileObject* object = AsFile(file);
+    if (object == nullptr || method > FILE_END) {
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t move = distance;
+    if (distanceHigh != nullptr) {
+        move = static_cast<off_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
+                                  static_cast<std::uint32_t>(distance));
+    }
+    const int whence = method == FILE_BEGIN ? SEEK_SET : (method == FILE_CURRENT ? SEEK_CUR : SEEK_END);
+    const off_t position = ::lseek(object->Descriptor(), move, whence);
+    if (position < 0) {
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh != nullptr) {
+        *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);
+    }
+    return static_cast<DWORD>(position);
+}
+
+DWORD GetFileSize(const HANDLE file, DWORD* sizeHigh)
+{
+    const FileObject* object = AsFile(file);
+    struct stat info {};
+    if (object == nullptr || ::fstat(object->Descriptor(), &info) != 0) {
+        return INVALID_FILE_SIZE;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (sizeHigh != nullptr) {
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    }
+    return static_cast<DWORD>(size);
+}
+
+BOOL CloseHandle(const HANDLE object)
+{
+    if (object == nullptr || object == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    delete static_cast<KernelObject*>(object);
+    return TRUE;
+}
+
+DWORD GetFileAttributesA(const char* path)
+{
+    std::string diskPath;
+    struct stat info {};
+    if (!ToDiskPath(path, diskPath) || ::stat(diskPath.c_str(), &info) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES /*security*/)
+{
+    std::string diskPath;
+    if (!ToDiskPath(path, diskPath)) {
+        return FALSE;
+    }
+    return ::mkdir(diskPath.c_str(), 0777) == 0 ? TRUE : FALSE;
+}
+
+BOOL DeleteFileA(const char* path)
+{
+    std::string diskPath;
+    if (!ToDiskPath(path, diskPath)) {
+        return FALSE;
+    }
+    return ::unlink(diskPath.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL MoveFileExA(const char* from, const char* to, const DWORD flags)
+{
+    std::string source;
+    std::string target;
+    if (!ToDiskPath(from, source) || !ToDiskPath(to, target)) {
+        return FALSE;
+    }
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && Exists(target)) {
+        return FALSE;
+    }
+    return std::rename(source.c_str(), target.c_str()) == 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// Files and folders: the Win32 calls the engine makes, over POSIX files. Paths are in the
+// engine's Windows form and pass the disk-path boundary of Win32Path.h.
+
+#include "compat/win32/Win32Types.h"
+
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+inline constexpr DWORD FILE_SHARE_READ = 0x1u;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1u;
+
+// Base of every object a HANDLE of this layer points to; CloseHandle deletes it.
+class KernelObject {
+public:
+    KernelObject() = default;
+    KernelObject(const KernelObject&) = delete;
+    KernelObject& operator=(const KernelObject&) = delete;
+    virtual ~KernelObject() = default;
+};
+
+// Access GENERIC_READ and/or GENERIC_WRITE; creation OPEN_EXISTING, OPEN_ALWAYS or
+// CREATE_ALWAYS. INVALID_HANDLE_VALUE when the file cannot be opened or is a folder.
+HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creation, DWORD flags, HANDLE templateFile);
+// *done is the count moved: 0 at the end of the file.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, LPOVERLAPPED overlapped);
+// The new position; a move before the start gives INVALID_SET_FILE_POINTER and keeps it.
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL CloseHandle(HANDLE object);
+
+// INVALID_FILE_ATTRIBUTES when missing; FILE_ATTRIBUTE_DIRECTORY for a folder.
+DWORD GetFileAttributesA(const char* path);
+// One level; FALSE when it exists already or cannot be made.
+BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES security);
+BOOL DeleteFileA(const char* path);
+// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically.
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);

@@ -1,0 +1,376 @@
+#include "compat/win32/Win32Window.h"
+
+#include "compat/win32/Win32KeysSdl.h"
+#include "compat/win32/Win32WindowInternal.h"
+#include "compat/win32/Win32WindowSdl.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr int kKeyCount = 256;
+constexpr SHORT kKeyDownBit = static_cast<SHORT>(0x8000);
+constexpr SHORT kPressedBit = 1;
+
+// First in, first out, of fixed size; a message posted to a full queue is dropped.
+class MessageQueue {
+public:
+    bool Empty() const { return count == 0; }
+    const MSG& Front() const { return slots[head]; }
+
+    void PopFront()
+    {
+        head = (head + 1) % kCapacity;
+        --count;
+    }
+
+    void PushBack(const MSG& message)
+    {
+        if (count < kCapacity) {
+            slots[(head + count) % kCapacity] = message;
+            ++count;
+        }
+    }
+
+    void PushFront(const MSG& message)
+    {
+        if (count < kCapacity) {
+            head = (head + kCapacity - 1) % kCapacity;
+            slots[head] = message;
+            ++count;
+        }
+    }
+
+    void Discard(const HWND window)
+    {
+        std::size_t kept = 0;
+        for (std::size_t index = 0; index < count; ++index) {
+            const MSG& message = slots[(head + index) % kCapacity];
+            if (message.hwnd != window) {
+                slots[(head + kept) % kCapacity] = message;
+                ++kept;
+            }
+        }
+        count = kept;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 1024;
+    std::array<MSG, kCapacity> slots {};
+    std::size_t head = 0;
+    std::size_t count = 0;
+};
+
+struct KeyState {
+    std::array<bool, kKeyCount> down {};
+    std::array<bool, kKeyCount> pressed {};
+    // The virtual key each held scancode went down as, so that its release matches.
+    std::array<Uint8, SDL_NUM_SCANCODES> heldAs {};
+};
+
+struct Cursor {
+    HWND window = nullptr;
+    int x = 0;
+    int y = 0;
+    bool inside = true;
+};
+
+struct MessageLayer {
+    MessageQueue queue;
+    KeyState keys;
+    Cursor cursor;
+    bool quitPosted = false;
+    int quitCode = 0;
+};
+
+MessageLayer& Messages()
+{
+    static MessageLayer layer;
+    return layer;
+}
+
+void Post(const HWND window, const UINT message, const WPARAM wParam, const LPARAM lParam)
+{
+    Messages().queue.PushBack({ window, message, wParam, lParam });
+}
+
+bool AnyButtonDown()
+{
+    const KeyState& keys = Messages().keys;
+    return keys.down[VK_LBUTTON] || keys.down[VK_RBUTTON];
+}
+
+void ClearKeys()
+{
+    Messages().keys = KeyState {};
+}
+
+void OnKeyDown(const HWND window, const SDL_KeyboardEvent& event)
+{
+    KeyState& keys = Messages().keys;
+    const SDL_Scancode scancode = event.keysym.scancode;
+    const int virtualKey = Win32VirtualKeyFromScancode(scancode, event.keysym.mod);
+    if (virtualKey == 0 || scancode >= SDL_NUM_SCANCODES) {
+        return;
+    }
+    if (event.repeat == 0) {
+        keys.heldAs[scancode] = static_cast<Uint8>(virtualKey);
+        keys.down[virtualKey] = true;
+        keys.pressed[virtualKey] = true;
+    }
+    if ((event.keysym.mod & KMOD_LALT) != 0) {
+        return;
+    }
+    LPARAM flags = 0;
+    if (event.repeat != 0) {
+        flags |= KF_REPEAT_FLAG;
+    }
+    if ((event.keysym.mod & KMOD_CTRL) != 0) {
+        flags |= KF_CONTROL_FLAG;
+    }
+    Post(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), flags);
+}
+
+void OnKeyUp(const SDL_KeyboardEvent& event)
+{
+    KeyState& keys = Messages().keys;
+    const SDL_Scancode scancode = event.keysym.scancode;
+    if (scancode >= SDL_NUM_SCANCODES) {
+        return;
+    }
+    const int virtualKey = keys.heldAs[scancode] != 0 ? keys.heldAs[scancode]
+                                                      : Win32VirtualKeyFromScancode(scancode, event.keysym.mod);
+    keys.heldAs[scancode] = 0;
+    keys.down[virtualKey] = false;
+}
+
+void OnText(const HWND window, const SDL_TextInputEvent& event)
+{
+    std::array<unsigned char, SDL_TEXTINPUTEVENT_TEXT_SIZE> bytes {};
+    const std::size_t count = Win32Utf8ToAnsi(event.text, bytes.data(), bytes.size());
+    for (std::size_t index = 0; index < count; ++index) {
+        Post(window, WM_CHAR, bytes[index], 0);
+    }
+}
+
+void MoveCursor(const HWND window, const int x, const int y)
+{
+    Cursor& cursor = Messages().cursor;
+    cursor.window = window;
+    cursor.x = x;
+    cursor.y = y;
+}
+
+int ButtonKey(const Uint8 button)
+{
+    if (button == SDL_BUTTON_LEFT) {
+        return VK_LBUTTON;
+    }
+    if (button == SDL_BUTTON_RIGHT) {
+        return VK_RBUTTON;
+    }
+    return 0;
+}
+
+void OnButton(const HWND window, const SDL_MouseButtonEvent& event)
+{
+    MoveCursor(window, event.x, event.y);
+    const int virtualKey = ButtonKey(event.button);
+    if (virtualKey == 0) {
+        return;
+    }
+    Messages().keys.down[virtualKey] = event.state == SDL_PRESSED;
+}
+
+void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
+{
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        ClearKeys();
+        Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Post(window, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        Messages().cursor.inside = true;
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        Messages().cursor.inside = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void PumpSdlEvents()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return;
+    }
+    SDL_Event event;
+    while (Messages().queue.Empty() && SDL_PollEvent(&event) != 0) {
+        Win32TranslateSdlEvent(event);
+    }
+}
+
+} // namespace
+
+void Win32TranslateSdlEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        if (const HWND window = Win32MainWindow()) {
+            Post(window, WM_CLOSE, 0, 0);
+        }
+        return;
+    case SDL_WINDOWEVENT:
+        if (const HWND window = Win32FindWindow(event.window.windowID)) {
+            OnWindowEvent(window, event.window);
+        }
+        return;
+    case SDL_KEYDOWN:
+        if (const HWND window = Win32FindWindow(event.key.windowID)) {
+            OnKeyDown(window, event.key);
+        }
+        return;
+    case SDL_KEYUP:
+        if (Win32FindWindow(event.key.windowID) != nullptr) {
+            OnKeyUp(event.key);
+        }
+        return;
+    case SDL_TEXTINPUT:
+        if (const HWND window = Win32FindWindow(event.text.windowID)) {
+            OnText(window, event.text);
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        if (const HWND window = Win32FindWindow(event.motion.windowID)) {
+            MoveCursor(window, event.motion.x, event.motion.y);
+        }
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (const HWND window = Win32FindWindow(event.button.windowID)) {
+            OnButton(window, event.button);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void Win32ForgetWindow(const HWND window)
+{
+    MessageLayer& layer = Messages();
+    layer.queue.Discard(window);
+    if (layer.cursor.window == window) {
+        layer.cursor.window = nullptr;
+    }
+}
+
+void Win32ResetInput()
+{
+    ClearKeys();
+    Messages().cursor = Cursor {};
+}
+
+BOOL PeekMessageA(MSG* const message, HWND, UINT, UINT, const UINT removeFlag)
+{
+    if (message == nullptr) {
+        return FALSE;
+    }
+    MessageLayer& layer = Messages();
+    if (layer.queue.Empty()) {
+        PumpSdlEvents();
+    }
+    const bool remove = (removeFlag & PM_REMOVE) != 0;
+    if (!layer.queue.Empty()) {
+        *message = layer.queue.Front();
+        if (remove) {
+            layer.queue.PopFront();
+        }
+        return TRUE;
+    }
+    if (layer.quitPosted) {
+        *message = { nullptr, WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0 };
+        if (remove) {
+            layer.quitPosted = false;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* const message)
+{
+    if (message == nullptr || message->message != WM_KEYDOWN) {
+        return FALSE;
+    }
+    const bool control = (message->lParam & KF_CONTROL_FLAG) != 0;
+    const int character = Win32CharacterFromVirtualKey(static_cast<int>(message->wParam), control);
+    if (character != 0) {
+        Messages().queue.PushFront({ message->hwnd, WM_CHAR, static_cast<WPARAM>(character), message->lParam });
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* const message)
+{
+    if (message == nullptr) {
+        return 0;
+    }
+    return Win32SendMessage(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+void PostQuitMessage(const int exitCode)
+{
+    MessageLayer& layer = Messages();
+    layer.quitPosted = true;
+    layer.quitCode = exitCode;
+}
+
+SHORT GetAsyncKeyState(const int virtualKey)
+{
+    if (virtualKey <= 0 || virtualKey >= kKeyCount) {
+        return 0;
+    }
+    KeyState& keys = Messages().keys;
+    SHORT state = keys.down[virtualKey] ? kKeyDownBit : 0;
+    if (virtualKey != VK_LBUTTON && virtualKey != VK_RBUTTON) {
+        if (keys.pressed[virtualKey]) {
+            state = static_cast<SHORT>(state | kPressedBit);
+        }
+        keys.pressed[virtualKey] = false;
+    }
+    return state;
+}
+
+BOOL GetCursorPos(POINT* const point)
+{
+    if (point == nullptr) {
+        return FALSE;
+    }
+    const Cursor& cursor = Messages().cursor;
+    if (!cursor.inside && !AnyButtonDown()) {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        point->x = x;
+        point->y = y;
+        return TRUE;
+    }
+    int windowX = 0;
+    int windowY = 0;
+    if (SDL_Window* const sdlWindow = Win32GetSdlWindow(cursor.window)) {
+        SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
+    }
+    point->x = windowX + cursor.x;
+    point->y = windowY + cursor.y;
+    return TRUE;
+}

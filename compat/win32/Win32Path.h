@@ -1,0 +1,21 @@
+#pragma once
+
+// The disk-path boundary: engine paths in Windows form ("Level_00\Items\a.kim", CP1250 bytes)
+// become Linux paths.
+
+#include <string>
+#include <string_view>
+
+// "\" and "/" are separators, doubled ones collapse, "." is dropped and ".." is lexical; each
+// component that exists is matched without regard to ASCII case (the exact spelling first, else
+// the first match in byte order), so creating reuses an existing case variant. Bytes >= 0x80 are
+// CP1250 and become UTF-8. False for an empty path or a drive ("x:"), which never resolves.
+bool ToDiskPath(const char* windowsPath, std::string& diskPath);
+
+// True when a relative path taken from data or a save file stays inside the folder it is
+// appended to: not absolute, no drive, and no ".." that leaves that folder.
+bool PathStaysInside(const char* relativePath);
+
+std::string Cp1250ToUtf8(std::string_view text);
+// Characters without a CP1250 byte become '?'; false when there was one (or bad UTF-8).
+bool Utf8ToCp1250(std::string_view text, std::string& out);

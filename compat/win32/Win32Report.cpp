@@ -1,0 +1,85 @@
+#include "compat/win32/Win32Report.h"
+
+#include "compat/win32/Win32KeysSdl.h"
+#include "compat/win32/Win32WindowInternal.h"
+#include "compat/win32/Win32WindowSdl.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+Win32ModalBoxPresenter& Presenter()
+{
+    static Win32ModalBoxPresenter presenter;
+    return presenter;
+}
+
+Uint32 SdlBoxFlags(const Win32BoxKind kind)
+{
+    switch (kind) {
+    case Win32BoxKind::Error: return SDL_MESSAGEBOX_ERROR;
+    case Win32BoxKind::Warning: return SDL_MESSAGEBOX_WARNING;
+    case Win32BoxKind::Information: return SDL_MESSAGEBOX_INFORMATION;
+    }
+    return SDL_MESSAGEBOX_INFORMATION;
+}
+
+void ShowSdlBox(const Win32ModalBox& box)
+{
+    const SDL_MessageBoxButtonData button {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, box.button.c_str()
+    };
+    const SDL_MessageBoxData data {
+        SdlBoxFlags(box.kind), Win32GetSdlWindow(box.owner), box.title.c_str(), box.text.c_str(), 1, &button, nullptr
+    };
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        std::fprintf(stderr, "%s\n%s\n", box.title.c_str(), box.text.c_str());
+    }
+}
+
+void Present(const Win32ModalBox& box)
+{
+    const Win32ModalBoxPresenter& presenter = Presenter();
+    if (presenter) {
+        presenter(box);
+    } else {
+        ShowSdlBox(box);
+    }
+}
+
+std::string Utf8(const char* const ansi)
+{
+    return Win32AnsiToUtf8(ansi != nullptr ? ansi : "");
+}
+
+Win32BoxKind KindOf(const UINT type)
+{
+    constexpr UINT kIconMask = 0x00F0;
+    switch (type & kIconMask) {
+    case MB_ICONERROR: return Win32BoxKind::Error;
+    case MB_ICONWARNING: return Win32BoxKind::Warning;
+    default: return Win32BoxKind::Information;
+    }
+}
+
+} // namespace
+
+Win32ModalBoxPresenter Win32SetModalBoxPresenter(Win32ModalBoxPresenter presenter)
+{
+    return std::exchange(Presenter(), std::move(presenter));
+}
+
+int MessageBoxA(const HWND owner, const LPCSTR text, const LPCSTR caption, const UINT type)
+{
+    Present({ KindOf(type), Utf8(caption), Utf8(text), "OK", owner });
+    return IDOK;
+}
+
+void Win32ShowExceptionReport(const char* const method, const char* const location, const char* const message)
+{
+    const std::string text = "Software Exception\nMethod: " + Utf8(method) + "\nLocate: " + Utf8(location)
+        + "\nMessage: " + Utf8(message);
+    Present({ Win32BoxKind::Warning, "Exception", text, "Finish", Win32MainWindow() });
+}

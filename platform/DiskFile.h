@@ -1,0 +1,27 @@
+#pragma once
+
+#include "compat/win32/Win32Types.h"
+#include "platform/Stream.h"
+
+// A plain operating-system file.
+class DiskFile : public Stream {
+public:
+    DiskFile() = default;
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+    ~DiskFile() override;
+
+    // Modes 1, 2 and 4 of StreamMode; closes any open file first.
+    bool Open(const char* path, i32 mode) override;
+    void Close() override;
+    u32 Read(void* buffer, u32 count) override;
+    u32 Write(const void* buffer, u32 count) override;
+    u32 Tell() const override;
+    u32 GetSize() const override;
+    u32 Seek(i32 offset, i32 origin) override;
+
+    bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};

@@ -1,0 +1,75 @@
+#include "platform/MemoryFile.h"
+
+#include "platform/DiskFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Positions are i32.
+constexpr u32 kLargestContent = 0x7FFFFFFF;
+
+}  // namespace
+
+bool MemoryFile::Open(const char* path, i32 /*mode*/)
+{
+    DiskFile file;
+    if (!file.Open(path, kModeRead)) {
+        return false;
+    }
+    return OpenFrom(file, file.GetSize());
+}
+
+bool MemoryFile::OpenFrom(Stream& source, const u32 count)
+{
+    position = 0;
+    const u32 wanted = std::min({count, BytesLeft(source), kLargestContent});
+    if (!content.Resize(wanted)) {
+        return false;
+    }
+    if (wanted > 0) {
+        content.Truncate(source.Read(content.Data(), wanted));
+    }
+    return true;
+}
+
+u32 MemoryFile::Read(void* buffer, const u32 count)
+{
+    const u32 left = content.Size() - static_cast<u32>(position);
+    const u32 moved = std::min(count, left);
+    if (moved > 0) {
+        std::memcpy(buffer, content.Data() + position, moved);
+        position += static_cast<i32>(moved);
+    }
+    return moved;
+}
+
+u32 MemoryFile::Write(const void* /*buffer*/, u32 /*count*/)
+{
+    return 0;
+}
+
+u32 MemoryFile::Tell() const
+{
+    return static_cast<u32>(position);
+}
+
+u32 MemoryFile::GetSize() const
+{
+    return content.Size();
+}
+
+u32 MemoryFile::Seek(const i32 offset, const i32 origin)
+{
+    i64 target = position;
+    if (origin == kSeekFromStart) {
+        target = offset;
+    } else if (origin == kSeekFromCurrent) {
+        target = static_cast<i64>(position) + offset;
+    } else if (origin == kSeekFromEnd) {
+        target = static_cast<i64>(content.Size()) + offset;
+    }
+    position = static_cast<i32>(std::clamp<i64>(target, 0, content.Size()));
+    return static_cast<u32>(position);
+}

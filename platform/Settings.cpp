@@ -1,0 +1,223 @@
+#include "platform/Settings.h"
+
+#include "platform/Text.h"
+
+#include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32Profile.h"
+#include "platform/FileHandle.h"
+#include "platform/Xml.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+Settings* g_settings = nullptr;
+
+namespace {
+
+constexpr const char* kMissingValue = "<none>";
+constexpr DWORD kValueBufferSize = 256;
+constexpr const char* kSettingsFileName = "Caldrevin.ini";
+constexpr const char* kDefaultLanguage = "hu";
+constexpr i32 kScreenWidth = 800;
+constexpr i32 kScreenHeight = 600;
+constexpr i32 kMaxMultiSampleType = 16;
+constexpr i32 kDefaultShadowDetail = 512;
+
+char g_settingsFilePath[kPathFieldSize] = {};
+
+void BuildSettingsFilePath()
+{
+    char modulePath[kPathFieldSize] = {};
+    GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
+    const std::string_view module(modulePath);
+    const std::size_t separator = module.rfind('\\');
+    if (separator == std::string_view::npos) {
+        CopyBounded(g_settingsFilePath, sizeof g_settingsFilePath, kSettingsFileName);
+        return;
+    }
+    std::snprintf(g_settingsFilePath, sizeof g_settingsFilePath, "%.*s\\%s", static_cast<int>(separator), modulePath,
+        kSettingsFileName);
+}
+
+// The value of the key, false when it is missing.
+bool ReadIniValue(const char* const section, const char* const key, char (&value)[kValueBufferSize],
+    const char* const path)
+{
+    GetPrivateProfileStringA(section, key, kMissingValue, value, kValueBufferSize, path);
+    return std::strcmp(value, kMissingValue) != 0;
+}
+
+bool IsShadowTextureSize(const i32 size)
+{
+    return size == 64 || size == 128 || size == 256 || size == 512;
+}
+
+bool IsMultiSampleType(const i32 type)
+{
+    return type >= 0 && type <= kMaxMultiSampleType && type != 1;
+}
+
+void WriteIniInt(const char* const section, const char* const key, const i32 value, const char* const path)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    WritePrivateProfileStringA(section, key, text, path);
+}
+
+const char* BoolText(const u8 value)
+{
+    return value != 0 ? "True" : "false";
+}
+
+}  // namespace
+
+const char* SettingsFilePath()
+{
+    return g_settingsFilePath;
+}
+
+bool ReadIniInt(const char* const section, const char* const key, i32& output, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    output = std::atoi(value);
+    return true;
+}
+
+bool ReadIniBool(const char* const section, const char* const key, u8& output, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    output = EqualsNoCase(std::string_view(value).substr(0, 4), "true") ? 1 : 0;
+    return true;
+}
+
+bool ReadIniFloat(const char* const section, const char* const key, f32& output, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    output = static_cast<f32>(std::atof(value));
+    return true;
+}
+
+bool ReadIniString(const char* const section, const char* const key, char* const output,
+    const std::size_t outputSize, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    CopyBounded(output, outputSize, value);
+    return true;
+}
+
+Settings::Settings()
+{
+    BuildSettingsFilePath();
+}
+
+Settings::~Settings()
+{
+    g_settingsFilePath[0] = '\0';
+}
+
+bool Settings::Read()
+{
+    const char* const path = SettingsFilePath();
+
+    fullScreen = 1;
+    ReadIniBool("Display", "FullScr", fullScreen, path);
+    fullDepth = 32;
+    ReadIniInt("Display", "FullDepth", fullDepth, path);
+
+    i32 depthBits = 16;
+    ReadIniInt("ENGINE", "ZBufferDepth", depthBits, path);
+    i32 refreshRate = 0;
+    ReadIniInt("ENGINE", "DesiredRefreshRate", refreshRate, path);
+    i32 multiSampleType = 0;
+    ReadIniInt("ENGINE", "AntiAliasing", multiSampleType, path);
+    if (!IsMultiSampleType(multiSampleType)) {
+        multiSampleType = 0;
+    }
+    dynamicShadow = 1;
+    ReadIniBool("ENGINE", "DynamicShadow", dynamicShadow, path);
+    shadowDetail = kDefaultShadowDetail;
+    ReadIniInt("ENGINE", "ShadowDetail", shadowDetail, path);
+    if (!IsShadowTextureSize(shadowDetail)) {
+        shadowDetail = kDefaultShadowDetail;
+    }
+    softShadow = 0;
+    ReadIniBool("ENGINE", "SoftShadow", softShadow, path);
+
+    lowQuality = 0;
+    ReadIniBool("MOVIE", "LowQuality", lowQuality, path);
+
+    transSpeed = 0.0066f;
+    ReadIniFloat("GAME", "TransSpeed", transSpeed, path);
+    subtitle = 0;
+    ReadIniBool("GAME", "Subtitle", subtitle, path);
+
+    showNodeName = 0;
+    ReadIniBool("DEBUG", "ShowNodeName", showNodeName, path);
+
+    CopyBounded(language, sizeof language, kDefaultLanguage);
+
+    display.bitsPerPixel = fullScreen != 0 ? fullDepth : 0;
+    display.depthBuffer = 1;
+    display.depthBits = depthBits;
+    display.stencilBits = 0;
+    display.width = kScreenWidth;
+    display.height = kScreenHeight;
+    display.refreshRate = refreshRate;
+    display.multiSampleType = multiSampleType;
+    return true;
+}
+
+bool Settings::Write() const
+{
+    const char* const path = SettingsFilePath();
+    WritePrivateProfileStringA("Display", "FullScr", BoolText(fullScreen), path);
+    WriteIniInt("Display", "FullDepth", fullScreen != 0 ? display.bitsPerPixel : fullDepth, path);
+    WriteIniInt("ENGINE", "DesiredRefreshRate", display.refreshRate, path);
+    WriteIniInt("ENGINE", "AntiAliasing", display.multiSampleType, path);
+    WritePrivateProfileStringA("GAME", "Subtitle", BoolText(subtitle), path);
+    char speed[64];
+    std::snprintf(speed, sizeof speed, "%f", static_cast<double>(transSpeed));
+    WritePrivateProfileStringA("GAME", "TransSpeed", speed, path);
+    return true;
+}
+
+bool LoadLanguage(Settings& settings)
+{
+    CopyBounded(settings.language, sizeof settings.language, kDefaultLanguage);
+    FileHandle file;
+    if (!file.Open("languages.xml", kModeRead)) {
+        return false;
+    }
+    TiXmlDocument document;
+    if (!LoadXml(file, document)) {
+        return false;
+    }
+    const TiXmlElement* const root = document.RootElement();
+    if (root != nullptr) {
+        for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (std::strcmp(child->Value(), "language") == 0) {
+                XmlElementRef(child).StringAttribute("suffix", settings.language, sizeof settings.language);
+            }
+        }
+    }
+    if (!EqualsNoCase(settings.language, kDefaultLanguage)) {
+        settings.subtitle = 1;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/DisplayMode.h"
+#include "platform/Types.h"
+
+#include <cstddef>
+
+// The configuration read from "Caldrevin.ini" beside the executable and from "languages.xml".
+// The constructor builds the settings-file path; Read fills every field.
+class Settings {
+public:
+    Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+    ~Settings();
+
+    bool Read();
+    // Writes the display, subtitle and transition-speed keys back.
+    bool Write() const;
+
+    DisplayMode display;
+    i32 fullDepth = 0;
+    u8 fullScreen = 0;
+    u8 dynamicShadow = 0;
+    i32 shadowDetail = 0;
+    u8 softShadow = 0;
+    u8 lowQuality = 0;
+    f32 transSpeed = 0.0f;
+    char language[kNameFieldSize] = {};
+    u8 subtitle = 0;
+    u8 showNodeName = 0;
+};
+
+// The settings file: the program's folder, a backslash and "Caldrevin.ini". Empty while no
+// Settings exists.
+const char* SettingsFilePath();
+
+// Readers of one key; a missing key ("<none>") gives false with the output untouched.
+bool ReadIniInt(const char* section, const char* key, i32& output, const char* path);
+// 1 when the value starts with "true" without regard to ASCII case, else 0.
+bool ReadIniBool(const char* section, const char* key, u8& output, const char* path);
+bool ReadIniFloat(const char* section, const char* key, f32& output, const char* path);
+// Copies at most outputSize - 1 characters and the terminating zero.
+bool ReadIniString(const char* section, const char* key, char* output, std::size_t outputSize, const char* path);
+
+// The language suffix from "languages.xml" ("hu" when the file is missing or broken); any other
+// language than "hu" switches subtitles on. False when the file could not be read.
+bool LoadLanguage(Settings& settings);
+
+extern Settings* g_settings;

@@ -1,0 +1,162 @@
+#include "compat/win32/Win32Files.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class FilesTest : public testing::Test {
+protected:
+    std::string At(const std::string& belowFolder) const { return folder.WindowsPath() + "\\" + belowFolder; }
+
+    HANDLE OpenForReading(const std::string& belowFolder) const
+    {
+        return CreateFileA(At(belowFolder).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    HANDLE OpenForWriting(const std::string& belowFolder, const DWORD creation) const
+    {
+        return CreateFileA(At(belowFolder).c_str(), GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    }
+
+    static std::string ReadAll(const HANDLE file)
+    {
+        char buffer[64] = {};
+        DWORD done = 0;
+        EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr));
+        return std::string(buffer, done);
+    }
+
+    static void WriteText(const HANDLE file, const std::string& text)
+    {
+        DWORD done = 0;
+        EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr));
+        EXPECT_EQ(done, text.size());
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(FilesTest, ReadingOpensOnlyExistingFiles)
+{
+    folder.Write("present.txt", "abc");
+    folder.Write("Folder/inside.txt", "x");
+    EXPECT_EQ(OpenForReading("missing.txt"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenForReading("Folder"), INVALID_HANDLE_VALUE);
+    const HANDLE file = OpenForReading("PRESENT.TXT");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(file, nullptr), 3u);
+    EXPECT_EQ(ReadAll(file), "abc");
+    EXPECT_EQ(ReadAll(file), "");
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(FilesTest, OpenAlwaysKeepsBytesPastTheWrittenEnd)
+{
+    folder.Write("shot.bmp", "0123456789");
+    const HANDLE file = OpenForWriting("shot.bmp", OPEN_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteText(file, "abc");
+    CloseHandle(file);
+    EXPECT_EQ(folder.Read("shot.bmp"), "abc3456789");
+}
+
+TEST_F(FilesTest, CreateAlwaysEmptiesTheFile)
+{
+    folder.Write("ruma.sav", "0123456789");
+    const HANDLE file = OpenForWriting("ruma.sav", CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteText(file, "abc");
+    CloseHandle(file);
+    EXPECT_EQ(folder.Read("ruma.sav"), "abc");
+}
+
+TEST_F(FilesTest, CreatingReusesAnExistingCaseVariant)
+{
+    folder.Write("Caldrevin.ini", "old");
+    const HANDLE file = OpenForWriting("caldrevin.ini", CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteText(file, "new");
+    CloseHandle(file);
+    EXPECT_EQ(folder.Read("Caldrevin.ini"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "caldrevin.ini"));
+}
+
+TEST_F(FilesTest, FilePointerMovesPastTheEndButNotBeforeTheStart)
+{
+    folder.Write("data.bin", "0123456789");
+    const HANDLE file = OpenForReading("data.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_CURRENT), 6u);
+    EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_END), 9u);
+    EXPECT_EQ(SetFilePointer(file, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 9u);
+    EXPECT_EQ(SetFilePointer(file, 100, nullptr, FILE_BEGIN), 100u);
+    EXPECT_EQ(ReadAll(file), "");
+    CloseHandle(file);
+}
+
+TEST_F(FilesTest, InvalidHandlesFail)
+{
+    DWORD done = 7;
+    char byte = 0;
+    EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_FALSE(WriteFile(nullptr, &byte, 1, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(INVALID_HANDLE_VALUE, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(CloseHandle(nullptr));
+}
+
+TEST_F(FilesTest, AttributesTellFilesFoldersAndMissingPaths)
+{
+    folder.Write("Save/ruma.sav", "x");
+    EXPECT_EQ(GetFileAttributesA(At("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(At("SAVE").c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD file = GetFileAttributesA(At("save\\RUMA.SAV").c_str());
+    ASSERT_NE(file, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(file & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(GetFileAttributesA("c:\\Caldrevin.ini"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FilesTest, DirectoriesAreMadeOneLevelAtATime)
+{
+    EXPECT_TRUE(CreateDirectoryA(At("Save").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA(At("save").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA(At("a\\b").c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "Save"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "save"));
+}
+
+TEST_F(FilesTest, DeleteRemovesFilesOnly)
+{
+    folder.Write("info.sav", "x");
+    folder.Write("Folder/x", "x");
+    EXPECT_TRUE(DeleteFileA(At("INFO.SAV").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "info.sav"));
+    EXPECT_FALSE(DeleteFileA(At("info.sav").c_str()));
+    EXPECT_FALSE(DeleteFileA(At("Folder").c_str()));
+}
+
+TEST_F(FilesTest, MoveReplacesOnlyWhenAsked)
+{
+    folder.Write("Caldrevin.ini", "old");
+    folder.Write("settings.tmp", "new");
+    EXPECT_FALSE(MoveFileExA(At("settings.tmp").c_str(), At("caldrevin.ini").c_str(), 0));
+    EXPECT_EQ(folder.Read("Caldrevin.ini"), "old");
+    EXPECT_TRUE(MoveFileExA(At("settings.tmp").c_str(), At("caldrevin.ini").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(folder.Read("Caldrevin.ini"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "settings.tmp"));
+    EXPECT_TRUE(MoveFileExA(At("Caldrevin.ini").c_str(), At("moved.ini").c_str(), 0));
+    EXPECT_EQ(folder.Read("moved.ini"), "new");
+}
+
+}  // namespace

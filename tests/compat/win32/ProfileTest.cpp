@@ -1,0 +1,162 @@
+#include "compat/win32/Win32Profile.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* kIniName = "Caldrevin.ini";
+
+class ProfileTest : public ::testing::Test {
+protected:
+    std::string IniPath(const std::string& name = kIniName) const { return folder.WindowsPath() + "\\" + name; }
+
+    std::string Get(const char* section, const char* key, const std::string& path) const
+    {
+        char buffer[256];
+        GetPrivateProfileStringA(section, key, "<none>", buffer, sizeof buffer, path.c_str());
+        return buffer;
+    }
+
+    std::string Get(const char* section, const char* key) const { return Get(section, key, IniPath()); }
+
+    TempFolder folder;
+};
+
+struct ReadCase {
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST_F(ProfileTest, ReadsValuesByTheProfileRules)
+{
+    const ReadCase cases[] = {
+        {"[Display]\r\nFullScr=true\r\n", "Display", "FullScr", "true"},
+        {"[a]\nk=v\n", "a", "k", "v"},
+        {"\xEF\xBB\xBF[a]\r\nk=v\r\n", "a", "k", "v"},
+        {"[DISPLAY]\r\nfullscr=yes", "Display", "FullScr", "yes"},
+        {"  [ a ]  \r\n\t k  =  spaced value \t\r\n", "a", "k", "spaced value"},
+        {"[a]\r\nk=\"quoted ; value\"\r\n", "a", "k", "quoted ; value"},
+        {"[a]\r\nk='single'\r\n", "a", "k", "single"},
+        {"[a]\r\nk=\"mixed'\r\n", "a", "k", "\"mixed'"},
+        {"[a]\r\nk=\"\r\n", "a", "k", "\""},
+        {"[a]\r\nk=true ; note\r\n", "a", "k", "true ; note"},
+        {"[a]\r\nk=\r\n", "a", "k", ""},
+        {"[a]\r\nk=x=y\r\n", "a", "k", "x=y"},
+        {"[a]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\n", "a", "k", "1"},
+        {"[a]\r\nx=1\r\n[a]\r\nk=3\r\n", "a", "k", "<none>"},
+        {"[a]\r\n;k=1\r\nk\r\n", "a", "k", "<none>"},
+        {"k=1\r\n[a]\r\nx=2\r\n", "a", "k", "<none>"},
+        {"[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", "<none>"},
+        {"[a]\r\nk=1\r\n", "b", "k", "<none>"},
+        {"", "a", "k", "<none>"},
+    };
+    for (const ReadCase& test : cases) {
+        folder.Write(kIniName, test.file);
+        EXPECT_EQ(Get(test.section, test.key), test.expected) << "file: " << test.file;
+    }
+}
+
+TEST_F(ProfileTest, MissingFileOrFolderGivesTheDefault)
+{
+    EXPECT_EQ(Get("a", "k"), "<none>");
+    std::filesystem::create_directory(folder.Path() / "folder.ini");
+    EXPECT_EQ(Get("a", "k", IniPath("folder.ini")), "<none>");
+}
+
+TEST_F(ProfileTest, ValueIsCutToTheBufferAnd255Characters)
+{
+    folder.Write(kIniName, "[a]\r\nk=" + std::string(300, 'v') + "\r\n");
+    char buffer[400];
+    EXPECT_EQ(GetPrivateProfileStringA("a", "k", "", buffer, sizeof buffer, IniPath().c_str()), 255u);
+    EXPECT_EQ(std::string(buffer), std::string(255, 'v'));
+
+    char small[4];
+    EXPECT_EQ(GetPrivateProfileStringA("a", "k", "", small, sizeof small, IniPath().c_str()), 3u);
+    EXPECT_STREQ(small, "vvv");
+    EXPECT_EQ(GetPrivateProfileStringA("a", "missing", "default", small, sizeof small, IniPath().c_str()), 3u);
+    EXPECT_STREQ(small, "def");
+}
+
+struct WriteCase {
+    std::optional<std::string> before;
+    const char* section;
+    const char* key;
+    const char* text;
+    const char* after;
+};
+
+TEST_F(ProfileTest, WritesChangeOnlyTheirLine)
+{
+    const WriteCase cases[] = {
+        {std::nullopt, "GAME", "Subtitle", "True", "[GAME]\r\nSubtitle=True\r\n"},
+        {"", "a", "k", "v", "[a]\r\nk=v\r\n"},
+        {"[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+        {"[a]\r\nx=1", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+        {"[a]\r\n; note\r\n  K = old ; x\r\nz=2\r\n", "a", "k", "new", "[a]\r\n; note\r\nk=new\r\nz=2\r\n"},
+        {"[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
+        {"[a]\r\nx=1", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n"},
+        {"[a]\nx=1\n", "a", "k", "v", "[a]\nx=1\nk=v\n"},
+        {"[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
+        {"\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2", "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
+        {"[display]\r\nfullscr=1\r\n", "Display", "FullScr", "True", "[display]\r\nFullScr=True\r\n"},
+        {"[a]\r\nk=1\r\nk=2\r\n", "a", "k", "9", "[a]\r\nk=9\r\nk=2\r\n"},
+        {"; head\r\n[a]\r\nk=1\r\n", "a", "k", "", "; head\r\n[a]\r\nk=\r\n"},
+    };
+    for (const WriteCase& test : cases) {
+        std::filesystem::remove(folder.Path() / kIniName);
+        if (test.before) {
+            folder.Write(kIniName, *test.before);
+        }
+        EXPECT_TRUE(WritePrivateProfileStringA(test.section, test.key, test.text, IniPath().c_str()));
+        EXPECT_EQ(folder.Read(kIniName), test.after) << "before: " << test.before.value_or("(no file)");
+    }
+}
+
+TEST_F(ProfileTest, ForeignSectionsAndCommentsSurviveLaterWrites)
+{
+    folder.Write(kIniName, "; settings\r\n[Display]\r\nFullScr=false\r\n\r\n[Extra]\r\nName=\"kept\"\r\n");
+    const std::string path = IniPath();
+    for (const char* key : {"Music", "Noise", "Speech", "Movie"}) {
+        WritePrivateProfileStringA("SOUND", key, "48", path.c_str());
+    }
+    WritePrivateProfileStringA("Display", "FullScr", "True", path.c_str());
+    WritePrivateProfileStringA("GAME", "TransSpeed", "0.006600", path.c_str());
+
+    EXPECT_EQ(folder.Read(kIniName),
+        "; settings\r\n[Display]\r\nFullScr=True\r\n\r\n[Extra]\r\nName=\"kept\"\r\n"
+        "[SOUND]\r\nMusic=48\r\nNoise=48\r\nSpeech=48\r\nMovie=48\r\n[GAME]\r\nTransSpeed=0.006600\r\n");
+    EXPECT_EQ(Get("SOUND", "Speech"), "48");
+    EXPECT_EQ(Get("Extra", "Name"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(ProfileTest, WriteUpdatesAnExistingCaseVariantOfTheFile)
+{
+    folder.Write("caldrevin.ini", "[a]\r\nk=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "k", "2", IniPath().c_str()));
+    EXPECT_EQ(folder.Read("caldrevin.ini"), "[a]\r\nk=2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / kIniName));
+}
+
+TEST_F(ProfileTest, FailedWritesChangeNothing)
+{
+    const std::string inMissingFolder = folder.WindowsPath() + "\\missing\\" + kIniName;
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "v", inMissingFolder.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+
+    std::filesystem::create_directory(folder.Path() / "folder.ini");
+    EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "v", IniPath("folder.ini").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "folder.ini"));
+}
+
+}  // namespace

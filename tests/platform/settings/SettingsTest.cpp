@@ -1,0 +1,280 @@
+#include "platform/Settings.h"
+
+#include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32Profile.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kIniName = "Caldrevin.ini";
+
+// A program folder of its own holding the settings file and a "Data" folder.
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() { SetModuleFolderForTesting(folder.Path().c_str()); }
+
+    ~SettingsTest() override
+    {
+        g_fileSystem = nullptr;
+        SetModuleFolderForTesting(nullptr);
+    }
+
+    void WriteIni(const std::string& text) const { folder.Write(kIniName, text); }
+    std::string Ini() const { return folder.Read(kIniName); }
+
+    // Read from the settings file written first.
+    std::unique_ptr<Settings> ReadSettings(const std::string& iniText) const
+    {
+        WriteIni(iniText);
+        auto settings = std::make_unique<Settings>();
+        EXPECT_TRUE(settings->Read());
+        return settings;
+    }
+
+    bool LoadLanguageFrom(Settings& settings, const std::string& languagesXml)
+    {
+        folder.Write("Data/languages.xml", languagesXml);
+        fileSystem.reset(CreateFileSystem("Data"));
+        g_fileSystem = fileSystem.get();
+        return LoadLanguage(settings);
+    }
+
+    TempFolder folder;
+    std::unique_ptr<FileSystem> fileSystem;
+};
+
+TEST_F(SettingsTest, TheSettingsFileLiesInTheProgramFolder)
+{
+    {
+        const Settings settings;
+        EXPECT_EQ(std::string(SettingsFilePath()), folder.WindowsPath() + "\\" + kIniName);
+    }
+    EXPECT_STREQ(SettingsFilePath(), "");
+}
+
+TEST_F(SettingsTest, MissingFileGivesEveryDefault)
+{
+    Settings settings;
+    ASSERT_TRUE(settings.Read());
+    EXPECT_EQ(settings.fullScreen, 1);
+    EXPECT_EQ(settings.fullDepth, 32);
+    EXPECT_EQ(settings.dynamicShadow, 1);
+    EXPECT_EQ(settings.shadowDetail, 512);
+    EXPECT_EQ(settings.softShadow, 0);
+    EXPECT_EQ(settings.lowQuality, 0);
+    EXPECT_FLOAT_EQ(settings.transSpeed, 0.0066f);
+    EXPECT_STREQ(settings.language, "hu");
+    EXPECT_EQ(settings.subtitle, 0);
+    EXPECT_EQ(settings.showNodeName, 0);
+
+    const DisplayMode& display = settings.display;
+    EXPECT_EQ(display.bitsPerPixel, 32);
+    EXPECT_EQ(display.depthBuffer, 1);
+    EXPECT_EQ(display.depthBits, 16);
+    EXPECT_EQ(display.stencilBits, 0);
+    EXPECT_EQ(display.width, 800);
+    EXPECT_EQ(display.height, 600);
+    EXPECT_EQ(display.refreshRate, 0);
+    EXPECT_EQ(display.multiSampleType, 0);
+}
+
+struct ValueCase {
+    const char* ini;
+    i32 (*field)(const Settings&);
+    i32 expected;
+};
+
+i32 MultiSample(const Settings& s) { return s.display.multiSampleType; }
+i32 ShadowDetail(const Settings& s) { return s.shadowDetail; }
+i32 FullScreen(const Settings& s) { return s.fullScreen; }
+i32 BitsPerPixel(const Settings& s) { return s.display.bitsPerPixel; }
+i32 RefreshRate(const Settings& s) { return s.display.refreshRate; }
+i32 DepthBits(const Settings& s) { return s.display.depthBits; }
+i32 DynamicShadow(const Settings& s) { return s.dynamicShadow; }
+i32 LowQuality(const Settings& s) { return s.lowQuality; }
+i32 ShowNodeName(const Settings& s) { return s.showNodeName; }
+i32 TransSpeedMillionths(const Settings& s) { return static_cast<i32>(s.transSpeed * 1000000.0f + 0.5f); }
+
+TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
+{
+    const ValueCase cases[] = {
+        {"[ENGINE]\r\nAntiAliasing=1\r\n", MultiSample, 0},
+        {"[ENGINE]\r\nAntiAliasing=2\r\n", MultiSample, 2},
+        {"[ENGINE]\r\nAntiAliasing=16\r\n", MultiSample, 16},
+        {"[ENGINE]\r\nAntiAliasing=17\r\n", MultiSample, 0},
+        {"[ENGINE]\r\nAntiAliasing=-4\r\n", MultiSample, 0},
+        {"[ENGINE]\r\nAntiAliasing=4x\r\n", MultiSample, 4},
+        {"[ENGINE]\r\nShadowDetail=300\r\n", ShadowDetail, 512},
+        {"[ENGINE]\r\nShadowDetail=64\r\n", ShadowDetail, 64},
+        {"[ENGINE]\r\nShadowDetail=256\r\n", ShadowDetail, 256},
+        {"[ENGINE]\r\nShadowDetail=none\r\n", ShadowDetail, 512},
+        {"[Display]\r\nFullScr=yes\r\n", FullScreen, 0},
+        {"[Display]\r\nFullScr=1\r\n", FullScreen, 0},
+        {"[Display]\r\nFullScr=TRUE\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=trueness\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=true ; comment\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=\r\n", FullScreen, 0},
+        {"[Display]\r\nFullDepth=16\r\n", BitsPerPixel, 16},
+        {"[Display]\r\nFullScr=false\r\nFullDepth=16\r\n", BitsPerPixel, 0},
+        {"[engine]\r\ndesiredrefreshrate=75\r\n", RefreshRate, 75},
+        {"[ENGINE]\r\nZBufferDepth=24\r\n", DepthBits, 24},
+        {"[ENGINE]\r\nDynamicShadow=false\r\n", DynamicShadow, 0},
+        {"[MOVIE]\r\nLowQuality=True\r\n", LowQuality, 1},
+        {"[DEBUG]\r\nShowNodeName=true\r\n", ShowNodeName, 1},
+        {"[GAME]\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500},
+        {"[GAME]\r\nTransSpeed=0,5\r\n", TransSpeedMillionths, 0},
+        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 0},
+    };
+    for (const ValueCase& test : cases) {
+        const auto settings = ReadSettings(test.ini);
+        EXPECT_EQ(test.field(*settings), test.expected) << test.ini;
+    }
+}
+
+TEST_F(SettingsTest, ReadersTellAMissingKeyFromAnEmptyValue)
+{
+    WriteIni("[S]\r\nempty=\r\nnumber=12.75 m\r\nname=\"a long name\"\r\nmissing=<none>\r\n");
+    const std::string path = folder.WindowsPath() + "\\" + kIniName;
+    i32 number = -1;
+    u8 flag = 9;
+    f32 value = -1.0f;
+    char text[8] = "keep";
+
+    EXPECT_FALSE(ReadIniInt("S", "absent", number, path.c_str()));
+    EXPECT_FALSE(ReadIniBool("S", "absent", flag, path.c_str()));
+    EXPECT_FALSE(ReadIniFloat("S", "absent", value, path.c_str()));
+    EXPECT_FALSE(ReadIniString("S", "absent", text, sizeof text, path.c_str()));
+    EXPECT_FALSE(ReadIniInt("S", "missing", number, path.c_str()));
+    EXPECT_EQ(number, -1);
+    EXPECT_EQ(flag, 9);
+    EXPECT_EQ(value, -1.0f);
+    EXPECT_STREQ(text, "keep");
+
+    EXPECT_TRUE(ReadIniInt("S", "empty", number, path.c_str()));
+    EXPECT_EQ(number, 0);
+    EXPECT_TRUE(ReadIniBool("S", "empty", flag, path.c_str()));
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(ReadIniInt("S", "number", number, path.c_str()));
+    EXPECT_EQ(number, 12);
+    EXPECT_TRUE(ReadIniFloat("S", "number", value, path.c_str()));
+    EXPECT_EQ(value, 12.75f);
+    EXPECT_TRUE(ReadIniString("S", "name", text, sizeof text, path.c_str()));
+    EXPECT_STREQ(text, "a long ");
+}
+
+TEST_F(SettingsTest, WriteGivesTheKeysInOrderInANewFile)
+{
+    Settings settings;
+    settings.Read();
+    ASSERT_TRUE(settings.Write());
+    EXPECT_EQ(Ini(),
+        "[Display]\r\nFullScr=True\r\nFullDepth=32\r\n"
+        "[ENGINE]\r\nDesiredRefreshRate=0\r\nAntiAliasing=0\r\n"
+        "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.006600\r\n");
+}
+
+TEST_F(SettingsTest, FullDepthIsWrittenFromTheModeOnlyInFullScreen)
+{
+    struct DepthCase {
+        const char* ini;
+        i32 modeDepth;
+        const char* written;
+    };
+    const DepthCase cases[] = {
+        {"[Display]\r\nFullScr=false\r\nFullDepth=16\r\n", 0, "16"},
+        {"[Display]\r\nFullScr=false\r\n", 0, "32"},
+        {"[Display]\r\nFullScr=true\r\nFullDepth=32\r\n", 24, "24"},
+    };
+    for (const DepthCase& test : cases) {
+        const auto settings = ReadSettings(test.ini);
+        settings->display.bitsPerPixel = test.modeDepth;
+        settings->Write();
+        char value[256];
+        GetPrivateProfileStringA("Display", "FullDepth", "", value, sizeof value, SettingsFilePath());
+        EXPECT_STREQ(value, test.written) << test.ini;
+    }
+}
+
+TEST_F(SettingsTest, WriteKeepsWhatOtherWritersPutInTheFile)
+{
+    const auto settings = ReadSettings(
+        "[Display]\r\nFullScr=false\r\n\r\n[ENGINE]\r\nShadowDetail=256\r\nAntiAliasing=4\r\n"
+        "[SOUND]\r\nMusic=32\r\nNoise=48\r\nSpeech=48\r\nMovie=48\r\n");
+    settings->display.refreshRate = 85;
+    settings->transSpeed = 0.01f;
+    settings->Write();
+    EXPECT_EQ(Ini(),
+        "[Display]\r\nFullScr=false\r\nFullDepth=32\r\n\r\n"
+        "[ENGINE]\r\nShadowDetail=256\r\nAntiAliasing=4\r\nDesiredRefreshRate=85\r\n"
+        "[SOUND]\r\nMusic=32\r\nNoise=48\r\nSpeech=48\r\nMovie=48\r\n"
+        "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.010000\r\n");
+}
+
+TEST_F(SettingsTest, AnotherLanguageForcesSubtitlesWrittenBackAsTrue)
+{
+    const auto settings = ReadSettings("");
+    ASSERT_TRUE(LoadLanguageFrom(*settings,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- languages -->\n"
+        "<languages><language suffix=\"hu\"/><language suffix=\"en\"/></languages>"));
+    EXPECT_STREQ(settings->language, "en");
+    EXPECT_EQ(settings->subtitle, 1);
+    settings->Write();
+    char value[256];
+    GetPrivateProfileStringA("GAME", "Subtitle", "", value, sizeof value, SettingsFilePath());
+    EXPECT_STREQ(value, "True");
+}
+
+struct LanguageCase {
+    const char* xml;
+    bool loaded;
+    const char* language;
+    u8 subtitle;
+};
+
+TEST_F(SettingsTest, LanguageComesFromTheLastLanguageElementWithASuffix)
+{
+    const LanguageCase cases[] = {
+        {"<languages><language suffix=\"hu\"/></languages>", true, "hu", 0},
+        {"<languages><language suffix=\"HU\"/></languages>", true, "HU", 0},
+        {"<languages><language suffix=\"de\"/><language/></languages>", true, "de", 1},
+        {"<languages><Language suffix=\"de\"/><lang suffix=\"en\"/></languages>", true, "hu", 0},
+        {"<languages><language suffix=\"none\"/></languages>", true, "none", 1},
+        {"<languages><language suffix=\"de\"></languages>", false, "hu", 0},
+    };
+    for (const LanguageCase& test : cases) {
+        Settings settings;
+        settings.Read();
+        EXPECT_EQ(LoadLanguageFrom(settings, test.xml), test.loaded) << test.xml;
+        EXPECT_STREQ(settings.language, test.language) << test.xml;
+        EXPECT_EQ(settings.subtitle, test.subtitle) << test.xml;
+    }
+}
+
+TEST_F(SettingsTest, LongSuffixIsCutToTheField)
+{
+    Settings settings;
+    settings.Read();
+    ASSERT_TRUE(LoadLanguageFrom(settings, "<l><language suffix=\"" + std::string(150, 'x') + "\"/></l>"));
+    EXPECT_EQ(std::string(settings.language), std::string(99, 'x'));
+}
+
+TEST_F(SettingsTest, MissingLanguagesFileKeepsHungarian)
+{
+    Settings settings;
+    settings.Read();
+    std::strcpy(settings.language, "en");
+    fileSystem.reset(CreateFileSystem("Data"));
+    g_fileSystem = fileSystem.get();
+    EXPECT_FALSE(LoadLanguage(settings));
+    EXPECT_STREQ(settings.language, "hu");
+    EXPECT_EQ(settings.subtitle, 0);
+}
+
+}  // namespace
