@@ -1,8 +1,13 @@
 #include "app/Application.h"
 
 #include "app/AppInfo.h"
+#include "app/IntroMovie.h"
+#include "audio/SoundManager.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/ResourceManager.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32Path.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
@@ -10,6 +15,7 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 i32 g_frameCounter = 0;
@@ -22,8 +28,15 @@ constexpr i32 kScreenWidth = 800;
 constexpr i32 kScreenHeight = 600;
 constexpr i32 kIconResource = 101;
 constexpr i32 kCursorResource = 201;
+constexpr i32 kFirstRunRefreshRate = 83;
 
 char g_dataBinPath[kPathFieldSize] = {};
+
+bool IsFile(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 bool IsFolder(const char* path)
 {
@@ -108,7 +121,9 @@ bool Application::InitData()
     char dataPath[kPathFieldSize] = {};
     ResolvePath(kDataFolder, dataPath);
     if (!IsFolder(dataPath)) {
-        std::fprintf(stderr, "caldrevin: the data folder \"%s\" is missing\n", dataPath);
+        std::string diskPath;
+        ToDiskPath(dataPath, diskPath);
+        std::fprintf(stderr, "caldrevin: the data folder \"%s\" is missing\n", diskPath.c_str());
         fatalDataError = true;
         return false;
     }
@@ -125,11 +140,72 @@ bool Application::InitData()
 bool Application::InitEngine()
 {
     g_inputDevice = CreateInputDevice(window->GetHandle());
-    return g_inputDevice != nullptr;
+    if (g_inputDevice == nullptr) {
+        return false;
+    }
+    if (!CreateResourceManager(true)) {
+        return false;
+    }
+    if (!CreateRenderDevice(&g_renderDevice, "dx8") || !g_renderDevice->Init(window)) {
+        return false;
+    }
+    if (!SetUpDisplay()) {
+        return false;
+    }
+    SetDefaultRenderStates(g_renderDevice);
+    const f32 viewport[4] = {0.0f, 0.0f, static_cast<f32>(kScreenWidth), static_cast<f32>(kScreenHeight)};
+    g_renderDevice->SetViewport(viewport);
+    g_renderDevice->SetTextureMode(TextureModeKind::Filter, static_cast<u32>(TextureFilter::Trilinear));
+    g_renderDevice->SetState(RenderState::Ambient, 0);
+    g_renderDevice->SetState(RenderState::ZFunc, static_cast<u32>(CompareFunc::LessEqual));
+
+    g_soundManager = new SoundManager(window->GetHandle());
+    if (!g_soundManager->IsReady()) {
+        return false;
+    }
+    intro = new IntroMovie();
+    if (!intro->Start()) {
+        fatalDataError = true;
+        return false;
+    }
+    return true;
+}
+
+bool Application::SetUpDisplay()
+{
+    DisplayMode& mode = g_settings->display;
+    if (!IsFile(SettingsFilePath())) {
+        mode.refreshRate = kFirstRunRefreshRate;
+        g_renderDevice->FindDisplayMode(&mode, true);
+    }
+    if (g_renderDevice->SetDisplay(&mode)) {
+        return true;
+    }
+    if (g_renderDevice->FindDisplayMode(&mode, true) && g_renderDevice->SetDisplay(&mode)) {
+        return true;
+    }
+    MessageBoxA(window->GetHandle(), g_renderDevice->GetLastErrorText(), "ERROR", MB_ICONERROR);
+    return false;
 }
 
 void Application::OnFrame()
 {
+    if (!g_renderDevice->CheckDevice()) {
+        quit = 1;
+    } else {
+        g_renderDevice->Clear(0.0f, 0.0f, 0.0f);
+        g_renderDevice->ClearDepth(1.0f);
+        g_renderDevice->BeginScene();
+        if (intro != nullptr) {
+            intro->Update();
+            if (intro->IsOver()) {
+                delete intro;
+                intro = nullptr;
+            }
+        }
+        g_renderDevice->EndScene();
+        g_renderDevice->Present();
+    }
     if (window->closeRequested != 0) {
         window->closeRequested = 0;
         quit = 1;
@@ -156,7 +232,17 @@ void Application::UpdateFpsTitle()
 
 void Application::Shutdown()
 {
+    delete intro;
+    intro = nullptr;
+    delete g_soundManager;
+    g_soundManager = nullptr;
     DestroyInputDevice(g_inputDevice);
+    g_inputDevice = nullptr;
+    DestroyResourceManager();
+    if (g_renderDevice != nullptr) {
+        DestroyRenderDevice(g_renderDevice);
+        g_renderDevice = nullptr;
+    }
 }
 
 void Application::ReleaseData()

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/Window.h"
+#include "platform/Window.h"
+
+class IntroMovie;
 #include "platform/PerfCounter.h"
 #include "platform/Types.h"
 
@@ -21,13 +23,15 @@ public:
 private:
     bool InitData();
     bool InitEngine();
+    bool SetUpDisplay();
     void Shutdown();
     void ReleaseData();
     void UpdateFpsTitle();
 
     AppWindow* window = nullptr;
+    IntroMovie* intro = nullptr;
     PerfCounter fpsCounter;
-    // Set when the program cannot run at all (no "Data" folder): the exit status becomes 1.
+    // Set when the program cannot run at all (no "Data" folder, no logo movie): the exit status is 1.
     bool fatalDataError = false;
 };
 

@@ -44,6 +44,17 @@ struct BoundingBox {
 
     // The box around the eight corners transformed by the matrix.
     BoundingBox Transform(const Matrix4& matrix) const;
+
+    // Min lowered and max raised by the amounts.
+    void Grow(const float dx, const float dy, const float dz)
+    {
+        min -= Vec3(dx, dy, dz);
+        max += Vec3(dx, dy, dz);
+    }
+
+    // Slab test of the ray from origin along dir (not normalised): a box behind the origin is
+    // missed, a box around it is hit.
+    bool IntersectsRay(const Vec3& origin, const Vec3& dir) const;
 };
 
 static_assert(sizeof(BoundingBox) == 6 * sizeof(float) && std::is_trivially_copyable_v<BoundingBox>);

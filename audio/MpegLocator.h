@@ -1,0 +1,52 @@
+#pragma once
+
+#include "audio/AudioError.h"
+#include "platform/Types.h"
+
+#include <memory>
+
+class DataPipe;
+class FilePipe;
+class RangePipe;
+class MpegAudioPipe;
+class Stream;
+
+// Finds the MPEG audio of a sound file (the body of a RIFF "data" chunk, else the first frame
+// sync) and opens the decoder on it: 16-bit output at the source's rate and channel count.
+class MpegLocator {
+public:
+    MpegLocator();
+    MpegLocator(const MpegLocator&) = delete;
+    MpegLocator& operator=(const MpegLocator&) = delete;
+    ~MpegLocator();
+
+    // 11 when the file does not open or holds no decodable MPEG audio; the locator is closed then.
+    AudioError Open(const char* path, bool fromArchive);
+    // The stream stays the caller's.
+    AudioError OpenStream(Stream& stream);
+    // Decoder, range and file, in that order.
+    void Close();
+
+    bool IsOpen() const { return decoder != nullptr; }
+    // The decoder's output; only while open.
+    DataPipe& Decoder();
+    i32 GetRate() const { return rate; }
+    bool IsStereo() const { return stereo; }
+    i32 GetChannels() const { return stereo ? 2 : 1; }
+
+private:
+    AudioError Locate();
+    DataPipe* SourceOfRiff();
+    DataPipe* SourceAtSync();
+    bool OpenDecoder(DataPipe& source);
+
+    std::unique_ptr<FilePipe> filePipe;
+    std::unique_ptr<RangePipe> rangePipe;
+    std::unique_ptr<MpegAudioPipe> decoder;
+    i32 rate = 0;
+    bool stereo = false;
+};
+
+// From the pipe's position: the offset of the first 0xFF followed by 0xFB, 0xFA or 0xF7
+// (MPEG-1 layer III and the MPEG-2 layer I form), or -1 when the data hold none.
+i32 FindFrameSync(DataPipe& pipe);

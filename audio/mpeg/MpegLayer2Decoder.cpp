@@ -1,0 +1,192 @@
+#include "audio/mpeg/MpegLayer2Decoder.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr i32 kGroups = 12;
+
+}  // namespace
+
+MpegLayer2Decoder::~MpegLayer2Decoder()
+{
+    Close();
+}
+
+bool MpegLayer2Decoder::Init(const i32, const i32 bitrate, const i32 rate, const bool)
+{
+    if (layer != kLayer2 || rate <= 0) {
+        return false;
+    }
+    const i64 slots = 144LL * bitrate;
+    SetLengthTerms(1, static_cast<i32>(slots / rate), static_cast<i32>(slots % rate), rate, 1, 1152);
+    return true;
+}
+
+MpegAllocationTableId MpegLayer2Decoder::ChooseTable(const i32 streamVersion, const i32 rate,
+                                                     const i32 bitrateKbps, const i32 channels)
+{
+    if (streamVersion != kMpeg1) {
+        return kAllocationLowRate;
+    }
+    const i32 perChannel = bitrateKbps / channels;
+    if (rate == 48000) {
+        if (perChannel >= 56) {
+            return kAllocation27;
+        }
+        return perChannel <= 48 ? kAllocation8 : kAllocation12;
+    }
+    if (perChannel >= 56 && perChannel <= 80) {
+        return kAllocation27;
+    }
+    if (perChannel >= 96) {
+        return kAllocation30;
+    }
+    if (rate == 44100 && perChannel <= 48) {
+        return kAllocation8;
+    }
+    return kAllocation12;
+}
+
+bool MpegLayer2Decoder::ReadSideInfo(const MpegAllocationTable& table, const i32 channels, const i32 bound)
+{
+    for (i32 sb = 0; sb < table.subbands; ++sb) {
+        const u32 width = table.widths[sb];
+        if (sb < bound) {
+            for (i32 ch = 0; ch < channels; ++ch) {
+                allocation[ch][sb] = static_cast<u8>(GetBits(width));
+            }
+        } else {
+            allocation[0][sb] = allocation[1][sb] = static_cast<u8>(GetBits(width));
+        }
+    }
+    u8 selection[2][32] = {};
+    i64 bits = 0;
+    for (i32 sb = 0; sb < table.subbands; ++sb) {
+        for (i32 ch = 0; ch < channels; ++ch) {
+            if (allocation[ch][sb] != 0) {
+                selection[ch][sb] = static_cast<u8>(GetBits(2));
+            }
+        }
+    }
+    for (i32 sb = 0; sb < table.subbands; ++sb) {
+        for (i32 ch = 0; ch < channels; ++ch) {
+            const u32 code = allocation[ch][sb];
+            if (code == 0) {
+                continue;
+            }
+            u8* const factors = scalefactor[ch][sb];
+            switch (selection[ch][sb]) {
+            case 0:
+                factors[0] = static_cast<u8>(GetBits(6));
+                factors[1] = static_cast<u8>(GetBits(6));
+                factors[2] = static_cast<u8>(GetBits(6));
+                break;
+            case 1:
+                factors[0] = factors[1] = static_cast<u8>(GetBits(6));
+                factors[2] = static_cast<u8>(GetBits(6));
+                break;
+            case 2:
+                factors[0] = factors[1] = factors[2] = static_cast<u8>(GetBits(6));
+                break;
+            default:
+                factors[0] = static_cast<u8>(GetBits(6));
+                factors[1] = factors[2] = static_cast<u8>(GetBits(6));
+                break;
+            }
+            if (sb < bound || ch == 0) {
+                const MpegQuantClass& quant = kMpegQuantClasses[table.classes[sb][code - 1]];
+                bits += kGroups * (quant.grouped ? quant.bits : 3 * quant.bits);
+            }
+        }
+    }
+    return bits <= BitsLeftInFrame();
+}
+
+void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 channels, const i32 bound,
+                                    const i32 part)
+{
+    const f32* const scalefactors = MpegScalefactors();
+    for (i32 sb = 0; sb < table.subbands; ++sb) {
+        const i32 readChannels = sb < bound ? channels : 1;
+        for (i32 ch = 0; ch < readChannels; ++ch) {
+            const u32 code = allocation[ch][sb];
+            if (code == 0) {
+                for (i32 s = 0; s < 3; ++s) {
+                    samples[s][ch][sb] = 0.0f;
+                    if (sb >= bound) {
+                        samples[s][1][sb] = 0.0f;
+                    }
+                }
+                continue;
+            }
+            const MpegQuantClass& quant = kMpegQuantClasses[table.classes[sb][code - 1]];
+            u32 codes[3] = {};
+            if (quant.grouped) {
+                u32 group = GetBits(quant.bits);
+                for (u32& value : codes) {
+                    value = group % quant.levels;
+                    group /= quant.levels;
+                }
+            } else {
+                for (u32& value : codes) {
+                    value = GetBits(quant.bits);
+                }
+            }
+            const f32 step = 2.0f / static_cast<f32>(quant.levels);
+            const i32 offset = static_cast<i32>(quant.levels - 1) / 2;
+            for (i32 s = 0; s < 3; ++s) {
+                const f32 value = static_cast<f32>(static_cast<i32>(codes[s]) - offset) * step;
+                samples[s][ch][sb] = value * scalefactors[scalefactor[ch][sb][part]];
+                if (sb >= bound) {
+                    samples[s][1][sb] = value * scalefactors[scalefactor[1][sb][part]];
+                }
+            }
+        }
+    }
+}
+
+bool MpegLayer2Decoder::DecodeFrame(u8* const output)
+{
+    if (!ReadHeader()) {
+        return false;
+    }
+    synthesis.SetOutput(output);
+    const i32 channels = header.Channels();
+    const MpegAllocationTable& table =
+        MpegAllocation(ChooseTable(header.version, header.SampleRate(), header.BitrateKbps(), channels));
+    const i32 bound = channels == 1 ? table.subbands
+                                    : (header.mode == kModeJointStereo ? 4 * (header.modeExtension + 1)
+                                                                        : table.subbands);
+    std::memset(samples, 0, sizeof(samples));
+    if (!ReadSideInfo(table, channels, bound)) {
+        for (i32 step = 0; step < 3 * kGroups; ++step) {
+            synthesis.Synthesize(nullptr);
+        }
+        SkipToFrameEnd();
+        return true;
+    }
+    for (i32 group = 0; group < kGroups; ++group) {
+        ReadSamples(table, channels, bound, group / 4);
+        for (i32 s = 0; s < 3; ++s) {
+            if (channels == 1) {
+                std::memcpy(samples[s][1], samples[s][0], sizeof(samples[s][0]));
+            }
+            synthesis.Synthesize(samples[s]);
+        }
+    }
+    SkipToFrameEnd();
+    return true;
+}
+
+void MpegLayer2Decoder::SkipFrames(const i32 k)
+{
+    synthesis.SetOutput(nullptr);
+    if (k == 0) {
+        DecodeFrame(nullptr);
+        return;
+    }
+    for (i32 step = 0; step < 16; ++step) {
+        synthesis.Synthesize(nullptr);
+    }
+}

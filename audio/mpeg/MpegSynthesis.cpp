@@ -1,0 +1,267 @@
+#include "audio/mpeg/MpegSynthesis.h"
+
+#include "audio/mpeg/MpegSynthesisWindow.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+std::atomic<bool> g_standardWindow{false};
+
+constexpr f32 kNeutralMatrix[9] = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
+
+// Factors 1 / (2 cos((2i + 1) pi / 2N)) of the butterfly stage of an N-point DCT.
+template <i32 N>
+struct DctFactors {
+    f32 value[N / 2];
+    DctFactors()
+    {
+        for (i32 i = 0; i < N / 2; ++i) {
+            value[i] = static_cast<f32>(0.5 / std::cos((2 * i + 1) * std::numbers::pi / (2.0 * N)));
+        }
+    }
+};
+
+// out[k] = sum of in[n] cos(pi (2n + 1) k / 2N): the fast DCT that splits into even and odd halves.
+template <i32 N>
+struct Dct {
+    static void Run(const f32* in, f32* out)
+    {
+        static const DctFactors<N> factors;
+        f32 even[N / 2];
+        f32 odd[N / 2];
+        for (i32 n = 0; n < N / 2; ++n) {
+            even[n] = in[n] + in[N - 1 - n];
+            odd[n] = (in[n] - in[N - 1 - n]) * factors.value[n];
+        }
+        f32 evenOut[N / 2];
+        f32 oddOut[N / 2];
+        Dct<N / 2>::Run(even, evenOut);
+        Dct<N / 2>::Run(odd, oddOut);
+        for (i32 k = 0; k < N / 2 - 1; ++k) {
+            out[2 * k] = evenOut[k];
+            out[2 * k + 1] = oddOut[k] + oddOut[k + 1];
+        }
+        out[N - 2] = evenOut[N / 2 - 1];
+        out[N - 1] = oddOut[N / 2 - 1];
+    }
+};
+
+template <>
+struct Dct<1> {
+    static void Run(const f32* in, f32* out) { out[0] = in[0]; }
+};
+
+// Spreads the DCT outputs into the 2m values of one ring slot (the synthesis vector's halves that
+// the window reads: its first m values and the m values from 2m on).
+void FillSlot(const f32* dct, const i32 m, f32* row)
+{
+    const i32 half = m / 2;
+    for (i32 j = 0; j < half; ++j) {
+        row[j] = dct[half + j];
+    }
+    row[half] = 0.0f;
+    for (i32 j = half + 1; j < m; ++j) {
+        row[j] = -dct[half + m - j];
+    }
+    for (i32 j = 0; j <= half; ++j) {
+        row[m + j] = -dct[half - j];
+    }
+    for (i32 j = half + 1; j < m; ++j) {
+        row[m + j] = -dct[j - half];
+    }
+}
+
+i16 ToInt16(const f32 value)
+{
+    if (value < -32768.0f) {
+        return -32768;
+    }
+    if (value < 32767.0f) {
+        return static_cast<i16>(static_cast<i32>(value));
+    }
+    return 32767;
+}
+
+}  // namespace
+
+void MpegSynthesis::UseStandardWindow(const bool standard)
+{
+    g_standardWindow = standard;
+}
+
+void MpegSynthesis::Init(const i32 sourceChannels, const i32 format, const i32 newDownsample,
+                         const i32 channels)
+{
+    window = g_standardWindow ? &MpegStandardWindow() : &MpegCosineWindow();
+    srcChannels = sourceChannels == 1 ? 1 : 2;
+    const bool stereoSource = srcChannels == 2;
+    mixDown = stereoSource && (channels == 1 || channels == -2);
+    spread = (!stereoSource && (channels == 2 || channels == -2)) || (stereoSource && channels == -2);
+    if (channels == 0) {
+        outChannels = srcChannels;
+    } else {
+        outChannels = (channels == 1) ? 1 : 2;
+    }
+    synthChannels = (stereoSource && !mixDown && !spread) ? 2 : 1;
+    downsample = std::clamp(newDownsample, 0, 2);
+    bytesPerSample = format == kMpegFloat ? 4 : 2;
+    matrixOn = false;
+    eqOn = false;
+    volume = 1.0f;
+    output = nullptr;
+    Reset();
+}
+
+void MpegSynthesis::Reset()
+{
+    slot = 0;
+    std::memset(ring, 0, sizeof(ring));
+}
+
+void MpegSynthesis::SetMatrix(const f32* const entries)
+{
+    if (entries == nullptr || std::equal(entries, entries + 9, kNeutralMatrix)) {
+        matrixOn = false;
+        return;
+    }
+    std::copy(entries, entries + 9, matrix);
+    matrixOn = true;
+}
+
+void MpegSynthesis::SetEqualiser(const f32* const gains)
+{
+    if (gains == nullptr || std::all_of(gains, gains + kSubbands, [](const f32 g) { return g == 1.0f; })) {
+        eqOn = false;
+        return;
+    }
+    std::copy(gains, gains + kSubbands, eq);
+    eqOn = true;
+}
+
+void MpegSynthesis::ProcessChannels(const f32 (*samples)[kSubbands], f32 (*work)[kSubbands]) const
+{
+    const i32 m = SubbandsUsed();
+    const f32* left = samples[0];
+    const f32* right = srcChannels == 2 ? samples[1] : samples[0];
+    if (!matrixOn) {
+        if (mixDown) {
+            for (i32 i = 0; i < m; ++i) {
+                work[0][i] = (left[i] + right[i]) * 0.5f;
+            }
+        } else {
+            std::copy(left, left + m, work[0]);
+            if (synthChannels == 2) {
+                std::copy(right, right + m, work[1]);
+            }
+        }
+    } else if (mixDown) {
+        for (i32 i = 0; i < m; ++i) {
+            work[0][i] = left[i] * matrix[6] + right[i] * matrix[7];
+        }
+    } else if (synthChannels == 2) {
+        for (i32 i = 0; i < m; ++i) {
+            work[0][i] = matrix[0] * left[i] + matrix[1] * right[i];
+            work[1][i] = matrix[3] * left[i] + matrix[4] * right[i];
+        }
+    } else {
+        for (i32 i = 0; i < m; ++i) {
+            work[0][i] = left[i] * matrix[8];
+        }
+    }
+    for (i32 c = 0; c < synthChannels; ++c) {
+        if (volume != 1.0f) {
+            for (i32 i = 0; i < m; ++i) {
+                work[c][i] *= volume;
+            }
+        }
+        if (eqOn) {
+            for (i32 i = 0; i < m; ++i) {
+                work[c][i] *= eq[i];
+            }
+        }
+    }
+}
+
+void MpegSynthesis::FillRing(const i32 channel, const f32* const subbandSamples)
+{
+    f32* const row = ring[channel][slot];
+    const i32 m = SubbandsUsed();
+    if (subbandSamples == nullptr) {
+        std::memset(row, 0, sizeof(f32) * 2 * m);
+        return;
+    }
+    f32 dct[kSubbands];
+    if (m == 32) {
+        Dct<32>::Run(subbandSamples, dct);
+    } else if (m == 16) {
+        Dct<16>::Run(subbandSamples, dct);
+    } else {
+        Dct<8>::Run(subbandSamples, dct);
+    }
+    FillSlot(dct, m, row);
+}
+
+void MpegSynthesis::Window(const i32 channel, f32* const pcm) const
+{
+    const i32 m = SubbandsUsed();
+    const auto& taps = window->coefficient[downsample];
+    alignas(32) f32 sum[kSubbands] = {};
+    for (i32 tap = 0; tap < kSlots; ++tap) {
+        const f32* const row = ring[channel][(slot + tap) & (kSlots - 1)] + ((tap & 1) != 0 ? m : 0);
+        const f32* const weights = taps[tap];
+        for (i32 j = 0; j < m; ++j) {
+            sum[j] += weights[j] * row[j];
+        }
+    }
+    std::copy(sum, sum + m, pcm);
+}
+
+void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])
+{
+    const i32 m = SubbandsUsed();
+    const bool twoSynthesised = synthChannels == 2;
+    const i32 count = m * outChannels;
+    alignas(32) f32 interleaved[2 * kSubbands];
+    for (i32 j = 0; j < m; ++j) {
+        if (outChannels == 1) {
+            interleaved[j] = pcm[0][j];
+        } else {
+            interleaved[2 * j] = pcm[0][j];
+            interleaved[2 * j + 1] = twoSynthesised ? pcm[1][j] : pcm[0][j];
+        }
+    }
+    if (bytesPerSample == 4) {
+        std::memcpy(output, interleaved, sizeof(f32) * count);
+    } else {
+        i16 samples[2 * kSubbands];
+        for (i32 i = 0; i < count; ++i) {
+            samples[i] = ToInt16(interleaved[i]);
+        }
+        std::memcpy(output, samples, sizeof(i16) * count);
+    }
+    output += count * bytesPerSample;
+}
+
+void MpegSynthesis::Synthesize(const f32 (*samples)[kSubbands])
+{
+    f32 work[2][kSubbands];
+    if (samples != nullptr) {
+        ProcessChannels(samples, work);
+    }
+    for (i32 c = 0; c < synthChannels; ++c) {
+        FillRing(c, samples != nullptr ? work[c] : nullptr);
+    }
+    if (output != nullptr) {
+        alignas(32) f32 pcm[2][kSubbands];
+        for (i32 c = 0; c < synthChannels; ++c) {
+            Window(c, pcm[c]);
+        }
+        Store(pcm);
+    }
+    slot = (slot - 1) & (kSlots - 1);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// IDirect3DDevice8 on an OpenGL context of the SDL window. Frames are drawn into a framebuffer
+// object of the back-buffer size with Direct3D's clip conventions (row 0 at the top, depth 0..1);
+// Present blits it into the window, letterboxed.
+
+#include "compat/d3d8/D3D8.h"
+#include "compat/d3d8/GlFrameBuffer.h"
+#include "compat/d3d8/GlPipeline.h"
+#include "compat/d3d8/D3D8Surface.h"
+
+#include <vector>
+
+class D3D8Adapter;
+class D3D8Texture;
+
+// Where drawing goes: the frame or a texture level.
+struct D3D8RenderTarget {
+    GLuint framebuffer = 0;
+    UINT width = 0;
+    UINT height = 0;
+    bool depth = false;
+    bool stencil = false;
+};
+
+class D3D8Device final : public IDirect3DDevice8 {
+public:
+    static HRESULT Create(D3D8Adapter* adapter, HWND window, DWORD behaviorFlags,
+        const D3DPRESENT_PARAMETERS& parameters, D3D8Device** device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const void* dirtyRegion) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+        IDirect3DTexture8** texture) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+    HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT rectCount,
+        IDirect3DSurface8* destination, const POINT* destPoints) override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD rectCount, const void* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
+    HRESULT SetVertexShader(DWORD vertexFormat) override;
+
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT vertexStride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+        UINT primitiveCount, const void* indices, D3DFORMAT indexFormat, const void* vertices,
+        UINT vertexStride) override;
+
+    // For the device's textures and render-to-surface objects.
+    UINT MaxTextureSize() const { return maxTextureSize; }
+    GLuint BoundTextureName() const { return pipeline.BoundTexture(); }
+    void OnTextureCreated(D3D8Texture& texture);
+    void OnTextureDestroyed(D3D8Texture& texture);
+    const D3D8RenderTarget& RenderTarget() const { return target; }
+    void SetRenderTarget(const D3D8RenderTarget& renderTarget);
+
+private:
+    D3D8Device(D3D8Adapter* adapter, HWND window, DWORD behaviorFlags);
+    ~D3D8Device();
+
+    HRESULT Open(const D3DPRESENT_PARAMETERS& parameters);
+    HRESULT BuildFrame(const D3DPRESENT_PARAMETERS& parameters);
+    void ApplyWindow(const D3DPRESENT_PARAMETERS& parameters);
+    void ResetState();
+    HRESULT CopyToTexture(const RECT& rect, D3D8TextureSurface& destination, const POINT& point);
+    HRESULT CopyToImage(const RECT& rect, D3D8ImageSurface& destination, const POINT& point);
+
+    D3D8Adapter* adapter;
+    HWND window;
+    DWORD behaviorFlags;
+    SDL_GLContext context = nullptr;
+    D3DPRESENT_PARAMETERS present {};
+    GlFrameBuffer frame;
+    GlPipeline pipeline;
+    D3D8RenderTarget target;
+    D3DVIEWPORT8 viewport {};
+    D3D8BackBufferSurface backBuffer;
+    D3D8Texture* boundTexture = nullptr;
+    UINT maxTextureSize = 0;
+    std::vector<D3D8Texture*> textures;
+    ULONG references = 1;
+    bool inScene = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// Test controls of the Direct3D 8 layer: adapters and failures that the host cannot show.
+// Not for the engine.
+
+#include "compat/d3d8/D3D8Types.h"
+
+#include <optional>
+#include <vector>
+
+struct D3D8TestOverrides {
+    // The desktop format reported instead of SDL's.
+    std::optional<D3DFORMAT> adapterFormat;
+    // GetDeviceCaps answers this failure.
+    HRESULT capsResult = D3D_OK;
+    // Reported instead of GL's largest texture side when non-zero.
+    DWORD maxTextureSize = 0;
+    bool squareTexturesOnly = false;
+    // The only depth formats accepted, in place of the layer's own list.
+    std::optional<std::vector<D3DFORMAT>> depthFormats;
+    // The next CreateDevice or Reset fails with this code (once).
+    HRESULT nextCreateDeviceResult = D3D_OK;
+    HRESULT nextResetResult = D3D_OK;
+    // TestCooperativeLevel answers this; a successful Reset sets it back to D3D_OK.
+    HRESULT cooperativeLevel = D3D_OK;
+};
+
+// The controls in force; assign {} to return to the host's behaviour.
+D3D8TestOverrides& D3D8Overrides();
+
+// What the last successful CreateDevice or Reset was given, and how many of each ran.
+struct D3D8TestRecord {
+    D3DPRESENT_PARAMETERS presentParameters {};
+    DWORD behaviorFlags = 0;
+    int createCount = 0;
+    int resetCount = 0;
+};
+D3D8TestRecord& D3D8Record();

@@ -1,0 +1,386 @@
+#pragma once
+
+// The Direct3D 8 vocabulary the renderer uses, with values of our own.
+
+#include "compat/win32/Win32Window.h"
+
+#include <cstdint>
+
+using HRESULT = std::int32_t;
+using ULONG = std::uint32_t;
+using INT = int;
+using D3DCOLOR = DWORD;
+
+constexpr bool SUCCEEDED(const HRESULT result) { return result >= 0; }
+constexpr bool FAILED(const HRESULT result) { return result < 0; }
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+inline constexpr UINT D3D_SDK_VERSION = 120;
+inline constexpr UINT D3DADAPTER_DEFAULT = 0;
+
+// Results. The layer itself answers only D3D_OK, D3DERR_INVALIDCALL, D3DERR_NOTAVAILABLE,
+// D3DERR_OUTOFVIDEOMEMORY and E_OUTOFMEMORY; the other codes exist for the renderer's texts.
+inline constexpr HRESULT D3D_OK = 0;
+inline constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = -0x3101;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = -0x3102;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDCOLORARG = -0x3103;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDALPHAOPERATION = -0x3104;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDALPHAARG = -0x3105;
+inline constexpr HRESULT D3DERR_TOOMANYOPERATIONS = -0x3106;
+inline constexpr HRESULT D3DERR_CONFLICTINGTEXTUREFILTER = -0x3107;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDFACTORVALUE = -0x3108;
+inline constexpr HRESULT D3DERR_CONFLICTINGRENDERSTATE = -0x3109;
+inline constexpr HRESULT D3DERR_UNSUPPORTEDTEXTUREFILTER = -0x310A;
+inline constexpr HRESULT D3DERR_CONFLICTINGTEXTUREPALETTE = -0x310B;
+inline constexpr HRESULT D3DERR_DRIVERINTERNALERROR = -0x310C;
+inline constexpr HRESULT D3DERR_NOTFOUND = -0x310D;
+inline constexpr HRESULT D3DERR_MOREDATA = -0x310E;
+inline constexpr HRESULT D3DERR_DEVICELOST = -0x310F;
+inline constexpr HRESULT D3DERR_DEVICENOTRESET = -0x3110;
+inline constexpr HRESULT D3DERR_NOTAVAILABLE = -0x3111;
+inline constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = -0x3112;
+inline constexpr HRESULT D3DERR_INVALIDDEVICE = -0x3113;
+inline constexpr HRESULT D3DERR_INVALIDCALL = -0x3114;
+inline constexpr HRESULT D3DERR_DRIVERINVALIDCALL = -0x3115;
+inline constexpr HRESULT E_OUTOFMEMORY = -0x3200;
+
+enum D3DFORMAT : UINT {
+    D3DFMT_UNKNOWN = 0,
+    D3DFMT_R8G8B8 = 101,
+    D3DFMT_A8R8G8B8,
+    D3DFMT_X8R8G8B8,
+    D3DFMT_R5G6B5,
+    D3DFMT_X1R5G5B5,
+    D3DFMT_A1R5G5B5,
+    D3DFMT_A4R4G4B4,
+    D3DFMT_X4R4G4B4,
+    D3DFMT_P8,
+    D3DFMT_D16 = 201,
+    D3DFMT_D15S1,
+    D3DFMT_D24X8,
+    D3DFMT_D24S8,
+    D3DFMT_D24X4S4,
+    D3DFMT_D32,
+    D3DFMT_INDEX16 = 301,
+    D3DFMT_INDEX32,
+};
+
+enum D3DDEVTYPE : UINT {
+    D3DDEVTYPE_HAL = 1,
+};
+
+enum D3DRESOURCETYPE : UINT {
+    D3DRTYPE_SURFACE = 1,
+    D3DRTYPE_TEXTURE,
+};
+
+enum D3DPOOL : UINT {
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED,
+    D3DPOOL_SYSTEMMEM,
+};
+
+// The sample count itself; 0 is none.
+enum D3DMULTISAMPLE_TYPE : UINT {
+    D3DMULTISAMPLE_NONE = 0,
+};
+
+enum D3DSWAPEFFECT : UINT {
+    D3DSWAPEFFECT_DISCARD = 1,
+};
+
+enum D3DBACKBUFFER_TYPE : UINT {
+    D3DBACKBUFFER_TYPE_MONO = 0,
+};
+
+inline constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
+inline constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x2;
+
+inline constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x10;
+inline constexpr DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x20;
+
+inline constexpr DWORD D3DCLEAR_TARGET = 0x1;
+inline constexpr DWORD D3DCLEAR_ZBUFFER = 0x2;
+inline constexpr DWORD D3DCLEAR_STENCIL = 0x4;
+
+inline constexpr DWORD D3DLOCK_READONLY = 0x1;
+
+inline constexpr DWORD D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x1;
+inline constexpr DWORD D3DPTEXTURECAPS_SQUAREONLY = 0x1;
+
+struct D3DDISPLAYMODE {
+    UINT Width;
+    UINT Height;
+    UINT RefreshRate;
+    D3DFORMAT Format;
+};
+
+struct D3DPRESENT_PARAMETERS {
+    UINT BackBufferWidth;
+    UINT BackBufferHeight;
+    D3DFORMAT BackBufferFormat;
+    UINT BackBufferCount;
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    D3DSWAPEFFECT SwapEffect;
+    HWND hDeviceWindow;
+    BOOL Windowed;
+    BOOL EnableAutoDepthStencil;
+    D3DFORMAT AutoDepthStencilFormat;
+    DWORD Flags;
+    UINT FullScreen_RefreshRateInHz;
+    UINT FullScreen_PresentationInterval;
+};
+
+struct D3DCAPS8 {
+    D3DDEVTYPE DeviceType;
+    UINT AdapterOrdinal;
+    DWORD DevCaps;
+    DWORD TextureCaps;
+    DWORD MaxTextureWidth;
+    DWORD MaxTextureHeight;
+    DWORD MaxSimultaneousTextures;
+};
+
+struct D3DDEVICE_CREATION_PARAMETERS {
+    UINT AdapterOrdinal;
+    D3DDEVTYPE DeviceType;
+    HWND hFocusWindow;
+    DWORD BehaviorFlags;
+};
+
+struct D3DSURFACE_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Size;
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    UINT Width;
+    UINT Height;
+};
+
+struct D3DLOCKED_RECT {
+    INT Pitch;
+    void* pBits;
+};
+
+struct D3DVIEWPORT8 {
+    DWORD X;
+    DWORD Y;
+    DWORD Width;
+    DWORD Height;
+    float MinZ;
+    float MaxZ;
+};
+
+// Row-major, row vectors.
+struct D3DMATRIX {
+    float m[4][4];
+};
+
+struct D3DVECTOR {
+    float x;
+    float y;
+    float z;
+};
+
+struct D3DCOLORVALUE {
+    float r;
+    float g;
+    float b;
+    float a;
+};
+
+struct D3DMATERIAL8 {
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Ambient;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Emissive;
+    float Power;
+};
+
+enum D3DLIGHTTYPE : UINT {
+    D3DLIGHT_POINT = 1,
+    D3DLIGHT_SPOT,
+    D3DLIGHT_DIRECTIONAL,
+};
+
+struct D3DLIGHT8 {
+    D3DLIGHTTYPE Type;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DVECTOR Position;
+    D3DVECTOR Direction;
+    float Range;
+    float Falloff;
+    float Attenuation0;
+    float Attenuation1;
+    float Attenuation2;
+    float Theta;
+    float Phi;
+};
+
+enum D3DRENDERSTATETYPE : UINT {
+    D3DRS_ZENABLE = 0,
+    D3DRS_ZWRITEENABLE,
+    D3DRS_ZFUNC,
+    D3DRS_STENCILENABLE,
+    D3DRS_STENCILFUNC,
+    D3DRS_STENCILREF,
+    D3DRS_STENCILMASK,
+    D3DRS_STENCILWRITEMASK,
+    D3DRS_STENCILFAIL,
+    D3DRS_STENCILZFAIL,
+    D3DRS_STENCILPASS,
+    D3DRS_ALPHATESTENABLE,
+    D3DRS_ALPHAFUNC,
+    D3DRS_ALPHAREF,
+    D3DRS_DITHERENABLE,
+    D3DRS_ALPHABLENDENABLE,
+    D3DRS_SRCBLEND,
+    D3DRS_DESTBLEND,
+    D3DRS_LIGHTING,
+    D3DRS_AMBIENT,
+    D3DRS_CULLMODE,
+    D3DRS_SHADEMODE,
+    D3DRS_FILLMODE,
+    D3DRS_FOGENABLE,
+    D3DRS_FOGCOLOR,
+    D3DRS_FOGTABLEMODE,
+    D3DRS_FOGVERTEXMODE,
+    D3DRS_FOGSTART,
+    D3DRS_FOGEND,
+    D3DRS_RANGEFOGENABLE,
+    D3DRS_COLORVERTEX,
+    D3DRS_SPECULARENABLE,
+    D3DRS_SPECULARMATERIALSOURCE,
+    D3DRS_NORMALIZENORMALS,
+    D3DRS_STATECOUNT,
+};
+
+enum D3DCMPFUNC : UINT {
+    D3DCMP_NEVER = 1,
+    D3DCMP_LESS,
+    D3DCMP_EQUAL,
+    D3DCMP_LESSEQUAL,
+    D3DCMP_GREATER,
+    D3DCMP_NOTEQUAL,
+    D3DCMP_GREATEREQUAL,
+    D3DCMP_ALWAYS,
+};
+
+enum D3DSTENCILOP : UINT {
+    D3DSTENCILOP_KEEP = 1,
+    D3DSTENCILOP_ZERO,
+    D3DSTENCILOP_REPLACE,
+    D3DSTENCILOP_INVERT,
+    D3DSTENCILOP_INCR,
+    D3DSTENCILOP_DECR,
+};
+
+enum D3DCULL : UINT {
+    D3DCULL_NONE = 1,
+    D3DCULL_CW,
+    D3DCULL_CCW,
+};
+
+enum D3DSHADEMODE : UINT {
+    D3DSHADE_FLAT = 1,
+    D3DSHADE_GOURAUD,
+    D3DSHADE_PHONG,
+};
+
+enum D3DFILLMODE : UINT {
+    D3DFILL_POINT = 1,
+    D3DFILL_WIREFRAME,
+    D3DFILL_SOLID,
+};
+
+enum D3DBLEND : UINT {
+    D3DBLEND_ZERO = 1,
+    D3DBLEND_ONE,
+    D3DBLEND_SRCCOLOR,
+    D3DBLEND_INVSRCCOLOR,
+    D3DBLEND_SRCALPHA,
+    D3DBLEND_INVSRCALPHA,
+    D3DBLEND_DESTALPHA,
+    D3DBLEND_INVDESTALPHA,
+    D3DBLEND_DESTCOLOR,
+    D3DBLEND_INVDESTCOLOR,
+};
+
+enum D3DFOGMODE : UINT {
+    D3DFOG_NONE = 0,
+    D3DFOG_LINEAR = 3,
+};
+
+enum D3DMATERIALCOLORSOURCE : UINT {
+    D3DMCS_MATERIAL = 0,
+    D3DMCS_COLOR2,
+};
+
+enum D3DTEXTURESTAGESTATETYPE : UINT {
+    D3DTSS_COLOROP = 0,
+    D3DTSS_COLORARG1,
+    D3DTSS_COLORARG2,
+    D3DTSS_ALPHAOP,
+    D3DTSS_ALPHAARG1,
+    D3DTSS_ALPHAARG2,
+    D3DTSS_ADDRESSU,
+    D3DTSS_ADDRESSV,
+    D3DTSS_MAGFILTER,
+    D3DTSS_MINFILTER,
+    D3DTSS_MIPFILTER,
+    D3DTSS_STATECOUNT,
+};
+
+// Stage 0 always modulates texture by diffuse; the operation and arguments are recorded.
+enum D3DTEXTUREOP : UINT {
+    D3DTOP_MODULATE = 4,
+};
+
+inline constexpr DWORD D3DTA_CURRENT = 0x1;
+inline constexpr DWORD D3DTA_TEXTURE = 0x2;
+
+enum D3DTEXTUREFILTERTYPE : UINT {
+    D3DTEXF_NONE = 0,
+    D3DTEXF_POINT,
+    D3DTEXF_LINEAR,
+};
+
+enum D3DTEXTUREADDRESS : UINT {
+    D3DTADDRESS_WRAP = 1,
+    D3DTADDRESS_CLAMP,
+};
+
+enum D3DTRANSFORMSTATETYPE : UINT {
+    D3DTS_PROJECTION = 0,
+    D3DTS_VIEW,
+    D3DTS_WORLD,
+};
+
+enum D3DPRIMITIVETYPE : UINT {
+    D3DPT_POINTLIST = 1,
+    D3DPT_LINELIST,
+    D3DPT_LINESTRIP,
+    D3DPT_TRIANGLELIST,
+    D3DPT_TRIANGLESTRIP,
+    D3DPT_TRIANGLEFAN,
+};
+
+// Vertex components, in this order in memory. The texture-set count sits in its own field.
+inline constexpr DWORD D3DFVF_XYZ = 0x0001;
+inline constexpr DWORD D3DFVF_NORMAL = 0x0008;
+inline constexpr DWORD D3DFVF_DIFFUSE = 0x0020;
+inline constexpr DWORD D3DFVF_TEXCOUNT_SHIFT = 12;
+inline constexpr DWORD D3DFVF_TEXCOUNT_MASK = 0xF000;
+inline constexpr DWORD D3DFVF_TEX1 = 1u << D3DFVF_TEXCOUNT_SHIFT;
+inline constexpr DWORD D3DFVF_TEX2 = 2u << D3DFVF_TEXCOUNT_SHIFT;
+inline constexpr DWORD D3DFVF_TEX3 = 3u << D3DFVF_TEXCOUNT_SHIFT;

@@ -1,0 +1,65 @@
+#pragma once
+
+// The fixed-function state of the device in Direct3D's terms: render states, texture stage 0,
+// transforms, vertex format and the bound texture, applied to OpenGL as they are set; the
+// model-view matrix, light positions and vertex arrays are brought up to date before each draw.
+
+#include "compat/d3d8/D3D8Types.h"
+#include "compat/d3d8/GlApi.h"
+#include "compat/d3d8/GlLighting.h"
+
+class GlPipeline {
+public:
+    GlPipeline() = default;
+    GlPipeline(const GlPipeline&) = delete;
+    GlPipeline& operator=(const GlPipeline&) = delete;
+    ~GlPipeline();
+
+    // Makes the sampler object; the context must be current.
+    void Create();
+    void Destroy();
+    // Direct3D's initial values, applied to GL. The depth test starts on with a depth buffer.
+    void Reset(bool depthBuffer);
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value);
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
+    HRESULT SetVertexFormat(DWORD vertexFormat);
+    // Bytes of one vertex of the current format.
+    UINT VertexSize() const;
+
+    void BindTexture(GLuint texture);
+    GLuint BoundTexture() const { return texture; }
+
+    GlLighting& Lighting() { return lighting; }
+    const GlLighting& Lighting() const { return lighting; }
+
+    bool DepthWriteEnabled() const { return states[D3DRS_ZWRITEENABLE] != FALSE; }
+    DWORD StencilWriteMask() const { return states[D3DRS_STENCILWRITEMASK]; }
+
+    // Vertex arrays over caller memory and everything a draw reads.
+    void PrepareDraw(const void* vertices, UINT stride);
+
+private:
+    void Apply(D3DRENDERSTATETYPE state);
+    void ApplyStencil() const;
+    void ApplyBlend() const;
+    void ApplyFog() const;
+    void ApplyAlphaTest() const;
+    void ApplyCulling() const;
+    void ApplySampler() const;
+    void UpdateModelView();
+    void BindVertexArrays(const unsigned char* vertices, UINT stride);
+
+    DWORD states[D3DRS_STATECOUNT] = {};
+    DWORD stageStates[D3DTSS_STATECOUNT] = {};
+    D3DMATRIX transforms[3] = {};
+    GlLighting lighting;
+    DWORD vertexFormat = D3DFVF_XYZ;
+    GLuint sampler = 0;
+    GLuint texture = 0;
+    bool modelViewDirty = true;
+    bool fogDistance = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// Test knobs of the DirectSound layer. They apply to devices created after the call.
+
+#include <cstdint>
+
+struct DirectSoundTestOptions {
+    bool offline = false;              // no SDL device: the mixer runs only in RenderDirectSoundOffline
+    bool unavailable = false;          // DirectSoundCreate8 fails
+    std::uint32_t maxPrimaryRate = 0;  // the primary buffer refuses formats above this rate; 0 = none
+};
+
+void SetDirectSoundTestOptions(const DirectSoundTestOptions& options);
+
+// Renders frames of 16-bit stereo from the newest offline device; false when it is gone.
+bool RenderDirectSoundOffline(std::int16_t* out, std::uint32_t frames);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The samples of a secondary buffer, shared by the buffer and its duplicates. Writes happen
+// under the mixer's lock.
+struct SampleStore {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t channels = 2;
+    std::uint32_t bitsPerSample = 16;
+    std::uint32_t rate = 44100;
+
+    std::uint32_t FrameBytes() const { return channels * (bitsPerSample / 8); }
+    std::uint32_t Frames() const { return static_cast<std::uint32_t>(bytes.size()) / FrameBytes(); }
+};
+
+// One playing copy of a store. Every field is read and written under the mixer's lock.
+struct MixerVoice {
+    std::shared_ptr<SampleStore> store;
+    bool playing = false;
+    bool looping = false;
+    std::uint64_t position = 0;    // frames, 32.32 fixed point
+    std::uint32_t frequency = 0;   // 0 = the store's own rate
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+};
+
+// Mixes the attached voices into 16-bit stereo at a fixed output rate. Render is the SDL
+// callback's work and also runs offline for tests.
+class Mixer {
+public:
+    static constexpr std::uint32_t kOutputRate = 44100;
+
+    Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // Takes the lock; allocates nothing.
+    void Render(std::int16_t* out, std::uint32_t frames);
+
+    // Callers hold Lock() for these.
+    void Attach(MixerVoice* voice);
+    void Detach(MixerVoice* voice);
+
+    std::mutex& Lock() { return mutex; }
+
+private:
+    void MixFrame(float& left, float& right);
+
+    std::mutex mutex;
+    std::vector<MixerVoice*> voices;
+};
+
+// Position step per output frame for a voice.
+std::uint64_t MixerStep(const MixerVoice& voice);
+// Gain of a volume in hundredths of a decibel (-10000 and below is silence).
+float VolumeGain(std::int32_t volume);
+// Channel gains of a pan in hundredths of a decibel: negative attenuates the right channel.
+void PanGains(std::int32_t pan, float& left, float& right);

@@ -1,0 +1,3 @@
+#include "game/DialogueIndex.h"
+
+DialogueIndex* g_dialogueIndex = nullptr;

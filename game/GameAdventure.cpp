@@ -1,0 +1,189 @@
+#include "game/Game.h"
+
+#include "audio/SoundManager.h"
+#include "compat/win32/Win32Files.h"
+#include "game/DialogueIndex.h"
+#include "game/GlobalsTable.h"
+#include "game/ItemRules.h"
+#include "game/ItemTable.h"
+#include "game/Level.h"
+#include "game/NarrationTable.h"
+#include "game/Notebook.h"
+#include "game/SaveFile.h"
+#include "gui/GuiManager.h"
+#include "platform/FileHandle.h"
+#include "platform/Text.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+#include "scene/TimedCallbackList.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr i32 kIntroCursor = 12;
+
+}  // namespace
+
+bool Game::StartAdventure(const char* const folder, const bool loadScene)
+{
+    Level* const target = FindLevel(folder);
+    if (target == nullptr) {
+        std::fprintf(stderr, "game: no adventure in folder \"%s\"\n", folder != nullptr ? folder : "");
+        return false;
+    }
+    rulesView = false;
+    PauseClock();
+    StopMenuMusic();
+    if (g_soundManager != nullptr) {
+        g_soundManager->RestoreVolumes();
+    }
+    if (g_timedCallbacks != nullptr) {
+        g_timedCallbacks->CancelAll();
+    }
+    ReleaseLevelMedia();
+    level = target;
+    DeleteScene(scene);
+    scene = new Scene(this);
+    g_narrationTable = level->Narrations();
+    g_dialogueIndex = level->Dialogues();
+    g_itemTable = level->Items();
+    if (g_dialogueIndex != nullptr) {
+        g_dialogueIndex->Load(level->Dir());
+    }
+    if (g_itemTable != nullptr) {
+        g_itemTable->LoadImages();
+    }
+    movie.SetBaseDir(level->Dir());
+    itemRules.reset();
+    if (plugins.createLevelItemRules != nullptr) {
+        ItemRules* rules = nullptr;
+        plugins.createLevelItemRules(level->Dir(), &rules);
+        itemRules.reset(rules);
+    }
+    if (!loadScene) {
+        return true;
+    }
+    PrepareScene(*scene, level->StartScene());
+    if (!LoadSceneOfLevel(*scene, false)) {
+        DeleteScene(scene);
+        PlayMenuMusic();
+        return false;
+    }
+    if (introSequence.Load(level->Dir())) {
+        SetCursor(kIntroCursor);
+        return true;
+    }
+    scene->Enter(nullptr);
+    ResumeClock();
+    return true;
+}
+
+void Game::PrepareScene(Scene& target, const char* const scenePath) const
+{
+    if (level == nullptr) {
+        return;
+    }
+    target.SetScriptFactory(plugins.findSceneScriptFactory != nullptr ? plugins.findSceneScriptFactory(level->Dir())
+                                                                       : nullptr);
+    const SceneEntry* const entry = level->FindScene(scenePath);
+    target.SetSceneKey(entry != nullptr ? entry->path : scenePath);
+}
+
+bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers) const
+{
+    char folder[kPathFieldSize];
+    char file[kPathFieldSize];
+    FileHandle probe;
+    if (level == nullptr || !JoinDataPath(folder, level->Dir(), "", target.SceneKey()) ||
+        !JoinDataPath(file, folder, "", "scene.xml") || !probe.Open(file)) {
+        std::fprintf(stderr, "game: scene \"%s\" of %s cannot be read\n", target.SceneKey(),
+                     level != nullptr ? level->Dir() : "");
+        return false;
+    }
+    probe.Close();
+    if (cancelTimers && g_timedCallbacks != nullptr) {
+        g_timedCallbacks->CancelAll();
+    }
+    return target.Load(folder);
+}
+
+bool Game::ChangeScene(const char* const scenePath, const char* const node)
+{
+    if (level == nullptr) {
+        return false;
+    }
+    Scene* next = new Scene(this);
+    PrepareScene(*next, scenePath);
+    if (!LoadSceneOfLevel(*next, true)) {
+        DeleteScene(next);
+        return false;
+    }
+    if (scene != nullptr) {
+        retiredScenes.push_back(scene);
+    }
+    scene = next;
+    scene->Enter(node);
+    return true;
+}
+
+void Game::EndGame()
+{
+    completed = true;
+    DeleteCurrentGameFiles();
+    SetCursorInput(true);
+    SetCursor(0);
+    if (gameScreens != nullptr) {
+        gameScreens->Close();
+    }
+    ShowMainMenu();
+    ReleaseLevelMedia();
+    if (parkedScene != nullptr) {
+        DeleteScene(parkedScene);
+    } else {
+        DeleteScene(scene);
+    }
+}
+
+void Game::CloseParkedScene()
+{
+    if (parkedScene == nullptr) {
+        return;
+    }
+    if (gameScreens != nullptr) {
+        gameScreens->Close();
+    }
+    DeleteScene(parkedScene);
+}
+
+void Game::ResetLevelProgress(Level& target) const
+{
+    if (target.Items() != nullptr) {
+        target.Items()->ResetInventory();
+    }
+    if (target.Narrations() != nullptr) {
+        target.Narrations()->ResetPlayed();
+    }
+    target.Variables().ResetToDefaults();
+}
+
+void Game::ClearGlobalProgress() const
+{
+    if (g_globals != nullptr) {
+        g_globals->Clear();
+    }
+    if (g_notebook != nullptr) {
+        g_notebook->Clear();
+    }
+}
+
+void Game::DeleteCurrentGameFiles()
+{
+    char path[kPathFieldSize];
+    if (SaveFilePath("ruma", path)) {
+        DeleteFileA(path);
+    }
+    if (SaveFilePath("info", path)) {
+        DeleteFileA(path);
+    }
+}

@@ -1,0 +1,258 @@
+#include "game/Game.h"
+
+#include "audio/SoundManager.h"
+#include "game/AdventureMessage.h"
+#include "game/ItemRules.h"
+#include "game/ItemTable.h"
+#include "game/Level.h"
+#include "game/NarrationTable.h"
+#include "game/Phone.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiRoot.h"
+#include "platform/Text.h"
+#include "scene/Callback.h"
+#include "scene/Scene.h"
+#include "scene/SceneLoader.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr i32 kMessageBoxOk = 1;
+
+struct MenuButton {
+    const char* name;
+    i32 index;
+};
+
+constexpr MenuButton kMenuButtons[] = {{"map", 0}, {"note", 1}, {"pedia", 2}};
+
+std::intptr_t TextArgument(const char* text)
+{
+    return reinterpret_cast<std::intptr_t>(text);
+}
+
+}  // namespace
+
+SoundSlot* Game::OpenFxSound(const char* const sound)
+{
+    char path[kPathFieldSize];
+    if (g_soundManager == nullptr || level == nullptr || !JoinDataPath(path, level->Dir(), "Fx\\", sound)) {
+        return nullptr;
+    }
+    return g_soundManager->OpenFile(path, kSoundNoise, false);
+}
+
+void Game::ShowSubtitle(const char* const text)
+{
+    if (introSequence.IsPending()) {
+        SendToGameTop(kMessageSubtitleText, 0, TextArgument(text));
+    } else {
+        SendToAdventure(kMessageSubtitleText, 0, TextArgument(text));
+    }
+}
+
+void Game::HideSubtitle()
+{
+    SendToAdventure(kMessageSubtitleHide);
+}
+
+void Game::CloseInventory()
+{
+    SendToAdventure(kMessageInventoryClose);
+}
+
+void Game::OpenInventory()
+{
+    SendToAdventure(kMessageInventoryOpen);
+}
+
+void Game::ToggleInventory()
+{
+    SendToAdventure(kMessageInventoryToggle);
+}
+
+void Game::OnSpecialNodeEntered()
+{
+    SendToAdventure(kMessageSpecialNodeEntered);
+}
+
+void Game::OnSpecialNodeLeft()
+{
+    SendToAdventure(kMessageSpecialNodeLeft);
+}
+
+void Game::ShowRules()
+{
+    ShowDocument("rules");
+}
+
+bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const callback, void* const arg)
+{
+    const bool adventureShown = g_guiRoot != nullptr && gameScreens != nullptr && g_guiRoot->Active() == gameScreens;
+    const bool opened = adventureShown && (fade ? movie.Open(name, callback, arg) : movie.Play(name, callback, arg, false));
+    if (!opened) {
+        if (callback != nullptr) {
+            callback->Notify(arg);
+        }
+        return false;
+    }
+    SetCursorInput(false);
+    if (fade) {
+        SendToAdventure(kMessageMovieFade);
+        SendToAdventure(movie.HasSubtitles() ? kMessageSubtitleOpen : kMessageSubtitleHide);
+        if (scene != nullptr) {
+            scene->StartSceneFade(false);
+        }
+        return true;
+    }
+    SendToAdventure(kMessageInventorySet, 0);
+    SendToAdventure(kMessageSubtitlePanel, movie.HasSubtitles() ? 1 : 0);
+    if (level != nullptr && level->Narrations() != nullptr) {
+        level->Narrations()->Stop();
+    }
+    if (g_soundManager != nullptr) {
+        g_soundManager->PauseAll();
+    }
+    PauseClock();
+    return true;
+}
+
+void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode)
+{
+    if (menuScreens == nullptr) {
+        return;
+    }
+    menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
+    menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(messages.Caption(messageId)));
+    menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(messages.Text(messageId)));
+    menuScreens->SendToCurrent(kMessageBoxReply, 0, replyCode);
+}
+
+void Game::HoverInventoryItem(Item* const item)
+{
+    Item* const held = Items() != nullptr ? Items()->HeldItem() : nullptr;
+    if (held == nullptr || item == nullptr) {
+        return;
+    }
+    const bool combines = itemRules != nullptr && itemRules->CanCombine(item->name, held->name);
+    ShowCarriedImage(combines ? &held->cursorHighlight : &held->cursorImage);
+}
+
+void Game::CombineHeldItemWith(Item* const item)
+{
+    ItemTable* const items = Items();
+    Item* const held = items != nullptr ? items->HeldItem() : nullptr;
+    if (held == nullptr || item == nullptr || itemRules == nullptr || !itemRules->CanCombine(item->name, held->name)) {
+        return;
+    }
+    itemRules->Combine(item->name, held->name);
+    Item* const stillHeld = items->HeldItem();
+    ShowCarriedImage(stillHeld != nullptr ? &stillHeld->cursorImage : nullptr);
+}
+
+void Game::UseItem(Item* const item)
+{
+    if (itemRules != nullptr && item != nullptr) {
+        itemRules->UseItem(item->name);
+    }
+}
+
+void Game::ShowDocument(const char* const document)
+{
+    char file[kPathFieldSize];
+    char path[kPathFieldSize];
+    const int length = std::snprintf(file, sizeof file, "%s.xml", document != nullptr ? document : "");
+    if (gameScreens == nullptr || level == nullptr || length < 0 || length >= static_cast<int>(sizeof file) ||
+        !JoinDataPath(path, level->Dir(), "Globals\\", file)) {
+        return;
+    }
+    gameScreens->OpenWithFile("local_doc", path);
+}
+
+void Game::ShowObject(const char* const model, const f32 rotationX, const f32 rotationY)
+{
+    if (gameScreens == nullptr || level == nullptr || !JoinDataPath(objectPath, level->Dir(), "Models\\", model)) {
+        return;
+    }
+    objectRotation[0] = rotationX;
+    objectRotation[1] = rotationY;
+    objectRotation[2] = 0.0f;
+    gameScreens->Open("obj_view");
+    gameScreens->SendTo("obj_view", kMessageObjectPath, 0, TextArgument(objectPath));
+    gameScreens->SendTo("obj_view", kMessageObjectRotation, 0, reinterpret_cast<std::intptr_t>(objectRotation));
+}
+
+void Game::SendMessage20(const std::intptr_t argument)
+{
+    SendToGameTop(kMessage20, 0, argument);
+}
+
+void Game::OnNodeEntered(const char* const node)
+{
+    SendToGameTop(kMessageNodeEntered, 0, TextArgument(node));
+}
+
+void Game::OpenMap()
+{
+    if (gameScreens != nullptr) {
+        gameScreens->Open("map");
+    }
+}
+
+void Game::OpenPhone()
+{
+    if (g_phone != nullptr) {
+        g_phone->Open();
+    }
+    SendToGameTop(kMessagePhoneOn);
+}
+
+void Game::ClosePhone()
+{
+    SendToGameTop(kMessagePhoneOff);
+}
+
+void Game::EnableMap(const bool enable)
+{
+    SendToAdventure(enable && GetVariable("map_enabled") != 0 ? kMessageMapEnabled : kMessageMapDisabled);
+}
+
+void Game::FlashMenuButton(const char* const button)
+{
+    for (const MenuButton& entry : kMenuButtons) {
+        if (button != nullptr && EqualsNoCase(button, entry.name)) {
+            SendToAdventure(kMessageFlashButton, entry.index);
+            return;
+        }
+    }
+}
+
+void Game::PhoneReceiveSms(const char* const sms, const char* const variable, const char* const narration,
+                           const char* const function)
+{
+    if (g_phone != nullptr) {
+        g_phone->ReceiveSms(sms, variable, narration, function);
+    }
+}
+
+void Game::PhoneReceiveCall(const char* const call, const char* const variable, const char* const narration,
+                            const char* const function)
+{
+    if (g_phone != nullptr) {
+        g_phone->ReceiveCall(call, variable, narration, function);
+    }
+}
+
+void Game::SetPhoneStatus(const bool status)
+{
+    if (g_phone != nullptr) {
+        g_phone->SetStatus(status);
+    }
+}
+
+void Game::SetInterfaceEnabled(const bool enabled)
+{
+    CloseInventory();
+    SendToAdventure(kMessageInterface, enabled ? 1 : 0);
+}

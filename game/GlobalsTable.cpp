@@ -1,0 +1,3 @@
+#include "game/GlobalsTable.h"
+
+GlobalsTable* g_globals = nullptr;

@@ -1,0 +1,3 @@
+#include "game/IGame.h"
+
+IGame* g_game = nullptr;

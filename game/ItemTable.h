@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/Types.h"
+
+#include <memory>
+#include <vector>
+
+class Stream;
+class TiXmlElement;
+class TiledImage;
+
+// A picture of an item, named relative to the data folder; loaded while an adventure runs.
+struct ItemImage {
+    char file[kPathFieldSize] = {};
+    std::unique_ptr<TiledImage> image;
+
+    ItemImage();
+    ItemImage(ItemImage&&) noexcept;
+    ItemImage& operator=(ItemImage&&) noexcept;
+    ~ItemImage();
+
+    // Nothing without a file or when loaded already; a picture that fails stays unloaded.
+    void Load();
+    void Release();
+    const TiledImage* Image() const { return image.get(); }
+};
+
+// One item of the adventure.
+struct Item {
+    static constexpr int kTipFieldSize = 52;
+
+    char name[kNameFieldSize] = {};
+    char tip[kTipFieldSize] = {};
+    i32 id = 0;
+    bool inInventory = false;
+    bool def = false;
+    bool use = false;
+    ItemImage icon;
+    ItemImage cursorImage;
+    ItemImage cursorHighlight;
+};
+
+// The level's items, their tool tips, the inventory of 60 slots and the item held on the cursor.
+class ItemTable {
+public:
+    static constexpr i32 kSlotCount = 60;
+
+    ItemTable();
+    ItemTable(const ItemTable&) = delete;
+    ItemTable& operator=(const ItemTable&) = delete;
+    ~ItemTable();
+
+    // Reads the items file (relative to the level folder) through the file system.
+    bool LoadFile(const char* levelDir, const char* file);
+    // One item per "item" child of the root, then the tips of the settings' language.
+    void Parse(const TiXmlElement* root, const char* levelDir = "");
+    // Empties every tip, then reads "<level>\Items\items_<language>.xml" unless the language is "none".
+    void LoadTips(const char* language);
+    void LoadImages();
+    // Also takes a released picture off the cursor.
+    void ReleaseImages();
+
+    Item* FindItem(const char* name);
+    const Item* FindItem(const char* name) const;
+    Item* FindItemById(i32 id);
+
+    // Into the first empty slot; nothing when the inventory is full or item is null.
+    void AddToInventory(Item* item);
+    void RemoveFromInventory(Item* item);
+    // The inventory screen's click on a slot: puts the held item down or picks the slot's item up.
+    void ExchangeWithSlot(i32 slot);
+    // The held item goes into the first empty slot and leaves the cursor.
+    void ReturnHeldItem();
+    // The held item leaves the game.
+    void RemoveHeldItem();
+    // The item is held and counts as taken, without an inventory slot.
+    void TakeToHand(Item* item);
+    // Every slot emptied, then the "def" items in file order.
+    void ResetInventory();
+
+    // The items section of a save file; a held item is put into a slot first.
+    bool Save(Stream& stream);
+    // False when the section ends early. Afterwards nothing is held.
+    bool Load(Stream& stream);
+
+    Item* HeldItem() const { return held; }
+    i32 SlotItemId(const i32 slot) const { return slots[slot]; }
+    i32 Count() const { return static_cast<i32>(items.size()); }
+    Item& At(const i32 index) { return items[static_cast<std::size_t>(index)]; }
+    const char* LevelDir() const { return levelDir; }
+
+private:
+    i32 FirstEmptySlot() const;
+    // Into the first empty slot; false when the inventory is full.
+    bool PutIntoFreeSlot(Item& item);
+    void ParseItem(const TiXmlElement& element);
+    bool OwnsImage(const TiledImage* image) const;
+
+    std::vector<Item> items;
+    i32 slots[kSlotCount];
+    Item* held = nullptr;
+    char levelDir[kNameFieldSize] = {};
+};
+
+// The current level's table, set when an adventure starts.
+extern ItemTable* g_itemTable;
+
+// Shows the image on the cursor in place of the shape; null shows no item.
+void ShowCarriedImage(const ItemImage* image);

@@ -1,0 +1,3 @@
+#include "game/Phone.h"
+
+Phone* g_phone = nullptr;

@@ -1,0 +1,57 @@
+#include "game/SaveFile.h"
+
+#include "platform/DiskFile.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr u32 kSessionInfoSize = 34;
+constexpr u32 kSessionIndexByte = 18;
+constexpr u32 kSessionResumeByte = 19;
+
+}  // namespace
+
+bool SaveHeader::Write(Stream& /*stream*/, const char* /*levelDir*/, const char* /*scenePath*/,
+                       const Bitmap& /*thumbnail*/)
+{
+    return false;
+}
+
+bool SaveHeader::Read(Stream& /*stream*/, char (&/*levelDir*/)[kNameFieldSize],
+                      char (&/*scenePath*/)[kNameFieldSize], Bitmap& /*thumbnail*/)
+{
+    return false;
+}
+
+bool SaveFolderPath(char (&out)[kPathFieldSize])
+{
+    return ResolvePath("Data\\Save", out)[0] != '\0';
+}
+
+bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
+{
+    char folder[kPathFieldSize];
+    if (name == nullptr || !SaveFolderPath(folder)) {
+        return false;
+    }
+    const int length = std::snprintf(out, sizeof out, "%s\\%s.sav", folder, name);
+    return length >= 0 && length < static_cast<int>(sizeof out);
+}
+
+bool ReadSessionInfo(i32& adventureIndex, bool& resume)
+{
+    char path[kPathFieldSize];
+    DiskFile file;
+    if (!SaveFilePath("info", path) || !file.Open(path, kModeRead)) {
+        return false;
+    }
+    u8 bytes[kSessionInfoSize] = {};
+    if (file.Read(bytes, sizeof bytes) != sizeof bytes) {
+        return false;
+    }
+    adventureIndex = bytes[kSessionIndexByte];
+    resume = bytes[kSessionResumeByte] == 1;
+    return true;
+}

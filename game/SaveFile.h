@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class Bitmap;
+class Stream;
+
+// The header of a save file. Stand-in until save files are built: writing puts nothing in the
+// file and reading refuses every file, so no saved game loads.
+struct SaveHeader {
+    static bool Write(Stream& stream, const char* levelDir, const char* scenePath, const Bitmap& thumbnail);
+    static bool Read(Stream& stream, char (&levelDir)[kNameFieldSize], char (&scenePath)[kNameFieldSize],
+                     Bitmap& thumbnail);
+};
+
+// The info file "Data\Save\info.sav" beside the program: byte 18 the adventure index, byte 19
+// equal to 1 the resume flag. False when it is missing or shorter than its 34 bytes.
+bool ReadSessionInfo(i32& adventureIndex, bool& resume);
+
+// "<program folder>\Data\Save", or "<program folder>\Data\Save\<name>.sav" for a name; false
+// when the path does not fit.
+bool SaveFolderPath(char (&out)[kPathFieldSize]);
+bool SaveFilePath(const char* name, char (&out)[kPathFieldSize]);

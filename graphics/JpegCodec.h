@@ -1,0 +1,21 @@
+#pragma once
+
+#include "graphics/ImageCodec.h"
+
+// JPEG through the JPEG library: 24-bit blue-green-red bitmaps in, baseline YCbCr 4:1:1 out.
+class JpegCodec : public ImageCodec {
+public:
+    // 24-bit bitmaps only; the output buffer grows until the encoded picture fits.
+    bool Encode(DataBuffer& out, const Bitmap& in) const override;
+    // A grey or YCbCr JPEG into a 24-bit bitmap of its size with padded rows.
+    bool Decode(const DataBuffer& in, Bitmap& out) const override;
+    bool SetQuality(i32 value) override;
+
+    i32 Quality() const { return quality; }
+
+private:
+    i32 quality = 100;
+};
+
+// The encoder's first buffer: max(3072, 1.5 x pitch x height) bytes.
+u64 JpegFirstBufferSize(i32 pitch, i32 height);

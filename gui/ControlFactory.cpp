@@ -1,0 +1,66 @@
+#include "gui/ControlFactory.h"
+
+#include "gui/GuiButton.h"
+#include "gui/GuiCheckBox.h"
+#include "gui/GuiPlane.h"
+#include "gui/GuiStatic.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+using ControlMaker = GuiControl* (*)(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
+
+template <class Control>
+GuiControl* Make(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
+{
+    return new (std::nothrow) Control(x, y, w, h, id, owner);
+}
+
+struct ControlKind {
+    const char* element;
+    ControlMaker make;  // null: the element is skipped
+};
+
+constexpr ControlKind kControlKinds[] = {
+    {"button", &Make<GuiButton>},
+    {"static", &Make<GuiStatic>},
+    {"statictext", nullptr},
+    {"plane", &Make<GuiPlane>},
+    {"edit", nullptr},
+    {"scroll", nullptr},
+    {"listbox", nullptr},
+    {"textbox", nullptr},
+    {"checkbox", &Make<GuiCheckBox>},
+    {"ascroll", nullptr},
+    {"aslot", nullptr},
+    {"aslot2", nullptr},
+    {"ainvslot", nullptr},
+    {"adialogue", nullptr},
+    {"apin", nullptr},
+    {"atrans", nullptr},
+    {"awriter", nullptr},
+    {"aedit", nullptr},
+    {"abook", nullptr},
+    {"aobjview", nullptr},
+    {"astatic", nullptr},
+    {"aboardlist", nullptr},
+    {"atoplist", nullptr},
+};
+
+}  // namespace
+
+GuiControl* CreateControl(const char* const elementName, const i32 x, const i32 y, const i32 w, const i32 h,
+                          const i32 id, IGuiHandler* const owner)
+{
+    if (elementName == nullptr) {
+        return nullptr;
+    }
+    for (const ControlKind& kind : kControlKinds) {
+        if (std::strcmp(kind.element, elementName) == 0) {
+            return kind.make != nullptr ? kind.make(x, y, w, h, id, owner) : nullptr;
+        }
+    }
+    return nullptr;
+}

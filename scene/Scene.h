@@ -1,0 +1,180 @@
+#pragma once
+
+#include "graphics/Matrix4.h"
+#include "platform/Types.h"
+#include "scene/CommandList.h"
+#include "scene/FunctionTable.h"
+#include "scene/IScene.h"
+#include "scene/SceneScript.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Bitmap;
+class IGame;
+class Model;
+class Stream;
+class Texture;
+class TiXmlElement;
+struct SoundSlot;
+
+// One location of a level: its nodes, sounds, functions and entry list, read from "scene.xml".
+// The game makes it current, calls Frame once a frame, and deletes it when it is replaced.
+class Scene final : public IScene {
+public:
+    static constexpr i32 kSoundIdCount = 15;
+    static constexpr i32 kLightSetCount = 5;
+    static constexpr f32 kDefaultCrossFadeSeconds = 1.5f;
+    static constexpr f32 kSceneFadeSeconds = 1.0f;
+
+    explicit Scene(IGame* game);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene() override;
+
+    // The scene's path in the level's scene list, handed to the script factory.
+    void SetSceneKey(const char* key);
+    void SetScriptFactory(SceneScriptFactory factory) { scriptFactory = factory; }
+
+    // Reads "<sceneDir>\scene.xml", makes the nodes and runs the entry list on the first node.
+    // False, with nothing done, when the file cannot be read.
+    bool Load(const char* sceneDir);
+    // Makes the named node current and enters it; a null, empty or unknown name enters the start
+    // node. False when there is no such node or its enter fails.
+    bool Enter(const char* nodeName);
+    // The per-frame update and drawing.
+    void Frame();
+    // One node's view; capture marks the old node of a transition.
+    void Render(SceneNode* node, bool capture);
+    // The current view as the 150 x 75 save thumbnail.
+    void RenderThumbnail(Bitmap* out);
+    // The first node of that name, ignoring ASCII case; the sub-view is not searched.
+    SceneNode* FindNode(const char* name) const;
+
+    // IScene
+    bool GoToNode(const char* name) override;
+    void StepBack() override;
+    bool Pick(SceneObjectRecord** out) override;
+    void SetObjectCursor(const char* name, i32 cursor) override;
+    void PlayMusic() override;
+    void StopMusic() override;
+    void SetLightSet(i32 index) override;
+    void SetBackNode(const char* name) override;
+    LightSet* GetLightSet() override;
+    void SetAutoTurn(bool on) override { autoTurn = on; }
+    f32 TurnTo(f32 pitch, f32 yaw) override;
+    void SetObjectLoop(const char* object, const char* animation, bool blend) override;
+    void SetLocator(const char* object, const Vec3* position, const f32* quaternion) override;
+    void StartFade(bool fadeIn, ICallback* callback, void* arg, bool sound, f32 seconds) override;
+    bool IsCurrentNode(const SceneNode* node) const override { return node != nullptr && node == current; }
+
+    void GoBack();
+    void JumpToNode(const char* name, bool keepRotation);
+    bool OpenSubView(const char* name);
+    bool OpenDialogue(const char* path, const char* introFunction, bool step);
+    void SetVisibleByName(const char* name, bool visible);
+    void SelectMenuItem(const char* menu, i32 index);
+    void PlayObjectAnimation(const char* object, const char* animation, bool blend);
+    void PreloadObjectAnimation(const char* object, const char* animation);
+    void SetObjectMeshVisible(const char* object, const char* mesh, bool visible);
+    Model* GetObjectModel(const char* object) const;
+    bool CallFunction(const char* name);
+    void FadeOutSounds();
+    void FadeInSounds();
+    void PauseMusic();
+    void ResumeMusic();
+    void SaveState(Stream& stream) const;
+    void LoadState(Stream& stream);
+
+    // The one-second fade of the game (scene changes, movies, the end, leaving the game menu).
+    void StartSceneFade(bool fadeIn);
+    bool IsFadingOut() const { return sceneFade && !fadeIn; }
+    bool FadeOutDone() const { return fadeOutDone; }
+    void ClearFadeOutDone() { fadeOutDone = false; }
+    void SetInputLocked(const bool locked) { inputLocked = locked; }
+    bool IsInputLocked() const { return inputLocked; }
+    bool IsMusicPaused() const { return musicPaused; }
+
+    i32 NodeCount() const { return static_cast<i32>(nodes.size()); }
+    SceneNode* NodeAt(const i32 index) const { return nodes[static_cast<std::size_t>(index)].get(); }
+    SceneNode* CurrentNode() const { return current; }
+    SceneNode* SubView() const { return subView.get(); }
+    const char* SceneDir() const { return sceneDir; }
+    const char* SceneKey() const { return sceneKey; }
+    const char* StartNodeName() const { return startNodeName; }
+    const char* BackNodeName() const { return backNodeName; }
+    const FunctionTable& Functions() const { return functions; }
+    SceneScript* Script() const { return script.get(); }
+    // Null for an id outside 0..14 or one that was not declared.
+    const char* AmbientFile(i32 id) const;
+    SoundSlot* StepSound(i32 id) const;
+    SoundSlot* Music() const { return music; }
+    i32 AmbientId() const { return ambientId; }
+    i32 MusicDelay() const { return musicDelay; }
+    f32 CrossFadeTime() const { return crossFadeTime; }
+    const f32* ShadowColor() const { return shadowColor; }
+    i32 CaptureSize() const { return captureSize; }
+
+private:
+    void LoadElement(const TiXmlElement& element);
+    void LoadNodes(const TiXmlElement& element);
+    void LoadNode(const TiXmlElement& element);
+    void LoadSounds(const TiXmlElement& element);
+    void LoadLights(const TiXmlElement& element);
+    void LoadShadowColor(const TiXmlElement& element);
+    void FinishLoad();
+    void CreateCaptureTexture();
+    SoundSlot* OpenSceneSound(const char* file, i32 category, bool streamed) const;
+    void SwitchAmbient(i32 id);
+    void RepeatMusic();
+    void RenderFade();
+    void DrawFadeQuad(u8 alpha) const;
+    void CancelFadeCallback();
+    // Deletes the node now, or once its running list has finished.
+    static void DiscardNode(std::unique_ptr<SceneNode> node);
+
+    IGame* game = nullptr;
+    std::vector<std::unique_ptr<SceneNode>> nodes;
+    SceneNode* current = nullptr;
+    std::unique_ptr<SceneNode> subView;
+    char backNodeName[kNameFieldSize] = {};
+    char startNodeName[kNameFieldSize] = {};
+    char sceneDir[kPathFieldSize] = {};
+    char sceneKey[kNameFieldSize] = {};
+    SceneScriptFactory scriptFactory = nullptr;
+    std::unique_ptr<SceneScript> script;
+    FunctionTable functions;
+    CommandList entry;
+
+    i64 startTime = 0;
+
+    SoundSlot* music = nullptr;
+    SoundSlot* ambient = nullptr;
+    std::array<SoundSlot*, kSoundIdCount> stepSounds = {};
+    std::array<std::string, kSoundIdCount> ambientFiles;
+    i32 ambientId = -1;
+    i32 musicDelay = 0;
+    i32 musicNext = 0;
+    i64 musicStart = 0;
+    f32 crossFadeTime = kDefaultCrossFadeSeconds;
+
+    Texture* captureTexture = nullptr;
+    i32 captureSize = 0;
+    Matrix4 fadeProjection;
+
+    bool sceneFade = false;
+    bool fadeIn = false;
+    bool fadeOutDone = false;
+    bool autoTurn = true;
+    bool inputLocked = false;
+    bool musicPaused = false;
+    bool scriptedFade = false;
+    bool fadeSound = false;
+    ICallback* fadeCallback = nullptr;
+    f32 fadeSeconds = 0.0f;
+    void* fadeArg = nullptr;
+
+    f32 shadowColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};

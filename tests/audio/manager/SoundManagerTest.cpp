@@ -1,0 +1,265 @@
+#include "audio/SoundManager.h"
+
+#include "audio/Sound.h"
+#include "compat/dsound/DSoundTest.h"
+#include "compat/win32/Win32Profile.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string WindowsForm(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+class RecordingCallback : public ICallback {
+public:
+    void Notify(void* arg) override { notified.push_back(arg); }
+    void Cancel(void* arg) override { cancelled.push_back(arg); }
+
+    std::vector<void*> notified;
+    std::vector<void*> cancelled;
+};
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DirectSoundTestOptions options;
+        options.offline = true;
+        SetDirectSoundTestOptions(options);
+        const std::string folder = std::string(CALDREVIN_ARTIFACT_DIR) + "/audio_manager";
+        std::filesystem::create_directories(folder);
+        iniPath = folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+        std::filesystem::remove(iniPath);
+        fileSystem = std::make_unique<FileSystem>(
+            WindowsForm(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound").c_str());
+        g_fileSystem = fileSystem.get();
+    }
+
+    void TearDown() override
+    {
+        g_fileSystem = nullptr;
+        SetDirectSoundTestOptions(DirectSoundTestOptions{});
+    }
+
+    void WriteIni(const std::string& text) const
+    {
+        std::ofstream(iniPath, std::ios::binary) << text;
+    }
+
+    std::string ReadIni(const char* key) const
+    {
+        char value[256] = {};
+        GetPrivateProfileStringA("SOUND", key, "<none>", value, sizeof(value), iniPath.c_str());
+        return value;
+    }
+
+    std::unique_ptr<SoundManager> MakeManager() const
+    {
+        return std::make_unique<SoundManager>(nullptr, iniPath.c_str());
+    }
+
+    static void RenderUntilQuiet(const Sound& sound)
+    {
+        std::vector<std::int16_t> out(4096 * 2);
+        for (int i = 0; i < 200 && sound.IsPlaying(); ++i) {
+            RenderDirectSoundOffline(out.data(), 4096);
+        }
+    }
+
+    std::string iniPath;
+    std::unique_ptr<FileSystem> fileSystem;
+};
+
+TEST_F(SoundManagerTest, MissingSectionGivesDefaultsWrittenBackAtShutDown)
+{
+    WriteIni("[Display]\r\nFullScr=1\r\n");
+    {
+        const auto manager = MakeManager();
+        ASSERT_TRUE(manager->IsReady());
+        const i32 expected[] = {32, 48, 48, 48};
+        for (i32 category = 0; category < 4; ++category) {
+            EXPECT_EQ(manager->GetCategoryVolume(category), expected[category]) << category;
+        }
+        EXPECT_EQ(ReadIni("Music"), "<none>");
+    }
+    EXPECT_EQ(ReadIni("Music"), "32");
+    EXPECT_EQ(ReadIni("Noise"), "48");
+    EXPECT_EQ(ReadIni("Speech"), "48");
+    EXPECT_EQ(ReadIni("Movie"), "48");
+    char fullScreen[16] = {};
+    GetPrivateProfileStringA("Display", "FullScr", "", fullScreen, sizeof(fullScreen), iniPath.c_str());
+    EXPECT_STREQ(fullScreen, "1");
+}
+
+TEST_F(SoundManagerTest, ValuesAreClampedAndTextReadsZero)
+{
+    WriteIni("[SOUND]\r\nMusic=90\r\nNoise=-5\r\nSpeech=loud\r\nMovie=20\r\n");
+    {
+        const auto manager = MakeManager();
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundMusic), 64);
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundNoise), 0);
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundSpeech), 0);
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundMovie), 20);
+        manager->SetCategoryVolume(kSoundMovie, 33);
+    }
+    EXPECT_EQ(ReadIni("Music"), "64");
+    EXPECT_EQ(ReadIni("Speech"), "0");
+    EXPECT_EQ(ReadIni("Movie"), "33");
+}
+
+TEST_F(SoundManagerTest, FiftyFirstSlotOfACategoryIsRefusedWhileOthersStillGiveSlots)
+{
+    const auto manager = MakeManager();
+    std::vector<SoundSlot*> taken;
+    for (int i = 0; i < 50; ++i) {
+        SoundSlot* slot = manager->CreateSlot(kSoundNoise, false);
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot->volume, 48);
+        taken.push_back(slot);
+    }
+    EXPECT_EQ(manager->CreateSlot(kSoundNoise, true), nullptr);
+    EXPECT_EQ(manager->OpenFile("short44s.mp3", kSoundNoise, false), nullptr);
+    SoundSlot* music = manager->CreateSlot(kSoundMusic, true);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->volume, 32);
+    manager->ReleaseSlot(taken[7]);
+    EXPECT_EQ(manager->CreateSlot(kSoundNoise, false), taken[7]);
+    for (SoundSlot* slot : taken) {
+        manager->ReleaseSlot(slot);
+    }
+    manager->ReleaseSlot(music);
+}
+
+TEST_F(SoundManagerTest, CategoryVolumeChangeScalesItsSlots)
+{
+    const auto manager = MakeManager();
+    SoundSlot* slot = manager->CreateSlot(kSoundNoise, false);
+    SoundSlot* other = manager->CreateSlot(kSoundSpeech, false);
+    slot->volume = 40;
+    manager->SetCategoryVolume(kSoundNoise, 24);
+    EXPECT_EQ(slot->volume, 20);
+    EXPECT_EQ(other->volume, 48);
+    manager->SetCategoryVolume(kSoundNoise, 0);
+    EXPECT_EQ(slot->volume, 0);
+    manager->SetCategoryVolume(kSoundNoise, 30);
+    EXPECT_EQ(slot->volume, 30);
+    manager->SetSlotVolume(0.5f, slot, kSoundNoise);
+    EXPECT_EQ(slot->volume, 15);
+    manager->ScaleVolumes(0.5f);
+    manager->RestoreVolumes();
+    EXPECT_EQ(slot->volume, 15);
+    manager->ReleaseSlot(slot);
+    manager->ReleaseSlot(other);
+}
+
+TEST_F(SoundManagerTest, FileThatDoesNotLoadLeavesTheSlotFree)
+{
+    const auto manager = MakeManager();
+    EXPECT_EQ(manager->OpenFile("nosync.bin", kSoundSpeech, true), nullptr);
+    EXPECT_EQ(manager->OpenFile("missing.mp3", kSoundSpeech, false), nullptr);
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundSpeech, false);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_GT(slot->sound->GetDuration(), 0.5f);
+    manager->ReleaseSlot(slot);
+}
+
+TEST_F(SoundManagerTest, CompletionsFireOnceWhenTheSoundHasEnded)
+{
+    const auto manager = MakeManager();
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    ASSERT_NE(slot, nullptr);
+    RecordingCallback callback;
+    int first = 0;
+    int second = 0;
+    ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, &first));
+    ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, &second));
+    EXPECT_TRUE(slot->sound->IsPlaying());
+    manager->PollCompletions();
+    EXPECT_TRUE(callback.notified.empty());
+
+    RenderUntilQuiet(*slot->sound);
+    manager->PollCompletions();
+    manager->PollCompletions();
+    EXPECT_EQ(callback.notified, (std::vector<void*>{&first, &second}));
+    EXPECT_TRUE(callback.cancelled.empty());
+    manager->ReleaseSlot(slot);
+}
+
+TEST_F(SoundManagerTest, ReleasedSlotDropsEveryCompletionWithoutTellingAndIsNeverPolledAgain)
+{
+    const auto manager = MakeManager();
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    ASSERT_NE(slot, nullptr);
+    RecordingCallback callback;
+    ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, slot));
+    ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, slot));
+    manager->ReleaseSlot(slot);
+    EXPECT_EQ(slot->sound, nullptr);
+    manager->PollCompletions();
+    EXPECT_TRUE(callback.notified.empty());
+    EXPECT_TRUE(callback.cancelled.empty());
+    for (int i = 0; i < 50; ++i) {
+        SoundSlot* again = manager->CreateSlot(kSoundNoise, false);
+        ASSERT_TRUE(manager->PlayAndNotify(again, &callback, nullptr)) << i;
+        manager->ReleaseSlot(again);
+    }
+}
+
+TEST_F(SoundManagerTest, PlayAndReleaseFreesTheSlotAfterTheEnd)
+{
+    const auto manager = MakeManager();
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(manager->PlayAndRelease(slot));
+    manager->PollCompletions();
+    ASSERT_NE(slot->sound, nullptr);
+    RenderUntilQuiet(*slot->sound);
+    manager->PollCompletions();
+    EXPECT_EQ(slot->sound, nullptr);
+}
+
+TEST_F(SoundManagerTest, FiftyFirstCompletionIsRefusedButTheSoundPlays)
+{
+    const auto manager = MakeManager();
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    ASSERT_NE(slot, nullptr);
+    RecordingCallback callback;
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, nullptr)) << i;
+    }
+    EXPECT_FALSE(manager->PlayAndNotify(slot, &callback, nullptr));
+    EXPECT_TRUE(slot->sound->IsPlaying());
+    manager->ReleaseSlot(slot);
+}
+
+TEST_F(SoundManagerTest, PauseAndResumeLeaveMovieTracksAlone)
+{
+    const auto manager = MakeManager();
+    SoundSlot* noise = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    SoundSlot* movie = manager->OpenFile("short44s.mp3", kSoundMovie, false);
+    ASSERT_NE(noise, nullptr);
+    ASSERT_NE(movie, nullptr);
+    noise->sound->Play(false);
+    movie->sound->Play(false);
+    manager->PauseAll();
+    EXPECT_FALSE(noise->sound->IsPlaying());
+    EXPECT_TRUE(movie->sound->IsPlaying());
+    manager->ResumeAll();
+    EXPECT_TRUE(noise->sound->IsPlaying());
+    manager->ReleaseSlot(noise);
+    manager->ReleaseSlot(movie);
+}
+
+} // namespace

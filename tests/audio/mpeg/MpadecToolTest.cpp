@@ -1,0 +1,62 @@
+#include "tests/audio/mpeg/MpegTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Artifact(const std::string& name)
+{
+    std::filesystem::create_directories(CALDREVIN_ARTIFACT_DIR);
+    return std::string(CALDREVIN_ARTIFACT_DIR) + "/" + name;
+}
+
+int RunMpadec(const std::string& input, const std::string& output, const std::string& extra = "")
+{
+    const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/mpadec '" + input + "' '" + output + "' " +
+                                extra + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Mpadec, DecodesRawAndRiffStreams)
+{
+    const std::string raw = MpegFixture("l2_44_96_mono.mp2");
+    const std::string out = Artifact("mpadec_raw.wav");
+    ASSERT_EQ(RunMpadec(raw, out), 0);
+    const std::vector<u8> wav = LoadFile(out);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+
+    // The same stream inside a RIFF file whose "data" chunk follows another chunk (odd-sized,
+    // padded) and declares more bytes than remain.
+    const std::vector<u8> body = LoadFile(raw);
+    std::vector<u8> riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3, 0,
+                            'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0x7F};
+    riff.insert(riff.end(), body.begin(), body.end());
+    const std::string riffPath = Artifact("mpadec_in.wav");
+    std::ofstream(riffPath, std::ios::binary).write(reinterpret_cast<const char*>(riff.data()),
+                                                    static_cast<std::streamsize>(riff.size()));
+    const std::string riffOut = Artifact("mpadec_riff.wav");
+    ASSERT_EQ(RunMpadec(riffPath, riffOut), 0);
+    EXPECT_EQ(LoadFile(riffOut), wav);
+
+    const std::string floatOut = Artifact("mpadec_float.wav");
+    ASSERT_EQ(RunMpadec(raw, floatOut, "--float"), 0);
+    EXPECT_EQ(LoadFile(floatOut).size() - 44, (wav.size() - 44) * 2);
+}
+
+TEST(Mpadec, BadInputFailsWithStatusOne)
+{
+    const std::string garbage = Artifact("mpadec_garbage.bin");
+    std::ofstream(garbage, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunk\xff\xff\xff\xff";
+    const std::string out = Artifact("mpadec_none.wav");
+    EXPECT_EQ(RunMpadec(garbage, out), 1);
+    EXPECT_EQ(RunMpadec(Artifact("missing.mp3"), out), 1);
+    EXPECT_EQ(RunMpadec(MpegFixture("l2_44_96_mono.mp2"), out, "--bogus"), 1);
+}
+
+}  // namespace

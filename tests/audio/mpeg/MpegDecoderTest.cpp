@@ -1,0 +1,291 @@
+#include "audio/mpeg/MpegLayer2Decoder.h"
+#include "audio/mpeg/MpegLayer3Decoder.h"
+#include "tests/audio/mpeg/MpegTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A stream of silent layer III frames (side information all zero) of one header.
+std::vector<u8> SilentFrames(const u8 (&header)[4], const u32 frameBytes, const u32 totalBytes)
+{
+    std::vector<u8> bytes(totalBytes, 0);
+    for (u32 at = 0; at + 4 <= totalBytes; at += frameBytes) {
+        std::copy(header, header + 4, bytes.begin() + at);
+    }
+    return bytes;
+}
+
+TEST(MpegDecoder, FrameCountOfAnMpeg1LayerIIIFile)
+{
+    // 128 kbit/s, 44100 Hz, stereo; the padding bit is clear so every frame has 417 bytes.
+    constexpr u8 kHeader[4] = {0xFF, 0xFB, 0x90, 0x00};
+    OpenedStream s(SilentFrames(kHeader, 417, 4179600));
+    ASSERT_EQ(s.Open(kMpeg16Bit), 0);
+    const MpegAudioDecoder* decoder = s.decoder.Decoder();
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->SlotsPerFrame(), 417);
+    EXPECT_EQ(decoder->PrerollFrames(), 5);
+    EXPECT_EQ(decoder->FrameCount(), 10000);
+    EXPECT_EQ(decoder->FrameBytes(), 4608);
+    EXPECT_EQ(s.decoder.Control(kPipeGetLength, nullptr, 0), 10000 * 4608);
+    EXPECT_EQ(s.rate, 44100);
+    EXPECT_TRUE(s.stereo);
+}
+
+TEST(MpegDecoder, SmallLowRateFramesTakeTheLongestPreroll)
+{
+    // MPEG-2, 8 kbit/s, 16000 Hz, mono: 36-byte frames, divisor taken as 1.
+    constexpr u8 kHeader[4] = {0xFF, 0xF3, 0x18, 0xC0};
+    OpenedStream s(SilentFrames(kHeader, 36, 36 * 50));
+    ASSERT_EQ(s.Open(), 0);
+    EXPECT_EQ(s.decoder.Decoder()->PrerollFrames(), 258);
+    EXPECT_EQ(s.decoder.Decoder()->FrameCount(), 50);
+    const std::vector<u8> out = s.ReadAll();
+    EXPECT_EQ(out.size(), 50u * 576 * 4);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](const u8 b) { return b == 0; }));
+}
+
+TEST(MpegDecoder, RefusesWhatIsNoStream)
+{
+    struct Case {
+        std::vector<u8> bytes;
+    };
+    const Case cases[] = {
+        {{}},
+        {{0xFF, 0xFB}},
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0}},
+        {{0xFF, 0xEB, 0x90, 0x00}},  // reserved version
+        {{0xFF, 0xF9, 0x90, 0x00}},  // reserved layer
+        {{0xFF, 0xE7, 0x90, 0x00}},  // MPEG 2.5 layer I
+        {{0xFF, 0xFB, 0x0C, 0x00}},  // reserved rate
+        {{0xFF, 0xFB, 0x00, 0x00}},  // free format
+        {{0xFF, 0xFB, 0xF0, 0x00}},  // bitrate index 15
+    };
+    for (const Case& c : cases) {
+        OpenedStream s(c.bytes);
+        EXPECT_EQ(s.Open(), -1);
+    }
+}
+
+TEST(MpegDecoder, SixteenBitIsTheTruncatedClampedFloatPath)
+{
+    for (const char* name : {"l3_44_cbr128_joint.mp3", "l2_44_128_table27.mp2", "l1_44_384_stereo.mp1"}) {
+        const std::vector<u8> bytes = LoadFile(MpegFixture(name));
+        const f32 gain = 6.0f;
+        OpenedStream floats(bytes);
+        ASSERT_EQ(floats.Open(kMpegFloat), 0) << name;
+        floats.decoder.Control(kMpegSetVolume, const_cast<f32*>(&gain), 0);
+        OpenedStream shorts(bytes);
+        ASSERT_EQ(shorts.Open(kMpeg16Bit), 0);
+        shorts.decoder.Control(kMpegSetVolume, const_cast<f32*>(&gain), 0);
+        const std::vector<f32> f = AsFloats(floats.ReadAll());
+        const std::vector<i16> s = AsShorts(shorts.ReadAll());
+        ASSERT_EQ(f.size(), s.size()) << name;
+        u32 clamped = 0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const f32 expected = std::clamp(std::trunc(f[i]), -32768.0f, 32767.0f);
+            ASSERT_EQ(static_cast<f32>(s[i]), expected) << name << " sample " << i;
+            clamped += std::fabs(f[i]) > 32768.0f ? 1 : 0;
+        }
+        EXPECT_GT(clamped, 0u) << name;
+    }
+}
+
+TEST(MpegDecoder, MonoMixIsTheMeanOfBothChannels)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_44_128_table27.mp2"));
+    OpenedStream stereo(bytes);
+    ASSERT_EQ(stereo.Open(), 0);
+    OpenedStream mono(bytes);
+    ASSERT_EQ(mono.Open(kMpegFloat, 0, 1), 0);
+    EXPECT_FALSE(mono.stereo);
+    EXPECT_EQ(mono.decoder.Decoder()->FrameBytes() * 2, stereo.decoder.Decoder()->FrameBytes());
+    const std::vector<f32> both = AsFloats(stereo.ReadAll());
+    const std::vector<f32> mixed = AsFloats(mono.ReadAll());
+    ASSERT_EQ(mixed.size() * 2, both.size());
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        ASSERT_NEAR(mixed[i], (both[2 * i] + both[2 * i + 1]) * 0.5f, 0.05f) << i;
+    }
+}
+
+TEST(MpegDecoder, MonoSourceSpreadsToBothChannels)
+{
+    OpenedStream s(LoadFile(MpegFixture("l1_32_128_mono.mp1")));
+    ASSERT_EQ(s.Open(kMpeg16Bit, 0, 2), 0);
+    EXPECT_TRUE(s.stereo);
+    const std::vector<i16> out = AsShorts(s.ReadAll());
+    ASSERT_FALSE(out.empty());
+    for (size_t i = 0; i + 1 < out.size(); i += 2) {
+        ASSERT_EQ(out[i], out[i + 1]);
+    }
+}
+
+TEST(MpegDecoder, DownsamplingQuartersRateAndBytes)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l3_48_cbr192_stereo.mp3"));
+    OpenedStream full(bytes);
+    ASSERT_EQ(full.Open(), 0);
+    for (const i32 downsample : {1, 2, 5}) {
+        OpenedStream reduced(bytes);
+        ASSERT_EQ(reduced.Open(kMpegFloat, downsample), 0);
+        const i32 applied = std::min(downsample, 2);
+        EXPECT_EQ(reduced.rate, 48000 >> applied);
+        EXPECT_EQ(reduced.decoder.Decoder()->FrameBytes(), full.decoder.Decoder()->FrameBytes() >> applied);
+        EXPECT_EQ(reduced.ReadAll().size(), full.decoder.Decoder()->FrameCount() *
+                                                static_cast<size_t>(full.decoder.Decoder()->FrameBytes() >> applied));
+    }
+}
+
+TEST(MpegDecoder, NeutralControlsChangeNothing)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l3_44_cbr128_joint.mp3"));
+    OpenedStream plain(bytes);
+    ASSERT_EQ(plain.Open(), 0);
+    OpenedStream neutral(bytes);
+    ASSERT_EQ(neutral.Open(), 0);
+    f32 matrix[9] = {1, 0, 1, 0, 1, 1, 0.5f, 0.5f, 1};
+    std::vector<f32> lines(576, 1.0f);
+    f32 gains[32];
+    std::fill(std::begin(gains), std::end(gains), 1.0f);
+    f32 volume = 1.0f;
+    neutral.decoder.Control(kMpegSetMatrix, matrix, 0);
+    neutral.decoder.Control(kMpegSetLineEqualiser, lines.data(), 0);
+    neutral.decoder.Control(kMpegSetEqualiser, gains, 0);
+    neutral.decoder.Control(kMpegSetVolume, &volume, 0);
+    EXPECT_EQ(plain.ReadAll(), neutral.ReadAll());
+}
+
+TEST(MpegDecoder, GainsScaleTheOutput)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_44_128_table27.mp2"));
+    OpenedStream plain(bytes);
+    ASSERT_EQ(plain.Open(), 0);
+    const std::vector<f32> reference = AsFloats(plain.ReadAll());
+    std::vector<f32> lines(576, 0.5f);
+    f32 gains[32];
+    std::fill(std::begin(gains), std::end(gains), 0.5f);
+    f32 volume = 0.5f;
+    for (const i32 code : {static_cast<i32>(kMpegSetLineEqualiser), static_cast<i32>(kMpegSetEqualiser),
+                           static_cast<i32>(kMpegSetVolume)}) {
+        OpenedStream scaled(bytes);
+        ASSERT_EQ(scaled.Open(), 0);
+        void* pointer = code == kMpegSetLineEqualiser ? static_cast<void*>(lines.data())
+                                                      : (code == kMpegSetEqualiser ? static_cast<void*>(gains) : &volume);
+        scaled.decoder.Control(code, pointer, 0);
+        const std::vector<f32> half = AsFloats(scaled.ReadAll());
+        ASSERT_EQ(half.size(), reference.size());
+        for (size_t i = 0; i < half.size(); ++i) {
+            ASSERT_NEAR(half[i], reference[i] * 0.5f, 0.01f + std::fabs(reference[i]) * 1e-4f) << code;
+        }
+    }
+}
+
+TEST(MpegDecoder, MatrixSwapsChannels)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_48_64_table8.mp2"));
+    OpenedStream plain(bytes);
+    ASSERT_EQ(plain.Open(), 0);
+    OpenedStream swapped(bytes);
+    ASSERT_EQ(swapped.Open(), 0);
+    f32 matrix[9] = {0, 1, 0, 1, 0, 0, 0.5f, 0.5f, 1};
+    swapped.decoder.Control(kMpegSetMatrix, matrix, 0);
+    const std::vector<f32> a = AsFloats(plain.ReadAll());
+    const std::vector<f32> b = AsFloats(swapped.ReadAll());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i + 1 < a.size(); i += 2) {
+        ASSERT_NEAR(a[i], b[i + 1], 1e-2f);
+        ASSERT_NEAR(a[i + 1], b[i], 1e-2f);
+    }
+}
+
+TEST(MpegDecoder, SeekingReproducesTheFreshDecode)
+{
+    // Streams whose frames lie where the average frame size puts them (padded as the bitrate asks).
+    for (const char* name : {"l3_44_cbr128_joint.mp3", "l3_22_cbr64_joint.mp3", "l1_44_384_stereo.mp1"}) {
+        const std::vector<u8> bytes = LoadFile(MpegFixture(name));
+        OpenedStream fresh(bytes);
+        ASSERT_EQ(fresh.Open(), 0) << name;
+        const std::vector<u8> whole = fresh.ReadAll();
+        OpenedStream seeking(bytes);
+        ASSERT_EQ(seeking.Open(), 0);
+        const i32 frameBytes = seeking.decoder.Decoder()->FrameBytes();
+        for (const i32 frame : {20, 7, 0}) {
+            ASSERT_EQ(seeking.decoder.Seek(frame * frameBytes), frame * frameBytes) << name;
+            std::vector<u8> part(static_cast<size_t>(3 * frameBytes));
+            ASSERT_EQ(seeking.decoder.Read(part.data(), static_cast<u32>(part.size())), part.size());
+            const bool exact = std::equal(part.begin(), part.end(), whole.begin() + frame * frameBytes);
+            // Layer III keeps its state on a seek to the first frame.
+            if (frame != 0 || std::string(name).find("l3_") != 0) {
+                EXPECT_TRUE(exact) << name << " frame " << frame;
+            }
+        }
+        const i32 inside = 5 * frameBytes + 100;
+        ASSERT_EQ(seeking.decoder.Seek(inside), inside);
+        u8 sample[8];
+        ASSERT_EQ(seeking.decoder.Read(sample, 8), 8u);
+        EXPECT_TRUE(std::equal(sample, sample + 8, whole.begin() + inside)) << name;
+    }
+}
+
+TEST(MpegDecoder, LayerIISeekToTheStartPrimesWithSilence)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_44_128_table27.mp2"));
+    OpenedStream fresh(bytes);
+    ASSERT_EQ(fresh.Open(), 0);
+    const std::vector<u8> whole = fresh.ReadAll();
+    OpenedStream seeking(bytes);
+    ASSERT_EQ(seeking.Open(), 0);
+    std::vector<u8> part(whole.size() / 2);
+    seeking.decoder.Read(part.data(), static_cast<u32>(part.size()));
+    ASSERT_EQ(seeking.decoder.Seek(0), 0);
+    ASSERT_EQ(seeking.decoder.Read(part.data(), static_cast<u32>(part.size())), part.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin()));
+}
+
+TEST(MpegDecoder, LayerIIChoosesTheAllocationTable)
+{
+    struct Case {
+        i32 version, rate, kbps, channels;
+        MpegAllocationTableId table;
+    };
+    const Case cases[] = {
+        {kMpeg1, 44100, 128, 2, kAllocation27}, {kMpeg1, 44100, 192, 2, kAllocation30},
+        {kMpeg1, 44100, 64, 2, kAllocation8},   {kMpeg1, 48000, 64, 2, kAllocation8},
+        {kMpeg1, 48000, 192, 2, kAllocation27}, {kMpeg1, 32000, 64, 2, kAllocation12},
+        {kMpeg1, 32000, 160, 2, kAllocation27}, {kMpeg1, 32000, 96, 1, kAllocation30},
+        {kMpeg2, 24000, 64, 2, kAllocationLowRate},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MpegLayer2Decoder::ChooseTable(c.version, c.rate, c.kbps, c.channels), c.table)
+            << c.rate << " " << c.kbps << "/" << c.channels;
+    }
+}
+
+TEST(MpegDecoder, SequentialSourceDecodesUntilTheData)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_44_96_mono.mp2"));
+    OpenedStream seekable(bytes);
+    ASSERT_EQ(seekable.Open(), 0);
+    const std::vector<u8> expected = seekable.ReadAll();
+
+    MemoryTestPipe source(bytes, false);
+    MpegAudioPipe decoder;
+    i32 rate = 0;
+    bool stereo = true;
+    ASSERT_EQ(decoder.Open(&source, &rate, &stereo, kMpegFloat, 0, 0), 0);
+    EXPECT_EQ(decoder.Control(kPipeGetLength, nullptr, 0), 0);
+    EXPECT_EQ(decoder.Control(kPipeIsReadEnd, nullptr, 0), 0);
+    std::vector<u8> out;
+    std::vector<u8> buffer(5000);
+    for (u32 got = 0; (got = decoder.Read(buffer.data(), 5000)) > 0;) {
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(decoder.Control(kPipeIsReadEnd, nullptr, 0), 1);
+    EXPECT_EQ(decoder.Seek(0), static_cast<i32>(out.size()));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "tests/audio/mpeg/MpegTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Decodes whatever the bytes hold; the point is that nothing reads or writes out of bounds.
+size_t DecodeAnything(std::vector<u8> bytes)
+{
+    OpenedStream s(std::move(bytes));
+    if (s.Open(kMpeg16Bit) != 0) {
+        return 0;
+    }
+    const size_t total = s.ReadAll(4000).size();
+    s.decoder.Seek(s.decoder.Control(kPipeGetLength, nullptr, 0) / 2);
+    u8 buffer[1000];
+    s.decoder.Read(buffer, sizeof(buffer));
+    return total;
+}
+
+class MpegRobustness : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MpegRobustness, TruncationsNeverCrash)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture(GetParam()));
+    ASSERT_GT(bytes.size(), 2000u);
+    for (size_t cut = 1; cut < bytes.size(); cut += 1 + bytes.size() / 23) {
+        DecodeAnything(std::vector<u8>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    }
+}
+
+TEST_P(MpegRobustness, ByteFlipsNeverCrash)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture(GetParam()));
+    u32 state = 99;
+    for (int round = 0; round < 24; ++round) {
+        std::vector<u8> damaged = bytes;
+        for (int flip = 0; flip < 40; ++flip) {
+            state = state * 1103515245u + 12345u;
+            const size_t at = 4 + (state >> 8) % (damaged.size() - 4);
+            damaged[at] = static_cast<u8>(damaged[at] ^ (1u << (state & 7)) ^ (round * 37));
+        }
+        DecodeAnything(damaged);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegRobustness,
+                         ::testing::Values("l3_44_cbr128_joint.mp3", "l3_8_cbr16_mono.mp3",
+                                           "l3_22_cbr64_joint.mp3", "l2_48_160_joint.mp2",
+                                           "l1_48_256_joint_crc.mp1"));
+
+// Hand-made layer III frames with corrupt side information decode silence.
+std::vector<u8> Frame(const std::vector<std::pair<u32, u32>>& fields)
+{
+    std::vector<u8> frame(417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    frame[3] = 0xC0;  // mono
+    u32 bit = 32;
+    for (const auto& [value, count] : fields) {
+        for (u32 i = 0; i < count; ++i, ++bit) {
+            if (((value >> (count - 1 - i)) & 1u) != 0) {
+                frame[bit / 8] |= static_cast<u8>(0x80u >> (bit % 8));
+            }
+        }
+    }
+    for (u32 i = 4 + 17; i < frame.size(); ++i) {
+        frame[i] = static_cast<u8>(i * 73);
+    }
+    return frame;
+}
+
+// Mono MPEG-1 side information: main_data_begin, private bits, scfsi, then two granules.
+std::vector<std::pair<u32, u32>> SideInfo(const u32 mainDataBegin, const u32 part23, const u32 bigValues,
+                                          const u32 compress, const u32 table)
+{
+    std::vector<std::pair<u32, u32>> fields = {{mainDataBegin, 9}, {0, 5}, {0, 4}};
+    for (int gr = 0; gr < 2; ++gr) {
+        fields.insert(fields.end(), {{part23, 12}, {bigValues, 9}, {210, 8}, {compress, 4}, {0, 1},
+                                     {table, 5}, {table, 5}, {table, 5}, {4, 4}, {2, 3}, {0, 1}, {0, 1}, {0, 1}});
+    }
+    return fields;
+}
+
+TEST(MpegRobustness, CorruptSideInformationDecodesSilence)
+{
+    struct Case {
+        const char* what;
+        u32 mainDataBegin, part23, bigValues, compress, table;
+    };
+    const Case cases[] = {
+        {"main_data_begin past the reservoir", 300, 2000, 100, 0, 1},
+        {"undefined table 4", 0, 2000, 100, 0, 4},
+        {"undefined table 14", 0, 2000, 100, 0, 14},
+        {"part 2/3 shorter than the scalefactors", 0, 20, 100, 15, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> stream;
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<u8> frame = Frame(SideInfo(c.mainDataBegin, c.part23, c.bigValues, c.compress, c.table));
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        OpenedStream s(stream);
+        ASSERT_EQ(s.Open(kMpeg16Bit), 0) << c.what;
+        std::vector<u8> first(2304);
+        ASSERT_EQ(s.decoder.Read(first.data(), 2304), 2304u) << c.what;
+        EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](const u8 b) { return b == 0; })) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "audio/MemorySound.h"
+
+#include "audio/NullAudioDriver.h"
+#include "tests/audio/sound/SoundTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace sound_test;
+
+class MemorySoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(offline.opened);
+        sound.reset(static_cast<MemorySound*>(offline.audio.CreateSound(kSoundInMemory)));
+        ASSERT_EQ(sound->Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
+        reference = DecodeReference("tone44s.mp3");
+        ASSERT_FALSE(reference.empty());
+    }
+
+    u32 ReferenceFrames() const { return static_cast<u32>(reference.size() / 2); }
+
+    OfflineAudio offline;
+    std::unique_ptr<MemorySound> sound;
+    Samples reference;
+};
+
+Samples Join(const Samples& first, const Samples& second)
+{
+    Samples joined = first;
+    joined.insert(joined.end(), second.begin(), second.end());
+    return joined;
+}
+
+TEST_F(MemorySoundTest, PlaysTheDecodedSamplesOnceAndThenReportsTheEnd)
+{
+    EXPECT_NEAR(sound->GetDuration(), static_cast<f32>(ReferenceFrames()) / 44100.0f, 1e-4f);
+    sound->Play(false);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(OfflineAudio::Render(ReferenceFrames()), reference);
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_FALSE(sound->IsVoiceActive());
+    EXPECT_EQ(OfflineAudio::Render(16), Samples(32, 0));
+}
+
+TEST_F(MemorySoundTest, LoopAskedOnceStaysOn)
+{
+    sound->Play(true);
+    sound->Stop();
+    sound->Play(false);
+    const Samples out = OfflineAudio::Render(ReferenceFrames() + 100);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(Samples(out.begin() + reference.size(), out.end()), Samples(reference.begin(), reference.begin() + 200));
+}
+
+TEST_F(MemorySoundTest, PauseAndResumeContinueWhereItWas)
+{
+    sound->Play(false);
+    const u32 before = ReferenceFrames() - 2000;
+    const Samples first = OfflineAudio::Render(before);
+    sound->Pause();
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(OfflineAudio::Render(500), Samples(1000, 0));
+    sound->Resume();
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(Join(first, OfflineAudio::Render(2000)), reference);
+    EXPECT_FALSE(sound->IsPlaying());
+}
+
+TEST_F(MemorySoundTest, VolumeAndPanApplyFromTheFirstFrame)
+{
+    sound->SetVolume(0);
+    sound->Play(false);
+    EXPECT_EQ(OfflineAudio::Render(ReferenceFrames()), Samples(reference.size(), 0));
+    sound->SetVolume(64);
+    sound->SetPanning(0);
+    sound->Play(false);
+    const Samples out = OfflineAudio::Render(ReferenceFrames());
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        ASSERT_EQ(out[i], reference[i]) << i;
+        ASSERT_LE(std::abs(out[i + 1]), 1) << i;
+    }
+}
+
+TEST_F(MemorySoundTest, StreamLoadsAndFailedLoadsLeaveItEmpty)
+{
+    BytesStream stream({});
+    EXPECT_EQ(sound->LoadFromStream(stream), kAudioInvalidCall);
+    EXPECT_EQ(sound->Load(FixturePath("nosync.bin").c_str(), false), kAudioBadFileFormat);
+    sound->Play(false);
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetDuration(), 0.0f);
+}
+
+TEST_F(MemorySoundTest, OtherRatesAndMonoPlayResampledForTheirDuration)
+{
+    struct Case {
+        const char* name;
+        u32 rate;
+    };
+    for (const Case& c : {Case{"tone48s.mp3", 48000}, Case{"tone32m.mp3", 32000}}) {
+        ASSERT_EQ(sound->Load(FixturePath(c.name).c_str(), false), kAudioOk) << c.name;
+        const u32 outputFrames = static_cast<u32>(sound->GetDuration() * 44100.0f);
+        sound->Play(false);
+        const Samples out = OfflineAudio::Render(outputFrames - 10);
+        EXPECT_TRUE(sound->IsPlaying()) << c.name;
+        OfflineAudio::Render(20);
+        EXPECT_FALSE(sound->IsPlaying()) << c.name;
+        std::size_t loud = 0;
+        for (const std::int16_t sample : out) {
+            loud += std::abs(sample) > 3000 ? 1 : 0;
+        }
+        EXPECT_GT(loud, out.size() / 4) << c.name;
+    }
+}
+
+TEST(MemorySoundNullDeviceTest, NeverPlaysSoItsCompletionComesAtOnce)
+{
+    const AudioDriverPair null[] = {{&g_nullAudioDriver, &g_nullAudioDriver}};
+    AudioSystem audio(null, 1);
+    ASSERT_TRUE(audio.OpenDevice(0, 0x101, 44100));
+    audio.OpenVoices(50);
+    MemorySound sound(audio);
+    ASSERT_EQ(sound.Load(FixturePath("short44s.mp3").c_str(), false), kAudioOk);
+    sound.Play(false);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(WaitUntilPlaying(sound, 5));
+    audio.CloseAudio();
+}
+
+} // namespace

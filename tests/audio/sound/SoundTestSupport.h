@@ -1,0 +1,111 @@
+#pragma once
+
+#include "audio/AudioSystem.h"
+#include "audio/mpeg/MpegAudioPipe.h"
+#include "audio/pipe/FilePipe.h"
+#include "compat/dsound/DSoundTest.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sound_test {
+
+using Samples = std::vector<std::int16_t>;
+
+inline std::string FixturePath(const std::string& name)
+{
+    return std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound/" + name;
+}
+
+// The decoder's 16-bit output of a file that starts with a frame, up to its length estimate;
+// with afterRewind, the output that follows a decode to the end and a seek back to 0.
+inline Samples DecodeReference(const std::string& name, const bool afterRewind = false)
+{
+    FilePipe file;
+    if (file.Open(FixturePath(name).c_str(), false) != 0) {
+        return {};
+    }
+    MpegAudioPipe decoder;
+    i32 rate = 0;
+    bool stereo = false;
+    if (decoder.Open(&file, &rate, &stereo, 1, 0, 0) != 0) {
+        return {};
+    }
+    const i32 length = decoder.Control(4, nullptr, 0);
+    Samples samples(static_cast<std::size_t>(std::max(length, 0)) / 2);
+    u32 got = decoder.Read(samples.data(), static_cast<u32>(samples.size() * 2));
+    if (afterRewind) {
+        decoder.Seek(0);
+        got = decoder.Read(samples.data(), got);
+    }
+    samples.resize(got / 2);
+    decoder.Close();
+    file.Close();
+    return samples;
+}
+
+// A read-only stream over bytes in memory.
+class BytesStream final : public Stream {
+public:
+    explicit BytesStream(std::vector<u8> content) : bytes(std::move(content)) {}
+
+    bool Open(const char*, i32) override { return true; }
+    void Close() override {}
+    u32 Read(void* buffer, const u32 count) override
+    {
+        const u32 n = std::min<u32>(count, static_cast<u32>(bytes.size()) - position);
+        if (n != 0) {
+            std::memcpy(buffer, bytes.data() + position, n);
+            position += n;
+        }
+        return n;
+    }
+    u32 Write(const void*, u32) override { return 0; }
+    u32 Tell() const override { return position; }
+    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
+    u32 Seek(const i32 offset, const i32 origin) override
+    {
+        i64 base = origin == kSeekFromCurrent ? position : (origin == kSeekFromEnd ? bytes.size() : 0);
+        position = static_cast<u32>(std::clamp<i64>(base + offset, 0, static_cast<i64>(bytes.size())));
+        return position;
+    }
+
+private:
+    std::vector<u8> bytes;
+    u32 position = 0;
+};
+
+// An AudioSystem on the DirectSound driver whose mixer runs only when a test renders.
+class OfflineAudio {
+public:
+    OfflineAudio()
+    {
+        DirectSoundTestOptions options;
+        options.offline = true;
+        SetDirectSoundTestOptions(options);
+        opened = audio.OpenDevice(0, 0x101, 44100) && audio.GetOpenDevice() == 0;
+        audio.OpenVoices(50);
+    }
+    ~OfflineAudio()
+    {
+        audio.CloseAudio();
+        SetDirectSoundTestOptions(DirectSoundTestOptions{});
+    }
+
+    static Samples Render(const u32 frames)
+    {
+        Samples out(static_cast<std::size_t>(frames) * 2);
+        RenderDirectSoundOffline(out.data(), frames);
+        return out;
+    }
+
+    AudioSystem audio{nullptr};
+    bool opened = false;
+};
+
+} // namespace sound_test

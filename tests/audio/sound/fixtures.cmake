@@ -1,0 +1,45 @@
+# Sound fixtures: tones encoded by lame as MPEG-1 layer III, and wrappers around them.
+find_program(LAME_EXECUTABLE lame REQUIRED)
+set(SOUND_FIXTURES ${CMAKE_BINARY_DIR}/fixtures/audio/sound)
+add_executable(sound_fixture_writer ${CMAKE_CURRENT_LIST_DIR}/SoundFixtureWriter.cc)
+
+set(sound_fixture_files "")
+
+# name rate(Hz) lame-rate(kHz) channels frames lame-mode bitrate
+function(sound_fixture_tone name rate khz channels frames mode bitrate)
+  set(raw ${SOUND_FIXTURES}/${name}.raw)
+  set(mp3 ${SOUND_FIXTURES}/${name}.mp3)
+  add_custom_command(
+    OUTPUT ${mp3}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SOUND_FIXTURES}
+    COMMAND sound_fixture_writer tone ${rate} ${channels} ${frames} ${raw}
+    COMMAND ${LAME_EXECUTABLE} --quiet -r -s ${khz} --bitwidth 16 --signed --little-endian -m ${mode}
+            -b ${bitrate} ${raw} ${mp3}
+    DEPENDS sound_fixture_writer
+    COMMENT "Encoding sound fixture ${name}.mp3")
+  set(sound_fixture_files ${sound_fixture_files} ${mp3} PARENT_SCOPE)
+endfunction()
+
+sound_fixture_tone(tone44s 44100 44.1 2 66150 j 128)
+sound_fixture_tone(short44s 44100 44.1 2 26460 j 128)
+sound_fixture_tone(tone48s 48000 48 2 24000 j 160)
+sound_fixture_tone(tone32m 32000 32 1 22400 m 64)
+
+add_custom_command(
+  OUTPUT ${SOUND_FIXTURES}/junk44s.mp3 ${SOUND_FIXTURES}/riff44s.wav ${SOUND_FIXTURES}/riffbig44s.wav
+         ${SOUND_FIXTURES}/nosync.bin
+  COMMAND sound_fixture_writer junk ${SOUND_FIXTURES}/short44s.mp3 ${SOUND_FIXTURES}/junk44s.mp3
+  COMMAND sound_fixture_writer riff ${SOUND_FIXTURES}/short44s.mp3 ${SOUND_FIXTURES}/riff44s.wav 0
+  COMMAND sound_fixture_writer riff ${SOUND_FIXTURES}/short44s.mp3 ${SOUND_FIXTURES}/riffbig44s.wav 1
+  COMMAND sound_fixture_writer nosync ${SOUND_FIXTURES}/nosync.bin
+  DEPENDS sound_fixture_writer ${SOUND_FIXTURES}/short44s.mp3
+  COMMENT "Writing wrapped sound fixtures")
+list(APPEND sound_fixture_files ${SOUND_FIXTURES}/junk44s.mp3 ${SOUND_FIXTURES}/riff44s.wav
+  ${SOUND_FIXTURES}/riffbig44s.wav ${SOUND_FIXTURES}/nosync.bin)
+
+add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
+foreach(test_target test_audio_sound test_audio_manager)
+  if(TARGET ${test_target})
+    add_dependencies(${test_target} sound_fixtures)
+  endif()
+endforeach()

@@ -1,0 +1,252 @@
+#include "game/ItemTable.h"
+#include "game/Level.h"
+#include "gui/CursorManager.h"
+#include "scene/Callback.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
+#include "scene/TimedCallbackList.h"
+#include "tests/game/GameTestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingCallback final : public ICallback {
+public:
+    void Notify(void*) override { ++notified; }
+    void Cancel(void*) override { ++cancelled; }
+
+    int notified = 0;
+    int cancelled = 0;
+};
+
+class GameFlowTest : public GameTest {
+protected:
+    void SetUp() override { data.WriteStandardAdventure(); }
+
+    std::string CurrentNodeName() const
+    {
+        const Scene* current = game->CurrentScene();
+        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
+    }
+};
+
+TEST_F(GameFlowTest, NewGameFromTheMainMenuPlaysTheAdventureAndReturnsToTheMenu)
+{
+    StartGame();
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(game->MenuMusic(), nullptr) << "the fixture has no menu music";
+
+    ASSERT_TRUE(game->NewGame());
+    ASSERT_NE(game->CurrentLevel(), nullptr);
+    EXPECT_STREQ(game->GetLevelDir(), "level_00");
+    ASSERT_NE(game->CurrentScene(), nullptr);
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01");
+    EXPECT_EQ(CurrentNodeName(), "hall");
+    EXPECT_EQ(game->GetVariable("scene_entry"), 1);
+    EXPECT_EQ(game->GetVariable("hall_entry"), 1);
+    EXPECT_EQ(game->GetVariable("door_entry"), 0);
+    EXPECT_EQ(game->GetVariable("jump_map"), 0) << "entering a node clears jump_map";
+    EXPECT_EQ(SceneScriptLog().front(), "enter scene_01");
+    EXPECT_EQ(g_itemTable, game->CurrentLevel()->Items());
+    EXPECT_EQ(g_itemTable->SlotItemId(0), 7) << "the default item is in the inventory";
+    EXPECT_EQ(g_guiRoot->Active(), game->GameScreens());
+    EXPECT_EQ(TopScreen(game->GameScreens()), "adventure");
+    EXPECT_TRUE(Logged("adventure:4"));
+    EXPECT_TRUE(Logged("adventure:25")) << "every scene starts with the map button off";
+    EXPECT_FALSE(g_engineClock->IsPaused());
+
+    Frames(3);
+    game->OpenGameMenu();
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "game_menu");
+    EXPECT_TRUE(game->IsGameMenuOpen());
+    game->Frame();
+    EXPECT_EQ(game->Thumbnail().Width(), 150);
+    EXPECT_EQ(game->Thumbnail().Height(), 75);
+
+    game->ReturnToMainMenu();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_TRUE(ScriptLogged("delete scene_01 with gui"));
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_EQ(TopScreen(game->GameScreens()), "");
+    EXPECT_TRUE(SaveFileExists("ruma.sav")) << "leaving through the game menu autosaves";
+    Frames(2);
+}
+
+TEST_F(GameFlowTest, AFinishedFadeOutChangesTheSceneAndFreesTheOldOneInTheSameFrame)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const first = game->CurrentScene();
+    game->RequestSceneChange("scene_01", "door");
+    game->RequestSceneChange("SCENE_02", "garden");
+    EXPECT_TRUE(first->IsFadingOut());
+
+    game->Frame();
+    clock.Advance(1.01);
+    game->Frame();
+    EXPECT_TRUE(first->FadeOutDone());
+    EXPECT_FALSE(g_cursorManager->IsInputEnabled()) << "the finished fade-out hides the cursor";
+    EXPECT_EQ(game->CurrentScene(), first);
+    EXPECT_FALSE(ScriptLogged("delete scene_01 with gui"));
+
+    game->Frame();
+    ASSERT_NE(game->CurrentScene(), first);
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_02") << "the last request wins, matched without case";
+    EXPECT_EQ(CurrentNodeName(), "garden");
+    EXPECT_EQ(game->GetVariable("garden_scene_entry"), 1);
+    EXPECT_EQ(game->GetVariable("garden_entry"), 1);
+    EXPECT_EQ(game->GetVariable("door_entry"), 0);
+    EXPECT_TRUE(ScriptLogged("delete scene_01 with gui")) << "the old scene goes in the frame of the change";
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
+    EXPECT_FALSE(game->CurrentScene()->IsFadingOut());
+}
+
+TEST_F(GameFlowTest, AFailedSceneChangeLeavesTheOldScenePlaying)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const first = game->CurrentScene();
+    CountingCallback timer;
+    g_timedCallbacks->Add(100.0f, &timer, nullptr);
+
+    EXPECT_FALSE(game->ChangeScene("scene_99", nullptr));
+    EXPECT_EQ(game->CurrentScene(), first);
+    EXPECT_EQ(g_timedCallbacks->PendingCount(), 1) << "a scene that cannot be read cancels no timer";
+
+    game->RequestSceneChange("scene_99", nullptr);
+    game->Frame();
+    clock.Advance(1.01);
+    Frames(2);
+    EXPECT_EQ(game->CurrentScene(), first);
+    EXPECT_EQ(CurrentNodeName(), "hall");
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
+    EXPECT_FALSE(ScriptLogged("delete scene_01 with gui"));
+    clock.Advance(1.01);
+    Frames(2);
+    EXPECT_FALSE(game->CurrentScene()->IsFadingOut());
+    EXPECT_EQ(timer.notified + timer.cancelled, 0);
+    EXPECT_TRUE(g_timedCallbacks->Cancel(&timer, nullptr));
+}
+
+TEST_F(GameFlowTest, FinishingTheLevelFromAScriptEndsTheGameInThatFrame)
+{
+    data.Write("level_00/scene_01/hall.xml",
+               "<node type=\"stand\"><entry><cmd name=\"timer\" time=\"0.5\" cback=\"done\"/></entry>"
+               "<functions><function name=\"done\"><cmd name=\"finish_level\"/></function></functions></node>");
+    data.Write("Save/ruma.sav", "old game");
+    data.Write("Save/info.sav", std::string(34, '\0'));
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    EXPECT_FALSE(SaveFileExists("ruma.sav")) << "a new game deletes the current-game file";
+    data.Write("Save/ruma.sav", "old game");
+    game->Frame();
+    ASSERT_NE(game->CurrentScene(), nullptr);
+
+    clock.Advance(0.6);
+    game->Frame();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_TRUE(game->IsGameCompleted());
+    EXPECT_FALSE(SaveFileExists("ruma.sav"));
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    Frames(2);
+}
+
+TEST_F(GameFlowTest, AnAdventureThatCannotStartLeavesTheMenuWithoutAScene)
+{
+    StartGame();
+    EXPECT_FALSE(game->StartAdventure("level_99", true));
+    EXPECT_FALSE(game->StartAdventure("..\\level_00", true));
+    EXPECT_EQ(game->CurrentLevel(), nullptr);
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+
+    data.Write("level_00/level.xml", "<level><start scene=\"scene_missing\"/></level>");
+    game.reset();
+    StartGame();
+    EXPECT_FALSE(game->NewGame());
+    EXPECT_EQ(game->CurrentScene(), nullptr) << "no empty scene stays current";
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    Frames(2);
+}
+
+TEST_F(GameFlowTest, TheRulesViewShowsTheBoardAndLeavesWithoutSaving)
+{
+    StartGame();
+    game->StartRulesView();
+    ASSERT_NE(game->CurrentScene(), nullptr);
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_02");
+    EXPECT_EQ(CurrentNodeName(), "garden");
+    EXPECT_TRUE(game->IsRulesViewActive());
+    EXPECT_EQ(game->GetVariable("viewRules"), 1);
+    EXPECT_TRUE(Logged("adventure:12"));
+    Frames(2);
+
+    game->EndRulesView();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_FALSE(game->IsRulesViewActive());
+    EXPECT_FALSE(SaveFileExists("ruma.sav"));
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+
+    data.Write("level_00/level.xml", "<level><board scene=\"nowhere\" node=\"x\"/></level>");
+    game.reset();
+    StartGame();
+    game->StartRulesView();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_FALSE(game->IsRulesViewActive());
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->GameScreens()), "");
+}
+
+TEST_F(GameFlowTest, ResumeWithoutACurrentGameStartsANewOne)
+{
+    StartGame();
+    EXPECT_FALSE(game->LoadGame("does-not-exist.sav"));
+    ASSERT_TRUE(game->ResumeGame());
+    ASSERT_NE(game->CurrentScene(), nullptr);
+    EXPECT_EQ(CurrentNodeName(), "hall");
+}
+
+TEST_F(GameFlowTest, LeavingTheGameMenuFadesTheSceneBackIn)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const scene = game->CurrentScene();
+    game->OpenGameMenu();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_TRUE(g_engineClock->IsPaused());
+    game->Frame();
+    game->ResumeFromGameMenu();
+    EXPECT_EQ(game->CurrentScene(), scene);
+    EXPECT_FALSE(game->IsGameMenuOpen());
+    EXPECT_FALSE(g_engineClock->IsPaused());
+    EXPECT_EQ(g_guiRoot->Active(), game->GameScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    Frames(2);
+}
+
+TEST_F(GameFlowTest, TheRightButtonReturnsTheHeldItemInTheGameFrame)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    ItemTable& items = *g_itemTable;
+    items.TakeToHand(items.FindItem("key"));
+    input.SetButton(2, true);
+    game->Frame();
+    EXPECT_EQ(items.HeldItem(), nullptr);
+    EXPECT_EQ(items.SlotItemId(1), 5);
+}
+
+TEST_F(GameFlowTest, AMovieOutsideTheAdventureTellsItsCallbackAtOnce)
+{
+    StartGame();
+    CountingCallback callback;
+    EXPECT_FALSE(game->PlayMovie("intro", false, &callback, nullptr));
+    EXPECT_EQ(callback.notified, 1);
+    EXPECT_FALSE(game->IsMoviePlaying());
+}
+
+}  // namespace

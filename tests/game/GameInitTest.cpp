@@ -1,0 +1,108 @@
+#include "game/ItemTable.h"
+#include "platform/FileHandle.h"
+#include "scene/TimedCallbackList.h"
+#include "tests/game/GameTestWorld.h"
+#include "tests/support/PackageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string ReadThroughFileSystem(const char* path)
+{
+    FileHandle file;
+    if (!file.Open(path)) {
+        return "<missing>";
+    }
+    std::string text(file.GetSize(), '\0');
+    file.Read(text.data(), static_cast<u32>(text.size()));
+    return text;
+}
+
+class GameInitTest : public GameTest {
+protected:
+    void AddPackage(const std::string& relative, const PackageImage& image) const
+    {
+        WritePackage(program, "Data/" + relative, image);
+    }
+
+    bool ShotExists(const int number) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot%04d.bmp", number);
+        return std::filesystem::exists(ProgramFolder() / name);
+    }
+};
+
+TEST_F(GameInitTest, UpdatePackagesAreMountedInOrderUntilOneIsMissing)
+{
+    AddPackage("level_00/level_00.kfl", PackageImageOf("level_00", {{"probe.txt", "main"}, {"base.txt", "base"}}));
+    AddPackage("level_00/update_01.kfl", PackageImageOf("level_00", {{"probe.txt", "first"}, {"one.txt", "one"}}));
+    AddPackage("level_00/update_02.kfl", PackageImageOf("level_00", {{"probe.txt", "second"}}));
+    AddPackage("level_00/update_04.kfl", PackageImageOf("level_00", {{"probe.txt", "fourth"}}));
+    StartGame();
+    EXPECT_EQ(ReadThroughFileSystem("level_00\\probe.txt"), "second");
+    EXPECT_EQ(ReadThroughFileSystem("level_00\\one.txt"), "one");
+    EXPECT_EQ(ReadThroughFileSystem("level_00\\base.txt"), "base");
+}
+
+TEST_F(GameInitTest, InitMakesTheSaveFolderAndTheMenu)
+{
+    data.WriteStandardAdventure();
+    StartGame();
+    EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder() / "Data" / "Save"));
+    EXPECT_EQ(g_game, game.get());
+    EXPECT_EQ(game->GetLevelCount(), 1);
+    EXPECT_STREQ(game->GetAdventureDir(), "level_00");
+    EXPECT_EQ(game->GetLevelIndex(), 0);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_TRUE(game->Frame());
+    game->Quit();
+    EXPECT_FALSE(game->Frame());
+}
+
+TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndex)
+{
+    std::string info(34, '\0');
+    info[18] = 3;
+    data.Write("Save/info.sav", info);
+    StartGame();
+    EXPECT_EQ(game->GetLevelIndex(), 3);
+}
+
+TEST_F(GameInitTest, F2WritesOneShotPerPressUnderTheFirstFreeNumber)
+{
+    StartGame();
+    program.Write("shot0000.bmp", "taken");
+    program.Write("shot0002.bmp", "taken");
+    input.SetKey(Game::kScreenshotKey, true);
+    game->Frame();
+    EXPECT_TRUE(ShotExists(1));
+    game->Frame();
+    EXPECT_FALSE(ShotExists(3)) << "holding the key writes one picture";
+    input.SetKey(Game::kScreenshotKey, false);
+    game->Frame();
+    input.SetKey(Game::kScreenshotKey, true);
+    game->Frame();
+    EXPECT_TRUE(ShotExists(3));
+    EXPECT_FALSE(ShotExists(4));
+}
+
+TEST_F(GameInitTest, DestructionFreesTheScenesBeforeTheGuiAndClearsTheGlobals)
+{
+    data.WriteStandardAdventure();
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->Frame();
+    game.reset();
+    EXPECT_TRUE(ScriptLogged("delete scene_01 with gui"));
+    EXPECT_EQ(g_game, nullptr);
+    EXPECT_EQ(g_guiRoot, nullptr);
+    EXPECT_EQ(g_timedCallbacks, nullptr);
+    EXPECT_EQ(g_itemTable, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "graphics/JpegCodec.h"
+
+#include "tests/graphics/images/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using namespace image_test;
+
+i32 LargestDifference(const Bitmap& a, const Bitmap& b)
+{
+    i32 largest = 0;
+    for (i32 y = 0; y < a.Height(); ++y) {
+        for (i32 x = 0; x < a.Width(); ++x) {
+            for (i32 channel = 0; channel < 3; ++channel) {
+                largest = std::max(largest, std::abs(PixelAt(a, x, y)[channel] - PixelAt(b, x, y)[channel]));
+            }
+        }
+    }
+    return largest;
+}
+
+TEST(JpegCodec, RoundTripGivesAPaddedPictureOfTheSameSize)
+{
+    const Bitmap source = GradientBitmap(37, 23);
+    const JpegCodec codec;
+    DataBuffer encoded;
+    ASSERT_TRUE(codec.Encode(encoded, source));
+    Bitmap decoded;
+    ASSERT_TRUE(codec.Decode(encoded, decoded));
+    EXPECT_EQ(decoded.Width(), 37);
+    EXPECT_EQ(decoded.Height(), 23);
+    EXPECT_EQ(decoded.Bpp(), 24);
+    EXPECT_EQ(decoded.Pitch(), 112);
+    EXPECT_LE(LargestDifference(source, decoded), 8);
+}
+
+TEST(JpegCodec, QualityReachesTheEncoder)
+{
+    const Bitmap source = GradientBitmap(64, 64);
+    JpegCodec codec;
+    EXPECT_EQ(codec.Quality(), 100);
+    const Bytes best = EncodeJpeg(source, 100);
+    EXPECT_TRUE(codec.SetQuality(10));
+    DataBuffer rough;
+    ASSERT_TRUE(codec.Encode(rough, source));
+    EXPECT_LT(rough.Size() * 2, best.size());
+}
+
+// Black or full intensity at random: the largest coefficients JPEG can get.
+u8 Extreme(std::mt19937& generator)
+{
+    return (generator() & 1) != 0 ? 255 : 0;
+}
+
+// A thin noisy tile (a picture 2 rows taller than a tile row) encodes larger than 1.5 pictures.
+TEST(JpegCodec, ANoisyPictureOutgrowsTheFirstBuffer)
+{
+    std::mt19937 generator(7);
+    const Bitmap noise = MakeBitmap(512, 2, 24, [&generator](i32, i32) {
+        return Pixel{Extreme(generator), Extreme(generator), Extreme(generator), 255};
+    });
+    const JpegCodec codec;
+    DataBuffer encoded;
+    ASSERT_TRUE(codec.Encode(encoded, noise));
+    EXPECT_GT(encoded.Size(), JpegFirstBufferSize(noise.Pitch(), noise.Height()));
+    Bitmap decoded;
+    EXPECT_TRUE(codec.Decode(encoded, decoded));
+}
+
+TEST(JpegCodec, TheFirstBufferIsOneAndAHalfPicturesAndAtLeast3072Bytes)
+{
+    EXPECT_EQ(JpegFirstBufferSize(32, 10), 3072u);
+    EXPECT_EQ(JpegFirstBufferSize(2400, 600), 2160000u);
+}
+
+TEST(JpegCodec, OnlyPictures24BitEncode)
+{
+    const JpegCodec codec;
+    DataBuffer encoded;
+    EXPECT_FALSE(codec.Encode(encoded, Bitmap(8, 8, 32)));
+    EXPECT_FALSE(codec.Encode(encoded, Bitmap()));
+}
+
+TEST(JpegCodec, BytesThatAreNotAJpegDecodeToNothing)
+{
+    const JpegCodec codec;
+    Bitmap decoded;
+    EXPECT_FALSE(codec.Decode(BufferOf({'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}), decoded));
+    EXPECT_FALSE(codec.Decode(DataBuffer(), decoded));
+    EXPECT_FALSE(decoded.HasPixels());
+}
+
+}  // namespace

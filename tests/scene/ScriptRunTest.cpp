@@ -1,0 +1,180 @@
+#include "scene/SceneNode.h"
+
+#include "scene/ScriptActionRun.h"
+#include "tests/scene/ScriptFixture.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// What one statement reaches: the game, the scene and the node.
+struct StatementCase {
+    const char* statement;
+    Calls game;
+    Calls scene;
+    Calls node;
+};
+
+class StatementTest : public ScriptFixture, public testing::WithParamInterface<StatementCase> {};
+
+TEST_P(StatementTest, ReachesItsTarget)
+{
+    game.DeclareVariable("count", 4);
+    Run(GetParam().statement);
+    EXPECT_EQ(game.Calls(), GetParam().game) << GetParam().statement;
+    EXPECT_EQ(scene.Calls(), GetParam().scene) << GetParam().statement;
+    EXPECT_EQ(node->Calls(), GetParam().node) << GetParam().statement;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, StatementTest, testing::Values(
+    StatementCase{R"(<cmd name="walk" node="tower"/>)", {}, {"GoToNode(tower)"}, {"ExecuteAction(1)"}},
+    StatementCase{R"(<cmd name="walk_scn" scene="scene_02"/>)", {"RequestSceneChange(scene_02,)"}, {}, {"ExecuteAction(2)"}},
+    StatementCase{R"(<cmd name="play" anim="clock" loop="true"/>)", {}, {}, {"ExecuteAction(3)"}},
+    StatementCase{R"(<cmd name="set_var" var="count" val="9"/>)", {"SetVariable(count,9)"}, {}, {}},
+    StatementCase{R"(<cmd name="inc_var" var="count"/>)", {"GetVariable(count)", "SetVariable(count,5)"}, {}, {}},
+    StatementCase{R"(<cmd name="dec_var" var="count"/>)", {"GetVariable(count)", "SetVariable(count,3)"}, {}, {}},
+    StatementCase{R"(<cmd name="obj_cur" object="lamp" cur="TALK"/>)", {}, {"SetObjectCursor(lamp,4)"}, {}},
+    StatementCase{R"(<cmd name="set_cursor" id="3" cur="nonsense"/>)", {}, {}, {"SetHotspotCursor(3,2)"}},
+    StatementCase{R"(<cmd name="light_set" set="2"/>)", {}, {"SetLightSet(2)"}, {}},
+    StatementCase{R"(<cmd name="rot_disable"/>)", {}, {"SetAutoTurn(false)"}, {}},
+    StatementCase{R"(<cmd name="default_loop" obj="door" anim="idle"/>)", {}, {"SetObjectLoop(door,idle,false)"}, {}},
+    StatementCase{R"(<cmd name="set_locator" object="box" pos="1,2,3"/>)", {}, {"SetLocator(box,1,2,3,0,0,0,1)"}, {}},
+    StatementCase{R"(<cmd name="fade" type="in" time="2"/>)", {}, {"StartFade(true,null,true,2)"}, {}},
+    StatementCase{R"(<cmd name="set_layer" layer="fire" active="true"/>)", {}, {}, {"SetLayerActive(fire,true)"}},
+    StatementCase{R"(<cmd name="del_hotspot" id="4" from="1"/>)", {}, {}, {"DisableHotspots(4,4)"}},
+    StatementCase{R"(<cmd name="set_frame" anim="dial" frame="count"/>)", {"GetVariable(count)"}, {}, {"SetLayerFrame(dial,4)"}},
+    StatementCase{R"(<cmd name="set_rotate" rot="180,0"/>)", {}, {}, {"SetRotation(3.14159,0,0)"}},
+    StatementCase{R"(<cmd name="play_sfx" id="2"/><cmd name="stop_sfx" id="2"/>)", {}, {}, {"PlaySfx(2)", "StopSfx(2)"}},
+    StatementCase{R"(<cmd name="lock_scr" lock="true"/>)", {"LockScreen(true)"}, {}, {}},
+    StatementCase{R"(<cmd name="pause_music" pause="true"/><cmd name="pause_music"/>)", {"PauseMusic()", "ResumeMusic()"}, {}, {}},
+    StatementCase{R"(<cmd name="open_dialogue" id="prof" intro="hello" step="false" error="x"/>)",
+                  {"OpenDialogue(prof,hello,false)"}, {}, {}},
+    StatementCase{R"(<cmd name="phone" sms="sms_1" narration="n"/>)", {"PhoneReceiveSms(sms_1,null,n,null)"}, {}, {}},
+    StatementCase{R"(<cmd name="phone" call="c" cback="after" setvar="v"/>)", {"PhoneReceiveCall(c,v,null,after)"}, {}, {}},
+    StatementCase{R"(<cmd name="phone"/>)", {}, {}, {}},
+    StatementCase{R"(<cmd name="play_snd" sound="bell.mp3"/>)", {"OpenFxSound(bell.mp3)"}, {}, {}},
+    StatementCase{R"(<cmd name="show_obj" obj="vase" rot="10,20"/>)", {"ShowObject(vase,10,20)"}, {}, {}},
+    StatementCase{R"(<cmd name="play_movie" movie="intro" fade="true"/>)", {"PlayMovie(intro,true,null)"}, {}, {}},
+    StatementCase{R"(<else><cmd name="open_map"/></else><case val="0"/><use_test item="x"/>)", {}, {},
+                  {"ExecuteAction(18)", "ExecuteAction(56)", "ExecuteAction(27)"}}));
+
+TEST(SceneNodeBase, TheFolderIsThePathUpToItsLastBackslash)
+{
+    RecordingNode node;
+    node.SetDirFromPath("level_00\\scene_01\\hall.xml");
+    EXPECT_STREQ(node.Dir(), "level_00\\scene_01\\");
+    node.SetDirFromPath("hall.xml");
+    EXPECT_STREQ(node.Dir(), ".\\");
+}
+
+TEST_F(ScriptFixture, AStatementOnANodeWithoutASceneDoesNothingOfTheScene)
+{
+    node->SetScene(nullptr);
+    Run(R"(<cmd name="walk" node="tower"/><cmd name="set_var" var="a" val="1"/>)");
+    EXPECT_EQ(game.Calls(), Calls{"SetVariable(a,1)"});
+    EXPECT_EQ(node->Calls(), Calls{"ExecuteAction(1)"});
+}
+
+TEST_F(ScriptFixture, IfElseRunsTheFirstTrueBranchOnly)
+{
+    game.DeclareVariable("a", 2);
+    Run(R"(<ifelse><if exp="a==1"><cmd name="set_step" id="1"/></if><if exp="a==2"><cmd name="set_step" id="2"/></if>)"
+        R"(<else><cmd name="set_step" id="3"/></else></ifelse>)");
+    EXPECT_EQ(node->Calls(), Calls{"SetStepSound(2)"});
+    node->ClearCalls();
+    Run(R"(<ifelse><cmd name="set_step" id="9"/><if exp="a==1"/><else><cmd name="set_step" id="3"/></else></ifelse>)");
+    EXPECT_EQ(node->Calls(), Calls{"SetStepSound(3)"});
+    node->ClearCalls();
+    Run(R"(<if><cmd name="set_step" id="1"/></if>)");
+    EXPECT_TRUE(node->Calls().empty());
+}
+
+TEST_F(ScriptFixture, SwitchRunsTheFirstMatchingCase)
+{
+    game.DeclareVariable("day", 2);
+    const std::string cases = R"(<case val="1"><cmd name="set_step" id="1"/></case>)"
+                              R"(<case val="2"><cmd name="set_step" id="2"/></case>)"
+                              R"(<case val="2"><cmd name="set_step" id="3"/></case>)";
+    Run(R"(<switch var="day">)" + cases + "</switch>");
+    EXPECT_EQ(node->Calls(), Calls{"SetStepSound(2)"});
+    node->ClearCalls();
+    game.SetVariable("day", 7);
+    Run(R"(<switch var="day">)" + cases + "</switch>");
+    EXPECT_TRUE(node->Calls().empty());
+}
+
+TEST_F(ScriptFixture, RandomRunsExactlyOneCoveringBranch)
+{
+    const CommandList list = Parse(R"(<random range="1,3"><rnd val="1"><cmd name="set_step" id="1"/></rnd>)"
+                                   R"(<rnd range="2,3"><cmd name="set_step" id="2"/></rnd></random>)");
+    const int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        node->RunCommands(&list);
+    }
+    const auto ones = std::count(node->Calls().begin(), node->Calls().end(), "SetStepSound(1)");
+    EXPECT_EQ(node->Calls().size(), static_cast<std::size_t>(runs));
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, runs);
+    node->ClearCalls();
+    const CommandList never = Parse(R"(<random range="1,3"><rnd val="5"><cmd name="set_step" id="5"/></rnd></random>)");
+    for (int run = 0; run < 50; ++run) {
+        node->RunCommands(&never);
+    }
+    EXPECT_TRUE(node->Calls().empty());
+}
+
+TEST(ScriptRandom, TheDrawStaysInRangeWithoutOverflow)
+{
+    for (int draw = 0; draw < 100; ++draw) {
+        const i32 wide = RandomInRange(INT_MIN, INT_MAX);
+        const i32 narrow = RandomInRange(5, 9);
+        EXPECT_GE(narrow, 5);
+        EXPECT_LE(narrow, 9);
+        (void)wide;
+    }
+    EXPECT_EQ(RandomInRange(4, 4), 4);
+}
+
+TEST_F(ScriptFixture, RandomForVariableKeepsTheStarRulesAndEnds)
+{
+    for (int draw = 0; draw < 50; ++draw) {
+        const i32 value = RandomForVariable(1, 12);
+        EXPECT_TRUE(value == 7 || value == 12 || value == 11 || value == 8 || value == 2) << value;
+    }
+    game.DeclareVariable("star_part_1", 1);
+    for (int draw = 0; draw < 50; ++draw) {
+        EXPECT_NE(RandomForVariable(6, 8), 7);
+    }
+    // Every value excluded: the bounded draw still returns one from the range.
+    EXPECT_EQ(RandomForVariable(7, 7), 7);
+    game.SetVariable("star_part_1", 0);
+    const i32 none = RandomForVariable(20, 30);
+    EXPECT_GE(none, 20);
+    EXPECT_LE(none, 30);
+}
+
+TEST_F(ScriptFixture, ItemStatementsMoveItemsBetweenHandAndInventory)
+{
+    LoadItems(R"(<item name="lamp" id="1"/><item name="key" id="2"/><item name="rope" id="3"/>)");
+    Run(R"(<cmd name="take_item" item="lamp"/><cmd name="take_item" item="KEY" tohand="true"/><cmd name="take_item" item="ghost"/>)");
+    EXPECT_EQ(items.SlotItemId(0), 1);
+    EXPECT_EQ(items.HeldItem(), items.FindItem("key"));
+    EXPECT_TRUE(items.FindItem("key")->inInventory);
+    Run(R"(<cmd name="remove_item" item="key"/>)");
+    EXPECT_EQ(items.HeldItem(), nullptr);
+    EXPECT_FALSE(items.FindItem("key")->inInventory);
+    Run(R"(<cmd name="remove_item" item="lamp"/>)");
+    EXPECT_EQ(items.SlotItemId(0), -1);
+    EXPECT_FALSE(items.FindItem("lamp")->inInventory);
+    Run(R"(<cmd name="take_item" item="rope" tohand="true"/><cmd name="empty_hand"/>)");
+    EXPECT_EQ(items.SlotItemId(0), 3);
+    EXPECT_EQ(items.HeldItem(), nullptr);
+    Run(R"(<cmd name="take_item" item="lamp" tohand="true"/><cmd name="remove_item_from_hand"/>)");
+    EXPECT_EQ(items.HeldItem(), nullptr);
+    EXPECT_FALSE(items.FindItem("lamp")->inInventory);
+}
+
+}  // namespace

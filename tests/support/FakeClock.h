@@ -1,0 +1,40 @@
+#pragma once
+
+#include "compat/win32/Win32Time.h"
+#include "platform/EngineClock.h"
+
+// The engine clock on a counter that moves only when the test says so. Creates g_engineClock
+// for its lifetime (header-only, so it links with whichever library holds the clock).
+class FakeClock {
+public:
+    static constexpr i64 kTicksPerSecond = 1000000000;
+
+    FakeClock()
+    {
+        Ticks() = 1000 * kTicksPerSecond;
+        previousSource = SetPerformanceCounterSource(&Counter);
+        DestroyEngineClock();
+        CreateEngineClock();
+    }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    ~FakeClock()
+    {
+        DestroyEngineClock();
+        SetPerformanceCounterSource(previousSource);
+    }
+
+    void Advance(const double seconds) { Ticks() += static_cast<i64>(seconds * kTicksPerSecond); }
+    void Pause() { g_engineClock->Pause(); }
+    void Resume() { g_engineClock->Resume(); }
+
+private:
+    static i64& Ticks()
+    {
+        static i64 ticks = 0;
+        return ticks;
+    }
+    static LONGLONG Counter() { return Ticks(); }
+
+    PerformanceCounterSource previousSource = nullptr;
+};

@@ -1,0 +1,426 @@
+// tool-libs: graphics
+// imgtool: writes "KIM10" tiled images and "KAN10" animations, and decodes pictures for viewing.
+//   imgtool kim INPUT OUTPUT.kim [--mask MASK] [--quality Q]
+//   imgtool kan OUTPUT.kan --fps N [--loop] [--quality Q] FRAME...
+//   imgtool decode INPUT OUTPUT.bmp [--frame N]
+// Inputs are BMP, TGA or JPEG files; a 32-bit input without --mask uses its alpha as the mask.
+// decode writes a 32-bit BMP: alpha from the tile's mask, 255 for a tile without one, 0 over an
+// absent tile.
+
+#include "graphics/AnimatedImage.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/TgaCodec.h"
+#include "graphics/TiledImage.h"
+#include "graphics/TiledImageWriter.h"
+#include "platform/Bitmap.h"
+#include "platform/DataBuffer.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr i32 kDefaultQuality = 90;
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "imgtool: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: imgtool kim INPUT OUTPUT.kim [--mask MASK] [--quality Q]\n"
+                 "       imgtool kan OUTPUT.kan --fps N [--loop] [--quality Q] FRAME...\n"
+                 "       imgtool decode INPUT OUTPUT.bmp [--frame N]\n");
+    return 1;
+}
+
+// A read-only stream over bytes in memory.
+class ByteStream : public Stream {
+public:
+    explicit ByteStream(const std::vector<u8>& bytes) : bytes(bytes) {}
+
+    bool Open(const char* /*path*/, i32 /*mode*/) override { return false; }
+    void Close() override {}
+    u32 Read(void* buffer, const u32 count) override
+    {
+        const u32 moved = std::min<u32>(count, GetSize() - position);
+        std::memcpy(buffer, bytes.data() + position, moved);
+        position += moved;
+        return moved;
+    }
+    u32 Write(const void* /*buffer*/, u32 /*count*/) override { return 0; }
+    u32 Tell() const override { return position; }
+    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
+    u32 Seek(const i32 offset, const i32 origin) override
+    {
+        const i64 base = origin == kSeekFromCurrent ? position : (origin == kSeekFromEnd ? GetSize() : 0);
+        position = static_cast<u32>(std::clamp<i64>(base + offset, 0, GetSize()));
+        return position;
+    }
+
+private:
+    const std::vector<u8>& bytes;
+    u32 position = 0;
+};
+
+bool ReadFile(const std::string& path, std::vector<u8>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && out.size() <= 0xFFFFFFFFu;
+}
+
+bool WriteFile(const std::string& path, const u8* bytes, const std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool StartsWith(const std::vector<u8>& bytes, const std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool ParseNumber(const std::string_view text, const i32 low, const i32 high, i32& out)
+{
+    i32 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// A BMP, TGA or JPEG file, chosen by its first bytes.
+bool DecodePicture(const std::vector<u8>& bytes, Bitmap& out)
+{
+    DataBuffer buffer;
+    if (!buffer.Resize(static_cast<u32>(bytes.size()))) {
+        return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), buffer.Data());
+    if (StartsWith(bytes, "\xFF\xD8")) {
+        return JpegCodec().Decode(buffer, out);
+    }
+    if (StartsWith(bytes, "BM")) {
+        return BmpCodec().Decode(buffer, out);
+    }
+    return TgaCodec().Decode(buffer, out);
+}
+
+bool LoadPicture(const std::string& path, Bitmap& out, std::string& error)
+{
+    std::vector<u8> bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!DecodePicture(bytes, out)) {
+        error = path + ": not a readable BMP, TGA or JPEG picture";
+        return false;
+    }
+    return true;
+}
+
+// The alpha channel of a 32-bit picture as a grey picture.
+bool AlphaAsMask(const Bitmap& picture, Bitmap& out)
+{
+    if (!out.Create(picture.Width(), picture.Height(), 24)) {
+        return false;
+    }
+    for (i32 y = 0; y < picture.Height(); ++y) {
+        const u8* source = picture.Pixels() + static_cast<std::size_t>(y) * picture.Pitch();
+        u8* target = out.Pixels() + static_cast<std::size_t>(y) * out.Pitch();
+        for (i32 x = 0; x < picture.Width(); ++x) {
+            std::memset(target + 3 * x, source[4 * x + 3], 3);
+        }
+    }
+    return true;
+}
+
+bool BuildKim(const std::string& input, const std::string& maskPath, const i32 quality, KimImage& out,
+              std::string& error)
+{
+    Bitmap picture;
+    Bitmap mask;
+    if (!LoadPicture(input, picture, error) || (!maskPath.empty() && !LoadPicture(maskPath, mask, error))) {
+        return false;
+    }
+    if (maskPath.empty() && picture.Bpp() == 32 && !AlphaAsMask(picture, mask)) {
+        error = input + ": no memory for the mask";
+        return false;
+    }
+    if (mask.HasPixels() && (mask.Width() != picture.Width() || mask.Height() != picture.Height())) {
+        error = "the mask is " + std::to_string(mask.Width()) + " x " + std::to_string(mask.Height()) +
+                ", the picture " + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height());
+        return false;
+    }
+    if (!BuildKimImage(picture, mask.HasPixels() ? &mask : nullptr, quality, out)) {
+        error = input + ": the picture cannot be encoded";
+        return false;
+    }
+    return true;
+}
+
+int RunKim(const std::vector<std::string>& args)
+{
+    std::vector<std::string> files;
+    std::string maskPath;
+    i32 quality = kDefaultQuality;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--mask" && hasValue) {
+            maskPath = args[++i];
+        } else if (args[i] == "--quality" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 100, quality)) {
+                return Fail("the quality must be a number from 1 to 100");
+            }
+        } else if (args[i].starts_with("--")) {
+            return Usage();
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
+        return Usage();
+    }
+    KimImage image;
+    std::string error;
+    if (!BuildKim(files[0], maskPath, quality, image, error)) {
+        return Fail(error);
+    }
+    const std::vector<u8> bytes = image.Serialize();
+    if (!WriteFile(files[1], bytes.data(), bytes.size())) {
+        return Fail("cannot write " + files[1]);
+    }
+    return 0;
+}
+
+int RunKan(const std::vector<std::string>& args)
+{
+    std::vector<std::string> files;
+    i32 framesPerSecond = 0;
+    i32 quality = kDefaultQuality;
+    bool loop = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--fps" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 255, framesPerSecond)) {
+                return Fail("the frame rate must be a number from 1 to 255");
+            }
+        } else if (args[i] == "--quality" && hasValue) {
+            if (!ParseNumber(args[++i], 1, 100, quality)) {
+                return Fail("the quality must be a number from 1 to 100");
+            }
+        } else if (args[i] == "--loop") {
+            loop = true;
+        } else if (args[i].starts_with("--")) {
+            return Usage();
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() < 2 || framesPerSecond == 0) {
+        return Usage();
+    }
+    KanImage animation;
+    animation.flag = loop ? 1 : 0;
+    animation.framesPerSecond = static_cast<u8>(framesPerSecond);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        KimImage frame;
+        std::string error;
+        if (!BuildKim(files[i], "", quality, frame, error)) {
+            return Fail(error);
+        }
+        if (i == 1) {
+            animation.width = frame.width;
+            animation.height = frame.height;
+        } else if (frame.width != animation.width || frame.height != animation.height) {
+            return Fail(files[i] + " is " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                        ", the first frame " + std::to_string(animation.width) + " x " +
+                        std::to_string(animation.height));
+        }
+        animation.frames.push_back(frame.Serialize());
+    }
+    animation.frameCount = static_cast<u32>(animation.frames.size());
+    const std::vector<u8> bytes = animation.Serialize();
+    if (!WriteFile(files[0], bytes.data(), bytes.size())) {
+        return Fail("cannot write " + files[0]);
+    }
+    return 0;
+}
+
+// The tiles placed in a 32-bit picture of the image's size.
+bool ComposeTiles(const TiledImage& image, Bitmap& out, std::string& error)
+{
+    if (!out.Create(image.Width(), image.Height(), 32)) {
+        error = "a picture of " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
+                " cannot be made";
+        return false;
+    }
+    out.Clear();
+    i32 top = 0;
+    for (i32 row = 0; row < image.TilesY(); ++row) {
+        i32 left = 0;
+        for (i32 column = 0; column < image.TilesX(); ++column) {
+            const i32 index = row * image.TilesX() + column;
+            const TileInfo& tile = image.Tile(index);
+            if (left + tile.width > image.Width() || top + tile.height > image.Height()) {
+                error = "tile " + std::to_string(index) + " (" + std::to_string(tile.width) + " x " +
+                        std::to_string(tile.height) + " at " + std::to_string(left) + ", " + std::to_string(top) +
+                        ") does not fit the picture";
+                return false;
+            }
+            const Bitmap& bitmap = image.TileBitmap(index);
+            for (i32 y = 0; tile.present != 0 && y < tile.height; ++y) {
+                const u8* source = bitmap.Pixels() + static_cast<std::size_t>(y) * bitmap.Pitch();
+                u8* target = out.Pixels() + static_cast<std::size_t>(top + y) * out.Pitch() + 4 * left;
+                for (i32 x = 0; x < tile.width; ++x) {
+                    const u8* pixel = source + bitmap.Bpp() / 8 * x;
+                    std::memcpy(target + 4 * x, pixel, 3);
+                    target[4 * x + 3] = bitmap.Bpp() == 32 ? pixel[3] : 255;
+                }
+            }
+            left += tile.width;
+        }
+        top += image.Tile(row * image.TilesX()).height;
+    }
+    return true;
+}
+
+bool DecodeAnimationFrame(const std::vector<u8>& bytes, const i32 frame, Bitmap& out, std::string& error)
+{
+    ByteStream stream(bytes);
+    AnimatedImage animation;
+    if (!animation.Read(stream)) {
+        error = "not a valid KAN10 animation (rate, frame count or frame sizes do not fit the file)";
+        return false;
+    }
+    if (frame >= animation.FrameCount()) {
+        error = "frame " + std::to_string(frame) + " is past the " + std::to_string(animation.FrameCount()) +
+                " frames";
+        return false;
+    }
+    TiledImage picture;
+    if (!animation.ReadFrame(frame, picture)) {
+        error = "frame " + std::to_string(frame) + " is not a valid KIM10 image";
+        return false;
+    }
+    if (picture.Width() != animation.Width() || picture.Height() != animation.Height()) {
+        error = "frame " + std::to_string(frame) + " is " + std::to_string(picture.Width()) + " x " +
+                std::to_string(picture.Height()) + ", the animation " + std::to_string(animation.Width()) + " x " +
+                std::to_string(animation.Height());
+        return false;
+    }
+    return ComposeTiles(picture, out, error);
+}
+
+bool DecodeAny(const std::vector<u8>& bytes, const i32 frame, Bitmap& out, std::string& error)
+{
+    if (StartsWith(bytes, "KIM10")) {
+        ByteStream stream(bytes);
+        TiledImage image;
+        if (!image.Read(stream)) {
+            error = "not a valid KIM10 image (tile counts or records do not fit the file)";
+            return false;
+        }
+        return ComposeTiles(image, out, error);
+    }
+    if (StartsWith(bytes, "KAN10")) {
+        return DecodeAnimationFrame(bytes, frame, out, error);
+    }
+    Bitmap picture;
+    if (!DecodePicture(bytes, picture)) {
+        error = "not a KIM10, KAN10, BMP, TGA or JPEG picture";
+        return false;
+    }
+    if (picture.Bpp() == 32) {
+        out = std::move(picture);
+        return true;
+    }
+    if (!out.Create(picture.Width(), picture.Height(), 32)) {
+        error = "no memory for the picture";
+        return false;
+    }
+    for (i32 y = 0; y < picture.Height(); ++y) {
+        const u8* source = picture.Pixels() + static_cast<std::size_t>(y) * picture.Pitch();
+        u8* target = out.Pixels() + static_cast<std::size_t>(y) * out.Pitch();
+        for (i32 x = 0; x < picture.Width(); ++x) {
+            std::memcpy(target + 4 * x, source + 3 * x, 3);
+            target[4 * x + 3] = 255;
+        }
+    }
+    return true;
+}
+
+int RunDecode(const std::vector<std::string>& args)
+{
+    std::vector<std::string> files;
+    i32 frame = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--frame" && i + 1 < args.size()) {
+            if (!ParseNumber(args[++i], 0, 0x7FFFFFFF, frame)) {
+                return Fail("the frame must be a number from 0");
+            }
+        } else if (args[i].starts_with("--")) {
+            return Usage();
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
+        return Usage();
+    }
+    std::vector<u8> bytes;
+    if (!ReadFile(files[0], bytes)) {
+        return Fail("cannot read " + files[0]);
+    }
+    Bitmap picture;
+    std::string error;
+    if (!DecodeAny(bytes, frame, picture, error)) {
+        return Fail(files[0] + ": " + error);
+    }
+    DataBuffer encoded;
+    if (!BmpCodec().Encode(encoded, picture) || !WriteFile(files[1], encoded.Data(), encoded.Size())) {
+        return Fail("cannot write " + files[1]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(const int argc, char** argv)
+{
+    if (argc < 2) {
+        return Usage();
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "kim") {
+        return RunKim(args);
+    }
+    if (command == "kan") {
+        return RunKan(args);
+    }
+    if (command == "decode") {
+        return RunDecode(args);
+    }
+    return Usage();
+}
