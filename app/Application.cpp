@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/IntroMovie.h"
 #include "audio/SoundManager.h"
+#include "game/Game.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
 #include "compat/win32/Win32Files.h"
@@ -201,7 +202,10 @@ void Application::OnFrame()
             if (intro->IsOver()) {
                 delete intro;
                 intro = nullptr;
+                StartGame();
             }
+        } else if (game != nullptr && !game->Frame()) {
+            quit = 1;
         }
         g_renderDevice->EndScene();
         g_renderDevice->Present();
@@ -230,10 +234,20 @@ void Application::UpdateFpsTitle()
     fpsCounter.Restart();
 }
 
+void Application::StartGame()
+{
+    game = new Game(*g_appInfo);
+    if (!game->Init()) {
+        quit = 1;
+    }
+}
+
 void Application::Shutdown()
 {
     delete intro;
     intro = nullptr;
+    delete game;
+    game = nullptr;
     delete g_soundManager;
     g_soundManager = nullptr;
     DestroyInputDevice(g_inputDevice);

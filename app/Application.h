@@ -2,6 +2,7 @@
 
 #include "platform/Window.h"
 
+class Game;
 class IntroMovie;
 #include "platform/PerfCounter.h"
 #include "platform/Types.h"
@@ -24,12 +25,14 @@ private:
     bool InitData();
     bool InitEngine();
     bool SetUpDisplay();
+    void StartGame();
     void Shutdown();
     void ReleaseData();
     void UpdateFpsTitle();
 
     AppWindow* window = nullptr;
     IntroMovie* intro = nullptr;
+    Game* game = nullptr;
     PerfCounter fpsCounter;
     // Set when the program cannot run at all (no "Data" folder, no logo movie): the exit status is 1.
     bool fatalDataError = false;
