@@ -6,6 +6,7 @@
 // whose two- and three-byte letters become the font's extra glyphs. Glyphs are white on black:
 // the engine takes the grey level as alpha. dump reads a font through the engine and lists it.
 
+#include "tools/common/ToolFiles.h"
 #include "compat/win32/Win32Path.h"
 #include "graphics/BmpCodec.h"
 #include "graphics/ImageBytes.h"
@@ -46,52 +47,6 @@ int Usage()
                  "usage: fonttool TTF SIZE OUTPUT.kfn [--extra LETTERS]\n"
                  "       fonttool dump FONT.kfn [--image OUTPUT.bmp]\n");
     return 1;
-}
-
-// A read-only stream over bytes in memory.
-class ByteStream : public Stream {
-public:
-    explicit ByteStream(const std::vector<u8>& bytes) : bytes(bytes) {}
-
-    bool Open(const char* /*path*/, i32 /*mode*/) override { return false; }
-    void Close() override {}
-    u32 Read(void* buffer, const u32 count) override
-    {
-        const u32 moved = std::min<u32>(count, GetSize() - position);
-        std::memcpy(buffer, bytes.data() + position, moved);
-        position += moved;
-        return moved;
-    }
-    u32 Write(const void* /*buffer*/, u32 /*count*/) override { return 0; }
-    u32 Tell() const override { return position; }
-    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
-    u32 Seek(const i32 offset, const i32 origin) override
-    {
-        const i64 base = origin == kSeekFromCurrent ? position : (origin == kSeekFromEnd ? GetSize() : 0);
-        position = static_cast<u32>(std::clamp<i64>(base + offset, 0, GetSize()));
-        return position;
-    }
-
-private:
-    const std::vector<u8>& bytes;
-    u32 position = 0;
-};
-
-bool ReadFile(const std::string& path, std::vector<u8>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && out.size() <= 0xFFFFFFFFu;
-}
-
-bool WriteFile(const std::string& path, const u8* bytes, const std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
 }
 
 // One code point of UTF-8 text at the start of `text`; its byte length, 0 for bad UTF-8.

@@ -7,6 +7,7 @@
 // decode writes a 32-bit BMP: alpha from the tile's mask, 255 for a tile without one, 0 over an
 // absent tile.
 
+#include "tools/common/ToolFiles.h"
 #include "graphics/AnimatedImage.h"
 #include "graphics/BmpCodec.h"
 #include "graphics/JpegCodec.h"
@@ -44,52 +45,6 @@ int Usage()
                  "       imgtool kan OUTPUT.kan --fps N [--loop] [--quality Q] FRAME...\n"
                  "       imgtool decode INPUT OUTPUT.bmp [--frame N]\n");
     return 1;
-}
-
-// A read-only stream over bytes in memory.
-class ByteStream : public Stream {
-public:
-    explicit ByteStream(const std::vector<u8>& bytes) : bytes(bytes) {}
-
-    bool Open(const char* /*path*/, i32 /*mode*/) override { return false; }
-    void Close() override {}
-    u32 Read(void* buffer, const u32 count) override
-    {
-        const u32 moved = std::min<u32>(count, GetSize() - position);
-        std::memcpy(buffer, bytes.data() + position, moved);
-        position += moved;
-        return moved;
-    }
-    u32 Write(const void* /*buffer*/, u32 /*count*/) override { return 0; }
-    u32 Tell() const override { return position; }
-    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
-    u32 Seek(const i32 offset, const i32 origin) override
-    {
-        const i64 base = origin == kSeekFromCurrent ? position : (origin == kSeekFromEnd ? GetSize() : 0);
-        position = static_cast<u32>(std::clamp<i64>(base + offset, 0, GetSize()));
-        return position;
-    }
-
-private:
-    const std::vector<u8>& bytes;
-    u32 position = 0;
-};
-
-bool ReadFile(const std::string& path, std::vector<u8>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && out.size() <= 0xFFFFFFFFu;
-}
-
-bool WriteFile(const std::string& path, const u8* bytes, const std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
 }
 
 bool StartsWith(const std::vector<u8>& bytes, const std::string_view prefix)
