@@ -33,6 +33,8 @@ public:
 
     // Starts from frame 0 at the clock's time now.
     void Play(bool looping);
+    // Keeps the frame shown.
+    void Stop() { playing = 0; }
     // Picks the frame for the clock's time and decodes it when it changed.
     void Update();
     // Update, then the decoded picture; nothing at all without frames.
