@@ -117,6 +117,9 @@ bool PanoNode::Enter()
     yawSpeed = 0.0f;
     frameTimer.Start();
     RebuildCameras();
+    narrations.Reset();
+    sfx.Start();
+    sfx.UpdateDirection(rotation[1]);
     if (Script() != nullptr) {
         Script()->OnEnter();
     }
@@ -137,6 +140,7 @@ void PanoNode::Unload()
     panorama.Clear();
     hovered = -1;
     dragging = false;
+    sfx.StopAll();
 }
 
 void PanoNode::Update()
@@ -152,6 +156,8 @@ void PanoNode::Update()
     if (frameTimer.Tick()) {
         Advance(frameTimer.Delta());
     }
+    sfx.UpdateDirection(rotation[1]);
+    narrations.Update();
     if (Script() != nullptr) {
         Script()->OnUpdate();
     }

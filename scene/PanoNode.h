@@ -5,8 +5,10 @@
 #include "platform/PerfCounter.h"
 #include "platform/Types.h"
 #include "scene/CommandList.h"
+#include "scene/NarrationSchedule.h"
 #include "scene/PanoHotspot.h"
 #include "scene/SceneNode.h"
+#include "scene/SfxList.h"
 
 #include <vector>
 
@@ -40,6 +42,8 @@ public:
     void Update() override;
     void Render() override;
     void Leave() override;
+    void PlaySfx(const i32 id) override { sfx.Play(id); }
+    void StopSfx(const i32 id) override { sfx.Stop(id); }
     void SaveState(Stream*) override {}
     void LoadState(Stream*) override {}
     Camera* GetCamera() override { return &cameras.scene; }
@@ -116,5 +120,7 @@ private:
     f32 minPitch = kMinPitch;
     f32 shiftAxis = 0.0f;
     f32 rotation[3] = {0.0f, 0.0f, 0.0f};
+    SfxList sfx;
+    NarrationSchedule narrations;
     FrameTimer frameTimer;
 };

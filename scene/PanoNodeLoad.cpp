@@ -48,6 +48,10 @@ void PanoNode::LoadElement(const TiXmlElement& element)
         ref.IntAttribute("id", stepId);
     } else if (kind == "ambient") {
         ref.IntAttribute("id", ambientId);
+    } else if (kind == "narrations") {
+        narrations.Load(&element);
+    } else if (kind == "effects") {
+        sfx.Load(&element);
     } else if (kind == "shift_axis") {
         f32 degrees = 0.0f;
         ref.FloatAttribute("y", degrees);
