@@ -98,7 +98,7 @@ ProfileText ParseProfile(std::string_view bytes)
     while (!bytes.empty()) {
         const std::size_t newline = bytes.find('\n');
         std::string_view text = bytes.substr(0, newline);
-        std::string ending;
+        std::string_view ending;
         if (newline != std::string_view::npos) {
             ending = "\n";
             if (text.ends_with('\r')) {
@@ -106,7 +106,7 @@ ProfileText ParseProfile(std::string_view bytes)
                 ending = "\r\n";
             }
         }
-        profile.lines.push_back({std::string(text), ending});
+        profile.lines.push_back({std::string(text), std::string(ending)});
         bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
     }
     return profile;
@@ -191,7 +191,10 @@ void SetValue(ProfileText& profile, const std::string_view section, const std::s
         if (!profile.lines.empty() && profile.lines.back().ending.empty()) {
             profile.lines.back().ending = ending;
         }
-        profile.lines.push_back({"[" + std::string(section) + "]", ending});
+        std::string headerLine;
+        headerLine.reserve(section.size() + 2);
+        headerLine.append(1, '[').append(section).append(1, ']');
+        profile.lines.push_back({std::move(headerLine), ending});
         profile.lines.push_back({std::move(keyLine), ending});
         return;
     }
