@@ -117,16 +117,8 @@ bool AnimatedImage::LoadFile(const char* path)
 bool AnimatedImage::ReadSize(const char* path, i32* outWidth, i32* outHeight)
 {
     KanHeader header;
-    if (ReadsFromPackages()) {
-        FileHandle file;
-        if (!file.Open(path, kModeRead) || !ReadHeader(file, header)) {
-            return false;
-        }
-    } else {
-        DiskFile file;
-        if (!file.Open(path, kModeRead) || !ReadHeader(file, header)) {
-            return false;
-        }
+    if (!ReadResourceFile(path, [&header](Stream& file) { return ReadHeader(file, header); })) {
+        return false;
     }
     *outWidth = header.width;
     *outHeight = header.height;

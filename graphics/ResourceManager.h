@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiskFile.h"
+#include "platform/FileHandle.h"
 #include "platform/RefObject.h"
 #include "platform/Types.h"
 
@@ -42,3 +44,16 @@ bool CreateResourceManager(bool usePackages);
 void DestroyResourceManager();
 // True when the resource manager exists and reads through the file system's packages.
 bool ReadsFromPackages();
+
+// Opens path as the resource manager reads (through the packages, else from disk) and hands the
+// open stream to read; false when the file does not open or read fails.
+template <typename Reader>
+bool ReadResourceFile(const char* const path, Reader&& read)
+{
+    if (ReadsFromPackages()) {
+        FileHandle file;
+        return file.Open(path, kModeRead) && read(file);
+    }
+    DiskFile file;
+    return file.Open(path, kModeRead) && read(file);
+}

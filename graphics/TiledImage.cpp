@@ -224,16 +224,8 @@ bool TiledImage::LoadFile(const char* path)
 bool TiledImage::ReadSize(const char* path, i32* outWidth, i32* outHeight)
 {
     KimHeader header;
-    if (ReadsFromPackages()) {
-        FileHandle file;
-        if (!file.Open(path, kModeRead) || !ReadHeader(file, header)) {
-            return false;
-        }
-    } else {
-        DiskFile file;
-        if (!file.Open(path, kModeRead) || !ReadHeader(file, header)) {
-            return false;
-        }
+    if (!ReadResourceFile(path, [&header](Stream& file) { return ReadHeader(file, header); })) {
+        return false;
     }
     *outWidth = header.width;
     *outHeight = header.height;

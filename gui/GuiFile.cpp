@@ -11,15 +11,6 @@
 
 namespace {
 
-bool LoadFrom(Stream& file, const char* const path, TiXmlDocument& document)
-{
-    if (!file.Open(path, kModeRead)) {
-        return false;
-    }
-    const bool parsed = LoadXml(file, document);
-    file.Close();
-    return parsed;
-}
 
 }  // namespace
 
@@ -52,10 +43,5 @@ bool LoadGuiXml(const char* const path, TiXmlDocument& document)
     if (path == nullptr) {
         return false;
     }
-    if (ReadsFromPackages()) {
-        FileHandle file;
-        return LoadFrom(file, path, document);
-    }
-    DiskFile file;
-    return LoadFrom(file, path, document);
+    return ReadResourceFile(path, [&document](Stream& file) { return LoadXml(file, document); });
 }
