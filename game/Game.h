@@ -67,7 +67,7 @@ public:
     bool NewGame() override;
     void Quit() override;
     bool LoadGame(const char* path) override;
-    void SaveGame(const char* path) override;
+    bool SaveGame(const char* path) override;
     bool ResumeGame() override;
     void Autosave() override;
     void StartUnsavedAdventure(i32 adventureIndex) override;

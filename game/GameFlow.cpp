@@ -101,7 +101,10 @@ bool Game::LoadGame(const char* const path)
     DiskFile file;
     char savedLevel[kNameFieldSize] = {};
     char savedScene[kNameFieldSize] = {};
-    if (path == nullptr || !file.Open(path, kModeRead) || !SaveHeader::Read(file, savedLevel, savedScene, thumbnail)) {
+    char dateText[kNameFieldSize] = {};
+    char timeText[kNameFieldSize] = {};
+    if (path == nullptr || !file.Open(path, kModeRead) ||
+        !SaveHeader::Read(file, savedLevel, savedScene, dateText, timeText, thumbnail)) {
         return false;
     }
     CloseParkedScene();
@@ -132,10 +135,10 @@ bool Game::LoadGame(const char* const path)
     return true;
 }
 
-void Game::SaveGame(const char* const path)
+bool Game::SaveGame(const char* const path)
 {
     if (path == nullptr || parkedScene == nullptr || level == nullptr) {
-        return;
+        return false;
     }
     const char* const lastSlash = std::strrchr(path, '\\');
     if (lastSlash != nullptr) {
@@ -145,11 +148,12 @@ void Game::SaveGame(const char* const path)
     }
     DiskFile file;
     if (!file.Open(path, kModeWriteCreate)) {
-        return;
+        return false;
     }
     SaveHeader::Write(file, level->Dir(), parkedScene->SceneKey(), thumbnail);
     WriteProgressSections(*level, file);
     parkedScene->SaveState(file);
+    return true;
 }
 
 bool Game::ResumeGame()
@@ -162,7 +166,10 @@ bool Game::ResumeGame()
         DiskFile file;
         char savedLevel[kNameFieldSize] = {};
         char savedScene[kNameFieldSize] = {};
-        if (file.Open(path, kModeRead) && SaveHeader::Read(file, savedLevel, savedScene, thumbnail)) {
+        char dateText[kNameFieldSize] = {};
+        char timeText[kNameFieldSize] = {};
+        if (file.Open(path, kModeRead) &&
+            SaveHeader::Read(file, savedLevel, savedScene, dateText, timeText, thumbnail)) {
             ClearGlobalProgress();
             ReadProgressSections(levels[static_cast<std::size_t>(index)], file);
             levelIndex = index;

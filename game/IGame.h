@@ -18,7 +18,8 @@ public:
     virtual bool NewGame() = 0;
     virtual void Quit() = 0;
     virtual bool LoadGame(const char* path) = 0;
-    virtual void SaveGame(const char* path) = 0;
+    // True only when the whole file was written; a failed save leaves the previous file whole.
+    virtual bool SaveGame(const char* path) = 0;
     virtual bool ResumeGame() = 0;
     virtual void Autosave() = 0;
     virtual void StartUnsavedAdventure(i32 adventureIndex) = 0;

@@ -20,7 +20,8 @@ bool SaveHeader::Write(Stream& /*stream*/, const char* /*levelDir*/, const char*
 }
 
 bool SaveHeader::Read(Stream& /*stream*/, char (&/*levelDir*/)[kNameFieldSize],
-                      char (&/*scenePath*/)[kNameFieldSize], Bitmap& /*thumbnail*/)
+                      char (&/*scenePath*/)[kNameFieldSize], char (&/*dateText*/)[kNameFieldSize],
+                      char (&/*timeText*/)[kNameFieldSize], Bitmap& /*thumbnail*/)
 {
     return false;
 }
@@ -37,6 +38,16 @@ bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s.sav", folder, name);
+    return length >= 0 && length < static_cast<int>(sizeof out);
+}
+
+bool SaveSlotPath(const char* const levelDir, const i32 slot, char (&out)[kPathFieldSize])
+{
+    char folder[kPathFieldSize];
+    if (levelDir == nullptr || !SaveFolderPath(folder)) {
+        return false;
+    }
+    const int length = std::snprintf(out, sizeof out, "%s\\%s\\ruma_%02d.sav", folder, levelDir, slot);
     return length >= 0 && length < static_cast<int>(sizeof out);
 }
 

@@ -9,8 +9,9 @@ class Stream;
 // file and reading refuses every file, so no saved game loads.
 struct SaveHeader {
     static bool Write(Stream& stream, const char* levelDir, const char* scenePath, const Bitmap& thumbnail);
+    // The date text "'07 Március 14" (code page 1250) and the time text "09:05".
     static bool Read(Stream& stream, char (&levelDir)[kNameFieldSize], char (&scenePath)[kNameFieldSize],
-                     Bitmap& thumbnail);
+                     char (&dateText)[kNameFieldSize], char (&timeText)[kNameFieldSize], Bitmap& thumbnail);
 };
 
 // The info file "Data\Save\info.sav" beside the program: byte 18 the adventure index, byte 19
@@ -21,3 +22,5 @@ bool ReadSessionInfo(i32& adventureIndex, bool& resume);
 // when the path does not fit.
 bool SaveFolderPath(char (&out)[kPathFieldSize]);
 bool SaveFilePath(const char* name, char (&out)[kPathFieldSize]);
+// "<program folder>\Data\Save\<level>\ruma_<slot as two digits>.sav"; false when it does not fit.
+bool SaveSlotPath(const char* levelDir, i32 slot, char (&out)[kPathFieldSize]);

@@ -96,7 +96,11 @@ void FakeGame::FinishMovie()
 bool FakeGame::NewGame() { Log("NewGame"); return true; }
 void FakeGame::Quit() { Log("Quit"); }
 bool FakeGame::LoadGame(const char* path) { Log("LoadGame", path); return true; }
-void FakeGame::SaveGame(const char* path) { Log("SaveGame", path); }
+bool FakeGame::SaveGame(const char* path)
+{
+    Log("SaveGame", path);
+    return saveGameResult;
+}
 bool FakeGame::ResumeGame() { Log("ResumeGame"); return true; }
 void FakeGame::Autosave() { Log("Autosave"); }
 void FakeGame::StartUnsavedAdventure(const i32 adventureIndex) { Log("StartUnsavedAdventure", adventureIndex); }

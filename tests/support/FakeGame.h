@@ -35,13 +35,14 @@ public:
     bool callFunctionAnswer = false;
     bool moviePlaying = false;
     bool musicPaused = false;
+    bool saveGameResult = true;
     SoundSlot* fxSound = nullptr;
     std::string levelDir = "level_00";
 
     bool NewGame() override;
     void Quit() override;
     bool LoadGame(const char* path) override;
-    void SaveGame(const char* path) override;
+    bool SaveGame(const char* path) override;
     bool ResumeGame() override;
     void Autosave() override;
     void StartUnsavedAdventure(i32 adventureIndex) override;
