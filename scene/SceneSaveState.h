@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class Stream;
+
+// The scene's section of a save file: the current node, and the node a sub-view was opened from.
+struct SceneSaveState {
+    bool inSubView = false;
+    char backName[kNameFieldSize] = {};
+    f32 backRotation[3] = {};
+    char currentName[kNameFieldSize] = {};
+    f32 currentRotation[3] = {};
+};
+
+bool WriteSceneSaveState(Stream& stream, const SceneSaveState& state);
+// False when the stream ends early or a name is longer than its field allows; names are cut at
+// 99 characters but consumed whole.
+bool ReadSceneSaveState(Stream& stream, SceneSaveState& state);
