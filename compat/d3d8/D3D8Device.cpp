@@ -211,6 +211,9 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (sdlWindow == nullptr) {
         return D3DERR_INVALIDCALL;
     }
+    if (const auto& hook = D3D8Overrides().beforePresent) {
+        hook();
+    }
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);

@@ -5,6 +5,7 @@
 
 #include "compat/d3d8/D3D8Types.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct D3D8TestOverrides {
     HRESULT nextResetResult = D3D_OK;
     // TestCooperativeLevel answers this; a successful Reset sets it back to D3D_OK.
     HRESULT cooperativeLevel = D3D_OK;
+    // Called by Present before the frame leaves the back buffer, once per presented frame.
+    std::function<void()> beforePresent;
 };
 
 // The controls in force; assign {} to return to the host's behaviour.
