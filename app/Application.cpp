@@ -14,6 +14,9 @@
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "puzzles/PuzzleFactory.h"
+#include "scene/NodeFactory.h"
+#include "screens/GuiHandlerFactory.h"
 
 #include <cstdio>
 #include <string>
@@ -236,7 +239,10 @@ void Application::UpdateFpsTitle()
 
 void Application::StartGame()
 {
-    game = new Game(*g_appInfo);
+    GamePlugins plugins;
+    plugins.screenHandlers = &g_guiHandlerFactory;
+    SetPuzzleFactory(&CreatePuzzle);
+    game = new Game(*g_appInfo, plugins);
     if (!game->Init()) {
         quit = 1;
     }

@@ -209,7 +209,7 @@ void Game::LoadSessionInfo()
 {
     i32 index = 0;
     bool resume = false;
-    levelIndex = ReadSessionInfo(index, resume) ? index : 0;
+    levelIndex = ReadSessionInfo(index, resume) && index >= 0 && index < levelCount ? index : 0;
     CopyBounded(adventureDir, levelCount > 0 ? levels[0].Dir() : "");
 }
 

@@ -181,8 +181,6 @@ private:
     void SetCursor(i32 shape) const;
     void ResumeClock() const;
     void PauseClock() const;
-    static bool ReadProgressSections(Level& target, Stream& stream);
-    static void WriteProgressSections(Level& target, Stream& stream);
     static void DeleteCurrentGameFiles();
     i32 SendToAdventure(i32 message, std::intptr_t a = 0, std::intptr_t b = 0) const;
     i32 SendToGameTop(i32 message, std::intptr_t a = 0, std::intptr_t b = 0) const;

@@ -7,6 +7,7 @@
 #include "game/ItemRules.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/LevelContent.h"
 #include "game/NarrationTable.h"
 #include "game/Notebook.h"
 #include "game/SaveFile.h"
@@ -55,6 +56,7 @@ bool Game::StartAdventure(const char* const folder, const bool loadScene)
         g_itemTable->LoadImages();
     }
     movie.SetBaseDir(level->Dir());
+    g_levelContent.Load(level->Dir());
     itemRules.reset();
     if (plugins.createLevelItemRules != nullptr) {
         ItemRules* rules = nullptr;

@@ -10,14 +10,85 @@
 #include "game/Notebook.h"
 #include "game/Phone.h"
 #include "game/SaveFile.h"
+#include "game/SaveGameRecord.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "platform/DiskFile.h"
 #include "platform/Text.h"
 #include "scene/Scene.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+namespace {
+
+// The whole file read and checked; a file that does not fit is reported with where and why.
+bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
+{
+    SaveFault fault;
+    if (ReadSaveGame(file, record, fault)) {
+        return true;
+    }
+    std::fprintf(stderr, "save: %s does not load: %s section, byte %u: %s\n", path, fault.section, fault.offset,
+                 fault.reason);
+    return false;
+}
+
+// The sections read into the level's tables and the global objects. The documents go through
+// their table's own reader, from the offset where the check found them.
+void ApplySaveSections(Level& target, const SaveGameRecord& record, Stream& file)
+{
+    if (target.Items() != nullptr) {
+        target.Items()->ApplySection(record.items);
+    }
+    if (target.Narrations() != nullptr) {
+        target.Narrations()->ApplySection(record.narrations);
+    }
+    target.Variables().ApplySection(record.variables);
+    if (g_globals != nullptr && file.Seek(static_cast<i32>(record.offsets.documents), kSeekFromStart) ==
+                                    record.offsets.documents) {
+        g_globals->Load(file);
+    }
+    if (g_notebook != nullptr) {
+        g_notebook->ApplySection(record.notebook);
+    }
+    if (g_phone != nullptr) {
+        g_phone->ApplySection(record.phone);
+    }
+}
+
+// Items (a held item goes back into a slot first), narrations, variables, documents, notebook
+// and phone; false at the first write that fails.
+bool WriteSaveSections(Level& target, Stream& stream)
+{
+    ItemTable emptyItems;
+    NarrationTable emptyNarrations;
+    const GlobalsTable noDocuments;
+    const Notebook noNotes;
+    const Phone idlePhone;
+    ItemTable& items = target.Items() != nullptr ? *target.Items() : emptyItems;
+    const NarrationTable& narrations = target.Narrations() != nullptr ? *target.Narrations() : emptyNarrations;
+    return items.Save(stream) && narrations.Save(stream) && target.Variables().Save(stream) &&
+           (g_globals != nullptr ? *g_globals : noDocuments).Save(stream) &&
+           (g_notebook != nullptr ? *g_notebook : noNotes).Save(stream) &&
+           (g_phone != nullptr ? *g_phone : idlePhone).Save(stream);
+}
+
+// The folder part of the path (up to its last backslash); an existing folder is fine.
+void CreateFolderOf(const char* path)
+{
+    const char* const lastSlash = std::strrchr(path, '\\');
+    if (lastSlash == nullptr) {
+        return;
+    }
+    char folder[kPathFieldSize];
+    CopyBounded(folder, std::string_view(path, static_cast<std::size_t>(lastSlash - path)));
+    CreateDirectoryA(folder, nullptr);
+}
+
+}  // namespace
 
 bool Game::NewGame()
 {
@@ -68,56 +139,28 @@ void Game::Quit()
     running = false;
 }
 
-bool Game::ReadProgressSections(Level& target, Stream& stream)
-{
-    return target.Items() != nullptr && target.Items()->Load(stream) && target.Narrations() != nullptr &&
-           target.Narrations()->Load(stream) && target.Variables().Load(stream) && g_globals != nullptr &&
-           g_globals->Load(stream) && g_notebook != nullptr && g_notebook->Load(stream) && g_phone != nullptr &&
-           g_phone->Load(stream);
-}
-
-void Game::WriteProgressSections(Level& target, Stream& stream)
-{
-    if (target.Items() != nullptr) {
-        target.Items()->Save(stream);
-    }
-    if (target.Narrations() != nullptr) {
-        target.Narrations()->Save(stream);
-    }
-    target.Variables().Save(stream);
-    if (g_globals != nullptr) {
-        g_globals->Save(stream);
-    }
-    if (g_notebook != nullptr) {
-        g_notebook->Save(stream);
-    }
-    if (g_phone != nullptr) {
-        g_phone->Save(stream);
-    }
-}
-
 bool Game::LoadGame(const char* const path)
 {
     DiskFile file;
-    char savedLevel[kNameFieldSize] = {};
-    char savedScene[kNameFieldSize] = {};
-    char dateText[kNameFieldSize] = {};
-    char timeText[kNameFieldSize] = {};
-    if (path == nullptr || !file.Open(path, kModeRead) ||
-        !SaveHeader::Read(file, savedLevel, savedScene, dateText, timeText, thumbnail)) {
+    SaveGameRecord record;
+    if (path == nullptr || !file.Open(path, kModeRead) || !ReadCheckedSave(file, path, record) ||
+        FindLevel(record.header.levelDir) == nullptr) {
         return false;
     }
+    Bitmap savedThumbnail;
+    DecodeThumbnail(record.header.thumbnailJpeg, savedThumbnail);
     CloseParkedScene();
     for (i32 index = 0; index < levelCount; ++index) {
         ResetLevelProgress(levels[static_cast<std::size_t>(index)]);
     }
     ClearGlobalProgress();
-    if (!StartAdventure(savedLevel, false)) {
+    if (!StartAdventure(record.header.levelDir, false)) {
         return false;
     }
+    thumbnail = std::move(savedThumbnail);
     levelIndex = IndexOfLevel(level);
-    ReadProgressSections(*level, file);
-    PrepareScene(*scene, savedScene);
+    ApplySaveSections(*level, record, file);
+    PrepareScene(*scene, record.header.scenePath);
     if (!LoadSceneOfLevel(*scene, false)) {
         DeleteScene(scene);
         PlayMenuMusic();
@@ -127,7 +170,7 @@ bool Game::LoadGame(const char* const path)
         menuScreens->Close();
     }
     ShowAdventure();
-    scene->LoadState(file);
+    scene->RestoreState(record.scene);
     if (g_soundManager != nullptr) {
         g_soundManager->ResumeAll();
     }
@@ -140,19 +183,25 @@ bool Game::SaveGame(const char* const path)
     if (path == nullptr || parkedScene == nullptr || level == nullptr) {
         return false;
     }
-    const char* const lastSlash = std::strrchr(path, '\\');
-    if (lastSlash != nullptr) {
-        char folder[kPathFieldSize];
-        CopyBounded(folder, std::string_view(path, static_cast<std::size_t>(lastSlash - path)));
-        CreateDirectoryA(folder, nullptr);
-    }
-    DiskFile file;
-    if (!file.Open(path, kModeWriteCreate)) {
+    char temporary[kPathFieldSize];
+    const int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    if (length < 0 || length >= static_cast<int>(sizeof temporary)) {
         return false;
     }
-    SaveHeader::Write(file, level->Dir(), parkedScene->SceneKey(), thumbnail);
-    WriteProgressSections(*level, file);
-    parkedScene->SaveState(file);
+    CreateFolderOf(path);
+    bool written = false;
+    {
+        DiskFile file;
+        written = file.Open(temporary, kModeWriteCreate) &&
+                  SaveHeader::Write(file, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
+                  WriteSaveSections(*level, file) &&
+                  WriteSceneSaveState(file, parkedScene->CaptureState());
+    }
+    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary);
+        std::fprintf(stderr, "save: %s could not be written\n", path);
+        return false;
+    }
     return true;
 }
 
@@ -162,16 +211,13 @@ bool Game::ResumeGame()
     const bool havePath = SaveFilePath("ruma", path);
     i32 index = 0;
     bool resume = false;
-    if (havePath && ReadSessionInfo(index, resume) && resume && index < levelCount) {
+    if (havePath && ReadSessionInfo(index, resume) && resume && index >= 0 && index < levelCount) {
         DiskFile file;
-        char savedLevel[kNameFieldSize] = {};
-        char savedScene[kNameFieldSize] = {};
-        char dateText[kNameFieldSize] = {};
-        char timeText[kNameFieldSize] = {};
-        if (file.Open(path, kModeRead) &&
-            SaveHeader::Read(file, savedLevel, savedScene, dateText, timeText, thumbnail)) {
+        SaveGameRecord record;
+        if (file.Open(path, kModeRead) && ReadCheckedSave(file, path, record)) {
+            DecodeThumbnail(record.header.thumbnailJpeg, thumbnail);
             ClearGlobalProgress();
-            ReadProgressSections(levels[static_cast<std::size_t>(index)], file);
+            ApplySaveSections(levels[static_cast<std::size_t>(index)], record, file);
             levelIndex = index;
             if (RestartAdventure(levelIndex)) {
                 return true;

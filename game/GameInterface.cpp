@@ -32,6 +32,11 @@ std::intptr_t TextArgument(const char* text)
     return reinterpret_cast<std::intptr_t>(text);
 }
 
+const char* TextOrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
 }  // namespace
 
 SoundSlot* Game::OpenFxSound(const char* const sound)
@@ -120,12 +125,12 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
 
 void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode)
 {
-    if (menuScreens == nullptr) {
+    if (menuScreens == nullptr || messages.Find(messageId) == nullptr) {
         return;
     }
     menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
-    menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(messages.Caption(messageId)));
-    menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(messages.Text(messageId)));
+    menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(TextOrEmpty(messages.Caption(messageId))));
+    menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(TextOrEmpty(messages.Text(messageId))));
     menuScreens->SendToCurrent(kMessageBoxReply, 0, replyCode);
 }
 
@@ -160,11 +165,13 @@ void Game::UseItem(Item* const item)
 
 void Game::ShowDocument(const char* const document)
 {
+    if (gameScreens == nullptr || level == nullptr || document == nullptr || !IsContainedDataPath(document)) {
+        return;
+    }
     char file[kPathFieldSize];
     char path[kPathFieldSize];
-    const int length = std::snprintf(file, sizeof file, "%s.xml", document != nullptr ? document : "");
-    if (gameScreens == nullptr || level == nullptr || length < 0 || length >= static_cast<int>(sizeof file) ||
-        !JoinDataPath(path, level->Dir(), "Globals\\", file)) {
+    const int length = std::snprintf(file, sizeof file, "%s.xml", document);
+    if (length < 0 || length >= static_cast<int>(sizeof file) || !JoinDataPath(path, level->Dir(), "Globals\\", file)) {
         return;
     }
     gameScreens->OpenWithFile("local_doc", path);

@@ -70,6 +70,11 @@ void ItemImage::Release()
     image.reset();
 }
 
+ItemSaveSection::ItemSaveSection()
+{
+    std::fill(std::begin(slots), std::end(slots), -1);
+}
+
 ItemTable::ItemTable()
 {
     std::fill(std::begin(slots), std::end(slots), -1);
@@ -338,37 +343,55 @@ bool ItemTable::Save(Stream& stream)
     return written;
 }
 
-bool ItemTable::Load(Stream& stream)
+bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section)
+{
+    constexpr u32 kFlagSize = 4 + 1;
+    constexpr u32 kSlotSize = 4;
+    i32 itemCount = 0;
+    if (!ReadI32(stream, itemCount) || itemCount < 0 || static_cast<u32>(itemCount) > BytesLeft(stream) / kFlagSize) {
+        return false;
+    }
+    ItemSaveSection read;
+    read.flags.resize(static_cast<std::size_t>(itemCount));
+    for (ItemSaveFlag& flag : read.flags) {
+        u8 inInventory = 0;
+        if (!ReadI32(stream, flag.id) || !ReadU8(stream, inInventory)) {
+            return false;
+        }
+        flag.inInventory = inInventory != 0;
+    }
+    i32 slotCount = 0;
+    if (!ReadI32(stream, slotCount) || slotCount < 0 || slotCount > kSlotCount ||
+        static_cast<u32>(slotCount) > BytesLeft(stream) / kSlotSize) {
+        return false;
+    }
+    for (i32 index = 0; index < slotCount; ++index) {
+        if (!ReadI32(stream, read.slots[index])) {
+            return false;
+        }
+    }
+    section = std::move(read);
+    return true;
+}
+
+void ItemTable::ApplySection(const ItemSaveSection& section)
 {
     held = nullptr;
     ShowCarriedImage(nullptr);
-    i32 itemCount = 0;
-    if (!ReadI32(stream, itemCount)) {
+    for (const ItemSaveFlag& flag : section.flags) {
+        if (Item* item = FindItemById(flag.id)) {
+            item->inInventory = flag.inInventory;
+        }
+    }
+    std::copy(std::begin(section.slots), std::end(section.slots), std::begin(slots));
+}
+
+bool ItemTable::Load(Stream& stream)
+{
+    ItemSaveSection section;
+    if (!ReadSection(stream, section)) {
         return false;
     }
-    for (i32 index = 0; index < itemCount; ++index) {
-        i32 id = 0;
-        u8 inInventory = 0;
-        if (!ReadI32(stream, id) || !ReadU8(stream, inInventory)) {
-            return false;
-        }
-        if (Item* item = FindItemById(id)) {
-            item->inInventory = inInventory != 0;
-        }
-    }
-    i32 slotCount = 0;
-    if (!ReadI32(stream, slotCount)) {
-        return false;
-    }
-    std::fill(std::begin(slots), std::end(slots), -1);
-    for (i32 index = 0; index < slotCount; ++index) {
-        i32 value = -1;
-        if (!ReadI32(stream, value)) {
-            return false;
-        }
-        if (index < kSlotCount) {
-            slots[index] = value;
-        }
-    }
+    ApplySection(section);
     return true;
 }

@@ -40,10 +40,26 @@ struct Item {
     ItemImage cursorHighlight;
 };
 
+inline constexpr i32 kInventorySlotCount = 60;
+
+// The items section of a save file, read without touching a table.
+struct ItemSaveFlag {
+    i32 id = 0;
+    bool inInventory = false;
+};
+
+struct ItemSaveSection {
+    std::vector<ItemSaveFlag> flags;
+    // Slots past the stored count stay empty.
+    i32 slots[kInventorySlotCount];
+
+    ItemSaveSection();
+};
+
 // The level's items, their tool tips, the inventory of 60 slots and the item held on the cursor.
 class ItemTable {
 public:
-    static constexpr i32 kSlotCount = 60;
+    static constexpr i32 kSlotCount = kInventorySlotCount;
 
     ItemTable();
     ItemTable(const ItemTable&) = delete;
@@ -80,7 +96,12 @@ public:
 
     // The items section of a save file; a held item is put into a slot first.
     bool Save(Stream& stream);
-    // False when the section ends early. Afterwards nothing is held.
+    // False when the section ends early, or a count is negative, above 60 slots or larger than
+    // the bytes left.
+    static bool ReadSection(Stream& stream, ItemSaveSection& section);
+    // The flags of the known ids and the slots; afterwards nothing is held.
+    void ApplySection(const ItemSaveSection& section);
+    // ReadSection, then ApplySection; nothing changes when the section does not read.
     bool Load(Stream& stream);
 
     Item* HeldItem() const { return held; }

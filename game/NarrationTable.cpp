@@ -1,6 +1,7 @@
 #include "game/NarrationTable.h"
 
 #include "platform/FileHandle.h"
+#include "platform/SaveValues.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -74,4 +75,55 @@ void NarrationTable::ResetPlayed()
 f32 NarrationTable::Play(const char* /*name*/)
 {
     return 0.0f;
+}
+
+bool NarrationTable::Save(Stream& stream) const
+{
+    if (!WriteI32(stream, Count())) {
+        return false;
+    }
+    for (const Narration& narration : records) {
+        if (!WriteSaveText(stream, narration.name) || !WriteU8(stream, narration.played ? 1 : 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NarrationTable::ReadSection(Stream& stream, std::vector<NarrationSaveEntry>& entries)
+{
+    constexpr u32 kSmallestEntry = 2 + 1 + 1;
+    i32 count = 0;
+    if (!ReadI32(stream, count) || count < 0 || static_cast<u32>(count) > BytesLeft(stream) / kSmallestEntry) {
+        return false;
+    }
+    std::vector<NarrationSaveEntry> read(static_cast<std::size_t>(count));
+    for (NarrationSaveEntry& entry : read) {
+        u8 played = 0;
+        if (!ReadSaveText(stream, entry.name) || !ReadU8(stream, played)) {
+            return false;
+        }
+        entry.played = played != 0;
+    }
+    entries = std::move(read);
+    return true;
+}
+
+void NarrationTable::ApplySection(const std::vector<NarrationSaveEntry>& entries)
+{
+    for (const NarrationSaveEntry& entry : entries) {
+        if (Narration* narration = Find(entry.name)) {
+            narration->played = entry.played;
+        }
+    }
+}
+
+bool NarrationTable::Load(Stream& stream)
+{
+    std::vector<NarrationSaveEntry> entries;
+    if (!ReadSection(stream, entries)) {
+        return false;
+    }
+    ApplySection(entries);
+    return true;
 }

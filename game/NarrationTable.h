@@ -12,8 +12,14 @@ struct Narration {
     bool played = false;
 };
 
+// One narration of the narrations section of a save file.
+struct NarrationSaveEntry {
+    char name[kNameFieldSize] = {};
+    bool played = false;
+};
+
 // The level's narrations. Not yet complete: it reads the names and keeps the played flags;
-// files, sound, subtitles and the save section are still to come, so nothing plays.
+// files, sound and subtitles are still to come, so nothing plays.
 class NarrationTable {
 public:
     // Reads the narrations file (relative to the level folder) through the file system.
@@ -28,12 +34,20 @@ public:
     f32 Play(const char* name);
     bool IsPlaying() const { return false; }
     // Stand-ins until the narration sound is built: there is no sound to stop or release, no
-    // subtitles to read, and the save section holds nothing.
+    // subtitles to read.
     void Stop() {}
     void Release() {}
     void LoadSubtitles(const char* /*language*/) {}
-    bool Save(Stream& /*stream*/) const { return true; }
-    bool Load(Stream& /*stream*/) { return true; }
+
+    // The narrations section of a save file: i32 count, then {name, u8 played} per narration.
+    bool Save(Stream& stream) const;
+    // Reads the section without touching a table; false when it ends early or its count does not
+    // fit in the bytes left.
+    static bool ReadSection(Stream& stream, std::vector<NarrationSaveEntry>& entries);
+    // The played flags of the narrations the entries name (without regard to ASCII case).
+    void ApplySection(const std::vector<NarrationSaveEntry>& entries);
+    // ReadSection, then ApplySection; nothing changes when the section does not read.
+    bool Load(Stream& stream);
 
     // Every narration counts as not played.
     void ResetPlayed();

@@ -1,7 +1,12 @@
 #include "game/SaveFile.h"
 
+#include "compat/win32/Win32Time.h"
+#include "game/SaveGameRecord.h"
+#include "graphics/JpegCodec.h"
+#include "platform/Bitmap.h"
 #include "platform/DiskFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 #include <cstdio>
 
@@ -13,17 +18,38 @@ constexpr u32 kSessionResumeByte = 19;
 
 }  // namespace
 
-bool SaveHeader::Write(Stream& /*stream*/, const char* /*levelDir*/, const char* /*scenePath*/,
-                       const Bitmap& /*thumbnail*/)
+bool SaveHeader::Write(Stream& stream, const char* const levelDir, const char* const scenePath,
+                       const Bitmap& thumbnail)
 {
-    return false;
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    const SaveDate date{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
+    return WriteSaveHeaderRecord(stream, levelDir != nullptr ? levelDir : "", scenePath != nullptr ? scenePath : "",
+                                 date, thumbnail);
 }
 
-bool SaveHeader::Read(Stream& /*stream*/, char (&/*levelDir*/)[kNameFieldSize],
-                      char (&/*scenePath*/)[kNameFieldSize], char (&/*dateText*/)[kNameFieldSize],
-                      char (&/*timeText*/)[kNameFieldSize], Bitmap& /*thumbnail*/)
+bool SaveHeader::Read(Stream& stream, char (&levelDir)[kNameFieldSize], char (&scenePath)[kNameFieldSize],
+                      char (&dateText)[kNameFieldSize], char (&timeText)[kNameFieldSize], Bitmap& thumbnail)
 {
-    return false;
+    SaveHeaderRecord header;
+    if (!ReadSaveHeaderRecord(stream, header)) {
+        return false;
+    }
+    CopyBounded(levelDir, header.levelDir);
+    CopyBounded(scenePath, header.scenePath);
+    FormatSaveDate(header.date, dateText, timeText);
+    DecodeThumbnail(header.thumbnailJpeg, thumbnail);
+    return true;
+}
+
+bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail)
+{
+    const JpegCodec codec;
+    if (jpeg.IsEmpty() || !codec.Decode(jpeg, thumbnail)) {
+        thumbnail.Free();
+        return false;
+    }
+    return true;
 }
 
 bool SaveFolderPath(char (&out)[kPathFieldSize])

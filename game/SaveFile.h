@@ -3,16 +3,19 @@
 #include "platform/Types.h"
 
 class Bitmap;
+class DataBuffer;
 class Stream;
 
-// The header of a save file. Stand-in until save files are built: writing puts nothing in the
-// file and reading refuses every file, so no saved game loads.
+// The header of a save file: "SAV1", level folder, scene path, local time, JPEG thumbnail.
 struct SaveHeader {
     static bool Write(Stream& stream, const char* levelDir, const char* scenePath, const Bitmap& thumbnail);
     // The date text "'07 Március 14" (code page 1250) and the time text "09:05".
     static bool Read(Stream& stream, char (&levelDir)[kNameFieldSize], char (&scenePath)[kNameFieldSize],
                      char (&dateText)[kNameFieldSize], char (&timeText)[kNameFieldSize], Bitmap& thumbnail);
 };
+
+// The stored JPEG into the bitmap; an empty or undecodable one leaves it without pixels (false).
+bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail);
 
 // The info file "Data\Save\info.sav" beside the program: byte 18 the adventure index, byte 19
 // equal to 1 the resume flag. False when it is missing or shorter than its 34 bytes.

@@ -1,9 +1,16 @@
 #include "gui/ControlFactory.h"
 
+#include "gui/GuiADialogue.h"
+#include "gui/GuiAInvSlot.h"
+#include "gui/GuiAPin.h"
+#include "gui/GuiAScroll.h"
+#include "gui/GuiASlot.h"
+#include "gui/GuiAStatic.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCheckBox.h"
 #include "gui/GuiPlane.h"
 #include "gui/GuiStatic.h"
+#include "gui/GuiStaticText.h"
 
 #include <cstring>
 #include <new>
@@ -26,25 +33,25 @@ struct ControlKind {
 constexpr ControlKind kControlKinds[] = {
     {"button", &Make<GuiButton>},
     {"static", &Make<GuiStatic>},
-    {"statictext", nullptr},
+    {"statictext", &Make<GuiStaticText>},
     {"plane", &Make<GuiPlane>},
     {"edit", nullptr},
     {"scroll", nullptr},
     {"listbox", nullptr},
     {"textbox", nullptr},
     {"checkbox", &Make<GuiCheckBox>},
-    {"ascroll", nullptr},
-    {"aslot", nullptr},
-    {"aslot2", nullptr},
-    {"ainvslot", nullptr},
-    {"adialogue", nullptr},
-    {"apin", nullptr},
+    {"ascroll", &Make<GuiAScroll>},
+    {"aslot", &Make<GuiASlot>},
+    {"aslot2", &Make<GuiASlot2>},
+    {"ainvslot", &Make<GuiAInvSlot>},
+    {"adialogue", &Make<GuiADialogue>},
+    {"apin", &Make<GuiAPin>},
     {"atrans", nullptr},
     {"awriter", nullptr},
     {"aedit", nullptr},
     {"abook", nullptr},
     {"aobjview", nullptr},
-    {"astatic", nullptr},
+    {"astatic", &Make<GuiAStatic>},
     {"aboardlist", nullptr},
     {"atoplist", nullptr},
 };

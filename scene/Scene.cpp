@@ -6,8 +6,8 @@
 #include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Texture.h"
-#include "platform/EngineClock.h"
 #include "platform/Text.h"
+#include "scene/SceneClock.h"
 #include "scene/SceneNode.h"
 #include "scene/TimedCallbackList.h"
 
@@ -21,26 +21,14 @@ constexpr i32 kThumbnailTop = 18;
 constexpr i32 kThumbnailWidth = 150;
 constexpr i32 kThumbnailHeight = 75;
 
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-f64 SecondsSince(const i64 ticks)
-{
-    if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
-        return 0.0;
-    }
-    return static_cast<f64>(g_engineClock->Now() - ticks) / static_cast<f64>(g_engineClock->Frequency());
-}
-
 }  // namespace
 
 Scene::Scene(IGame* const owner)
     : game(owner)
 {
-    startTime = ClockNow();
+    startTime = SceneClockNow();
     musicStart = startTime;
+    soundFadeStart = startTime;
 }
 
 Scene::~Scene()
@@ -66,6 +54,7 @@ Scene::~Scene()
     if (g_soundManager != nullptr) {
         g_soundManager->ReleaseSlot(music);
         g_soundManager->ReleaseSlot(ambient);
+        g_soundManager->ReleaseSlot(oldAmbient);
     }
     for (std::unique_ptr<SceneNode>& node : nodes) {
         DiscardNode(std::move(node));
@@ -122,12 +111,13 @@ bool Scene::Enter(const char* const nodeName)
         std::fprintf(stderr, "scene: %s has no start node \"%s\"\n", sceneDir, startNodeName);
         return false;
     }
+    target = nullptr;
     current = node;
     if (!current->Enter()) {
         return false;
     }
     SwitchAmbient(current->GetAmbient());
-    musicStart = ClockNow();
+    musicStart = SceneClockNow();
     if (game != nullptr) {
         game->SetVariable("jump_map", 0);
     }
@@ -169,27 +159,40 @@ void Scene::SwitchAmbient(const i32 id)
 
 void Scene::RepeatMusic()
 {
-    if (music == nullptr || musicPaused || SecondsSince(musicStart) < static_cast<f64>(musicNext)) {
+    if (music == nullptr || musicPaused || SceneSecondsSince(musicStart) < static_cast<f64>(musicNext)) {
         return;
     }
     music->sound->Play(false);
-    musicStart = ClockNow();
+    musicStart = SceneClockNow();
     musicNext = static_cast<i32>(music->sound->GetDuration() + static_cast<f32>(musicDelay));
 }
 
 void Scene::Frame()
 {
     RepeatMusic();
-    // The sound fades, objects, effects, walk transitions, turns and snow are not built yet.
-    if (!sceneFade) {
-        if (script != nullptr) {
-            script->OnUpdate();
-        }
-        if (!inputLocked && current != nullptr) {
-            current->Update();
-        }
+    if (soundFadeMode != 0) {
+        UpdateSoundFade();
     }
-    Render(current, false);
+    if (musicPauseMode != 0) {
+        UpdateMusicPause();
+    }
+    // Objects, effects and snow are not built yet: there is nothing of them to animate or draw.
+    if (target == nullptr) {
+        if (!sceneFade) {
+            if (script != nullptr) {
+                script->OnUpdate();
+            }
+            if (!inputLocked && current != nullptr) {
+                current->Update();
+            }
+        }
+        if (turning) {
+            UpdateTurn();
+        }
+        Render(current, false);
+    } else {
+        UpdateTransition();
+    }
     if (sceneFade || scriptedFade) {
         RenderFade();
     }

@@ -5,7 +5,9 @@
 #include "scene/CommandList.h"
 #include "scene/FunctionTable.h"
 #include "scene/IScene.h"
+#include "scene/SceneSaveState.h"
 #include "scene/SceneScript.h"
+#include "scene/WalkTiming.h"
 
 #include <array>
 #include <memory>
@@ -85,8 +87,14 @@ public:
     void FadeInSounds();
     void PauseMusic();
     void ResumeMusic();
+    // What the save section holds: the current node, and the node a sub-view was opened from.
+    SceneSaveState CaptureState() const;
+    // Restores a saved state into this loaded scene before it is entered. False when a saved
+    // node does not exist or does not enter; the start node is entered instead.
+    bool RestoreState(const SceneSaveState& state);
     void SaveState(Stream& stream) const;
-    void LoadState(Stream& stream);
+    // False when the section cannot be read or does not restore (the start node is entered).
+    bool LoadState(Stream& stream);
 
     // The one-second fade of the game (scene changes, movies, the end, leaving the game menu).
     void StartSceneFade(bool fadeIn);
@@ -96,6 +104,9 @@ public:
     void SetInputLocked(const bool locked) { inputLocked = locked; }
     bool IsInputLocked() const { return inputLocked; }
     bool IsMusicPaused() const { return musicPaused; }
+    // The node a walk moves to, null when no walk runs.
+    SceneNode* WalkTarget() const { return target; }
+    bool IsTurning() const { return turning; }
 
     i32 NodeCount() const { return static_cast<i32>(nodes.size()); }
     SceneNode* NodeAt(const i32 index) const { return nodes[static_cast<std::size_t>(index)].get(); }
@@ -111,6 +122,7 @@ public:
     const char* AmbientFile(i32 id) const;
     SoundSlot* StepSound(i32 id) const;
     SoundSlot* Music() const { return music; }
+    SoundSlot* Ambient() const { return ambient; }
     i32 AmbientId() const { return ambientId; }
     i32 MusicDelay() const { return musicDelay; }
     f32 CrossFadeTime() const { return crossFadeTime; }
@@ -129,6 +141,26 @@ private:
     SoundSlot* OpenSceneSound(const char* file, i32 category, bool streamed) const;
     void SwitchAmbient(i32 id);
     void RepeatMusic();
+    // The walk transition: decide the turn, turn, enter the target, cross-fade.
+    void UpdateTransition();
+    void DecideWalkTurn();
+    bool UpdateWalkTurn();
+    bool EnterWalkTarget();
+    void UpdateCrossFade();
+    void DrawCrossFadeFrame(f32 t);
+    void DrawCrossFade(u8 alpha) const;
+    void PlayStepSound(f64 elapsed);
+    // Ends the walk: the old node left and unloaded, the target current.
+    void CompleteWalk();
+    // Before another node change: a walk whose target has entered ends, any other is dropped.
+    void SettleWalk();
+    void StartAmbientCrossFade(i32 id);
+    void BlendAmbients(f32 t) const;
+    void UpdateTurn();
+    void UpdateSoundFade();
+    void UpdateMusicPause();
+    void SetSceneSoundFactors(f32 factor, bool withAmbient) const;
+    bool EnterSavedNode(const SceneSaveState& state);
     void RenderFade();
     void DrawFadeQuad(u8 alpha) const;
     void CancelFadeCallback();
@@ -148,10 +180,15 @@ private:
     FunctionTable functions;
     CommandList entry;
 
+    SceneNode* target = nullptr;
+    i32 transitionState = 0;
     i64 startTime = 0;
+    ViewTurn turn;
+    bool turning = false;
 
     SoundSlot* music = nullptr;
     SoundSlot* ambient = nullptr;
+    SoundSlot* oldAmbient = nullptr;
     std::array<SoundSlot*, kSoundIdCount> stepSounds = {};
     std::array<std::string, kSoundIdCount> ambientFiles;
     i32 ambientId = -1;
@@ -159,6 +196,7 @@ private:
     i32 musicNext = 0;
     i64 musicStart = 0;
     f32 crossFadeTime = kDefaultCrossFadeSeconds;
+    bool stepPlayed = false;
 
     Texture* captureTexture = nullptr;
     i32 captureSize = 0;
@@ -175,6 +213,9 @@ private:
     ICallback* fadeCallback = nullptr;
     f32 fadeSeconds = 0.0f;
     void* fadeArg = nullptr;
+    i32 soundFadeMode = 0;
+    i32 musicPauseMode = 0;
+    i64 soundFadeStart = 0;
 
     f32 shadowColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

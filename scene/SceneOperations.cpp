@@ -5,10 +5,10 @@
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
-#include "platform/EngineClock.h"
 #include "platform/Text.h"
 #include "scene/Callback.h"
 #include "scene/NodeFactory.h"
+#include "scene/SceneClock.h"
 #include "scene/SceneLoader.h"
 #include "scene/SceneNode.h"
 
@@ -18,48 +18,25 @@
 
 namespace {
 
-constexpr f32 kMaxTurnPitch = 0.7853982f;
+enum SoundFadeMode : i32 { kNoFade = 0, kFadingOut = 1, kFadingIn = 2 };
+constexpr f64 kSoundFadeSeconds = 1.5;
+
+// The volume factor of a sound fade that far in: a fade-out falls from 1 to 0 over 1.5 s, a
+// fade-in rises from 0 to 1.
+f32 SoundFadeFactor(const i32 mode, const f64 elapsed)
+{
+    if (elapsed > kSoundFadeSeconds) {
+        return mode == kFadingOut ? 0.0f : 1.0f;
+    }
+    const f32 rising = static_cast<f32>(elapsed) * 0.6666667f;
+    return mode == kFadingOut ? 1.0f - rising : rising;
+}
 
 struct FadeVertex {
     f32 x;
     f32 y;
     f32 z;
     u32 colour;
-};
-
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-f64 SecondsSince(const i64 ticks)
-{
-    if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
-        return 0.0;
-    }
-    return static_cast<f64>(g_engineClock->Now() - ticks) / static_cast<f64>(g_engineClock->Frequency());
-}
-
-// Holds the engine clock while a node enters, and leaves it paused when it was paused before.
-class ClockHold {
-public:
-    ClockHold() : wasPaused(g_engineClock == nullptr || g_engineClock->IsPaused())
-    {
-        if (g_engineClock != nullptr) {
-            g_engineClock->Pause();
-        }
-    }
-    ClockHold(const ClockHold&) = delete;
-    ClockHold& operator=(const ClockHold&) = delete;
-    ~ClockHold()
-    {
-        if (!wasPaused) {
-            g_engineClock->Resume();
-        }
-    }
-
-private:
-    bool wasPaused;
 };
 
 void SetCursorInput(const bool on)
@@ -70,34 +47,6 @@ void SetCursorInput(const bool on)
 }
 
 }  // namespace
-
-bool Scene::GoToNode(const char* const name)
-{
-    if (current != nullptr) {
-        CopyBounded(backNodeName, current->Name());
-    }
-    SceneNode* const node = FindNode(name);
-    if (node == nullptr) {
-        return false;
-    }
-    if (node == current) {
-        return true;
-    }
-    // Stand-in for the walk transition (turn and cross-fade): the target is entered and becomes
-    // current at once.
-    const ClockHold hold;
-    if (!node->Enter()) {
-        return true;
-    }
-    if (current != nullptr) {
-        node->SetRotation(current->GetRotation());
-        current->Leave();
-        current->Unload();
-    }
-    current = node;
-    SwitchAmbient(node->GetAmbient());
-    return true;
-}
 
 void Scene::StepBack()
 {
@@ -113,12 +62,19 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
 {
     SceneNode* const node = FindNode(name);
     if (node == nullptr) {
+        std::fprintf(stderr, "scene: no node \"%s\" to jump to in %s\n", name != nullptr ? name : "", sceneDir);
         return;
     }
-    const ClockHold hold;
+    if (node == current) {
+        return;
+    }
+    SettleWalk();
+    // Objects, effects and warps are not built yet: there is no visibility to refresh.
+    const SceneClockHold hold;
     SceneNode* const old = current;
     current = node;
     if (!node->Enter()) {
+        std::fprintf(stderr, "scene: node \"%s\" does not enter; the jump is abandoned\n", node->Name());
         current = old;
         return;
     }
@@ -129,7 +85,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
         game->OnSpecialNodeLeft();
     }
     SwitchAmbient(node->GetAmbient());
-    if (old != nullptr && old != node) {
+    if (old != nullptr) {
         old->Unload();
     }
 }
@@ -145,6 +101,7 @@ bool Scene::OpenSubView(const char* const name)
     char path[kPathFieldSize];
     const int fileLength = std::snprintf(file, sizeof file, "Scene_xx\\%s.xml", name);
     if (fileLength < 0 || fileLength >= static_cast<int>(sizeof file) || !IsContainedDataPath(file)) {
+        std::fprintf(stderr, "scene: sub-view name \"%s\" refused\n", name);
         return false;
     }
     const int pathLength = std::snprintf(path, sizeof path, "%.*s%s", levelLength, sceneDir, file);
@@ -168,29 +125,36 @@ bool Scene::OpenSubView(const char* const name)
         scriptFactory("scene_xx", subView->Name(), &viewScript, true);
         subView->AdoptScript(viewScript);
     }
-    const ClockHold hold;
+    SettleWalk();
+    const SceneClockHold hold;
+    char previousBack[kNameFieldSize];
+    CopyBounded(previousBack, backNodeName);
     if (current != nullptr) {
         CopyBounded(backNodeName, current->Name());
     }
-    if (subView->Enter()) {
-        if (game != nullptr) {
-            game->CloseInventory();
-            game->OnSpecialNodeLeft();
-        }
-        current = subView.get();
+    if (!subView->Enter()) {
+        std::fprintf(stderr, "scene: sub-view \"%s\" does not enter\n", path);
+        CopyBounded(backNodeName, previousBack);
+        return false;
     }
+    if (game != nullptr) {
+        game->CloseInventory();
+        game->OnSpecialNodeLeft();
+    }
+    current = subView.get();
     return true;
 }
 
 bool Scene::OpenDialogue(const char* /*path*/, const char* /*introFunction*/, bool /*step*/)
 {
-    // Dialogue nodes are not built yet: no dialogue opens.
+    // Stand-in until dialogue nodes are built: no dialogue opens, and the caller is told so.
     return false;
 }
 
 bool Scene::Pick(SceneObjectRecord** const out)
 {
-    // The scene has no objects while scene content is not built.
+    // The scene has no objects while scene content is not built, so nothing is under the ray
+    // (MakePickRay) from the mouse.
     if (out != nullptr) {
         *out = nullptr;
     }
@@ -226,12 +190,29 @@ void Scene::SetBackNode(const char* const name)
 
 f32 Scene::TurnTo(const f32 pitch, const f32 yaw)
 {
-    // Stand-in for the timed turn: the view takes the direction at once.
-    if (current != nullptr) {
-        const f32 rotation[3] = {std::clamp(pitch, -kMaxTurnPitch, kMaxTurnPitch), yaw, 0.0f};
-        current->SetRotation(rotation);
+    if (current == nullptr) {
+        return 0.0f;
     }
-    return 0.0f;
+    const f32* const rotation = current->GetRotation();
+    turn.Begin(rotation[0], rotation[1], std::clamp(pitch, -ViewTurn::kMaxPitch, ViewTurn::kMaxPitch), yaw);
+    startTime = SceneClockNow();
+    turning = true;
+    return turn.seconds;
+}
+
+void Scene::UpdateTurn()
+{
+    if (current == nullptr) {
+        turning = false;
+        return;
+    }
+    const f64 elapsed = SceneSecondsSince(startTime);
+    f32 rotation[3];
+    turn.RotationAt(elapsed, rotation);
+    current->SetRotation(rotation);
+    if (turn.IsOverAt(elapsed)) {
+        turning = false;
+    }
 }
 
 void Scene::PlayMusic()
@@ -240,7 +221,7 @@ void Scene::PlayMusic()
         return;
     }
     music->sound->Play(false);
-    musicStart = ClockNow();
+    musicStart = SceneClockNow();
     musicNext = static_cast<i32>(music->sound->GetDuration() + static_cast<f32>(musicDelay));
 }
 
@@ -251,15 +232,71 @@ void Scene::StopMusic()
     }
     music->sound->Resume();
     music->sound->Stop();
-    musicStart = ClockNow();
+    musicStart = SceneClockNow();
     musicNext = musicDelay;
 }
 
-// The music and ambient fades are not built yet: the volumes stay as they are.
-void Scene::FadeOutSounds() {}
-void Scene::FadeInSounds() {}
-void Scene::PauseMusic() {}
-void Scene::ResumeMusic() {}
+void Scene::FadeOutSounds()
+{
+    musicPaused = true;
+    soundFadeMode = kFadingOut;
+    soundFadeStart = SceneClockNow();
+}
+
+void Scene::FadeInSounds()
+{
+    musicPaused = false;
+    soundFadeMode = kFadingIn;
+    soundFadeStart = SceneClockNow();
+}
+
+void Scene::PauseMusic()
+{
+    if (musicPaused || musicPauseMode == kFadingOut) {
+        return;
+    }
+    musicPaused = true;
+    musicPauseMode = kFadingOut;
+    soundFadeStart = SceneClockNow();
+}
+
+void Scene::ResumeMusic()
+{
+    if (!musicPaused || musicPauseMode == kFadingIn) {
+        return;
+    }
+    musicPaused = false;
+    musicPauseMode = kFadingIn;
+    soundFadeStart = SceneClockNow();
+}
+
+void Scene::UpdateSoundFade()
+{
+    SetSceneSoundFactors(SoundFadeFactor(soundFadeMode, SceneSecondsSince(soundFadeStart)), true);
+    if (SceneSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
+        soundFadeMode = kNoFade;
+    }
+}
+
+void Scene::UpdateMusicPause()
+{
+    SetSceneSoundFactors(SoundFadeFactor(musicPauseMode, SceneSecondsSince(soundFadeStart)), false);
+    if (SceneSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
+        musicPauseMode = kNoFade;
+    }
+}
+
+void Scene::SetSceneSoundFactors(const f32 factor, const bool withAmbient) const
+{
+    if (g_soundManager == nullptr) {
+        return;
+    }
+    g_soundManager->SetSlotVolume(factor, music, kSoundMusic);
+    if (withAmbient) {
+        // The ambient fades to half only.
+        g_soundManager->SetSlotVolume(factor * 0.5f + 0.5f, ambient, kSoundNoise);
+    }
+}
 
 void Scene::SelectMenuItem(const char* const menu, const i32 index)
 {
@@ -273,19 +310,11 @@ bool Scene::CallFunction(const char* const name)
     return current != nullptr && current->CallFunction(name);
 }
 
-// The scene's save section is not built yet: it holds nothing, and a load enters the start node.
-void Scene::SaveState(Stream& /*stream*/) const {}
-
-void Scene::LoadState(Stream& /*stream*/)
-{
-    Enter(nullptr);
-}
-
 void Scene::StartSceneFade(const bool in)
 {
     sceneFade = true;
     fadeIn = in;
-    startTime = ClockNow();
+    startTime = SceneClockNow();
 }
 
 void Scene::StartFade(const bool in, ICallback* const callback, void* const arg, const bool sound, const f32 seconds)
@@ -298,7 +327,7 @@ void Scene::StartFade(const bool in, ICallback* const callback, void* const arg,
     fadeSeconds = seconds;
     scriptedFade = true;
     inputLocked = true;
-    startTime = ClockNow();
+    startTime = SceneClockNow();
 }
 
 void Scene::CancelFadeCallback()
@@ -316,7 +345,7 @@ void Scene::RenderFade()
 {
     const bool scripted = scriptedFade;
     const f64 duration = scripted ? static_cast<f64>(fadeSeconds) : static_cast<f64>(kSceneFadeSeconds);
-    const f64 elapsed = SecondsSince(startTime);
+    const f64 elapsed = SceneSecondsSince(startTime);
     f32 level = 0.0f;
     ICallback* notify = nullptr;
     void* notifyArg = nullptr;

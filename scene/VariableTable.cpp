@@ -1,78 +1,13 @@
 #include "scene/VariableTable.h"
 
 #include "platform/FileHandle.h"
+#include "platform/SaveValues.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <cstring>
 #include <string>
-
-namespace {
-
-bool WriteBytes(Stream& stream, const void* bytes, const u32 count)
-{
-    return stream.Write(bytes, count) == count;
-}
-
-bool WriteU16(Stream& stream, const u16 value)
-{
-    const u8 bytes[2] = {static_cast<u8>(value), static_cast<u8>(value >> 8)};
-    return WriteBytes(stream, bytes, sizeof bytes);
-}
-
-bool WriteI32(Stream& stream, const i32 value)
-{
-    const u32 bits = static_cast<u32>(value);
-    const u8 bytes[4] = {static_cast<u8>(bits), static_cast<u8>(bits >> 8), static_cast<u8>(bits >> 16),
-                         static_cast<u8>(bits >> 24)};
-    return WriteBytes(stream, bytes, sizeof bytes);
-}
-
-// A save-file text: u16 length counting the terminating zero, then the text and its zero.
-bool WriteText(Stream& stream, const char* text)
-{
-    const u16 length = static_cast<u16>(std::strlen(text) + 1);
-    return WriteU16(stream, length) && WriteBytes(stream, text, length);
-}
-
-bool ReadU16(Stream& stream, u16& value)
-{
-    u8 bytes[2];
-    if (stream.Read(bytes, sizeof bytes) != sizeof bytes) {
-        return false;
-    }
-    value = static_cast<u16>(bytes[0] | (bytes[1] << 8));
-    return true;
-}
-
-bool ReadI32(Stream& stream, i32& value)
-{
-    u8 bytes[4];
-    if (stream.Read(bytes, sizeof bytes) != sizeof bytes) {
-        return false;
-    }
-    value = static_cast<i32>(static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) |
-                             (static_cast<u32>(bytes[2]) << 16) | (static_cast<u32>(bytes[3]) << 24));
-    return true;
-}
-
-// Consumes the whole stored text and keeps its first 99 characters.
-bool ReadText(Stream& stream, char (&text)[kNameFieldSize])
-{
-    u16 length = 0;
-    if (!ReadU16(stream, length)) {
-        return false;
-    }
-    std::string stored(length, '\0');
-    if (length > 0 && stream.Read(stored.data(), length) != length) {
-        return false;
-    }
-    CopyBounded(text, stored.c_str());
-    return true;
-}
-
-}  // namespace
 
 void VariableTable::Init()
 {
@@ -179,28 +114,45 @@ bool VariableTable::Save(Stream& stream) const
         return false;
     }
     for (const Variable& variable : variables) {
-        if (!WriteText(stream, variable.name) || !WriteI32(stream, variable.value)) {
+        if (!WriteSaveText(stream, variable.name) || !WriteI32(stream, variable.value)) {
             return false;
         }
     }
     return true;
 }
 
-bool VariableTable::Load(Stream& stream)
+bool VariableTable::ReadSection(Stream& stream, std::vector<VariableSaveEntry>& entries)
 {
+    constexpr u32 kSmallestEntry = 2 + 1 + 4;
     i32 count = 0;
-    if (!ReadI32(stream, count)) {
+    if (!ReadI32(stream, count) || count < 0 || static_cast<u32>(count) > BytesLeft(stream) / kSmallestEntry) {
         return false;
     }
-    for (i32 index = 0; index < count; ++index) {
-        char name[kNameFieldSize];
-        i32 value = 0;
-        if (!ReadText(stream, name) || !ReadI32(stream, value)) {
+    std::vector<VariableSaveEntry> read(static_cast<std::size_t>(count));
+    for (VariableSaveEntry& entry : read) {
+        if (!ReadSaveText(stream, entry.name) || !ReadI32(stream, entry.value)) {
             return false;
         }
-        if (Variable* variable = Find(name)) {
-            variable->value = value;
+    }
+    entries = std::move(read);
+    return true;
+}
+
+void VariableTable::ApplySection(const std::vector<VariableSaveEntry>& entries)
+{
+    for (const VariableSaveEntry& entry : entries) {
+        if (Variable* variable = Find(entry.name)) {
+            variable->value = entry.value;
         }
     }
+}
+
+bool VariableTable::Load(Stream& stream)
+{
+    std::vector<VariableSaveEntry> entries;
+    if (!ReadSection(stream, entries)) {
+        return false;
+    }
+    ApplySection(entries);
     return true;
 }

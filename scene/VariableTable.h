@@ -14,6 +14,12 @@ struct Variable {
     i32 def = 0;
 };
 
+// One variable of the variables section of a save file.
+struct VariableSaveEntry {
+    char name[kNameFieldSize] = {};
+    i32 value = 0;
+};
+
 // The declared variables of one level, in file order (depth first through classes). Only
 // declared names exist; names compare without regard to ASCII case.
 class VariableTable {
@@ -40,7 +46,12 @@ public:
 
     // The variables section of a save file: i32 count, then {name, i32 value} per variable.
     bool Save(Stream& stream) const;
-    // Sets the variables the section names; unknown names are skipped. False when it ends early.
+    // Reads the section without touching a table; false when it ends early or its count does not
+    // fit in the bytes left.
+    static bool ReadSection(Stream& stream, std::vector<VariableSaveEntry>& entries);
+    // Sets the variables the entries name; unknown names are skipped.
+    void ApplySection(const std::vector<VariableSaveEntry>& entries);
+    // ReadSection, then ApplySection; nothing changes when the section does not read.
     bool Load(Stream& stream);
 
     i32 Count() const { return static_cast<i32>(variables.size()); }

@@ -64,13 +64,14 @@ TEST_F(GameInitTest, InitMakesTheSaveFolderAndTheMenu)
     EXPECT_FALSE(game->Frame());
 }
 
-TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndex)
+TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndexOnlyInsideTheCatalogue)
 {
     std::string info(34, '\0');
     info[18] = 3;
     data.Write("Save/info.sav", info);
     StartGame();
-    EXPECT_EQ(game->GetLevelIndex(), 3);
+    ASSERT_LE(game->GetLevelCount(), 3);
+    EXPECT_EQ(game->GetLevelIndex(), 0);
 }
 
 TEST_F(GameInitTest, F2WritesOneShotPerPressUnderTheFirstFreeNumber)

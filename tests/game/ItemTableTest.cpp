@@ -180,7 +180,7 @@ TEST_F(ItemTableTest, AnItemHeldWhileSavingIsInItsSlotAfterLoading)
     EXPECT_TRUE(table.FindItem("b")->inInventory);
 }
 
-TEST_F(ItemTableTest, LoadingMoreThanSixtySlotsKeepsSixtyAndTheStreamInStep)
+TEST_F(ItemTableTest, MoreThanSixtySlotsAreRefusedAndChangeNothing)
 {
     Load(ItemElement("a", 1));
     StringStream section;
@@ -193,14 +193,10 @@ TEST_F(ItemTableTest, LoadingMoreThanSixtySlotsKeepsSixtyAndTheStreamInStep)
     for (int slot = 0; slot < ItemTable::kSlotCount + 5; ++slot) {
         WriteI32(section, slot == ItemTable::kSlotCount - 1 ? 1 : -1);
     }
-    WriteI32(section, 12345);
     section.Rewind();
-    ASSERT_TRUE(table.Load(section));
-    EXPECT_TRUE(table.FindItem("a")->inInventory);
-    EXPECT_EQ(table.SlotItemId(ItemTable::kSlotCount - 1), 1);
-    i32 next = 0;
-    ASSERT_TRUE(ReadI32(section, next));
-    EXPECT_EQ(next, 12345);
+    EXPECT_FALSE(table.Load(section));
+    EXPECT_FALSE(table.FindItem("a")->inInventory);
+    EXPECT_EQ(table.SlotItemId(ItemTable::kSlotCount - 1), -1);
 
     StringStream cut(section.Text().substr(0, 10));
     EXPECT_FALSE(table.Load(cut));

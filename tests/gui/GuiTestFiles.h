@@ -160,3 +160,17 @@ inline u32 PackedCode(const std::string& utf8)
 }
 
 }  // namespace gui_test
+
+namespace gui_test {
+
+// A fonts file whose first `count` entries all load the same font file.
+inline std::string RepeatedFontList(const i32 count, const std::string& file)
+{
+    std::string xml = "<fonts>";
+    for (i32 index = 0; index < count; ++index) {
+        xml += "<font file=\"" + file + "\"/>";
+    }
+    return xml + "</fonts>";
+}
+
+}  // namespace gui_test

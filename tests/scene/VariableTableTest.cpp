@@ -119,11 +119,11 @@ TEST_F(VariableTableTest, AnOverlongSavedNameIsConsumedWholeAndKeptTo99Character
     EXPECT_EQ(wide.Find("after")->value, 4);
 }
 
-TEST_F(VariableTableTest, ATruncatedSectionReportsFailure)
+TEST_F(VariableTableTest, ATruncatedSectionReportsFailureAndChangesNothing)
 {
     StringStream stream(SectionOf(2, SavedText("day", 4, 6)));
     EXPECT_FALSE(table.Load(stream));
-    EXPECT_EQ(table.Find("day")->value, 6);
+    EXPECT_EQ(table.Find("day")->value, 1);
 }
 
 TEST(VariableTableFile, ADeclarationBeforeTheRootDeclaresNothing)

@@ -1,0 +1,71 @@
+#include "game/LevelContent.h"
+
+#include "platform/FileHandle.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+LevelContent g_levelContent;
+
+namespace {
+
+constexpr const char* kContentFile = "content.xml";
+
+bool IsDigitText(const std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](const char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool LevelContent::Load(const char* const levelDir)
+{
+    Clear();
+    char path[kPathFieldSize];
+    const int length = std::snprintf(path, sizeof path, "%s\\%s", levelDir != nullptr ? levelDir : "", kContentFile);
+    if (length < 0 || length >= static_cast<int>(sizeof path)) {
+        return false;
+    }
+    FileHandle stream;
+    TiXmlDocument document;
+    if (!stream.Open(path) || !LoadXml(stream, document)) {
+        return false;
+    }
+    Parse(document.RootElement());
+    return true;
+}
+
+void LevelContent::Parse(const TiXmlElement* const root)
+{
+    if (root == nullptr || std::strcmp(root->Value(), "content") != 0) {
+        return;
+    }
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (std::strcmp(child->Value(), "keypad") == 0) {
+            LoadKeypad(*child);
+        }
+    }
+}
+
+void LevelContent::Clear()
+{
+    keypadCode[0] = '\0';
+}
+
+void LevelContent::LoadKeypad(const TiXmlElement& element)
+{
+    // A code that is not all digits, or too long for the field, is no code: a cut or partly
+    // read code would open the door to another sequence.
+    const char* const code = XmlElementRef(&element).Attribute("code");
+    const std::string_view text = code != nullptr ? code : "";
+    if (IsDigitText(text) && text.size() < sizeof keypadCode) {
+        CopyBounded(keypadCode, text);
+    } else {
+        keypadCode[0] = '\0';
+    }
+}

@@ -1,0 +1,117 @@
+#include "gui/GuiAScroll.h"
+
+#include "gui/GuiHandler.h"
+#include "platform/Xml.h"
+
+#include <algorithm>
+
+namespace {
+
+// The knob hangs this many pixels under the bar; the bar keeps this margin at each end.
+constexpr i32 kKnobGap = 2;
+constexpr i32 kBarMargin = 2;
+
+}  // namespace
+
+GuiAScroll::GuiAScroll(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
+    : GuiControl(x, y, w, h, id, owner)
+{
+}
+
+void GuiAScroll::Load(const TiXmlElement& element, const char* const folder)
+{
+    if (const TiXmlElement* const image = element.FirstChildElement("image")) {
+        const XmlElementRef attributes(image);
+        if (const char* const name = attributes.Attribute("slider")) {
+            slider.Load(name, folder);
+        }
+        if (const char* const name = attributes.Attribute("stripe")) {
+            stripe.Load(name, folder);
+        }
+    }
+    if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
+        const XmlElementRef attributes(properties);
+        attributes.IntAttribute("min", min);
+        attributes.IntAttribute("max", max);
+        attributes.IntAttribute("pos", value);
+    }
+}
+
+i32 GuiAScroll::Message(const i32 msg, const intptr_t a, const intptr_t b)
+{
+    switch (msg) {
+    case kAScrollSetValue:
+        value = static_cast<i32>(a);
+        Place();
+        return 0;
+    case kAScrollGetValue:
+        return value;
+    case kAScrollSetRange:
+        min = static_cast<i32>(a);
+        max = static_cast<i32>(b);
+        Place();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void GuiAScroll::Show()
+{
+    stripe.Restore();
+    slider.Restore();
+    SetSize(stripe.Width(), slider.Height() + kKnobGap + stripe.Height());
+    Place();
+}
+
+void GuiAScroll::Hide()
+{
+    stripe.Invalidate();
+    slider.Invalidate();
+}
+
+void GuiAScroll::Draw()
+{
+    slider.Draw(sliderSprite);
+    stripe.DrawCropped(stripeSprite, fillWidth);
+}
+
+f32 GuiAScroll::Fraction() const
+{
+    if (max == min) {
+        return 0.0f;
+    }
+    return static_cast<f32>(value - min) / static_cast<f32>(max - min);
+}
+
+void GuiAScroll::Place()
+{
+    const f32 fraction = Fraction();
+    stripe.Attach(left, top, stripeSprite);
+    const f32 knobX = static_cast<f32>(left - slider.Width() / 2) +
+                      static_cast<f32>(stripe.Width() - 2 * kBarMargin) * fraction + static_cast<f32>(kBarMargin);
+    slider.Attach(static_cast<i32>(knobX), top + stripe.Height() + kKnobGap, sliderSprite);
+    fillWidth = static_cast<i32>(static_cast<f32>(width) * fraction);
+}
+
+void GuiAScroll::SetFromPosition(const i32 x)
+{
+    if (width <= 0) {
+        value = min;
+    } else {
+        const f32 along = static_cast<f32>(std::clamp(x, 0, width)) / static_cast<f32>(width);
+        value = static_cast<i32>(along * static_cast<f32>(max - min) + static_cast<f32>(min));
+    }
+    Place();
+    ReportEvent(kGuiEventClick);
+}
+
+void GuiAScroll::OnMouseDown(const i32 x, const i32 /*y*/)
+{
+    SetFromPosition(x);
+}
+
+void GuiAScroll::OnMouseDrag(const i32 x, const i32 /*y*/)
+{
+    SetFromPosition(x);
+}

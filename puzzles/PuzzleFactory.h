@@ -1,0 +1,7 @@
+#pragma once
+
+class SceneNode;
+
+// The puzzle node for the key of a "puzzle_<key>" node file (ASCII case ignored); null for a key
+// that is none of the puzzles, for a puzzle not built yet, and when memory runs out.
+SceneNode* CreatePuzzle(const char* key);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/PerfCounter.h"
+#include "platform/Types.h"
+
+class IGuiScreen;
+
+// A highlight control blinking three times over three seconds of real time: shown at 0.5, 1.5
+// and 2.5 s, hidden at 1.0, 2.0 and 3.0 s, when it stops.
+class ButtonFlash {
+public:
+    static constexpr f64 kStepSeconds = 0.5;
+    static constexpr i32 kSteps = 6;
+
+    explicit ButtonFlash(const i32 controlId) : controlId(controlId) {}
+
+    void Start();
+    void Update(IGuiScreen& screen);
+
+    i32 ControlId() const { return controlId; }
+
+private:
+    i32 controlId;
+    i32 step = 0;
+    bool active = false;
+    PerfCounter timer;
+};

@@ -1,0 +1,53 @@
+#include "screens/GuiHandlerFactory.h"
+
+#include "platform/Text.h"
+#include "screens/AdventureHandler.h"
+#include "screens/GameMenuHandler.h"
+#include "screens/LoadHandler.h"
+#include "screens/MainMenuHandler.h"
+#include "screens/MessageHandler.h"
+#include "screens/SaveHandler.h"
+
+#include <new>
+
+GuiHandlerFactory g_guiHandlerFactory;
+
+namespace {
+
+template <class Handler>
+IGuiHandler* Make()
+{
+    return new (std::nothrow) Handler();
+}
+
+struct ScreenEntry {
+    const char* name;
+    IGuiHandler* (*make)();
+};
+
+constexpr ScreenEntry kScreens[] = {
+    {"main_menu", &Make<MainMenuHandler>},
+    {"game_menu", &Make<GameMenuHandler>},
+    {"load", &Make<LoadHandler>},
+    {"save", &Make<SaveHandler>},
+    {"msg_ok", &Make<MessageHandler>},
+    {"msg_okcancel", &Make<MessageHandler>},
+    {"adventure", &Make<AdventureHandler>},
+};
+
+}  // namespace
+
+bool GuiHandlerFactory::Create(const char* const screenName, IGuiHandler*& out)
+{
+    out = nullptr;
+    if (screenName == nullptr) {
+        return false;
+    }
+    for (const ScreenEntry& entry : kScreens) {
+        if (EqualsNoCase(entry.name, screenName)) {
+            out = entry.make();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,602 @@
+// The sample adventure as the build leaves it in <build>/Data, read through the engine's own
+// loaders: packages, level, scenes and nodes, screens, fonts, cursors, messages, sounds.
+
+#include "app/AppInfo.h"
+#include "compat/win32/Win32Module.h"
+#include "game/Game.h"
+#include "game/ItemTable.h"
+#include "game/Level.h"
+#include "graphics/Panorama.h"
+#include "graphics/ResourceManager.h"
+#include "graphics/TiledImage.h"
+#include "gui/CursorManager.h"
+#include "gui/Font.h"
+#include "gui/FontTable.h"
+#include "gui/GuiHandler.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiScreen.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "puzzles/PuzzleFactory.h"
+#include "scene/NodeFactory.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
+#include "scene/StandNode.h"
+#include "scene/VariableTable.h"
+#include "screens/GuiHandlerFactory.h"
+#include "tests/support/EngineHarness.h"
+#include "tests/support/FakeInputDevice.h"
+#include "tests/support/RecordingRenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLevelDir = "level_00";
+
+bool NameIs(const TiXmlElement& element, const char* name)
+{
+    return std::strcmp(element.Value(), name) == 0;
+}
+
+std::string Attribute(const TiXmlElement& element, const char* name)
+{
+    const char* const value = element.Attribute(name);
+    return value != nullptr ? value : "";
+}
+
+// The folder of an engine path, with its closing backslash.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t backslash = path.rfind('\\');
+    return backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
+}
+
+// Every element of the tree below root, root included.
+void CollectElements(const TiXmlElement& root, std::vector<const TiXmlElement*>& out)
+{
+    out.push_back(&root);
+    for (const TiXmlElement* child = root.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+        CollectElements(*child, out);
+    }
+}
+
+// A handler that does nothing: the page keeps the controls the file gives.
+class PlainHandler final : public IGuiHandler {};
+
+class AnyScreen final : public IGuiHandlerFactory {
+public:
+    bool Create(const char* /*screenName*/, IGuiHandler*& out) override
+    {
+        out = new PlainHandler();
+        return true;
+    }
+};
+
+// The game's own handlers, and a plain one for a screen whose handler the factory lacks, so
+// that the data's every screen opens.
+class GameScreensOrPlain final : public IGuiHandlerFactory {
+public:
+    bool Create(const char* screenName, IGuiHandler*& out) override
+    {
+        if (g_guiHandlerFactory.Create(screenName, out)) {
+            return true;
+        }
+        out = new PlainHandler();
+        return true;
+    }
+};
+
+// The engine over <build>/Data with both packages mounted, as the program starts it.
+class SampleDataTest : public testing::Test {
+protected:
+    SampleDataTest()
+    {
+        SetModuleFolderForTesting(CALDREVIN_BINARY_DIR);
+        device.Install();
+        CreateResourceManager(true);
+        CopyBounded(settings.language, "en");
+        g_settings = &settings;
+        fileSystem.reset(CreateFileSystem("Data"));
+        g_fileSystem = fileSystem.get();
+        SetPuzzleFactory(&CreatePuzzle);
+        systemMounted = g_fileSystem != nullptr && g_fileSystem->Mount("System\\system.kfl");
+        levelMounted = g_fileSystem != nullptr && g_fileSystem->Mount("level_00\\level_00.kfl");
+    }
+    ~SampleDataTest() override
+    {
+        SetPuzzleFactory(nullptr);
+        g_fileSystem = nullptr;
+        fileSystem.reset();
+        g_settings = nullptr;
+        DestroyResourceManager();
+        SetModuleFolderForTesting(nullptr);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::is_directory(fs::path(CALDREVIN_BINARY_DIR) / "Data")) << "build the sample_data target";
+        ASSERT_TRUE(systemMounted);
+        ASSERT_TRUE(levelMounted);
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        FileHandle file;
+        return file.Open(path.c_str());
+    }
+
+    // A "KIM10" picture the engine reads whole.
+    static bool IsPicture(const std::string& path)
+    {
+        TiledImage image;
+        return image.Load(path.c_str()) && image.Width() > 0 && image.Height() > 0;
+    }
+
+    static bool ReadDocument(const std::string& path, TiXmlDocument& document)
+    {
+        FileHandle file;
+        return file.Open(path.c_str()) && LoadXml(file, document) && document.RootElement() != nullptr;
+    }
+
+    // The first bytes of the file are an MPEG-1 layer III frame header.
+    static bool IsLayer3Sound(const std::string& path)
+    {
+        FileHandle file;
+        u8 header[2] = {};
+        return file.Open(path.c_str()) && file.Read(header, 2) == 2 && header[0] == 0xFF && (header[1] & 0xFE) == 0xFA;
+    }
+
+    // Every picture a screen or node file names ("src", "file" of layers, "background") exists.
+    static void ExpectPicturesExist(const TiXmlElement& root, const std::string& folder, const std::string& file)
+    {
+        std::vector<const TiXmlElement*> elements;
+        CollectElements(root, elements);
+        for (const TiXmlElement* element : elements) {
+            for (const char* attribute : {"src", "background"}) {
+                const std::string name = Attribute(*element, attribute);
+                if (!name.empty()) {
+                    EXPECT_TRUE(IsPicture(folder + name)) << file << " names " << name;
+                }
+            }
+            if (NameIs(*element, "image") && element->Attribute("file") != nullptr) {
+                EXPECT_TRUE(IsPicture(folder + Attribute(*element, "file"))) << file << " names " << Attribute(*element, "file");
+            }
+        }
+    }
+
+    // The control ids ("id" attributes) of a screen file, in file order.
+    static std::set<std::string> ControlNames(const std::string& path)
+    {
+        std::set<std::string> names;
+        TiXmlDocument document;
+        if (ReadDocument(path, document)) {
+            for (const TiXmlElement* child = document.RootElement()->FirstChildElement(); child != nullptr;
+                 child = child->NextSiblingElement()) {
+                names.insert(Attribute(*child, "id"));
+            }
+        }
+        return names;
+    }
+
+    Settings settings;
+    RecordingRenderDevice device;
+    std::unique_ptr<FileSystem> fileSystem;
+    bool systemMounted = false;
+    bool levelMounted = false;
+};
+
+TEST_F(SampleDataTest, LevelNamesItsScenesVariablesAndItems)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    ASSERT_EQ(level.SceneCount(), 2);
+    EXPECT_NE(level.FindScene(level.StartScene()), nullptr) << level.StartScene();
+    for (const char* variable : {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on", "map_enabled"}) {
+        EXPECT_NE(level.Variables().Find(variable), nullptr) << variable;
+    }
+    ItemTable& items = *level.Items();
+    ASSERT_EQ(items.Count(), 2);
+    for (i32 index = 0; index < items.Count(); ++index) {
+        const Item& item = items.At(index);
+        for (const ItemImage* image : {&item.icon, &item.cursorImage, &item.cursorHighlight}) {
+            EXPECT_TRUE(IsPicture(image->file)) << item.name << ": " << image->file;
+        }
+    }
+    ASSERT_NE(items.FindItem("lamp"), nullptr);
+    EXPECT_NE(items.FindItem("lamp")->def, 0) << "the lamp starts in the inventory";
+}
+
+TEST_F(SampleDataTest, ItemTipsComeInBothLanguages)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    ItemTable& items = *level.Items();
+    ASSERT_EQ(items.Count(), 2);
+    std::vector<std::string> english;
+    items.LoadTips("en");
+    for (i32 index = 0; index < items.Count(); ++index) {
+        english.emplace_back(items.At(index).tip);
+        EXPECT_FALSE(english.back().empty()) << items.At(index).name;
+    }
+    items.LoadTips("hu");
+    for (i32 index = 0; index < items.Count(); ++index) {
+        EXPECT_FALSE(std::string(items.At(index).tip).empty()) << items.At(index).name;
+        EXPECT_NE(english[static_cast<std::size_t>(index)], items.At(index).tip) << items.At(index).name;
+    }
+}
+
+TEST_F(SampleDataTest, EverySceneAndNodeLoads)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    ASSERT_EQ(level.SceneCount(), 2);
+    i32 nodeCount = 0;
+    for (i32 index = 0; index < level.SceneCount(); ++index) {
+        const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
+        Scene scene(nullptr);
+        ASSERT_TRUE(scene.Load(folder.c_str())) << folder;
+        TiXmlDocument document;
+        ASSERT_TRUE(ReadDocument(folder + "\\scene.xml", document));
+        const TiXmlElement* const nodes = document.RootElement()->FirstChildElement("nodes");
+        ASSERT_NE(nodes, nullptr) << folder;
+        std::set<std::string> names;
+        for (const TiXmlElement* node = nodes->FirstChildElement("node"); node != nullptr;
+             node = node->NextSiblingElement("node")) {
+            const std::string path = folder + "\\" + Attribute(*node, "file");
+            names.insert(Attribute(*node, "name"));
+            ++nodeCount;
+            TiXmlDocument nodeDocument;
+            ASSERT_TRUE(ReadDocument(path, nodeDocument)) << path;
+            const TiXmlElement& root = *nodeDocument.RootElement();
+            std::unique_ptr<SceneNode> loaded(LoadSceneNode(Attribute(*node, "name").c_str(), path.c_str()));
+            ASSERT_NE(loaded, nullptr) << path;
+            if (Attribute(root, "type") == "pano") {
+                const TiXmlElement* const panorama = root.FirstChildElement("panorama");
+                ASSERT_NE(panorama, nullptr) << path;
+                Panorama cube;
+                EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
+            } else {
+                // The keypad: a puzzle is a stand node with rules of its own on top.
+                EXPECT_EQ(Attribute(root, "type"), "puzzle_kapukod") << path;
+                const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
+                ASSERT_NE(stand, nullptr) << path;
+                EXPECT_NE(stand->Page(), nullptr) << path;
+                ExpectPicturesExist(root, FolderOf(path) + Attribute(root, "path") + "\\", path);
+            }
+        }
+        const TiXmlElement* const start = document.RootElement()->FirstChildElement("start");
+        ASSERT_NE(start, nullptr) << folder;
+        EXPECT_EQ(names.count(Attribute(*start, "node")), 1u) << folder;
+    }
+    EXPECT_EQ(nodeCount, 4);
+}
+
+TEST_F(SampleDataTest, KeypadHoldsItsControlsSoundsAndSixDigitCode)
+{
+    TiXmlDocument node;
+    ASSERT_TRUE(ReadDocument("level_00\\scene_02\\keypad.xml", node));
+    const TiXmlElement* const layers = node.RootElement()->FirstChildElement("layers");
+    ASSERT_NE(layers, nullptr);
+    const TiXmlElement* const screen = layers->FirstChildElement("screen");
+    ASSERT_NE(screen, nullptr);
+    std::set<i32> ids;
+    for (const TiXmlElement* control = screen->FirstChildElement(); control != nullptr;
+         control = control->NextSiblingElement()) {
+        ids.insert(std::atoi(Attribute(*control, "id").c_str()));
+    }
+    for (i32 id : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 204}) {
+        EXPECT_EQ(ids.count(id), 1u) << "control " << id;
+    }
+    std::vector<std::string> sounds = {"bad_code.mp3", "enter.mp3", "other_beep.mp3"};
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        sounds.push_back(std::string("keypad_") + digit + ".mp3");
+    }
+    for (const std::string& sound : sounds) {
+        EXPECT_TRUE(IsLayer3Sound("level_00\\Fx\\" + sound)) << sound;
+    }
+    TiXmlDocument content;
+    ASSERT_TRUE(ReadDocument("level_00\\content.xml", content));
+    const TiXmlElement* const keypad = content.RootElement()->FirstChildElement("keypad");
+    ASSERT_NE(keypad, nullptr);
+    const std::string code = Attribute(*keypad, "code");
+    EXPECT_EQ(code.size(), 6u);
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
+}
+
+TEST_F(SampleDataTest, ScreensFilesOpenEveryScreen)
+{
+    struct ScreensFile {
+        const char* path;
+        std::vector<std::string> screens;
+    };
+    const ScreensFile files[] = {
+        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel"}},
+        {"System\\screens\\game.xml", {"adventure"}},
+    };
+    AnyScreen factory;
+    FakeInputDevice input;
+    for (const ScreensFile& file : files) {
+        const std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager(new GuiManager(&input),
+                                                                         [](GuiManager* doomed) { doomed->Release(); });
+        ASSERT_TRUE(manager->Load(file.path, factory)) << file.path;
+        EXPECT_EQ(manager->ScreenCount(), static_cast<i32>(file.screens.size())) << file.path;
+        for (const std::string& screen : file.screens) {
+            EXPECT_NE(manager->Find(screen.c_str()), nullptr) << screen;
+        }
+        // Every control element of a screen file makes a control of its page.
+        TiXmlDocument document;
+        ASSERT_TRUE(ReadDocument(file.path, document));
+        for (const TiXmlElement* screen = document.RootElement()->FirstChildElement("screen"); screen != nullptr;
+             screen = screen->NextSiblingElement("screen")) {
+            TiXmlDocument page;
+            const std::string path = FolderOf(file.path) + Attribute(*screen, "file");
+            ASSERT_TRUE(ReadDocument(path, page)) << path;
+            i32 controls = 0;
+            for (const TiXmlElement* child = page.RootElement()->FirstChildElement(); child != nullptr;
+                 child = child->NextSiblingElement()) {
+                controls += NameIs(*child, "properties") ? 0 : 1;
+            }
+            const GuiScreen* const opened = manager->Find(Attribute(*screen, "name").c_str());
+            ASSERT_NE(opened, nullptr) << path;
+            EXPECT_EQ(opened->ControlCount(), controls) << path;
+        }
+    }
+}
+
+TEST_F(SampleDataTest, ScreenFilesHoldTheControlsTheirHandlersName)
+{
+    struct ScreenFile {
+        const char* file;
+        std::vector<std::string> controls;
+    };
+    const ScreenFile screens[] = {
+        {"main_menu.xml", {"new_game", "resume", "quit"}},
+        {"game_menu.xml", {"load", "save", "back", "exit"}},
+        {"load.xml", {"slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6", "slot_7", "slot_8", "exit"}},
+        {"save.xml", {"slot_1", "slot_2", "slot_3", "slot_4", "slot_5", "slot_6", "slot_7", "slot_8", "exit"}},
+        {"msg_ok.xml", {"caption", "message", "ok"}},
+        {"msg_okcancel.xml", {"caption", "message", "ok", "cancel"}},
+        {"adventure.xml",
+         {"menu", "inventory", "map", "note", "encyclopedia", "drawer", "subtitle", "dialogue", "slot_1", "slot_2",
+          "slot_3", "slot_4", "slot_5", "slot_6", "slot_7", "drawer_left", "drawer_right", "phone_b1", "phone_b2",
+          "phone_center", "map_hi", "note_hi", "pedia_hi", "debug_nodename"}},
+    };
+    const std::string folder = "System\\screens\\";
+    for (const ScreenFile& screen : screens) {
+        const std::string path = folder + screen.file;
+        const std::set<std::string> names = ControlNames(path);
+        for (const std::string& control : screen.controls) {
+            EXPECT_EQ(names.count(control), 1u) << path << " lacks " << control;
+        }
+        TiXmlDocument document;
+        ASSERT_TRUE(ReadDocument(path, document)) << path;
+        ExpectPicturesExist(*document.RootElement(), folder, path);
+    }
+}
+
+TEST_F(SampleDataTest, ScreenSoundsAndMenuMusicAreLayer3)
+{
+    const char* const sounds[] = {
+        "mouse_over.mp3",           "on_click.mp3",      "load.mp3",         "click_on_button.mp3",
+        "inventory_open.mp3",       "inventory_close.mp3", "telephone_callstart.mp3", "telephone_off.mp3",
+        "telephone_on.mp3",         "telephone_pushbutton.mp3", "encyclo_bell.mp3", "jegyzet_bell.mp3",
+        "map_sign.mp3",             "inventory_lapoz.mp3",
+    };
+    for (const char* sound : sounds) {
+        EXPECT_TRUE(IsLayer3Sound(std::string("System\\Screens\\Sounds\\") + sound)) << sound;
+    }
+    EXPECT_TRUE(IsLayer3Sound("System\\screens\\menu.mp3"));
+    EXPECT_TRUE(IsLayer3Sound("level_00\\scene_01\\sound\\step.mp3"));
+}
+
+TEST_F(SampleDataTest, FontsLoadAtTheNumbersTheScreensUse)
+{
+    FontTable fonts;
+    ASSERT_TRUE(fonts.Load("System\\fonts\\fonts.xml"));
+    ASSERT_GE(fonts.Count(), 8);
+    for (i32 index = 0; index < fonts.Count(); ++index) {
+        const Font* const font = fonts.Get(index);
+        ASSERT_NE(font, nullptr);
+        EXPECT_FALSE(font->IsEmpty()) << "font " << index;
+        EXPECT_GT(font->LineHeight(), 0) << "font " << index;
+    }
+}
+
+TEST_F(SampleDataTest, CursorsFileGivesEighteenShapes)
+{
+    CursorManager cursors;
+    ASSERT_TRUE(cursors.Load("system\\cursors\\cursors.xml"));
+    EXPECT_EQ(cursors.ShapeCount(), 18);
+    TiXmlDocument document;
+    ASSERT_TRUE(ReadDocument("system\\cursors\\cursors.xml", document));
+    for (const TiXmlElement* cursor = document.RootElement()->FirstChildElement("cursor"); cursor != nullptr;
+         cursor = cursor->NextSiblingElement("cursor")) {
+        EXPECT_TRUE(IsPicture("system\\cursors\\" + Attribute(*cursor, "image"))) << Attribute(*cursor, "image");
+    }
+}
+
+TEST_F(SampleDataTest, MessagesHoldTheConfirmationsOfTheMenus)
+{
+    TiXmlDocument document;
+    ASSERT_TRUE(ReadDocument("system\\messages.xml", document));
+    std::set<i32> ids;
+    i32 children = 0;
+    for (const TiXmlElement* message = document.RootElement()->FirstChildElement(); message != nullptr;
+         message = message->NextSiblingElement()) {
+        ++children;
+        if (NameIs(*message, "message")) {
+            ids.insert(std::atoi(Attribute(*message, "id").c_str()));
+            EXPECT_FALSE(Attribute(*message, "msg").empty());
+            EXPECT_FALSE(Attribute(*message, "cap").empty());
+        }
+    }
+    for (i32 id : {0, 3, 4}) {
+        EXPECT_EQ(ids.count(id), 1u) << "message " << id;
+    }
+    // The table holds as many records as the root has children: every id must lie below that.
+    EXPECT_LT(*ids.rbegin(), children);
+}
+
+TEST_F(SampleDataTest, LanguagesGiveTwoSuffixesWithItemTips)
+{
+    Settings read;
+    ASSERT_TRUE(LoadLanguage(read));
+    EXPECT_STREQ(read.language, "en");
+    for (const char* tips : {"level_00\\Items\\items_hu.xml", "level_00\\Items\\items_en.xml"}) {
+        EXPECT_TRUE(Exists(tips)) << tips;
+    }
+}
+
+TEST_F(SampleDataTest, ScriptsUseOnlyKnownKeywords)
+{
+    const fs::path tool = fs::path(CALDREVIN_TOOLS_DIR) / "scriptcheck";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "scriptcheck is not built";
+    }
+    const fs::path stage = fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "level_00";
+    std::string command = tool.string();
+    for (const char* file : {"level.xml", "scene_01/scene.xml", "scene_01/n1.xml", "scene_01/n2.xml",
+                             "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml"}) {
+        command += " '" + (stage / file).string() + "'";
+    }
+    command += " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A game on the engine harness over copies of the built packages, with the real screen
+// handlers and puzzles, as the program plays the sample adventure.
+class SamplePlayTest : public testing::Test, protected EngineHarness {
+protected:
+    SamplePlayTest()
+    {
+        CopyBounded(settings.language, "en");
+        SetPuzzleFactory(&CreatePuzzle);
+        catalogue.Init();
+    }
+    ~SamplePlayTest() override
+    {
+        game.reset();
+        SetPuzzleFactory(nullptr);
+    }
+
+    void SetUp() override
+    {
+        const fs::path built = fs::path(CALDREVIN_BINARY_DIR) / "Data";
+        for (const char* file : {"languages.xml", "System/system.kfl", "level_00/level_00.kfl"}) {
+            const fs::path target = ProgramFolder() / "Data" / file;
+            fs::create_directories(target.parent_path());
+            ASSERT_TRUE(fs::copy_file(built / file, target, fs::copy_options::overwrite_existing)) << file;
+        }
+        ASSERT_TRUE(Mount("System\\system.kfl"));
+        GamePlugins plugins;
+        plugins.screenHandlers = &screens;
+        game = std::make_unique<Game>(catalogue, plugins);
+        ASSERT_TRUE(game->Init());
+    }
+
+    static std::string TopScreen(const GuiManager* manager)
+    {
+        return manager != nullptr && manager->Current() != nullptr ? manager->Current()->Name() : "";
+    }
+    std::string CurrentNodeName() const
+    {
+        const Scene* current = game->CurrentScene();
+        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
+    }
+    // A requested scene change: the fade out, then the change in the frame after it.
+    void ChangeScene(const char* scene, const char* node)
+    {
+        game->RequestSceneChange(scene, node);
+        game->Frame();
+        clock.Advance(1.01);
+        game->Frame();
+        game->Frame();
+    }
+
+    AppInfo catalogue;
+    GameScreensOrPlain screens;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(SamplePlayTest, TheGameStartsAtTheMainMenuWithItsCursorsFontsAndMusic)
+{
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 6);
+    EXPECT_EQ(game->GameScreens()->ScreenCount(), 1);
+    ASSERT_NE(g_cursorManager, nullptr);
+    EXPECT_EQ(g_cursorManager->ShapeCount(), 18);
+    ASSERT_NE(g_fontTable, nullptr);
+    EXPECT_GE(g_fontTable->Count(), 8);
+    EXPECT_NE(game->MenuMusic(), nullptr);
+}
+
+TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
+{
+    ASSERT_TRUE(game->NewGame());
+    ASSERT_NE(game->CurrentScene(), nullptr);
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01");
+    EXPECT_EQ(CurrentNodeName(), "n1");
+    EXPECT_EQ(TopScreen(game->GameScreens()), "adventure");
+    ASSERT_NE(g_itemTable, nullptr);
+    EXPECT_EQ(g_itemTable->SlotItemId(0), 2) << "the lamp starts in the inventory";
+
+    SceneNode* courtyard = game->CurrentScene()->CurrentNode();
+    courtyard->ClickHotspot(4);
+    EXPECT_EQ(game->GetVariable("lamp_on"), 1) << "the lamp switch tests the variable";
+    courtyard->ClickHotspot(4);
+    EXPECT_EQ(game->GetVariable("lamp_on"), 0);
+    courtyard->ClickHotspot(2);
+    EXPECT_EQ(game->GetVariable("key_taken"), 1);
+    EXPECT_EQ(g_itemTable->SlotItemId(1), 1) << "the key is taken into the inventory";
+
+    ChangeScene("scene_01", "n2");
+    ASSERT_EQ(CurrentNodeName(), "n2");
+    game->CurrentScene()->CurrentNode()->ClickHotspot(2);
+    EXPECT_EQ(game->GetVariable("chest_open"), 0) << "the chest needs the key in hand";
+    g_itemTable->TakeToHand(g_itemTable->FindItem("key"));
+    game->CurrentScene()->CurrentNode()->ClickHotspot(2);
+    EXPECT_EQ(game->GetVariable("chest_open"), 1);
+    EXPECT_EQ(g_itemTable->HeldItem(), nullptr) << "the key is used up";
+
+    ChangeScene("scene_02", "n3");
+    for (int ring = 0; ring < 3; ++ring) {
+        game->CurrentScene()->CurrentNode()->ClickHotspot(1);
+    }
+    EXPECT_EQ(game->GetVariable("use_kapucsengo"), 3) << "three rings show the keypad's buttons";
+
+    ChangeScene("scene_02", "keypad");
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_02");
+    ASSERT_EQ(CurrentNodeName(), "keypad");
+    EXPECT_EQ(game->GetVariable("door_open"), 0);
+    EXPECT_TRUE(game->CurrentScene()->CurrentNode()->CallFunction("code_ok"));
+    EXPECT_EQ(game->GetVariable("door_open"), 1);
+
+    ChangeScene("scene_02", "n3");
+    ASSERT_EQ(CurrentNodeName(), "n3");
+    game->CurrentScene()->CurrentNode()->ClickHotspot(4);
+    game->Frame();
+    clock.Advance(1.01);
+    game->Frame();
+    game->Frame();
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01") << "the open gate leads back to the courtyard";
+    EXPECT_EQ(CurrentNodeName(), "n2");
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+#include "game/AdventureMessage.h"
+#include "game/GlobalsTable.h"
+#include "game/ItemRules.h"
+#include "game/ItemTable.h"
+#include "graphics/TiledImageWriter.h"
+#include "gui/CursorManager.h"
+#include "tests/game/GameTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One message a screen received; b is also kept as text for the codes that carry one.
+struct Received {
+    std::string screen;
+    i32 msg = 0;
+    intptr_t a = 0;
+    intptr_t b = 0;
+    std::string text;
+
+    bool operator==(const Received& other) const
+    {
+        return screen == other.screen && msg == other.msg && a == other.a && b == other.b && text == other.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Received& entry)
+{
+    return out << entry.screen << ":" << entry.msg << "(" << entry.a << ", " << entry.b << ", \"" << entry.text
+               << "\")";
+}
+
+bool CarriesText(const i32 msg)
+{
+    return msg == kMessageBoxCaption || msg == kMessageBoxText;
+}
+
+class RecordingHandler final : public IGuiHandler {
+public:
+    RecordingHandler(std::string screenName, std::vector<Received>& log) : name(std::move(screenName)), log(log) {}
+
+    i32 OnMessage(const i32 msg, const intptr_t a, const intptr_t b) override
+    {
+        const char* const text = CarriesText(msg) ? reinterpret_cast<const char*>(b) : nullptr;
+        log.push_back({name, msg, a, CarriesText(msg) ? 0 : b, text != nullptr ? text : (CarriesText(msg) ? "<null>" : "")});
+        return 0;
+    }
+
+private:
+    std::string name;
+    std::vector<Received>& log;
+};
+
+class RecordingHandlerFactory final : public IGuiHandlerFactory {
+public:
+    bool Create(const char* screenName, IGuiHandler*& out) override
+    {
+        out = new RecordingHandler(screenName, log);
+        return true;
+    }
+
+    std::vector<Received> log;
+};
+
+// The item rules of the tests: what they were asked, and what they answer.
+struct RulesRecord {
+    std::vector<std::string> calls;
+    bool combines = false;
+    bool combineDropsHeldItem = false;
+};
+
+RulesRecord& Rules()
+{
+    static RulesRecord record;
+    return record;
+}
+
+class RecordingItemRules final : public ItemRules {
+public:
+    void UseItem(const char* itemName) override { Rules().calls.push_back(std::string("use ") + itemName); }
+    void Combine(const char* itemName, const char* heldItemName) override
+    {
+        Rules().calls.push_back(std::string("combine ") + itemName + " " + heldItemName);
+        if (Rules().combineDropsHeldItem) {
+            g_itemTable->RemoveHeldItem();
+        }
+    }
+    bool CanCombine(const char* itemName, const char* heldItemName) override
+    {
+        Rules().calls.push_back(std::string("can ") + itemName + " " + heldItemName);
+        return Rules().combines;
+    }
+};
+
+bool CreateRecordingRules(const char*, ItemRules** out)
+{
+    *out = new RecordingItemRules();
+    return true;
+}
+
+std::string TinyImage()
+{
+    Bitmap picture;
+    picture.Create(8, 8, 24);
+    picture.Clear();
+    KimImage image;
+    BuildKimImage(picture, nullptr, 90, image);
+    const std::vector<u8> bytes = image.Serialize();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class GameMessageOperationsTest : public testing::Test, protected EngineHarness {
+protected:
+    GameMessageOperationsTest() { Rules() = RulesRecord{}; }
+    ~GameMessageOperationsTest() override { game.reset(); }
+
+    void SetUp() override
+    {
+        data.WriteStandardAdventure();
+        data.Write("System/screens/main.xml",
+                   "<screens name=\"main\"><screen name=\"main_menu\" file=\"empty\"/>"
+                   "<screen name=\"msg_ok\" file=\"empty\"/><screen name=\"msg_okcancel\" file=\"empty\"/></screens>");
+        data.Write("System/screens/game.xml",
+                   "<screens name=\"game\"><screen name=\"adventure\" file=\"empty\"/>"
+                   "<screen name=\"local_doc\" file=\"empty\"/></screens>");
+        data.Write("System/messages.xml",
+                   "<messages><message id=\"0\" msg=\"Start a new game?\" cap=\"New game\"/>"
+                   "<message id=\"1\" msg=\"Text without caption\"/><!-- 2 is left out -->"
+                   "<message id=\"3\" msg=\"Overwrite?\" cap=\"Save\"/></messages>");
+        data.Write("level_00/items.xml",
+                   "<items><item name=\"lamp\" id=\"7\" def=\"true\" cur=\"cur.kim\" curh=\"curh.kim\"/>"
+                   "<item name=\"key\" id=\"5\" def=\"true\" cur=\"cur.kim\" curh=\"curh.kim\"/></items>");
+        data.Write("level_00/items/cur.kim", TinyImage());
+        data.Write("level_00/items/curh.kim", TinyImage());
+    }
+
+    void StartGame(const bool withRules = true)
+    {
+        GamePlugins plugins;
+        plugins.screenHandlers = &screens;
+        if (withRules) {
+            plugins.createLevelItemRules = &CreateRecordingRules;
+        }
+        game = std::make_unique<Game>(catalogue, plugins);
+        ASSERT_TRUE(game->Init());
+    }
+
+    void StartAdventure(const bool withRules = true)
+    {
+        StartGame(withRules);
+        ASSERT_TRUE(game->NewGame());
+        lamp = g_itemTable->FindItem("lamp");
+        key = g_itemTable->FindItem("key");
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_NE(key, nullptr);
+        ASSERT_NE(lamp->cursorImage.Image(), nullptr);
+        ASSERT_NE(lamp->cursorHighlight.Image(), nullptr);
+    }
+
+    // Picks the lamp (slot 0) up into the hand.
+    void HoldLamp() const
+    {
+        ASSERT_EQ(g_itemTable->SlotItemId(0), 7);
+        g_itemTable->ExchangeWithSlot(0);
+        ASSERT_EQ(g_itemTable->HeldItem(), lamp);
+        ASSERT_EQ(g_cursorManager->CarriedItem(), lamp->cursorImage.Image());
+    }
+
+    std::vector<Received> MessagesTo(const std::string& screen) const
+    {
+        std::vector<Received> found;
+        for (const Received& entry : screens.log) {
+            if (entry.screen == screen) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+
+    static std::string TopScreen(const GuiManager* manager)
+    {
+        return manager != nullptr && manager->Current() != nullptr ? manager->Current()->Name() : "";
+    }
+
+    TestCatalogue catalogue;
+    RecordingHandlerFactory screens;
+    std::unique_ptr<Game> game;
+    Item* lamp = nullptr;
+    Item* key = nullptr;
+};
+
+TEST_F(GameMessageOperationsTest, TheMessageBoxGetsTheCaptionTheTextAndTheReplyCode)
+{
+    StartGame();
+    game->ShowMessageBox(0, 2, 7);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_okcancel");
+    EXPECT_EQ(MessagesTo("msg_okcancel"), (std::vector<Received>{{"msg_okcancel", kMessageBoxCaption, 0, 0, "New game"},
+                                                                 {"msg_okcancel", kMessageBoxText, 0, 0, "Start a new game?"},
+                                                                 {"msg_okcancel", kMessageBoxReply, 0, 7, ""}}));
+}
+
+TEST_F(GameMessageOperationsTest, KindOneOpensTheOkBoxAndAMissingCaptionIsEmpty)
+{
+    StartGame();
+    game->ShowMessageBox(1, 1, 3);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+    EXPECT_EQ(MessagesTo("msg_ok"), (std::vector<Received>{{"msg_ok", kMessageBoxCaption, 0, 0, ""},
+                                                           {"msg_ok", kMessageBoxText, 0, 0, "Text without caption"},
+                                                           {"msg_ok", kMessageBoxReply, 0, 3, ""}}));
+}
+
+TEST_F(GameMessageOperationsTest, AnUnknownMessageIdShowsNothing)
+{
+    StartGame();
+    for (const i32 id : {2, 4, 5, -1, 1000000}) {
+        game->ShowMessageBox(id, 2, 1);
+        EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu") << id;
+    }
+    EXPECT_TRUE(MessagesTo("msg_okcancel").empty());
+}
+
+TEST_F(GameMessageOperationsTest, WithoutAMessagesFileNoBoxOpens)
+{
+    data.Write("System/messages.xml", "");
+    StartGame();
+    game->ShowMessageBox(0, 2, 1);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+}
+
+TEST_F(GameMessageOperationsTest, TakenDocumentsBelongToTheCurrentLevel)
+{
+    data.Write("level_00/Globals/letter.xml", "<screen id=\"The letter\"/>");
+    StartAdventure();
+    game->TakeDocument("letter");
+    game->TakeDocument("LETTER");
+    game->TakeDocument("..\\..\\outside");
+    ASSERT_EQ(g_globals->Count(), 1);
+    EXPECT_STREQ(g_globals->At(0)->dir, "level_00");
+    EXPECT_STREQ(g_globals->At(0)->name, "letter");
+    EXPECT_STREQ(g_globals->At(0)->title, "The letter");
+}
+
+TEST_F(GameMessageOperationsTest, ShowDocumentOpensTheDocumentScreenOnlyForANameInsideTheLevel)
+{
+    data.Write("level_00/Globals/letter.xml", "<screen id=\"The letter\"/>");
+    StartAdventure();
+    for (const char* name : {"..\\..\\System\\screens\\main", "\\letter", "", "c:letter"}) {
+        game->ShowDocument(name);
+        EXPECT_EQ(TopScreen(game->GameScreens()), "adventure") << name;
+    }
+    game->ShowDocument("letter");
+    EXPECT_EQ(TopScreen(game->GameScreens()), "local_doc");
+}
+
+TEST_F(GameMessageOperationsTest, DisplayNamesReplaceAKnownLevelAndScene)
+{
+    StartGame();
+    const struct {
+        const char* level;
+        const char* scene;
+        const char* expectedLevel;
+        const char* expectedScene;
+    } cases[] = {
+        {"level_00", "scene_01", "Caldrevin", "Hall"},
+        {"LEVEL_00", "Scene_02", "Caldrevin", "Garden"},
+        {"level_00", "scene_03", "level_00", "scene_03"},
+        {"level_01", "scene_01", "level_01", "scene_01"},
+        {"", "", "", ""},
+    };
+    for (const auto& entry : cases) {
+        char level[kNameFieldSize];
+        char scene[kNameFieldSize];
+        CopyBounded(level, entry.level);
+        CopyBounded(scene, entry.scene);
+        game->LookupDisplayNames(level, scene);
+        EXPECT_STREQ(level, entry.expectedLevel) << entry.level << " / " << entry.scene;
+        EXPECT_STREQ(scene, entry.expectedScene) << entry.level << " / " << entry.scene;
+    }
+}
+
+TEST_F(GameMessageOperationsTest, FxSoundsOutsideTheLevelsFxFolderAreNotOpened)
+{
+    StartAdventure();
+    EXPECT_EQ(game->OpenFxSound("missing.mp3"), nullptr);
+    EXPECT_EQ(game->OpenFxSound("..\\..\\System\\screens\\menu.mp3"), nullptr);
+    EXPECT_EQ(game->OpenFxSound(nullptr), nullptr);
+}
+
+TEST_F(GameMessageOperationsTest, HoveringWithNothingHeldLeavesTheCursorAlone)
+{
+    StartAdventure();
+    Rules().combines = true;
+    ShowCarriedImage(&key->cursorHighlight);
+    game->HoverInventoryItem(key);
+    EXPECT_EQ(g_cursorManager->CarriedItem(), key->cursorHighlight.Image());
+    EXPECT_TRUE(Rules().calls.empty());
+}
+
+TEST_F(GameMessageOperationsTest, HoveringWithAHeldItemShowsWhetherTheTwoCombine)
+{
+    StartAdventure();
+    HoldLamp();
+    Rules().combines = true;
+    game->HoverInventoryItem(key);
+    EXPECT_EQ(g_cursorManager->CarriedItem(), lamp->cursorHighlight.Image());
+    Rules().combines = false;
+    game->HoverInventoryItem(key);
+    EXPECT_EQ(g_cursorManager->CarriedItem(), lamp->cursorImage.Image());
+    EXPECT_EQ(Rules().calls, (std::vector<std::string>{"can key lamp", "can key lamp"}));
+}
+
+TEST_F(GameMessageOperationsTest, WithoutItemRulesNothingCombines)
+{
+    StartAdventure(false);
+    HoldLamp();
+    game->HoverInventoryItem(key);
+    EXPECT_EQ(g_cursorManager->CarriedItem(), lamp->cursorImage.Image());
+    game->CombineHeldItemWith(key);
+    game->UseItem(key);
+    EXPECT_EQ(g_itemTable->HeldItem(), lamp);
+}
+
+TEST_F(GameMessageOperationsTest, CombiningAsksTheRulesFirstAndCombinesOnlyWhenAllowed)
+{
+    StartAdventure();
+    game->CombineHeldItemWith(key);
+    EXPECT_TRUE(Rules().calls.empty()) << "nothing held";
+
+    HoldLamp();
+    game->CombineHeldItemWith(key);
+    EXPECT_EQ(Rules().calls, (std::vector<std::string>{"can key lamp"}));
+    EXPECT_EQ(g_cursorManager->CarriedItem(), lamp->cursorImage.Image());
+
+    Rules().calls.clear();
+    Rules().combines = true;
+    ShowCarriedImage(&lamp->cursorHighlight);
+    game->CombineHeldItemWith(key);
+    EXPECT_EQ(Rules().calls, (std::vector<std::string>{"can key lamp", "combine key lamp"}));
+    EXPECT_EQ(g_cursorManager->CarriedItem(), lamp->cursorImage.Image()) << "still held: its normal image";
+}
+
+TEST_F(GameMessageOperationsTest, ACombinationThatUsesUpTheHeldItemClearsTheCursor)
+{
+    StartAdventure();
+    HoldLamp();
+    Rules().combines = true;
+    Rules().combineDropsHeldItem = true;
+    game->CombineHeldItemWith(key);
+    EXPECT_EQ(g_itemTable->HeldItem(), nullptr);
+    EXPECT_EQ(g_cursorManager->CarriedItem(), nullptr);
+}
+
+TEST_F(GameMessageOperationsTest, UsingAnItemHandsItsNameToTheRules)
+{
+    StartAdventure();
+    game->UseItem(key);
+    game->UseItem(nullptr);
+    EXPECT_EQ(Rules().calls, (std::vector<std::string>{"use key"}));
+}
+
+}  // namespace

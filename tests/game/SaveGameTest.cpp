@@ -1,0 +1,162 @@
+#include "game/ItemTable.h"
+#include "game/SaveFile.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
+#include "tests/game/GameTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class SaveGameTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        data.WriteStandardAdventure();
+        data.Write("level_00/Scene_xx/closeup.xml", AdventureFixture::StandNode());
+        StartGame();
+        ASSERT_TRUE(SaveSlotPath("level_00", 1, slotPath));
+    }
+
+    static std::string NodeName(const Scene* scene)
+    {
+        return scene != nullptr && scene->CurrentNode() != nullptr ? scene->CurrentNode()->Name() : "";
+    }
+
+    std::filesystem::path SlotFile() const { return ProgramFolder() / "Data" / "Save" / "level_00" / "ruma_01.sav"; }
+
+    // A new game at node door with the key taken and map_enabled 4, saved into slot 1 from the
+    // game menu (which stays open).
+    void SaveAtTheDoor()
+    {
+        ASSERT_TRUE(game->NewGame());
+        game->LoadNode("door", false);
+        game->SetVariable("map_enabled", 4);
+        g_itemTable->AddToInventory(g_itemTable->FindItem("key"));
+        game->OpenGameMenu();
+        game->Frame();
+        ASSERT_TRUE(game->SaveGame(slotPath));
+    }
+
+    // Back in the game: node hall, the key dropped, map_enabled 9; then the game menu again.
+    void PlayOn()
+    {
+        game->ResumeFromGameMenu();
+        game->LoadNode("hall", false);
+        g_itemTable->RemoveFromInventory(g_itemTable->FindItem("key"));
+        game->SetVariable("map_enabled", 9);
+        game->OpenGameMenu();
+    }
+
+    char slotPath[kPathFieldSize] = {};
+};
+
+TEST_F(SaveGameTest, ASlotLoadsBackIntoTheSameNodeInventoryAndVariables)
+{
+    SaveAtTheDoor();
+    PlayOn();
+    ASSERT_TRUE(game->LoadGame(slotPath));
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+    EXPECT_EQ(game->GetVariable("map_enabled"), 4);
+    EXPECT_EQ(g_itemTable->SlotItemId(0), 7);
+    EXPECT_EQ(g_itemTable->SlotItemId(1), 5);
+    EXPECT_TRUE(g_itemTable->FindItem("key")->inInventory);
+    EXPECT_EQ(game->Thumbnail().Width(), 150) << "the saved thumbnail comes back";
+    Frames(2);
+}
+
+TEST_F(SaveGameTest, ASubViewComesBackOverItsBackNode)
+{
+    ASSERT_TRUE(game->NewGame());
+    ASSERT_TRUE(game->OpenSubView("closeup"));
+    game->OpenGameMenu();
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    PlayOn();
+    ASSERT_TRUE(game->LoadGame(slotPath));
+    const Scene* const loaded = game->CurrentScene();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(NodeName(loaded), "closeup");
+    EXPECT_EQ(loaded->CurrentNode(), loaded->SubView());
+    EXPECT_STREQ(loaded->BackNodeName(), "hall");
+    Frames(2);
+}
+
+TEST_F(SaveGameTest, WithoutAParkedSceneNothingIsSaved)
+{
+    EXPECT_FALSE(game->SaveGame(slotPath));
+    ASSERT_TRUE(game->NewGame());
+    EXPECT_FALSE(game->SaveGame(slotPath)) << "the game menu is not open";
+    EXPECT_FALSE(std::filesystem::exists(SlotFile()));
+}
+
+TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousFileWholeAndSaysSo)
+{
+    SaveAtTheDoor();
+    const std::string before = ReadFileBytes(SlotFile());
+    ASSERT_FALSE(before.empty());
+    PlayOn();
+    std::filesystem::create_directories(SlotFile().string() + ".tmp");
+    EXPECT_FALSE(game->SaveGame(slotPath)) << "the temporary file cannot be created";
+    EXPECT_EQ(ReadFileBytes(SlotFile()), before);
+
+    std::filesystem::remove(SlotFile().string() + ".tmp");
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    EXPECT_NE(ReadFileBytes(SlotFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(SlotFile().string() + ".tmp"));
+}
+
+TEST_F(SaveGameTest, ACutOrCorruptFileChangesNothing)
+{
+    SaveAtTheDoor();
+    const std::string whole = ReadFileBytes(SlotFile());
+    PlayOn();
+    Scene* const parked = game->ParkedScene();
+    // The item count follows the header: magic, two texts of 11 bytes, the date, the thumbnail.
+    const std::size_t thumbnailSizeAt = 4 + 11 + 11 + 10;
+    const std::size_t itemCountAt = thumbnailSizeAt + 4 + static_cast<u8>(whole[thumbnailSizeAt]) +
+                                    (static_cast<std::size_t>(static_cast<u8>(whole[thumbnailSizeAt + 1])) << 8);
+    std::string oversized = whole;
+    oversized.replace(itemCountAt, 4, "\xFF\xFF\xFF\x7F");
+    char brokenPath[kPathFieldSize];
+    ASSERT_TRUE(SaveFilePath("broken", brokenPath));
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        data.Write("Save/broken.sav", length < whole.size() ? whole.substr(0, length) : oversized);
+        ASSERT_FALSE(game->LoadGame(brokenPath)) << "cut at " << length;
+        ASSERT_EQ(game->ParkedScene(), parked) << "cut at " << length;
+    }
+    EXPECT_EQ(NodeName(parked), "hall");
+    EXPECT_EQ(game->GetVariable("map_enabled"), 9);
+    EXPECT_FALSE(g_itemTable->FindItem("key")->inInventory);
+    EXPECT_TRUE(game->IsGameMenuOpen());
+    EXPECT_FALSE(game->LoadGame("missing.sav"));
+}
+
+TEST_F(SaveGameTest, ResumeContinuesTheAutosaveAndIgnoresAnInfoIndexOutsideTheCatalogue)
+{
+    ASSERT_TRUE(game->NewGame());
+    game->LoadNode("door", false);
+    game->OpenGameMenu();
+    game->ReturnToMainMenu();
+    ASSERT_TRUE(SaveFileExists("ruma.sav"));
+
+    std::string info(34, '\0');
+    info[18] = 5;
+    info[19] = 1;
+    data.Write("Save/info.sav", info);
+    ASSERT_TRUE(game->ResumeGame());
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door") << "the current-game file was loaded";
+
+    game->OpenGameMenu();
+    game->ReturnToMainMenu();
+    info[18] = 0;
+    data.Write("Save/info.sav", info);
+    ASSERT_TRUE(game->ResumeGame());
+    EXPECT_EQ(NodeName(game->CurrentScene()), "hall") << "the info branch restarts the adventure";
+    Frames(2);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "graphics/BoundingBox.h"
+#include "graphics/Camera.h"
+#include "graphics/Matrix4.h"
+#include "platform/Stream.h"
+#include "scene/Callback.h"
+#include "scene/ScenePickRay.h"
+#include "tests/scene/WalkFixture.h"
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+// Bytes in memory, written at the end and read from the position.
+class BytesStream final : public Stream {
+public:
+    bool Open(const char*, i32) override { return false; }
+    void Close() override {}
+    u32 Read(void* buffer, const u32 count) override
+    {
+        const u32 moved = std::min(count, GetSize() - position);
+        std::memcpy(buffer, bytes.data() + position, moved);
+        position += moved;
+        return moved;
+    }
+    u32 Write(const void* buffer, const u32 count) override
+    {
+        bytes.append(static_cast<const char*>(buffer), count);
+        return count;
+    }
+    u32 Tell() const override { return position; }
+    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
+    u32 Seek(const i32 offset, i32) override
+    {
+        position = std::min(static_cast<u32>(std::max(offset, 0)), GetSize());
+        return position;
+    }
+
+private:
+    std::string bytes;
+    u32 position = 0;
+};
+
+struct TurnCase {
+    float startYaw;
+    float targetYaw;
+    float midYaw;
+    float seconds;
+};
+
+class ViewTurnTest : public testing::TestWithParam<TurnCase> {};
+
+// The difference of two angles in degrees, -180 to 180.
+float AngleBetween(const float radians, const float degrees)
+{
+    return std::remainder(radians / kDegree - degrees, 360.0f);
+}
+
+TEST_P(ViewTurnTest, TurnsTheShorterWayAtFourOverPiSecondsPerRadian)
+{
+    const TurnCase& turnCase = GetParam();
+    ViewTurn turn;
+    turn.Begin(0.0f, turnCase.startYaw * kDegree, 0.0f, turnCase.targetYaw * kDegree);
+    EXPECT_NEAR(turn.seconds, turnCase.seconds, 1e-4f);
+    float rotation[3];
+    turn.RotationAt(turnCase.seconds / 2.0, rotation);
+    EXPECT_NEAR(AngleBetween(rotation[1], turnCase.midYaw), 0.0f, 1e-3f);
+    turn.RotationAt(turnCase.seconds + 0.01, rotation);
+    EXPECT_NEAR(AngleBetween(rotation[1], turnCase.targetYaw), 0.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, ViewTurnTest,
+                         testing::Values(TurnCase{350.0f, 10.0f, 0.0f, 20.0f * kDegree * 1.2732395f},
+                                         TurnCase{10.0f, 350.0f, 0.0f, 20.0f * kDegree * 1.2732395f},
+                                         TurnCase{0.0f, 90.0f, 45.0f, 2.0f},
+                                         TurnCase{90.0f, 0.0f, 45.0f, 2.0f},
+                                         TurnCase{-30.0f, 20.0f, 355.0f, 50.0f * kDegree * 1.2732395f},
+                                         TurnCase{720.0f + 100.0f, 200.0f, 150.0f, 2.0f * 50.0f / 45.0f}));
+
+TEST(ViewTurn, ATurnOfNoLengthIsOverAtOnce)
+{
+    ViewTurn turn;
+    turn.Begin(0.2f, 1.0f, 0.2f, 1.0f);
+    EXPECT_FLOAT_EQ(turn.seconds, 0.0f);
+    EXPECT_TRUE(turn.IsOverAt(0.0));
+    float rotation[3];
+    turn.RotationAt(0.0, rotation);
+    EXPECT_FLOAT_EQ(rotation[0], 0.2f);
+    EXPECT_FLOAT_EQ(rotation[1], 1.0f);
+}
+
+TEST(ViewTurn, ATurnWhoseLengthIsNotANumberIsOver)
+{
+    ViewTurn turn;
+    turn.Begin(0.0f, 0.0f, 0.0f, std::nanf(""));
+    EXPECT_TRUE(turn.IsOverAt(0.0));
+}
+
+TEST(ViewTurn, TheYawTowardAPointIsMeasuredFromStraightAhead)
+{
+    EXPECT_NEAR(YawToward(0.0f, 0.0f, 5.0f, 1.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR(YawToward(5.0f, 1.0f, 0.0f, 1.0f), 90.0f * kDegree, 1e-5f);
+    EXPECT_NEAR(std::fabs(YawToward(0.0f, 0.0f, -5.0f, 1.0f)), 180.0f * kDegree, 1e-5f);
+    EXPECT_EQ(YawToward(0.0f, 5.0f, 0.0f, 1.0f), 1.0f) << "straight up keeps the yaw it had";
+}
+
+TEST(StepSound, AOneSecondStepInAOneAndAHalfSecondCrossFadeStartsHalfASecondIn)
+{
+    EXPECT_FALSE(StepSoundDue(1.0f, 1.5f, 0.0));
+    EXPECT_FALSE(StepSoundDue(1.0f, 1.5f, 0.49));
+    EXPECT_TRUE(StepSoundDue(1.0f, 1.5f, 0.5));
+    EXPECT_TRUE(StepSoundDue(2.0f, 1.5f, 0.0)) << "a step longer than the cross-fade starts at once";
+}
+
+TEST_F(WalkTest, TurnToClampsThePitchAndTurnsOverItsDuration)
+{
+    LoadWalkScene();
+    const float seconds = scene->TurnTo(60.0f * kDegree, 0.0f);
+    EXPECT_NEAR(seconds, 1.0f, 1e-4f) << "45 degrees of pitch";
+    FrameAfter(0.5);
+    EXPECT_NEAR(Pitch("hall"), 22.5f * kDegree, 1e-4f);
+    EXPECT_TRUE(scene->IsTurning());
+    FrameAfter(0.6);
+    EXPECT_NEAR(Pitch("hall"), 45.0f * kDegree, 1e-5f);
+    EXPECT_FALSE(scene->IsTurning());
+}
+
+TEST_F(WalkTest, TurnToFrom350To10DegreesTurnsThroughZero)
+{
+    LoadWalkScene();
+    const std::array<float, 3> start = {0.0f, 350.0f * kDegree, 0.0f};
+    Node("hall")->SetRotation(start.data());
+    const float seconds = scene->TurnTo(0.0f, 10.0f * kDegree);
+    FrameAfter(seconds / 2.0f);
+    EXPECT_NEAR(AngleBetween(Yaw("hall"), 0.0f), 0.0f, 1e-3f);
+    FrameAfter(seconds);
+    EXPECT_NEAR(Yaw("hall"), 10.0f * kDegree, 1e-5f);
+}
+
+class CountingCallback final : public ICallback {
+public:
+    void Notify(void* arg) override
+    {
+        ++notified;
+        lastArg = arg;
+    }
+    void Cancel(void*) override { ++cancelled; }
+
+    int notified = 0;
+    int cancelled = 0;
+    void* lastArg = nullptr;
+};
+
+TEST_F(WalkTest, AScriptedFadeOfTwoSecondsNotifiesOnceAndLocksInputMeanwhile)
+{
+    LoadWalkScene();
+    CountingCallback callback;
+    int arg = 0;
+    scene->StartFade(false, &callback, &arg, false, 2.0f);
+    EXPECT_TRUE(scene->IsInputLocked());
+    FrameAfter(1.9);
+    EXPECT_EQ(callback.notified, 0);
+    FrameAfter(0.1);
+    EXPECT_EQ(callback.notified, 1);
+    EXPECT_EQ(callback.lastArg, &arg);
+    EXPECT_FALSE(scene->IsInputLocked());
+    FrameAfter(1.0);
+    FrameAfter(1.0);
+    EXPECT_EQ(callback.notified, 1);
+    EXPECT_EQ(callback.cancelled, 0);
+}
+
+TEST_F(WalkTest, TheSceneFadeEndsAfterOneSecondAndHidesTheCursor)
+{
+    LoadWalkScene();
+    scene->StartSceneFade(false);
+    EXPECT_TRUE(scene->IsFadingOut());
+    FrameAfter(0.99);
+    EXPECT_FALSE(scene->FadeOutDone());
+    FrameAfter(0.02);
+    EXPECT_TRUE(scene->FadeOutDone());
+    EXPECT_FALSE(cursors.IsInputEnabled());
+}
+
+TEST_F(WalkTest, TheSaveStateHoldsTheCurrentNodeAndItsRotation)
+{
+    LoadWalkScene();
+    const std::array<float, 3> rotation = {0.1f, 2.0f, 0.0f};
+    scene->JumpToNode("yard", false);
+    Node("yard")->SetRotation(rotation.data());
+    scene->SetBackNode("hall");
+    const SceneSaveState state = scene->CaptureState();
+    EXPECT_FALSE(state.inSubView);
+    EXPECT_STREQ(state.currentName, "yard");
+    EXPECT_STREQ(state.backName, "hall");
+    EXPECT_FLOAT_EQ(state.currentRotation[1], 2.0f);
+
+    ASSERT_TRUE(LoadScene());
+    ASSERT_TRUE(scene->RestoreState(state));
+    EXPECT_EQ(scene->CurrentNode(), Node("yard"));
+    EXPECT_FLOAT_EQ(Yaw("yard"), 2.0f);
+    EXPECT_STREQ(scene->BackNodeName(), "hall");
+    EXPECT_TRUE(Called("OnSpecialNodeLeft()"));
+}
+
+TEST_F(WalkTest, ASubViewSaveWhoseBackNodeIsGoneWritesAZeroRotation)
+{
+    data.Write("level_00/Scene_xx/closeup.xml", StandNodeFile("closeup"));
+    LoadWalkScene();
+    ASSERT_TRUE(scene->OpenSubView("closeup"));
+    scene->SetBackNode("demolished");
+    const SceneSaveState state = scene->CaptureState();
+    EXPECT_TRUE(state.inSubView);
+    EXPECT_STREQ(state.currentName, "closeup");
+    EXPECT_EQ(state.backRotation[0], 0.0f);
+    EXPECT_EQ(state.backRotation[1], 0.0f);
+    EXPECT_EQ(state.backRotation[2], 0.0f);
+}
+
+TEST_F(WalkTest, RestoringASubViewSetsTheBackNodeAndOpensTheView)
+{
+    data.Write("level_00/Scene_xx/closeup.xml", StandNodeFile("closeup"));
+    LoadWalkScene();
+    SceneSaveState state;
+    state.inSubView = true;
+    CopyBounded(state.backName, "yard");
+    state.backRotation[1] = 1.5f;
+    CopyBounded(state.currentName, "closeup");
+    ASSERT_TRUE(LoadScene());
+    ASSERT_TRUE(scene->RestoreState(state));
+    EXPECT_EQ(scene->CurrentNode(), scene->SubView());
+    EXPECT_STREQ(scene->BackNodeName(), "yard");
+    EXPECT_FLOAT_EQ(Yaw("yard"), 1.5f);
+}
+
+TEST_F(WalkTest, ASavedDialogueResumesAtTheNodeItWasOpenedFrom)
+{
+    LoadWalkScene();
+    SceneSaveState state;
+    state.inSubView = true;
+    CopyBounded(state.backName, "desk");
+    CopyBounded(state.currentName, "Dialogue");
+    ASSERT_TRUE(LoadScene());
+    ASSERT_TRUE(scene->RestoreState(state));
+    EXPECT_EQ(scene->CurrentNode(), Node("desk"));
+}
+
+struct BadStateCase {
+    bool inSubView;
+    const char* currentName;
+};
+
+class BadSaveStateTest : public WalkTest, public testing::WithParamInterface<BadStateCase> {};
+
+TEST_P(BadSaveStateTest, ANodeThatDoesNotExistEntersTheStartNode)
+{
+    data.Write("level_00/outside.xml", StandNodeFile("outside"));
+    LoadWalkScene();
+    SceneSaveState state;
+    state.inSubView = GetParam().inSubView;
+    CopyBounded(state.backName, "gone");
+    CopyBounded(state.currentName, GetParam().currentName);
+    ASSERT_TRUE(LoadScene());
+    EXPECT_FALSE(scene->RestoreState(state));
+    EXPECT_EQ(scene->CurrentNode(), Node("hall"));
+    EXPECT_EQ(scene->SubView(), nullptr) << "no file outside the level's folders is opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BadSaveStateTest,
+                         testing::Values(BadStateCase{false, "cellar"}, BadStateCase{false, ""},
+                                         BadStateCase{true, "cellar"}, BadStateCase{true, "dialogue"},
+                                         BadStateCase{true, "..\\outside"}, BadStateCase{true, "..\\..\\Data\\x"},
+                                         BadStateCase{true, "\\level_00\\outside"}));
+
+TEST_F(WalkTest, TheSaveSectionRoundTripsThroughAStreamAndAShortOneEntersTheStartNode)
+{
+    LoadWalkScene();
+    scene->JumpToNode("desk", false);
+    BytesStream file;
+    scene->SaveState(file);
+    file.Seek(0, kSeekFromStart);
+    ASSERT_TRUE(LoadScene());
+    EXPECT_TRUE(scene->LoadState(file));
+    EXPECT_EQ(scene->CurrentNode(), Node("desk"));
+
+    BytesStream empty;
+    ASSERT_TRUE(LoadScene());
+    EXPECT_FALSE(scene->LoadState(empty));
+    EXPECT_EQ(scene->CurrentNode(), Node("hall"));
+}
+
+TEST(PickRay, RunsFromTheEyeThroughThePixel)
+{
+    Camera camera;
+    const float viewport[4] = {0.0f, 0.0f, 800.0f, 600.0f};
+    camera.SetPerspective(1.0f, 0.5f, 100.0f, viewport);
+    Matrix4 placement;
+    placement.SetTranslation(Vec3(1.0f, 2.0f, 3.0f));
+    camera.SetWorld(placement);
+    camera.SetPosition(Vec3(1.0f, 2.0f, 3.0f));
+
+    const PickRay centre = MakePickRay(camera, 400, 300);
+    EXPECT_EQ(centre.origin, Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_NEAR(centre.direction.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(centre.direction.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(centre.direction.z, 1.0f, 1e-6f);
+
+    const PickRay corner = MakePickRay(camera, 0, 0);
+    EXPECT_NEAR(corner.direction.x, -1.0f / camera.Projection().m[0], 1e-5f);
+    EXPECT_NEAR(corner.direction.y, 1.0f / camera.Projection().m[5], 1e-5f) << "screen y runs down";
+    EXPECT_NEAR(corner.direction.z, 1.0f, 1e-6f);
+}
+
+TEST(PickRay, FollowsTheCamerasTurnAndHitsAModelInItsOwnSpace)
+{
+    Camera camera;
+    const float viewport[4] = {0.0f, 0.0f, 800.0f, 600.0f};
+    camera.SetPerspective(1.0f, 0.5f, 100.0f, viewport);
+    Matrix4 turned;
+    turned.SetRotationXYZ(Vec3(0.0f, 90.0f * kDegree, 0.0f));
+    camera.SetWorld(turned);
+    const PickRay ray = MakePickRay(camera, 400, 300);
+    EXPECT_NEAR(std::fabs(ray.direction.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(ray.direction.z, 0.0f, 1e-5f);
+
+    const BoundingBox unitBox(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f));
+    Matrix4 model;
+    model.SetTranslation(ray.direction * 10.0f);
+    EXPECT_TRUE(ray.InModelSpace(model).Hits(unitBox));
+    model.SetTranslation(ray.direction * -10.0f);
+    EXPECT_FALSE(ray.InModelSpace(model).Hits(unitBox)) << "a model behind the camera";
+    model.SetTranslation(ray.direction * 10.0f + Vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_FALSE(ray.InModelSpace(model).Hits(unitBox));
+    Matrix4 scaled;
+    scaled.m[5] = 8.0f;
+    scaled.SetTranslation(ray.direction * 10.0f + Vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_TRUE(ray.InModelSpace(scaled).Hits(unitBox)) << "a model stretched down into the ray";
+}
+
+TEST_F(WalkTest, PickFindsNothingInASceneWithoutObjects)
+{
+    LoadWalkScene();
+    SceneObjectRecord* picked = reinterpret_cast<SceneObjectRecord*>(&picked);
+    EXPECT_FALSE(scene->Pick(&picked));
+    EXPECT_EQ(picked, nullptr);
+}
+
+}  // namespace

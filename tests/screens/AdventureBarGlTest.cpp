@@ -1,0 +1,201 @@
+#include "screens/AdventureHandler.h"
+
+#include "game/AdventureMessage.h"
+#include "game/ItemTable.h"
+#include "graphics/ResourceManager.h"
+#include "graphics/TiledImage.h"
+#include "gui/GuiRoot.h"
+#include "gui/GuiScreen.h"
+#include "platform/FileSystem.h"
+#include "tests/RenderDX8/RenderGlFixture.h"
+#include "tests/gui/GuiTestFiles.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeGame.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace gui_test;
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+constexpr u32 kSceneColour = 0x3C6E46;
+constexpr u32 kBarColour = 0x281E14;
+constexpr u32 kDrawerColour = 0x5A4632;
+
+std::string Plane(const char* id, const char* pos, const char* size, const int group, const u32 rgb)
+{
+    return std::string("<plane id=\"") + id + "\" pos=\"" + pos + "\" size=\"" + size + "\" group=\"" +
+           std::to_string(group) + "\"><color rgba=\"" + std::to_string(rgb >> 16) + "," +
+           std::to_string((rgb >> 8) & 0xFF) + "," + std::to_string(rgb & 0xFF) + ",255\"/></plane>";
+}
+
+std::string Button(const char* id, const int x, const int y, const char* picture, const int group)
+{
+    return std::string("<button id=\"") + id + "\" pos=\"" + std::to_string(x) + "," + std::to_string(y) +
+           "\" group=\"" + std::to_string(group) + "\"><image type=\"up\" src=\"" + picture + "\"/></button>";
+}
+
+// The bar along the top, the drawer under it with seven slots, the subtitle panel at the bottom.
+std::string AdventureScreen()
+{
+    std::string page = "<page pos=\"0,0\" size=\"800,600\" transparent=\"true\">";
+    page += Plane("bar", "0,0", "800,44", 1, kBarColour);
+    page += Button("menu", 8, 6, "button.kim", 1);
+    page += Button("inventory", 48, 6, "button.kim", 1);
+    page += Button("map", 88, 6, "button.kim", 1);
+    page += Button("note", 128, 6, "button.kim", 1);
+    page += Button("encyclopedia", 168, 6, "button.kim", 1);
+    page += Plane("drawer", "180,44", "440,70", 3, kDrawerColour);
+    page += Button("drawer_left", 186, 61, "arrow.kim", 3);
+    page += Button("drawer_right", 590, 61, "arrow.kim", 3);
+    for (int k = 0; k < 7; ++k) {
+        page += "<ainvslot id=\"slot_" + std::to_string(k + 1) + "\" pos=\"" + std::to_string(222 + k * 54) +
+                ",55\" size=\"48,48\" group=\"3\"/>";
+    }
+    page += Plane("subtitle_panel", "100,500", "600,80", 4, kBarColour);
+    page += "<statictext id=\"subtitle\" pos=\"110,506\" size=\"580,70\" group=\"4\"><properties word_wrap=\"true\" "
+            "align=\"center\"/></statictext>";
+    page += "</page>";
+    return page;
+}
+
+class AdventureBarGlTest : public render_test::RenderGlTest {
+protected:
+    void SetUp() override
+    {
+        render_test::RenderGlTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (!std::filesystem::exists(kDejaVu)) {
+            GTEST_SKIP() << "no DejaVu Sans";
+        }
+        WriteData();
+        fileSystem = std::make_unique<FileSystem>((folder.WindowsPath() + "\\").c_str());
+        g_fileSystem = fileSystem.get();
+        CreateResourceManager(true);
+        g_renderDevice = device;
+        root = std::make_unique<GuiRoot>();
+        g_game = &game;
+        g_itemTable = &items;
+    }
+
+    // Every texture goes before the renderer.
+    void TearDown() override
+    {
+        page.reset();
+        g_itemTable = nullptr;
+        g_game = nullptr;
+        for (i32 index = 0; index < items.Count(); ++index) {
+            items.At(index).icon.Release();
+        }
+        root.reset();
+        g_fileSystem = nullptr;
+        DestroyResourceManager();
+        render_test::RenderGlTest::TearDown();
+    }
+
+    void Write(const std::string& enginePath, const std::string& bytes) const
+    {
+        std::string relative = enginePath;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        folder.Write(relative, bytes);
+    }
+
+    void WriteData() const
+    {
+        const std::string font = (folder.Path() / "sans.kfn").string();
+        const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/fonttool " + kDejaVu + " 18 '" + font + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Write("fonts\\sans.kfn", ReadFileBytes(font));
+        Write("fonts\\fonts.xml", RepeatedFontList(8, "sans.kfn"));
+        Write("screens\\button.kim", KimBytes(32, 32, 0xB4965A));
+        Write("screens\\arrow.kim", KimBytes(24, 36, 0xD2C8A0));
+        Write("screens\\adventure.xml", AdventureScreen());
+    }
+
+    TempFolder folder;
+    std::unique_ptr<FileSystem> fileSystem;
+    std::unique_ptr<GuiRoot> root;
+    FakeGame game;
+    ItemTable items;
+    std::unique_ptr<GuiScreen> page;
+};
+
+void PaintIcon(ItemImage& icon, const u32 light, const u32 dark)
+{
+    icon.image = std::make_unique<TiledImage>();
+    ASSERT_TRUE(icon.image->Create(48, 48, false));
+    for (i32 tile = 0; tile < icon.image->TileCount(); ++tile) {
+        Bitmap& bitmap = icon.image->TileBitmap(tile);
+        bitmap = PaintedBitmap(bitmap.Width(), bitmap.Height(), [=](const i32 x, const i32 y) {
+            return (x / 8 + y / 8) % 2 != 0 ? light : dark;
+        });
+    }
+    icon.image->Upload(true);
+}
+
+TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
+{
+    FakeClock clock;
+    root->SetViewport(0, 0, 800, 600, nullptr);
+    ASSERT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
+    TiXmlDocument document;
+    document.Parse("<items><item name=\"lamp\" id=\"7\"/><item name=\"key\" id=\"5\"/></items>");
+    items.Parse(document.RootElement());
+    PaintIcon(items.FindItem("lamp")->icon, 0xD4AF37, 0x6B4F10);
+    PaintIcon(items.FindItem("key")->icon, 0x9AB4D2, 0x2A3C5A);
+    items.AddToInventory(items.FindItem("lamp"));
+    items.AddToInventory(items.FindItem("key"));
+
+    AdventureHandler* const handler = new AdventureHandler();
+    page = std::make_unique<GuiScreen>(*handler);
+    ASSERT_TRUE(page->LoadFromFile("screens\\adventure.xml"));
+    ASSERT_TRUE(page->Show());
+    handler->OnMessage(kMessageInventorySet, 1, 0);
+    handler->OnMessage(kMessageSubtitlePanel, 1, 0);
+    handler->OnMessage(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("The lamp is lit. Where does this key fit?"));
+    page->UpdateHandler();
+
+    device->Clear(0.0f, 0.0f, 0.0f);
+    device->BeginScene();
+    root->Apply();
+    FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
+    page->Draw();
+    device->EndScene();
+    device->ReadBackBuffer(0, 0, 800, 600, &frame);
+    ASSERT_TRUE(frame.HasPixels());
+    WriteBmp(ArtifactPath("screens", "adventure_bar.bmp"), 800, 600, frame.Pixels(), frame.Pitch(), 3);
+    const render_test::Picture screen = render_test::PictureOf(frame);
+
+    EXPECT_TRUE(render_test::Near(screen.At(400, 300), {0x3C, 0x6E, 0x46}, 3)) << "the scene shows through";
+    EXPECT_TRUE(render_test::Near(screen.At(400, 20), {0x28, 0x1E, 0x14}, 3)) << "the bar";
+    EXPECT_TRUE(render_test::Near(screen.At(22, 22), {0xB4, 0x96, 0x5A}, 6)) << "the menu button";
+    EXPECT_TRUE(render_test::Near(screen.At(210, 108), {0x5A, 0x46, 0x32}, 3)) << "the open drawer";
+    // The lamp in slot_1, the key in slot_2, slot_3 empty.
+    EXPECT_TRUE(render_test::Near(screen.At(222 + 12, 55 + 4), {0xD4, 0xAF, 0x37}, 6));
+    EXPECT_TRUE(render_test::Near(screen.At(276 + 12, 55 + 4), {0x9A, 0xB4, 0xD2}, 6));
+    EXPECT_TRUE(render_test::Near(screen.At(330 + 12, 55 + 4), {0x5A, 0x46, 0x32}, 3));
+    // The subtitle's letters over its panel.
+    i32 bright = 0;
+    for (i32 y = 500; y < 580; ++y) {
+        for (i32 x = 100; x < 700; ++x) {
+            const render_test::Rgb pixel = screen.At(x, y);
+            bright += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bright, 100);
+}
+
+}  // namespace

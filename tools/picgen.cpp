@@ -1,0 +1,665 @@
+// tool-libs: graphics
+// picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
+//   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
+//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right] [--fill R,G,B]
+//          [--transparent] [--quality Q]
+//       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
+//       the --ink of the label) and centred label. OUTPUT ending in ".kim" is written as a
+//       "KIM10" image, where --transparent leaves everything but the frame, shape and label
+//       clear; ".jpg" as JPEG; anything else as a 24-bit BMP.
+//   picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...
+//       the six faces PREFIX_N.bmp, _W, _S, _E, _T, _B of a panorama, each labelled with its
+//       letter and TEXT ("N1" on the north face of node 1); marks frame hotspots on a face
+//   picgen recipes FILE STAGE WORK
+//       every line "kim PATH ARGS", "mask PATH ARGS" (kim with --transparent) or "pano PATH ARGS"
+//       of FILE: pictures go to STAGE/PATH, the faces of a panorama to WORK/<PATH with "/" and
+//       "." as "_">_N.bmp and so on; blank lines and lines starting with "#" are skipped
+// Labels use a built-in 5 x 7 font of capitals, digits and a few signs; lower-case letters are
+// drawn as capitals.
+
+#include "graphics/BmpCodec.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/TiledImageWriter.h"
+#include "platform/Bitmap.h"
+#include "platform/DataBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr i32 kGlyphWidth = 5;
+constexpr i32 kGlyphHeight = 7;
+constexpr i32 kLargestSide = 4096;
+constexpr i32 kDefaultQuality = 90;
+constexpr i32 kThickestBorder = 6;
+constexpr std::string_view kFaceLetters = "NWSETB";
+
+struct Rgb {
+    u8 red = 0;
+    u8 green = 0;
+    u8 blue = 0;
+};
+
+struct GlyphRows {
+    char character;
+    std::array<u8, kGlyphHeight> rows;  // bit 4 is the leftmost pixel
+};
+
+// Capitals, digits and signs, five pixels wide and seven high.
+constexpr GlyphRows kGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
+    {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+    {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}}, {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
+    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}},
+};
+
+const GlyphRows* FindGlyph(const char c)
+{
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const GlyphRows& glyph : kGlyphs) {
+        if (glyph.character == upper) {
+            return &glyph;
+        }
+    }
+    return nullptr;
+}
+
+// A 32-bit canvas: blue, green, red, alpha per pixel.
+class Canvas {
+public:
+    bool Create(const i32 w, const i32 h) { return bitmap.Create(w, h, 32); }
+    i32 Width() const { return bitmap.Width(); }
+    i32 Height() const { return bitmap.Height(); }
+    const Bitmap& Pixels() const { return bitmap; }
+
+    void Put(const i32 x, const i32 y, const Rgb colour, const u8 alpha = 255)
+    {
+        if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
+            return;
+        }
+        u8* const pixel = bitmap.Pixels() + static_cast<std::size_t>(y) * bitmap.Pitch() + static_cast<std::size_t>(x) * 4;
+        pixel[0] = colour.blue;
+        pixel[1] = colour.green;
+        pixel[2] = colour.red;
+        pixel[3] = alpha;
+    }
+
+    void FillRect(const i32 x, const i32 y, const i32 w, const i32 h, const Rgb colour)
+    {
+        for (i32 row = y; row < y + h; ++row) {
+            for (i32 column = x; column < x + w; ++column) {
+                Put(column, row, colour);
+            }
+        }
+    }
+
+    void Frame(const i32 x, const i32 y, const i32 w, const i32 h, const i32 thickness, const Rgb colour)
+    {
+        FillRect(x, y, w, thickness, colour);
+        FillRect(x, y + h - thickness, w, thickness, colour);
+        FillRect(x, y, thickness, h, colour);
+        FillRect(x + w - thickness, y, thickness, h, colour);
+    }
+
+    void Gradient(const Rgb top, const Rgb bottom, const u8 alpha)
+    {
+        for (i32 y = 0; y < Height(); ++y) {
+            const double t = Height() > 1 ? static_cast<double>(y) / (Height() - 1) : 0.0;
+            const Rgb colour{Mix(top.red, bottom.red, t), Mix(top.green, bottom.green, t), Mix(top.blue, bottom.blue, t)};
+            for (i32 x = 0; x < Width(); ++x) {
+                Put(x, y, colour, alpha);
+            }
+        }
+    }
+
+    // Text in glyphs of scale x scale pixels, centred on (centreX, centreY).
+    void Text(const std::string_view text, const i32 centreX, const i32 centreY, const i32 scale, const Rgb ink)
+    {
+        const i32 advance = (kGlyphWidth + 1) * scale;
+        const i32 width = static_cast<i32>(text.size()) * advance - scale;
+        i32 penX = centreX - width / 2;
+        const i32 top = centreY - kGlyphHeight * scale / 2;
+        for (const char c : text) {
+            DrawGlyph(c, penX, top, scale, ink);
+            penX += advance;
+        }
+    }
+
+    void Shape(const std::string_view shape, const Rgb ink)
+    {
+        const i32 side = std::min(Width(), Height());
+        const double centre = (side - 1) / 2.0;
+        for (i32 y = 0; y < side; ++y) {
+            for (i32 x = 0; x < side; ++x) {
+                if (InShape(shape, x, y, side, centre)) {
+                    Put(x, y, ink);
+                }
+            }
+        }
+    }
+
+private:
+    static u8 Mix(const u8 from, const u8 to, const double t)
+    {
+        return static_cast<u8>(std::lround(from + (to - from) * t));
+    }
+
+    void DrawGlyph(const char c, const i32 left, const i32 top, const i32 scale, const Rgb ink)
+    {
+        const GlyphRows* const glyph = FindGlyph(c);
+        if (glyph == nullptr) {
+            return;
+        }
+        for (i32 row = 0; row < kGlyphHeight; ++row) {
+            for (i32 column = 0; column < kGlyphWidth; ++column) {
+                if ((glyph->rows[static_cast<std::size_t>(row)] >> (kGlyphWidth - 1 - column) & 1) != 0) {
+                    FillRect(left + column * scale, top + row * scale, scale, scale, ink);
+                }
+            }
+        }
+    }
+
+    // The shapes of cursors and markers, drawn in a square of side pixels from the top left.
+    static bool InShape(const std::string_view shape, const i32 x, const i32 y, const i32 side, const double centre)
+    {
+        const double distance = std::hypot(x - centre, y - centre);
+        if (shape == "disc") {
+            return distance <= side * 0.45;
+        }
+        if (shape == "dot") {
+            return distance <= side * 0.15;
+        }
+        if (shape == "ring") {
+            return distance <= side * 0.45 && distance >= side * 0.3;
+        }
+        if (shape == "cross") {
+            const i32 band = std::max(1, side / 8);
+            return std::abs(x - side / 2) < band || std::abs(y - side / 2) < band;
+        }
+        if (shape == "arrow") {
+            // The point at the top left corner, where a cursor's hotspot is.
+            return x <= y && x + y / 2 < side * 0.8;
+        }
+        if (shape == "left" || shape == "right") {
+            // A triangle pointing to the side it is named after.
+            const i32 across = shape == "left" ? side - 1 - x : x;
+            return std::abs(y - side / 2) * 2 <= side - across - side / 8 && across >= side / 8;
+        }
+        if (shape == "hand") {
+            const bool palm = y >= side / 2 && x >= side / 5 && x < side * 4 / 5;
+            const bool finger = y < side / 2 && x >= side * 2 / 5 && x < side * 3 / 5;
+            return palm || finger;
+        }
+        return false;
+    }
+
+    Bitmap bitmap;
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "picgen: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT]\n"
+                 "              [--ink R,G,B] [--border R,G,B] [--shape NAME] [--fill R,G,B]\n"
+                 "              [--transparent] [--quality Q]\n"
+                 "       picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...\n"
+                 "       picgen recipes FILE STAGE WORK\n");
+    return 1;
+}
+
+bool ParseInt(const std::string_view text, i32& out, const i32 low, const i32 high)
+{
+    i32 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// Splits at commas; the last field keeps the rest of the text when limit fields are reached.
+std::vector<std::string_view> Split(const std::string_view text, const std::size_t limit)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (fields.size() + 1 < limit) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+bool ParseRgb(const std::string_view text, Rgb& out)
+{
+    const std::vector<std::string_view> fields = Split(text, 3);
+    std::array<i32, 3> channels{};
+    if (fields.size() != 3) {
+        return false;
+    }
+    for (std::size_t index = 0; index < 3; ++index) {
+        if (!ParseInt(fields[index], channels[index], 0, 255)) {
+            return false;
+        }
+    }
+    out = Rgb{static_cast<u8>(channels[0]), static_cast<u8>(channels[1]), static_cast<u8>(channels[2])};
+    return true;
+}
+
+bool ParseSize(const std::string_view text, i32& width, i32& height)
+{
+    const std::size_t cross = text.find('x');
+    return cross != std::string_view::npos && ParseInt(text.substr(0, cross), width, 1, kLargestSide) &&
+           ParseInt(text.substr(cross + 1), height, 1, kLargestSide);
+}
+
+bool EndsWith(const std::string_view text, const std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool WriteBytes(const std::string& path, const DataBuffer& buffer)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+    return static_cast<bool>(file);
+}
+
+// The canvas as 24 bits: its colours, or with alpha its coverage in grey.
+bool ToRgb(const Canvas& canvas, const bool alphaAsGrey, Bitmap& out)
+{
+    const Bitmap& in = canvas.Pixels();
+    if (!out.Create(in.Width(), in.Height(), 24)) {
+        return false;
+    }
+    for (i32 y = 0; y < in.Height(); ++y) {
+        const u8* from = in.Pixels() + static_cast<std::size_t>(y) * in.Pitch();
+        u8* to = out.Pixels() + static_cast<std::size_t>(y) * out.Pitch();
+        for (i32 x = 0; x < in.Width(); ++x) {
+            const u8* pixel = from + static_cast<std::size_t>(x) * 4;
+            u8* target = to + static_cast<std::size_t>(x) * 3;
+            if (alphaAsGrey) {
+                std::fill(target, target + 3, pixel[3]);
+            } else {
+                std::copy(pixel, pixel + 3, target);
+            }
+        }
+    }
+    return true;
+}
+
+// A "KIM10" image; a transparent canvas gives its coverage as the mask.
+bool SaveKim(const std::string& path, const Canvas& canvas, const bool transparent, const i32 quality)
+{
+    Bitmap picture;
+    Bitmap mask;
+    if (!ToRgb(canvas, false, picture) || (transparent && !ToRgb(canvas, true, mask))) {
+        return false;
+    }
+    KimImage image;
+    if (!BuildKimImage(picture, transparent ? &mask : nullptr, quality, image)) {
+        return false;
+    }
+    const std::vector<u8> bytes = image.Serialize();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// A path ending in ".jpg" as JPEG, else as a 24-bit BMP.
+bool Save(const std::string& path, const Canvas& canvas, const i32 quality)
+{
+    Bitmap out;
+    if (!ToRgb(canvas, false, out)) {
+        return false;
+    }
+    const bool jpeg = EndsWith(path, ".jpg") || EndsWith(path, ".jpeg");
+    DataBuffer buffer;
+    JpegCodec jpegCodec;
+    jpegCodec.SetQuality(quality);
+    const bool encoded = jpeg ? jpegCodec.Encode(buffer, out) : BmpCodec().Encode(buffer, out);
+    return encoded && WriteBytes(path, buffer);
+}
+
+// The largest glyph scale at which the text fits in the given share of the picture.
+i32 FittingScale(const std::string_view text, const i32 width, const i32 height, const double share)
+{
+    if (text.empty()) {
+        return 1;
+    }
+    const i32 across = static_cast<i32>(width * share) / (static_cast<i32>(text.size()) * (kGlyphWidth + 1));
+    const i32 down = static_cast<i32>(height * share) / kGlyphHeight;
+    return std::max(1, std::min(across, down));
+}
+
+struct PictureOptions {
+    i32 width = 0;
+    i32 height = 0;
+    Rgb top{60, 60, 90};
+    Rgb bottom{60, 60, 90};
+    Rgb ink{255, 255, 255};
+    Rgb fill{255, 255, 255};
+    bool hasFill = false;
+    Rgb border{};
+    bool hasBorder = false;
+    bool transparent = false;
+    std::string label;
+    std::string shape;
+    i32 quality = kDefaultQuality;
+};
+
+bool ReadPictureOption(const std::string_view option, const std::string_view value, PictureOptions& options)
+{
+    if (option == "--size") {
+        return ParseSize(value, options.width, options.height);
+    }
+    if (option == "--top") {
+        return ParseRgb(value, options.top);
+    }
+    if (option == "--bottom") {
+        return ParseRgb(value, options.bottom);
+    }
+    if (option == "--ink") {
+        return ParseRgb(value, options.ink);
+    }
+    if (option == "--fill") {
+        options.hasFill = true;
+        return ParseRgb(value, options.fill);
+    }
+    if (option == "--border") {
+        options.hasBorder = true;
+        return ParseRgb(value, options.border);
+    }
+    if (option == "--label") {
+        options.label = value;
+        return true;
+    }
+    if (option == "--shape") {
+        options.shape = value;
+        return true;
+    }
+    if (option == "--quality") {
+        return ParseInt(value, options.quality, 1, 100);
+    }
+    return false;
+}
+
+using Arguments = std::vector<std::string>;
+
+bool Draw(const PictureOptions& options, Canvas& canvas)
+{
+    if (options.width == 0 || !canvas.Create(options.width, options.height)) {
+        return false;
+    }
+    canvas.Gradient(options.top, options.bottom, options.transparent ? 0 : 255);
+    if (options.hasBorder) {
+        const i32 thickness = std::clamp(std::min(options.width, options.height) / 16, 1, kThickestBorder);
+        canvas.Frame(0, 0, options.width, options.height, thickness, options.border);
+    }
+    if (!options.shape.empty()) {
+        canvas.Shape(options.shape, options.hasFill ? options.fill : options.ink);
+    }
+    if (!options.label.empty()) {
+        const i32 scale = FittingScale(options.label, options.width, options.height, 0.8);
+        canvas.Text(options.label, options.width / 2, options.height / 2, scale, options.ink);
+    }
+    return true;
+}
+
+int Picture(const std::string& output, const Arguments& arguments)
+{
+    PictureOptions options;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& option = arguments[index];
+        if (option == "--transparent") {
+            options.transparent = true;
+            continue;
+        }
+        if (index + 1 >= arguments.size() || !ReadPictureOption(option, arguments[index + 1], options)) {
+            return Fail(output + ": bad option " + option);
+        }
+        ++index;
+    }
+    Canvas canvas;
+    if (!Draw(options, canvas)) {
+        return Fail(output + ": --size WxH is needed (1 to 4096 each)");
+    }
+    const bool written = EndsWith(output, ".kim") ? SaveKim(output, canvas, options.transparent, options.quality)
+                                                  : Save(output, canvas, options.quality);
+    if (!written) {
+        return Fail("cannot write " + output);
+    }
+    return 0;
+}
+
+// Distinct light and dark tones per face, turned by the node's hue so nodes look different.
+Rgb FaceTone(const i32 face, const i32 hue, const bool light)
+{
+    const double angle = (hue + face * 60) * 3.14159265358979 / 180.0;
+    const double level = light ? 170.0 : 70.0;
+    const auto channel = [&](const double shift) {
+        return static_cast<u8>(std::clamp(level + 60.0 * std::cos(angle + shift), 0.0, 255.0));
+    };
+    return Rgb{channel(0.0), channel(2.0943951), channel(4.1887902)};
+}
+
+struct Mark {
+    i32 face = 0;
+    i32 x = 0;
+    i32 y = 0;
+    i32 w = 0;
+    i32 h = 0;
+    std::string text;
+};
+
+bool ParseMark(const std::string_view value, Mark& out)
+{
+    const std::vector<std::string_view> fields = Split(value, 6);
+    if (fields.size() != 6 || fields[0].size() != 1 || kFaceLetters.find(fields[0][0]) == std::string_view::npos) {
+        return false;
+    }
+    out.face = static_cast<i32>(kFaceLetters.find(fields[0][0]));
+    out.text = fields[5];
+    return ParseInt(fields[1], out.x, 0, kLargestSide) && ParseInt(fields[2], out.y, 0, kLargestSide) &&
+           ParseInt(fields[3], out.w, 1, kLargestSide) && ParseInt(fields[4], out.h, 1, kLargestSide);
+}
+
+void DrawMark(Canvas& canvas, const Mark& mark)
+{
+    const Rgb yellow{250, 220, 40};
+    canvas.Frame(mark.x, mark.y, mark.w, mark.h, std::max(2, std::min(mark.w, mark.h) / 20), yellow);
+    const i32 scale = FittingScale(mark.text, mark.w, mark.h, 0.7);
+    canvas.Text(mark.text, mark.x + mark.w / 2, mark.y + mark.h / 2, scale, yellow);
+}
+
+int Cube(const std::string& prefix, const Arguments& arguments)
+{
+    std::string name;
+    i32 side = 768;
+    i32 hue = 0;
+    std::vector<Mark> marks;
+    if (arguments.size() % 2 != 0) {
+        return Fail(prefix + ": every option takes a value");
+    }
+    for (std::size_t index = 0; index < arguments.size(); index += 2) {
+        const std::string& option = arguments[index];
+        const std::string& value = arguments[index + 1];
+        Mark mark;
+        bool read = false;
+        if (option == "--name") {
+            name = value;
+            read = true;
+        } else if (option == "--side") {
+            read = ParseInt(value, side, 8, kLargestSide);
+        } else if (option == "--hue") {
+            read = ParseInt(value, hue, 0, 359);
+        } else if (option == "--mark" && ParseMark(value, mark)) {
+            marks.push_back(mark);
+            read = true;
+        }
+        if (!read) {
+            return Fail(prefix + ": bad option " + option);
+        }
+    }
+    for (i32 face = 0; face < static_cast<i32>(kFaceLetters.size()); ++face) {
+        Canvas canvas;
+        if (!canvas.Create(side, side)) {
+            return Fail("cannot make a face of " + std::to_string(side) + " pixels");
+        }
+        canvas.Gradient(FaceTone(face, hue, true), FaceTone(face, hue, false), 255);
+        canvas.Frame(0, 0, side, side, std::max(1, side / 96), Rgb{20, 20, 20});
+        const std::string label = std::string(1, kFaceLetters[static_cast<std::size_t>(face)]) + name;
+        canvas.Text(label, side / 2, side / 2, FittingScale(label, side, side, 0.35), Rgb{255, 255, 255});
+        for (const Mark& mark : marks) {
+            if (mark.face == face) {
+                DrawMark(canvas, mark);
+            }
+        }
+        const std::string path = prefix + "_" + kFaceLetters[static_cast<std::size_t>(face)] + ".bmp";
+        if (!Save(path, canvas, kDefaultQuality)) {
+            return Fail("cannot write " + path);
+        }
+    }
+    return 0;
+}
+
+// Words separated by blanks; double quotes keep blanks inside a word.
+Arguments SplitWords(const std::string_view line)
+{
+    Arguments words;
+    std::string word;
+    bool quoted = false;
+    bool inWord = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord) {
+                words.push_back(word);
+            }
+            word.clear();
+            inWord = false;
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The work name of a recipe path: "a/b.kpn" gives "a_b_kpn".
+std::string WorkStem(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '_');
+    std::replace(path.begin(), path.end(), '.', '_');
+    return path;
+}
+
+int RunRecipe(const Arguments& words, const fs::path& stage, const fs::path& work)
+{
+    if (words.size() < 2) {
+        return Fail("a recipe needs a kind and a path");
+    }
+    const std::string& kind = words[0];
+    Arguments arguments(words.begin() + 2, words.end());
+    const fs::path output = stage / words[1];
+    std::error_code error;
+    if (kind == "pano") {
+        fs::create_directories(work, error);
+        return Cube((work / WorkStem(words[1])).string(), arguments);
+    }
+    fs::create_directories(output.parent_path(), error);
+    if (kind == "mask") {
+        arguments.emplace_back("--transparent");
+    } else if (kind != "kim") {
+        return Fail("unknown recipe kind " + kind);
+    }
+    return Picture(output.string(), arguments);
+}
+
+int Recipes(const std::string& path, const fs::path& stage, const fs::path& work)
+{
+    std::ifstream in(path);
+    if (!in) {
+        return Fail("cannot read " + path);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        const int status = RunRecipe(SplitWords(line), stage, work);
+        if (status != 0) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        return Usage();
+    }
+    const std::string_view command = argv[1];
+    const Arguments rest(argv + 3, argv + argc);
+    if (command == "picture") {
+        return Picture(argv[2], rest);
+    }
+    if (command == "cube") {
+        return Cube(argv[2], rest);
+    }
+    if (command == "recipes" && argc == 5) {
+        return Recipes(argv[2], argv[3], argv[4]);
+    }
+    return Usage();
+}
