@@ -49,7 +49,7 @@ public:
 
 private:
     static constexpr u32 kReservoirBytes = 4096;
-    // Part 2/3 lengths and big values of corrupt side information can read up to about 3.9 KB
+    // part2_3_length values and big values of corrupt side information can read up to about 3.9 KB
     // past the main data; the zeroed guard keeps every such read inside the buffer.
     static constexpr u32 kReservoirGuard = 4096;
 
