@@ -9,9 +9,9 @@
 #include "tests/gui/GuiTestControls.h"
 #include "tests/gui/GuiTestFiles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PageTesting.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -19,30 +19,6 @@
 namespace {
 
 using namespace gui_test;
-
-constexpr u32 kRed = 0xFF0000;
-constexpr u32 kGreen = 0x00FF00;
-constexpr u32 kBlue = 0x0000FF;
-constexpr u32 kWhite = 0xFFFFFF;
-
-// The colour a JPEG-coded solid picture was made of, from its first texel.
-u32 Nearest(const u32 argb)
-{
-    u32 best = 0;
-    i32 bestDistance = 1 << 30;
-    for (const u32 candidate : {kRed, kGreen, kBlue, kWhite, 0u}) {
-        i32 distance = 0;
-        for (const int shift : {0, 8, 16}) {
-            const i32 delta = static_cast<i32>((argb >> shift) & 0xFF) - static_cast<i32>((candidate >> shift) & 0xFF);
-            distance += delta * delta;
-        }
-        if (distance < bestDistance) {
-            best = candidate;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -57,10 +33,7 @@ protected:
 
     void Parse(const std::string& controls)
     {
-        TiXmlDocument document;
-        document.Parse(("<page pos=\"0,0\" size=\"800,600\">" + controls + "</page>").c_str());
-        ASSERT_TRUE(page.ParseRoot(document.RootElement(), "pics\\"));
-        page.Show();
+        ASSERT_TRUE(ParsePage(page, controls));
         journal.clear();
     }
 
@@ -71,7 +44,7 @@ protected:
         page.Draw();
         std::vector<u32> colours;
         for (const DrawRecord& draw : environment.device.Draws()) {
-            const u32 colour = draw.texture != nullptr ? Nearest(draw.texture->PixelAt(0, 0)) : 0;
+            const u32 colour = draw.texture != nullptr ? NearestSolid(draw.texture->PixelAt(0, 0)) : 0;
             if (draw.texture != nullptr && (colours.empty() || colours.back() != colour)) {
                 colours.push_back(colour);
             }

@@ -1,4 +1,3 @@
-#include "graphics/ResourceManager.h"
 #include "gui/CursorManager.h"
 #include "gui/FontTable.h"
 #include "gui/GuiHandler.h"
@@ -6,18 +5,13 @@
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
 #include "gui/TextLine.h"
-#include "platform/FileSystem.h"
 #include "tests/RenderDX8/RenderGlFixture.h"
 #include "tests/gui/GuiTestFiles.h"
-#include "tests/support/BmpWriter.h"
-#include "tests/support/FakeInputDevice.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GuiGlTest.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,7 +19,6 @@ namespace {
 
 using namespace gui_test;
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr u32 kBackground = 0x1E3250;
 constexpr i32 kMouseX = 600;
 constexpr i32 kMouseY = 515;
@@ -65,54 +58,11 @@ u32 Frame(const i32 w, const i32 h, const u32 inside, const u32 border, const i3
     return x < 3 || y < 3 || x >= w - 3 || y >= h - 3 ? border : inside;
 }
 
-class GalleryGlTest : public render_test::RenderGlTest {
+class GalleryGlTest : public gl_test::WrittenGuiGlTest {
 protected:
-    void SetUp() override
+    void WriteData() const override
     {
-        render_test::RenderGlTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        if (!std::filesystem::exists(kDejaVu)) {
-            GTEST_SKIP() << "no DejaVu Sans";
-        }
-        WriteData();
-        fileSystem = std::make_unique<FileSystem>((folder.WindowsPath() + "\\").c_str());
-        g_fileSystem = fileSystem.get();
-        CreateResourceManager(true);
-        g_renderDevice = device;
-        root = std::make_unique<GuiRoot>();
-        cursors = std::make_unique<CursorManager>();
-        g_guiRoot = root.get();
-        g_cursorManager = cursors.get();
-    }
-
-    // Every texture goes before the renderer.
-    void TearDown() override
-    {
-        g_cursorManager = nullptr;
-        g_guiRoot = nullptr;
-        cursors.reset();
-        root.reset();
-        g_fileSystem = nullptr;
-        DestroyResourceManager();
-        render_test::RenderGlTest::TearDown();
-    }
-
-    void Write(const std::string& enginePath, const std::string& bytes) const
-    {
-        std::string relative = enginePath;
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        folder.Write(relative, bytes);
-    }
-
-    void WriteData() const
-    {
-        const std::string font = (folder.Path() / "sans.kfn").string();
-        const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/fonttool " + kDejaVu + " 18 '" + font +
-                                    "' --extra '\xC5\x91\xC5\xB1\xE2\x82\xAC\xC3\xA1\xC3\xA9' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        Write("fonts\\sans.kfn", ReadFileBytes(font));
+        ASSERT_NO_FATAL_FAILURE(WriteFont("\xC5\x91\xC5\xB1\xE2\x82\xAC\xC3\xA1\xC3\xA9"));
         Write("fonts\\fonts.xml", "<fonts><font file=\"sans.kfn\"/></fonts>");
 
         Write("screens\\back.kim", KimBytesOf(PaintedBitmap(800, 600, [](i32, i32) { return kBackground; })));
@@ -166,39 +116,27 @@ protected:
         return count;
     }
 
-    TempFolder folder;
-    std::unique_ptr<FileSystem> fileSystem;
-    std::unique_ptr<GuiRoot> root;
-    std::unique_ptr<CursorManager> cursors;
-    FakeInputDevice input;
 };
 
 TEST_F(GalleryGlTest, AMenuWithATransparentOverlayHintAndCursor)
 {
-    ASSERT_TRUE(cursors->Load("system\\cursors\\cursors.xml"));
-    root->SetViewport(0, 0, 800, 600, &input);
-    ASSERT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
     GuiManager* manager = nullptr;
-    ASSERT_TRUE(root->CreateGuiManager(manager));
     GalleryFactory factory;
-    ASSERT_TRUE(manager->Load("screens\\main.xml", factory));
-    root->SetActive(manager);
+    ASSERT_NO_FATAL_FAILURE(
+        OpenScreens("system\\cursors\\cursors.xml", "fonts\\fonts.xml", "screens\\main.xml", factory, manager));
     manager->Open("gallery");
     manager->Open("overlay");
     GuiScreen* const overlay = manager->Find("overlay");
     overlay->LoadHints("screens\\overlay_hints.xml");
     input.MoveTo(kMouseX, kMouseY);
 
-    device->Clear(0.0f, 0.0f, 0.0f);
-    device->BeginScene();
-    root->Apply();
-    root->Update();
-    overlay->DrawHint();
-    root->DrawCursor();
-    device->EndScene();
-    device->ReadBackBuffer(0, 0, 800, 600, &frame);
-    ASSERT_TRUE(frame.HasPixels());
-    WriteBmp(ArtifactPath("gui", "gallery.bmp"), 800, 600, frame.Pixels(), frame.Pitch(), 3);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame(
+        [&] {
+            root->Update();
+            overlay->DrawHint();
+            root->DrawCursor();
+        },
+        "gui", "gallery.bmp"));
     const render_test::Picture screen = render_test::PictureOf(frame);
 
     EXPECT_TRUE(render_test::Near(screen.At(10, 400), {0x1E, 0x32, 0x50}, 4));

@@ -1,4 +1,3 @@
-#include "graphics/ResourceManager.h"
 #include "graphics/TiledImage.h"
 #include "gui/FontTable.h"
 #include "gui/GuiADialogue.h"
@@ -11,27 +10,21 @@
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
 #include "gui/GuiStaticText.h"
-#include "platform/FileSystem.h"
 #include "tests/RenderDX8/RenderGlFixture.h"
 #include "tests/gui/GuiTestFiles.h"
-#include "tests/support/BmpWriter.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GuiGlTest.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
 using namespace gui_test;
-
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class NumberedHandler : public IGuiHandler {
 public:
@@ -48,50 +41,19 @@ u32 Bordered(const i32 w, const i32 h, const u32 inside, const u32 border, const
     return x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ? border : inside;
 }
 
-class GameControlsGlTest : public render_test::RenderGlTest {
+class GameControlsGlTest : public gl_test::WrittenGuiGlTest {
 protected:
-    void SetUp() override
-    {
-        render_test::RenderGlTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        if (!std::filesystem::exists(kDejaVu)) {
-            GTEST_SKIP() << "no DejaVu Sans";
-        }
-        WriteData();
-        fileSystem = std::make_unique<FileSystem>((folder.WindowsPath() + "\\").c_str());
-        g_fileSystem = fileSystem.get();
-        CreateResourceManager(true);
-        g_renderDevice = device;
-        root = std::make_unique<GuiRoot>();
-    }
-
     // Every texture goes before the renderer.
     void TearDown() override
     {
         page.reset();
         item.reset();
-        root.reset();
-        g_fileSystem = nullptr;
-        DestroyResourceManager();
-        render_test::RenderGlTest::TearDown();
+        gl_test::WrittenGuiGlTest::TearDown();
     }
 
-    void Write(const std::string& enginePath, const std::string& bytes) const
+    void WriteData() const override
     {
-        std::string relative = enginePath;
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        folder.Write(relative, bytes);
-    }
-
-    void WriteData() const
-    {
-        const std::string font = (folder.Path() / "sans.kfn").string();
-        const std::string command =
-            std::string(CALDREVIN_TOOLS_DIR) + "/fonttool " + kDejaVu + " 18 '" + font + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        Write("fonts\\sans.kfn", ReadFileBytes(font));
+        ASSERT_NO_FATAL_FAILURE(WriteFont());
         Write("fonts\\fonts.xml", RepeatedFontList(8, "sans.kfn"));
         const auto picture = [](const i32 w, const i32 h, const u32 inside, const u32 border) {
             return KimBytesOf(PaintedBitmap(
@@ -124,9 +86,6 @@ protected:
               "</page>");
     }
 
-    TempFolder folder;
-    std::unique_ptr<FileSystem> fileSystem;
-    std::unique_ptr<GuiRoot> root;
     std::unique_ptr<TiledImage> item;
     NumberedHandler* handler = new NumberedHandler();
     std::unique_ptr<GuiScreen> page;
@@ -169,14 +128,7 @@ TEST_F(GameControlsGlTest, TheGameControlsOnOnePage)
     page->SendMessage(9, kADialogueSetChoices, 4, reinterpret_cast<intptr_t>(choices));
     page->ControlById(9)->OnMouseMove(20, 25);
 
-    device->Clear(0.0f, 0.0f, 0.0f);
-    device->BeginScene();
-    root->Apply();
-    page->Draw();
-    device->EndScene();
-    device->ReadBackBuffer(0, 0, 800, 600, &frame);
-    ASSERT_TRUE(frame.HasPixels());
-    WriteBmp(ArtifactPath("gui", "game_controls.bmp"), 800, 600, frame.Pixels(), frame.Pitch(), 3);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame([&] { page->Draw(); }, "gui", "game_controls.bmp"));
     const render_test::Picture screen = render_test::PictureOf(frame);
 
     // The bar filled up to half, the knob under it.

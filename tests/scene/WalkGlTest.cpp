@@ -1,13 +1,12 @@
-#include "RenderDX8/RenderDx8.h"
 #include "graphics/RenderDevice.h"
 #include "platform/Bitmap.h"
-#include "tests/compat/d3d8/D3D8TestWindow.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
 #include "tests/scene/WalkFixture.h"
-#include "tests/support/BmpWriter.h"
+#include "tests/support/GlTestWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -16,8 +15,6 @@ using pano_test::FacePicture;
 using pano_test::Quoted;
 using pano_test::RunTool;
 using pano_test::ToolResult;
-
-constexpr float kScreen[4] = {0.0f, 0.0f, 800.0f, 600.0f};
 
 struct MeanColour {
     double r = 0.0;
@@ -31,7 +28,7 @@ class WalkGlTest : public WalkTest {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder();
+        folder = std::make_unique<TempFolder>();
         for (const int shift : {0, 2}) {
             std::string faces;
             for (int face = 0; face < 6; ++face) {
@@ -46,25 +43,11 @@ protected:
         }
     }
 
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        folder = nullptr;
-    }
+    static void TearDownTestSuite() { folder.reset(); }
 
     void SetUp() override
     {
-        ASSERT_NE(window.Handle(), nullptr);
-        ASSERT_TRUE(CreateRenderDevice(&device, ""));
-        ASSERT_TRUE(static_cast<RenderDx8*>(device)->InitWithHandle(window.Handle()));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        ASSERT_TRUE(device->SetDisplay(&mode)) << device->GetLastErrorText();
-        recordingDevice = g_renderDevice;
-        g_renderDevice = device;
-        SetDefaultRenderStates(device);
-        device->SetViewport(kScreen);
+        ASSERT_NO_FATAL_FAILURE(screen.Open());
         WriteNode("hall.kpn", ReadFileBytes(folder->Path() / "hall.kpn"));
         WriteNode("yard.kpn", ReadFileBytes(folder->Path() / "yard.kpn"));
         WriteNode("hall.xml", "<node type=\"pano\"><panorama file=\"hall.kpn\"/><hotspots>"
@@ -76,26 +59,21 @@ protected:
     void TearDown() override
     {
         scene.reset();
-        g_renderDevice = recordingDevice;
-        if (device != nullptr) {
-            DestroyRenderDevice(device);
-        }
+        screen.Close();
     }
 
     // One game frame after the clock has moved, drawn, read back and written as an artifact.
     MeanColour DrawFrame(const double seconds, const std::string& artifact)
     {
         clock.Advance(seconds);
-        device->BeginScene();
-        device->Clear(0.0f, 0.0f, 0.0f);
-        device->SetViewport(kScreen);
+        RenderDevice& device = *screen.Device();
+        device.BeginScene();
+        device.Clear(0.0f, 0.0f, 0.0f);
+        device.SetViewport(gl_test::kScreen);
         scene->Frame();
-        device->EndScene();
+        device.EndScene();
         Bitmap frame;
-        device->ReadBackBuffer(0, 0, 800, 600, &frame);
-        EXPECT_TRUE(frame.HasPixels());
-        WriteBmp(ArtifactPath("walk", artifact), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(),
-                 frame.Bpp() / 8);
+        EXPECT_TRUE(gl_test::ReadFrame(device, frame, "walk", artifact));
         return Mean(frame);
     }
 
@@ -118,13 +96,9 @@ protected:
         return {mean.r / count, mean.g / count, mean.b / count};
     }
 
-    static TempFolder* folder;
-    d3d8_test::TestWindow window;
-    RenderDevice* device = nullptr;
-    RenderDevice* recordingDevice = nullptr;
+    inline static std::unique_ptr<TempFolder> folder;
+    gl_test::GlTestWindow screen;
 };
-
-TempFolder* WalkGlTest::folder = nullptr;
 
 TEST_F(WalkGlTest, AClickTurnsTowardTheHotspotAndCrossFadesIntoTheNextNode)
 {
@@ -155,15 +129,15 @@ TEST_F(WalkGlTest, TheThumbnailIsTheGameViewAt150By75)
     LoadWalkScene();
     DrawFrame(0.0, "thumbnail_source.bmp");
     Bitmap thumbnail;
-    device->BeginScene();
-    device->Clear(0.0f, 0.0f, 0.0f);
+    RenderDevice& device = *screen.Device();
+    device.BeginScene();
+    device.Clear(0.0f, 0.0f, 0.0f);
     scene->RenderThumbnail(&thumbnail);
-    device->EndScene();
+    device.EndScene();
     ASSERT_TRUE(thumbnail.HasPixels());
     EXPECT_EQ(thumbnail.Width(), 150);
     EXPECT_EQ(thumbnail.Height(), 75);
-    WriteBmp(ArtifactPath("walk", "thumbnail.bmp"), thumbnail.Width(), thumbnail.Height(), thumbnail.Pixels(),
-             thumbnail.Pitch(), thumbnail.Bpp() / 8);
+    gl_test::SaveArtifact(thumbnail, "walk", "thumbnail.bmp");
     const MeanColour mean = Mean(thumbnail);
     EXPECT_GT(mean.r, 2.0 * mean.g) << "the hall's red front, small";
 }

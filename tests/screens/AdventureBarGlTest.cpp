@@ -2,32 +2,24 @@
 
 #include "game/AdventureMessage.h"
 #include "game/ItemTable.h"
-#include "graphics/ResourceManager.h"
 #include "graphics/TiledImage.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
-#include "platform/FileSystem.h"
 #include "tests/RenderDX8/RenderGlFixture.h"
 #include "tests/gui/GuiTestFiles.h"
-#include "tests/support/BmpWriter.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeGame.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GuiGlTest.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
 using namespace gui_test;
-
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 constexpr u32 kSceneColour = 0x3C6E46;
 constexpr u32 kBarColour = 0x281E14;
@@ -70,23 +62,14 @@ std::string AdventureScreen()
     return page;
 }
 
-class AdventureBarGlTest : public render_test::RenderGlTest {
+class AdventureBarGlTest : public gl_test::WrittenGuiGlTest {
 protected:
     void SetUp() override
     {
-        render_test::RenderGlTest::SetUp();
-        if (HasFatalFailure()) {
+        gl_test::WrittenGuiGlTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) {
             return;
         }
-        if (!std::filesystem::exists(kDejaVu)) {
-            GTEST_SKIP() << "no DejaVu Sans";
-        }
-        WriteData();
-        fileSystem = std::make_unique<FileSystem>((folder.WindowsPath() + "\\").c_str());
-        g_fileSystem = fileSystem.get();
-        CreateResourceManager(true);
-        g_renderDevice = device;
-        root = std::make_unique<GuiRoot>();
         g_game = &game;
         g_itemTable = &items;
     }
@@ -100,34 +83,18 @@ protected:
         for (i32 index = 0; index < items.Count(); ++index) {
             items.At(index).icon.Release();
         }
-        root.reset();
-        g_fileSystem = nullptr;
-        DestroyResourceManager();
-        render_test::RenderGlTest::TearDown();
+        gl_test::WrittenGuiGlTest::TearDown();
     }
 
-    void Write(const std::string& enginePath, const std::string& bytes) const
+    void WriteData() const override
     {
-        std::string relative = enginePath;
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        folder.Write(relative, bytes);
-    }
-
-    void WriteData() const
-    {
-        const std::string font = (folder.Path() / "sans.kfn").string();
-        const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/fonttool " + kDejaVu + " 18 '" + font + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        Write("fonts\\sans.kfn", ReadFileBytes(font));
+        ASSERT_NO_FATAL_FAILURE(WriteFont());
         Write("fonts\\fonts.xml", RepeatedFontList(8, "sans.kfn"));
         Write("screens\\button.kim", KimBytes(32, 32, 0xB4965A));
         Write("screens\\arrow.kim", KimBytes(24, 36, 0xD2C8A0));
         Write("screens\\adventure.xml", AdventureScreen());
     }
 
-    TempFolder folder;
-    std::unique_ptr<FileSystem> fileSystem;
-    std::unique_ptr<GuiRoot> root;
     FakeGame game;
     ItemTable items;
     std::unique_ptr<GuiScreen> page;
@@ -168,15 +135,12 @@ TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
     handler->OnMessage(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("The lamp is lit. Where does this key fit?"));
     page->UpdateHandler();
 
-    device->Clear(0.0f, 0.0f, 0.0f);
-    device->BeginScene();
-    root->Apply();
-    FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
-    page->Draw();
-    device->EndScene();
-    device->ReadBackBuffer(0, 0, 800, 600, &frame);
-    ASSERT_TRUE(frame.HasPixels());
-    WriteBmp(ArtifactPath("screens", "adventure_bar.bmp"), 800, 600, frame.Pixels(), frame.Pitch(), 3);
+    ASSERT_NO_FATAL_FAILURE(DrawFrame(
+        [&] {
+            FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
+            page->Draw();
+        },
+        "screens", "adventure_bar.bmp"));
     const render_test::Picture screen = render_test::PictureOf(frame);
 
     EXPECT_TRUE(render_test::Near(screen.At(400, 300), {0x3C, 0x6E, 0x46}, 3)) << "the scene shows through";

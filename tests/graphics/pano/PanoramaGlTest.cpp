@@ -1,16 +1,15 @@
-#include "RenderDX8/RenderDx8.h"
 #include "graphics/Panorama.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ViewCameras.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryFile.h"
 
-#include "tests/compat/d3d8/D3D8TestWindow.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
-#include "tests/support/BmpWriter.h"
+#include "tests/support/GlTestWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -23,7 +22,6 @@ using namespace pano_test;
 constexpr float kHalf = 4.95f;
 constexpr float kPixel = 9.9f / 768.0f;
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
-constexpr float kScreen[4] = {0.0f, 0.0f, 800.0f, 600.0f};
 // Samples this close to a colour edge of a face picture, or to a cube edge, are not judged.
 constexpr int kMargin = 6;
 
@@ -136,7 +134,7 @@ class PanoramaGlTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder();
+        folder = std::make_unique<TempFolder>();
         const std::string faces = WriteFacePictures(*folder);
         Picture(384, 256, {250, 250, 250}).Save(folder->Path() / "lamp.bmp");
         const ToolResult written =
@@ -146,28 +144,15 @@ protected:
         ASSERT_EQ(written.status, 0) << written.err;
     }
 
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        folder = nullptr;
-    }
+    static void TearDownTestSuite() { folder.reset(); }
 
     void SetUp() override
     {
-        ASSERT_NE(window.Handle(), nullptr);
-        ASSERT_TRUE(CreateRenderDevice(&device, ""));
-        ASSERT_TRUE(static_cast<RenderDx8*>(device)->InitWithHandle(window.Handle()));
-        DisplayMode mode;
-        mode.width = 800;
-        mode.height = 600;
-        ASSERT_TRUE(device->SetDisplay(&mode)) << device->GetLastErrorText();
-        g_renderDevice = device;
-        SetDefaultRenderStates(device);
-        device->SetViewport(kScreen);
+        ASSERT_NO_FATAL_FAILURE(screen.Open());
         MemoryFile file;
         ASSERT_TRUE(file.Open((folder->Path() / "cube.kpn").c_str()));
         ASSERT_TRUE(panorama.Read(file));
-        cameras.SetPerspective(62.0f * kDegree, 0.5f, 20000.0f, kScreen);
+        cameras.SetPerspective(62.0f * kDegree, 0.5f, 20000.0f, gl_test::kScreen);
         for (int face = 0; face < 6; ++face) {
             faces.push_back(FacePicture(face));
         }
@@ -176,8 +161,7 @@ protected:
     void TearDown() override
     {
         panorama.Clear();
-        g_renderDevice = nullptr;
-        DestroyRenderDevice(device);
+        screen.Close();
     }
 
     // Draws the panorama as the panorama node does and reads the frame back.
@@ -191,24 +175,22 @@ protected:
         camera.SetWorld(turnX * turnY);
         camera.RefreshFrustum();
 
-        device->BeginScene();
-        device->Clear(0.0f, 0.0f, 0.0f);
-        device->SetState(RenderState::CullMode, static_cast<u32>(CullMode::None));
-        device->SetState(RenderState::ZWriteEnable, 0);
-        device->SetState(RenderState::ZEnable, 0);
-        device->SetState(RenderState::Lighting, 0);
+        RenderDevice& device = *screen.Device();
+        device.BeginScene();
+        device.Clear(0.0f, 0.0f, 0.0f);
+        device.SetState(RenderState::CullMode, static_cast<u32>(CullMode::None));
+        device.SetState(RenderState::ZWriteEnable, 0);
+        device.SetState(RenderState::ZEnable, 0);
+        device.SetState(RenderState::Lighting, 0);
         const Matrix4 identity;
         const Matrix4 view = camera.View();
-        device->SetTransform(TransformKind::Projection, &camera.Projection());
-        device->SetTransform(TransformKind::World, &identity);
-        device->SetTransform(TransformKind::View, &view);
+        device.SetTransform(TransformKind::Projection, &camera.Projection());
+        device.SetTransform(TransformKind::World, &identity);
+        device.SetTransform(TransformKind::View, &view);
         panorama.Render(cameras);
-        device->EndScene();
+        device.EndScene();
 
-        device->ReadBackBuffer(0, 0, 800, 600, &frame);
-        ASSERT_TRUE(frame.HasPixels());
-        WriteBmp(ArtifactPath("pano", artifact), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(),
-                 frame.Bpp() / 8);
+        ASSERT_TRUE(gl_test::ReadFrame(device, frame, "pano", artifact));
     }
 
     Rgb ScreenAt(const int x, const int y) const
@@ -263,16 +245,13 @@ protected:
             << "screen (" << x << ", " << y << ")";
     }
 
-    static TempFolder* folder;
-    d3d8_test::TestWindow window;
-    RenderDevice* device = nullptr;
+    inline static std::unique_ptr<TempFolder> folder;
+    gl_test::GlTestWindow screen;
     Panorama panorama;
     ViewCameras cameras;
     std::vector<Picture> faces;
     Bitmap frame;
 };
-
-TempFolder* PanoramaGlTest::folder = nullptr;
 
 TEST_F(PanoramaGlTest, YawZeroShowsTheFrontUnmirrored)
 {
