@@ -231,8 +231,11 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
 
     const GLuint source = frame.ResolvedFramebuffer();
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only letterbox bars need the black: a picture that fills the window covers every pixel.
+    if (width != drawableWidth || height != drawableHeight) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
     const bool scaled = width != frameWidth || height != frameHeight;
     gl.BlitFramebuffer(0, 0, frameWidth, frameHeight, left, bottom + height, left + width, bottom,

@@ -1,0 +1,591 @@
+// bench-libs: app RenderDX8
+// The program's frame time on the sample adventure's first panorama node against a minimal
+// OpenGL program that draws six face textures of the same size as a cube around a perspective
+// camera, in the same run: mean and median of both and their ratio. Run headless:
+// SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_frame [frames] [queued]
+// The sample data is taken from the "Data" folder of the build (beside the bench folder), copied
+// to a temporary folder because the program writes its settings there; the program runs windowed.
+#include "app/Application.h"
+#include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32Module.h"
+#include "game/IGame.h"
+#include "graphics/PanoramaFace.h"
+#include "scene/PanoNode.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultFrames = 300;
+constexpr int kSettleFrames = 120;
+// The program also settles this long: the scene fades in for a second after the start.
+constexpr std::chrono::milliseconds kSettleTime {2500};
+// The logo, the menu and the adventure's start must be over by then.
+constexpr int kFrameLimit = 20000;
+// The left button is pressed and released every this many frames until the game is up.
+constexpr int kClickPeriod = 8;
+constexpr Uint8 kLeftButton = SDL_BUTTON_LEFT;
+
+// Both programs wait for the GPU at the time stamp, so that a renderer that queues its work
+// (llvmpipe) is timed for the frames it draws, not for the commands it takes; "queued" leaves the
+// wait out (the minimal program then never waits for its frames).
+struct Options {
+    int frames = kDefaultFrames;
+    bool finish = true;
+};
+
+Options ReadOptions(const int argc, char** const argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "queued") {
+            options.finish = false;
+        } else if (const int frames = std::atoi(argv[i]); frames >= 2) {
+            options.frames = frames;
+        } else {
+            std::fprintf(stderr, "bench_frame: \"%s\" ignored (a frame count of 2 or more, or \"queued\")\n", argv[i]);
+        }
+    }
+    return options;
+}
+
+struct Figures {
+    double meanMs = 0.0;
+    double medianMs = 0.0;
+    double minMs = 0.0;
+};
+
+// Frame times from consecutive time stamps taken at the same point of every frame.
+Figures FiguresOf(const std::vector<Clock::time_point>& stamps)
+{
+    std::vector<double> frames;
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        frames.push_back(std::chrono::duration<double, std::milli>(stamps[i] - stamps[i - 1]).count());
+    }
+    Figures figures;
+    if (frames.empty()) {
+        return figures;
+    }
+    figures.meanMs = std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(frames.size());
+    std::sort(frames.begin(), frames.end());
+    const std::size_t middle = frames.size() / 2;
+    figures.medianMs = frames.size() % 2 != 0 ? frames[middle] : (frames[middle - 1] + frames[middle]) / 2.0;
+    figures.minMs = frames.front();
+    return figures;
+}
+
+void PushButton(const Uint32 type)
+{
+    SDL_Window* const window = SDL_GL_GetCurrentWindow();
+    SDL_Event event {};
+    event.type = type;
+    event.button.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    event.button.button = kLeftButton;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    // A corner away from the menu's buttons.
+    event.button.x = 2;
+    event.button.y = 2;
+    SDL_PushEvent(&event);
+}
+
+void PushQuit()
+{
+    SDL_Event event {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+// Drives the real program from its present hook: skips the logo with clicks, starts a new game
+// once the game is up, lets the first node settle, then stamps the frames to be timed.
+class ProgramRun {
+public:
+    explicit ProgramRun(const Options& options) : wanted(options.frames), finish(options.finish)
+    {
+        stamps.reserve(static_cast<std::size_t>(wanted) + 1);
+    }
+
+    void OnPresent()
+    {
+        ++frame;
+        switch (phase) {
+        case Phase::Logo:
+            ClickThroughLogo();
+            break;
+        case Phase::Settle:
+            Settle();
+            break;
+        case Phase::Timing:
+            Stamp();
+            break;
+        case Phase::Done:
+            break;
+        }
+        if (phase != Phase::Done && frame > kFrameLimit) {
+            std::fprintf(stderr, "bench_frame: the first node was not reached in %d frames\n", kFrameLimit);
+            Finish();
+        }
+    }
+
+    bool Succeeded() const { return stamps.size() == static_cast<std::size_t>(wanted) + 1; }
+    const std::vector<Clock::time_point>& Stamps() const { return stamps; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int SwapInterval() const { return swapInterval; }
+    int Samples() const { return samples; }
+    int WindowWidth() const { return windowWidth; }
+    int WindowHeight() const { return windowHeight; }
+    unsigned CentreColour() const { return centreColour; }
+    const std::string& Renderer() const { return renderer; }
+
+private:
+    enum class Phase { Logo, Settle, Timing, Done };
+
+    void ClickThroughLogo()
+    {
+        if (g_game != nullptr) {
+            if (!g_game->NewGame()) {
+                std::fprintf(stderr, "bench_frame: the new game did not start\n");
+                Finish();
+                return;
+            }
+            phase = Phase::Settle;
+            settled = 0;
+            settleStart = Clock::now();
+            return;
+        }
+        if (frame % kClickPeriod == 2) {
+            PushButton(SDL_MOUSEBUTTONDOWN);
+        } else if (frame % kClickPeriod == 5) {
+            PushButton(SDL_MOUSEBUTTONUP);
+        }
+    }
+
+    void Settle()
+    {
+        if (++settled < kSettleFrames || Clock::now() - settleStart < kSettleTime) {
+            return;
+        }
+        width = static_cast<int>(D3D8Record().presentParameters.BackBufferWidth);
+        height = static_cast<int>(D3D8Record().presentParameters.BackBufferHeight);
+        samples = static_cast<int>(D3D8Record().presentParameters.MultiSampleType);
+        SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &windowWidth, &windowHeight);
+        swapInterval = SDL_GL_GetSwapInterval();
+        renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        phase = Phase::Timing;
+        Stamp();
+    }
+
+    void Stamp()
+    {
+        if (finish) {
+            glFinish();
+        }
+        stamps.push_back(Clock::now());
+        if (stamps.size() == static_cast<std::size_t>(wanted) + 1) {
+            ReadCentre();
+            Finish();
+        }
+    }
+
+    // The frame's centre pixel as 0xRRGGBB: a panorama is on screen when it is not black.
+    void ReadCentre()
+    {
+        unsigned char pixel[4] = {};
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        centreColour = (unsigned {pixel[0]} << 16) | (unsigned {pixel[1]} << 8) | unsigned {pixel[2]};
+    }
+
+    void Finish()
+    {
+        phase = Phase::Done;
+        PushQuit();
+    }
+
+    const int wanted;
+    const bool finish;
+    Phase phase = Phase::Logo;
+    int frame = 0;
+    int settled = 0;
+    Clock::time_point settleStart;
+    int width = 0;
+    int height = 0;
+    int swapInterval = 0;
+    int samples = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    unsigned centreColour = 0;
+    std::string renderer;
+    std::vector<Clock::time_point> stamps;
+};
+
+// The build's "Data" copied into a fresh temporary folder, removed again at the end.
+class DataCopy {
+public:
+    DataCopy()
+    {
+        char* const base = SDL_GetBasePath();
+        const std::filesystem::path benchFolder = base != nullptr ? std::filesystem::path(base) : std::filesystem::path();
+        SDL_free(base);
+        const std::filesystem::path source = benchFolder.parent_path().parent_path() / "Data";
+        std::error_code error;
+        if (benchFolder.empty() || !std::filesystem::is_directory(source)) {
+            std::fprintf(stderr, "bench_frame: no sample data at %s (build the sample_data target)\n",
+                source.c_str());
+            return;
+        }
+        folder = std::filesystem::temp_directory_path() / ("caldrevin_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
+        std::filesystem::remove_all(folder, error);
+        std::filesystem::create_directories(folder, error);
+        std::filesystem::copy(source, folder / "Data", std::filesystem::copy_options::recursive, error);
+        if (error) {
+            std::fprintf(stderr, "bench_frame: cannot copy the sample data: %s\n", error.message().c_str());
+            folder.clear();
+            return;
+        }
+        // Windowed, so that the program's window has its frame's size as the minimal program's has.
+        std::ofstream(folder / "Caldrevin.ini") << "[Display]\nFullScr=false\n";
+    }
+    DataCopy(const DataCopy&) = delete;
+    DataCopy& operator=(const DataCopy&) = delete;
+    ~DataCopy()
+    {
+        if (!folder.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    }
+
+    bool IsReady() const { return !folder.empty(); }
+    const std::filesystem::path& Folder() const { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
+bool RunProgram(ProgramRun& run, const DataCopy& data)
+{
+    SetModuleFolderForTesting(data.Folder().c_str());
+    D3D8Overrides().beforePresent = [&run] { run.OnPresent(); };
+    {
+        Application application;
+        application.Run();
+    }
+    D3D8Overrides() = {};
+    SetModuleFolderForTesting(nullptr);
+    return run.Succeeded();
+}
+
+// A face picture of its own colour with a grid, as RGBA rows.
+std::vector<unsigned char> FacePixels(const int face, const int side)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            unsigned char* const texel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side)
+                                                   + static_cast<std::size_t>(x)) * 4];
+            const bool line = x % 64 == 0 || y % 64 == 0;
+            texel[0] = static_cast<unsigned char>(line ? 255 : 40 * face + x * 100 / side);
+            texel[1] = static_cast<unsigned char>(line ? 255 : 200 - 30 * face);
+            texel[2] = static_cast<unsigned char>(line ? 255 : y * 200 / side);
+            texel[3] = 255;
+        }
+    }
+    return pixels;
+}
+
+// The cube's corners per face (counter-clockwise seen from inside), matching texture corners.
+constexpr float kFaceCorners[6][4][3] = {
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
+    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
+    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+};
+constexpr float kTexCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+SDL_GLContext CreateContext(SDL_Window* const window)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        context = SDL_GL_CreateContext(window);
+    }
+    return context;
+}
+
+void DrawCube(const GLuint (&textures)[6], const int width, const int height)
+{
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double nearPlane = 0.1;
+    const double top = nearPlane * std::tan(PanoNode::kFieldOfView / 2.0);
+    const double right = top * width / height;
+    glFrustum(-right, right, -top, top, nearPlane, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+    glScalef(kPanoramaHalfSize, kPanoramaHalfSize, kPanoramaHalfSize);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    for (int face = 0; face < 6; ++face) {
+        glBindTexture(GL_TEXTURE_2D, textures[face]);
+        glBegin(GL_QUADS);
+        for (int corner = 0; corner < 4; ++corner) {
+            glTexCoord2fv(kTexCorners[corner]);
+            glVertex3fv(kFaceCorners[face][corner]);
+        }
+        glEnd();
+    }
+}
+
+// The minimal program: its own window and context of the program's frame size, six face
+// textures with linear filtering, the cube drawn and swapped each frame.
+// The framebuffer calls of the present path, from the context.
+struct FramebufferApi {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+
+    bool Load()
+    {
+        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"));
+        deleteFramebuffers
+            = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"));
+        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        framebufferRenderbuffer
+            = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(SDL_GL_GetProcAddress("glFramebufferRenderbuffer"));
+        genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glGenRenderbuffers"));
+        deleteRenderbuffers
+            = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteRenderbuffers"));
+        bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(SDL_GL_GetProcAddress("glBindRenderbuffer"));
+        renderbufferStorage
+            = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glRenderbufferStorage"));
+        blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+        return genFramebuffers != nullptr && deleteFramebuffers != nullptr && bindFramebuffer != nullptr
+            && framebufferRenderbuffer != nullptr && genRenderbuffers != nullptr && deleteRenderbuffers != nullptr
+            && bindRenderbuffer != nullptr && renderbufferStorage != nullptr && blitFramebuffer != nullptr;
+    }
+};
+
+// A frame-sized colour and depth target, copied to the window as the program presents: blitted
+// over the whole window (scaled when the sizes differ), which then needs no clear.
+class OwnFramebuffer {
+public:
+    OwnFramebuffer(const FramebufferApi& functions, const int frameWidth, const int frameHeight)
+        : api(functions), width(frameWidth), height(frameHeight)
+    {
+        api.genRenderbuffers(2, buffers);
+        api.bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        api.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        api.bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        api.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        api.bindRenderbuffer(GL_RENDERBUFFER, 0);
+        api.genFramebuffers(1, &framebuffer);
+        api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    }
+    OwnFramebuffer(const OwnFramebuffer&) = delete;
+    OwnFramebuffer& operator=(const OwnFramebuffer&) = delete;
+    ~OwnFramebuffer()
+    {
+        api.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        api.deleteFramebuffers(1, &framebuffer);
+        api.deleteRenderbuffers(2, buffers);
+    }
+
+    void BindForDrawing() const { api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
+
+    void CopyToWindow(const int windowWidth, const int windowHeight) const
+    {
+        api.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        const bool scaled = windowWidth != width || windowHeight != height;
+        api.blitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+            scaled ? GL_LINEAR : GL_NEAREST);
+    }
+
+private:
+    const FramebufferApi& api;
+    const int width;
+    const int height;
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {};
+};
+
+// How the minimal program shows its frames: straight into a window of the frame's size, or
+// through a framebuffer of its own into a window of the program's window size.
+enum class MinimalPath { Direct, AsTheProgram };
+
+void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Options& options,
+    const OwnFramebuffer* const own, std::vector<Clock::time_point>& stamps)
+{
+    GLuint textures[6] = {};
+    glGenTextures(6, textures);
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<unsigned char> pixels = FacePixels(face, kPanoramaFacePixels);
+        glBindTexture(GL_TEXTURE_2D, textures[face]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPanoramaFacePixels, kPanoramaFacePixels, 0, GL_RGBA,
+            GL_UNSIGNED_BYTE, pixels.data());
+    }
+    stamps.clear();
+    stamps.reserve(static_cast<std::size_t>(options.frames) + 1);
+    for (int frame = 0; frame < kSettleFrames + options.frames + 1; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        if (own != nullptr) {
+            own->BindForDrawing();
+        }
+        DrawCube(textures, run.Width(), run.Height());
+        if (frame >= kSettleFrames) {
+            if (options.finish) {
+                glFinish();
+            }
+            stamps.push_back(Clock::now());
+        }
+        if (own != nullptr) {
+            own->CopyToWindow(run.WindowWidth(), run.WindowHeight());
+        }
+        SDL_GL_SwapWindow(window);
+    }
+    glDeleteTextures(6, textures);
+}
+
+// The minimal program: its own window and context, six face textures with linear filtering,
+// the cube drawn and swapped each frame.
+bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath path,
+    std::vector<Clock::time_point>& stamps)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bench_frame: %s\n", SDL_GetError());
+        return false;
+    }
+    const bool asTheProgram = path == MinimalPath::AsTheProgram;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, asTheProgram ? 0 : 24);
+    const int windowWidth = asTheProgram ? run.WindowWidth() : run.Width();
+    const int windowHeight = asTheProgram ? run.WindowHeight() : run.Height();
+    SDL_Window* const window = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        windowWidth, windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window != nullptr ? CreateContext(window) : nullptr;
+    bool drawn = false;
+    FramebufferApi api;
+    if (context == nullptr) {
+        std::fprintf(stderr, "bench_frame: no OpenGL context: %s\n", SDL_GetError());
+    } else if (asTheProgram && !api.Load()) {
+        std::fprintf(stderr, "bench_frame: no framebuffer objects\n");
+    } else {
+        SDL_GL_SetSwapInterval(run.SwapInterval());
+        if (asTheProgram) {
+            const OwnFramebuffer own(api, run.Width(), run.Height());
+            DrawMinimalFrames(window, run, options, &own, stamps);
+        } else {
+            DrawMinimalFrames(window, run, options, nullptr, stamps);
+        }
+        drawn = glGetError() == GL_NO_ERROR;
+    }
+    if (context != nullptr) {
+        SDL_GL_DeleteContext(context);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return drawn;
+}
+
+void PrintFigures(const char* const name, const Figures& figures)
+{
+    std::printf("%-24s mean %8.3f ms  median %8.3f ms  min %8.3f ms\n", name, figures.meanMs, figures.medianMs,
+        figures.minMs);
+}
+
+}  // namespace
+
+int main(const int argc, char** const argv)
+{
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const Options options = ReadOptions(argc, argv);
+
+    const DataCopy data;
+    if (!data.IsReady()) {
+        return 1;
+    }
+    ProgramRun run(options);
+    if (!RunProgram(run, data)) {
+        std::fprintf(stderr, "bench_frame: the program's frames were not timed\n");
+        return 1;
+    }
+    // The minimal program runs twice after the program, around its run through the program's
+    // present path, to show the drift of a shared machine; its figures are the means of both runs.
+    std::vector<Clock::time_point> first;
+    std::vector<Clock::time_point> second;
+    std::vector<Clock::time_point> asTheProgram;
+    if (!RunMinimal(run, options, MinimalPath::Direct, first)
+        || !RunMinimal(run, options, MinimalPath::AsTheProgram, asTheProgram)
+        || !RunMinimal(run, options, MinimalPath::Direct, second)) {
+        std::fprintf(stderr, "bench_frame: the minimal program failed\n");
+        return 1;
+    }
+    const Figures program = FiguresOf(run.Stamps());
+    const Figures minimalFirst = FiguresOf(first);
+    const Figures minimalSecond = FiguresOf(second);
+    const Figures minimal {(minimalFirst.meanMs + minimalSecond.meanMs) / 2.0,
+        (minimalFirst.medianMs + minimalSecond.medianMs) / 2.0, std::min(minimalFirst.minMs, minimalSecond.minMs)};
+
+    std::printf("%s; frame %dx%d (%d samples) in a %dx%d window, swap interval %d, %d timed frames%s, faces %dx%d, "
+                "centre pixel #%06x\n",
+        run.Renderer().c_str(), run.Width(), run.Height(), run.Samples(), run.WindowWidth(), run.WindowHeight(),
+        run.SwapInterval(), options.frames,
+        options.finish ? " (finished)" : " (queued)", kPanoramaFacePixels, kPanoramaFacePixels, run.CentreColour());
+    PrintFigures("program (first node)", program);
+    PrintFigures("minimal OpenGL (run 1)", minimalFirst);
+    PrintFigures("minimal OpenGL (run 2)", minimalSecond);
+    PrintFigures("minimal OpenGL", minimal);
+    // Not part of the ratio: the minimal frame presented through a framebuffer as the program does.
+    PrintFigures("minimal, program present", FiguresOf(asTheProgram));
+    const double meanRatio = minimal.meanMs > 0.0 ? program.meanMs / minimal.meanMs : 0.0;
+    const double medianRatio = minimal.medianMs > 0.0 ? program.medianMs / minimal.medianMs : 0.0;
+    std::printf("ratio program / minimal: mean %.2f, median %.2f (target 1.20)\n", meanRatio, medianRatio);
+    return 0;
+}
