@@ -101,14 +101,22 @@ i32 Application::Run()
                 try {
                     if (InitEngine()) {
                         mainWindow.PumpMessages(this);
+                    } else {
+                        cannotRun = true;
                     }
                 } catch (IException* exception) {
                     exception->Show();
                     exception->Release();
+                    cannotRun = true;
                 }
                 Shutdown();
                 mainWindow.Destroy();
+            } else {
+                cannotRun = true;
             }
+            mainWindow.Unregister();
+        } else {
+            cannotRun = true;
         }
     }
     ReleaseData();
@@ -117,7 +125,7 @@ i32 Application::Run()
     g_settings->Write();
     delete g_settings;
     g_settings = nullptr;
-    return fatalDataError ? 1 : 0;
+    return cannotRun ? 1 : 0;
 }
 
 bool Application::InitData()
@@ -128,17 +136,22 @@ bool Application::InitData()
         std::string diskPath;
         ToDiskPath(dataPath, diskPath);
         std::fprintf(stderr, "caldrevin: the data folder \"%s\" is missing\n", diskPath.c_str());
-        fatalDataError = true;
+        cannotRun = true;
         return false;
     }
     g_fileSystem = CreateFileSystem(kDataFolder);
     if (g_fileSystem == nullptr) {
+        cannotRun = true;
         return false;
     }
     g_fileSystem->Mount(kSystemPackage);
     LoadLanguage(*g_settings);
     g_appInfo = new AppInfo();
-    return g_appInfo->Init();
+    if (!g_appInfo->Init()) {
+        cannotRun = true;
+        return false;
+    }
+    return true;
 }
 
 bool Application::InitEngine()
@@ -169,7 +182,7 @@ bool Application::InitEngine()
     }
     intro = new IntroMovie();
     if (!intro->Start()) {
-        fatalDataError = true;
+        cannotRun = true;
         return false;
     }
     return true;
@@ -268,5 +281,7 @@ void Application::Shutdown()
 void Application::ReleaseData()
 {
     delete g_appInfo;
+    g_appInfo = nullptr;
     delete g_fileSystem;
+    g_fileSystem = nullptr;
 }

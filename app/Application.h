@@ -34,8 +34,9 @@ private:
     IntroMovie* intro = nullptr;
     Game* game = nullptr;
     PerfCounter fpsCounter;
-    // Set when the program cannot run at all (no "Data" folder, no logo movie): the exit status is 1.
-    bool fatalDataError = false;
+    // Set when the program cannot run at all (no "Data" folder, no window, no display, no logo
+    // movie) or ends on a reported exception: the exit status is 1.
+    bool cannotRun = false;
 };
 
 // The program folder followed by "\Data\Bin", in a program-wide buffer.

@@ -28,6 +28,11 @@ ATOM Window::Register() const
     return RegisterClassA(&windowClass);
 }
 
+bool Window::Unregister() const
+{
+    return UnregisterClassA(className.c_str(), GetModuleHandleA(nullptr)) != FALSE;
+}
+
 bool Window::Create(const i32 x, const i32 y, const i32 width, const i32 height)
 {
     hwnd = CreateWindowExA(0, className.c_str(), title.c_str(), windowStyle, x, y, width, height, parent, nullptr,

@@ -27,6 +27,8 @@ public:
 
     // Nonzero on success.
     ATOM Register() const;
+    // Frees the class name once the window is destroyed, so that a later start registers it again.
+    bool Unregister() const;
     bool Create(i32 x, i32 y, i32 width, i32 height);
     // Destroys the window; the object stays and may create another.
     void Destroy();

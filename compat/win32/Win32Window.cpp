@@ -230,6 +230,22 @@ ATOM RegisterClassA(const WNDCLASSA* const windowClass)
     return static_cast<ATOM>(classes.size());
 }
 
+BOOL UnregisterClassA(const LPCSTR className, HINSTANCE)
+{
+    WindowLayer& layer = Layer();
+    const WindowClass* const windowClass = FindClass(className);
+    if (windowClass == nullptr) {
+        return FALSE;
+    }
+    const bool inUse = std::any_of(layer.windows.begin(), layer.windows.end(),
+        [className](const auto& record) { return SameClassName(record->className, className); });
+    if (inUse) {
+        return FALSE;
+    }
+    std::erase_if(layer.classes, [windowClass](const WindowClass& entry) { return &entry == windowClass; });
+    return TRUE;
+}
+
 HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, const DWORD style, const int x,
     const int y, const int width, const int height, HWND, HMENU, HINSTANCE, void*)
 {
@@ -254,6 +270,7 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
     record->sdlWindow = sdlWindow;
     record->sdlWindowId = SDL_GetWindowID(sdlWindow);
     record->procedure = windowClass->procedure;
+    record->className = windowClass->name;
     const HWND window = record.get();
     layer.windows.push_back(std::move(record));
     ApplyClassCursor(windowClass->cursor);

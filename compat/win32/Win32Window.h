@@ -137,6 +137,9 @@ HGDIOBJ GetStockObject(int object);
 
 // Zero when the class name is taken or the class lacks a name or a procedure.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
+// Frees the class name for another registration. FALSE when no such class is registered or a
+// window of the class is still open.
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // Sends WM_CREATE before it returns. The window starts hidden. WS_POPUP makes it borderless.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);

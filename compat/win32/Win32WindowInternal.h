@@ -6,10 +6,13 @@
 
 #include <SDL.h>
 
+#include <string>
+
 struct HWND__ {
     SDL_Window* sdlWindow = nullptr;
     Uint32 sdlWindowId = 0;
     WNDPROC procedure = nullptr;
+    std::string className;
     bool visible = false;
 };
 

@@ -139,6 +139,23 @@ TEST_F(WindowMessagesTest, ClassNamesAreUniqueAndCreationNeedsARegisteredClass)
         nullptr);
 }
 
+TEST_F(WindowMessagesTest, AClassIsUnregisteredOnlyWithoutOpenWindowsAndThenRegistersAgain)
+{
+    EXPECT_EQ(UnregisterClassA(className.c_str(), nullptr), FALSE) << "its window is open";
+    EXPECT_EQ(UnregisterClassA("NoSuchClass", nullptr), FALSE);
+    ASSERT_EQ(DestroyWindow(window), TRUE);
+    window = nullptr;
+    EXPECT_EQ(UnregisterClassA(className.c_str(), nullptr), TRUE);
+    EXPECT_EQ(CreateWindowExA(0, className.c_str(), "x", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.lpszClassName = className.c_str();
+    EXPECT_NE(RegisterClassA(&windowClass), 0) << "the name is free again";
+    window = Create(WS_POPUP);
+    EXPECT_NE(window, nullptr);
+}
+
 struct KeyCase {
     const char* name;
     SDL_Scancode scancode;
