@@ -36,13 +36,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,11 +62,43 @@ constexpr i32 kCentreY = kHeight / 2;
 constexpr i32 kSceneBottom = 540;
 constexpr const char* kVariables[] = {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on"};
 
-std::atomic<LONGLONG> g_clockTicks {0};
+// The program's clock: 20 ms per presented frame. A wait that polls the clock many times within
+// one frame (a movie pacing its next picture) sees it creep on by a millisecond per read, so it
+// cannot hang on a clock that only moves between frames; the next frame starts after the creep.
+class ScriptClockState {
+public:
+    LONGLONG Read()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++readsThisFrame;
+        if (readsThisFrame > kFreeReads) {
+            creep += kCreepTicks;
+        }
+        return ticks + creep;
+    }
+
+    void NextFrame()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ticks += std::max(kFrameTicks, creep + 1);
+        creep = 0;
+        readsThisFrame = 0;
+    }
+
+private:
+    static constexpr LONGLONG kFreeReads = 500;
+    static constexpr LONGLONG kCreepTicks = 1'000'000;
+    std::mutex mutex;
+    LONGLONG ticks = 0;
+    LONGLONG creep = 0;
+    LONGLONG readsThisFrame = 0;
+};
+
+ScriptClockState g_clock;
 
 LONGLONG ScriptClock()
 {
-    return g_clockTicks.load();
+    return g_clock.Read();
 }
 
 struct Point {
@@ -280,7 +312,7 @@ public:
     // Called before each presented frame.
     void OnFrame()
     {
-        g_clockTicks += kFrameTicks;
+        g_clock.NextFrame();
         if (!entered) {
             // The pointer enters the window first, as the desktop reports it.
             entered = true;
