@@ -40,22 +40,9 @@ bool ReadHeader(Stream& stream, KanHeader& out)
     return true;
 }
 
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-f64 SecondsSince(const i64 startTicks)
-{
-    if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
-        return 0.0;
-    }
-    return static_cast<f64>(g_engineClock->Now() - startTicks) / static_cast<f64>(g_engineClock->Frequency());
-}
-
 }  // namespace
 
-AnimatedImage::AnimatedImage() : startTicks(ClockNow()) {}
+AnimatedImage::AnimatedImage() : startTicks(EngineClockNow()) {}
 
 AnimatedImage::~AnimatedImage()
 {
@@ -130,7 +117,7 @@ void AnimatedImage::Play(const bool looping)
     loop = looping ? 1 : 0;
     playing = 1;
     frame = -1;
-    startTicks = ClockNow();
+    startTicks = EngineClockNow();
 }
 
 void AnimatedImage::Update()
@@ -140,7 +127,7 @@ void AnimatedImage::Update()
     }
     f64 index = frame >= 0 ? frame : 0;
     if (playing != 0) {
-        const f64 position = std::trunc(SecondsSince(startTicks) / duration * frameCount);
+        const f64 position = std::trunc(EngineSecondsSince(startTicks) / duration * frameCount);
         if (position >= frameCount && loop == 0) {
             playing = 0;
             return;

@@ -27,7 +27,7 @@ f64 SecondsSince(const i64 start)
     if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
         return kFadeSeconds + 1.0;
     }
-    return static_cast<f64>(g_engineClock->Now() - start) / static_cast<f64>(g_engineClock->Frequency());
+    return EngineSecondsSince(start);
 }
 
 u32 WhiteWithAlpha(const u8 alpha)
@@ -76,7 +76,7 @@ bool GuiAStatic::ShowPicture(const i32 number, const bool fade)
     if (fade) {
         fading = 1;
         previous = current;
-        fadeStart = g_engineClock != nullptr ? g_engineClock->Now() : 0;
+        fadeStart = EngineClockNow();
     }
     current = number == 0 ? nullptr : &pictures[number - 1];
     return true;

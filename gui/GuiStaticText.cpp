@@ -234,7 +234,7 @@ f64 GuiStaticText::ScrollSeconds() const
     if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
         return 1.0;
     }
-    return static_cast<f64>(g_engineClock->Now() - scrollStart) / static_cast<f64>(g_engineClock->Frequency());
+    return EngineSecondsSince(scrollStart);
 }
 
 void GuiStaticText::Draw()

@@ -67,7 +67,7 @@ void DestroyEngineClock()
 
 void ClockFrameTimer::Start()
 {
-    start = g_engineClock != nullptr ? g_engineClock->Now() : 0;
+    start = EngineClockNow();
     delta = 0.0f;
     last = 0.0f;
 }
@@ -82,4 +82,17 @@ bool ClockFrameTimer::Tick()
     delta = elapsed - last;
     last = elapsed;
     return delta > 0.0f;
+}
+
+i64 EngineClockNow()
+{
+    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
+}
+
+f64 EngineSecondsSince(const i64 ticks)
+{
+    if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
+        return 0.0;
+    }
+    return static_cast<f64>(g_engineClock->Now() - ticks) / static_cast<f64>(g_engineClock->Frequency());
 }

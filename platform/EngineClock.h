@@ -24,6 +24,11 @@ private:
 
 extern EngineClock* g_engineClock;
 
+// Game time now in ticks; 0 without a clock.
+i64 EngineClockNow();
+// Seconds of game time since a reading of EngineClockNow; 0 without a clock.
+f64 EngineSecondsSince(i64 ticks);
+
 // Creates g_engineClock (kept when it exists already); false when memory is refused.
 bool CreateEngineClock();
 void DestroyEngineClock();

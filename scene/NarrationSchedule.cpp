@@ -11,11 +11,6 @@ namespace {
 
 constexpr f32 kStartDelay = 0.8f;
 
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
 }  // namespace
 
 f32 NarrationSchedule::StartSeconds(const char* const word)
@@ -54,7 +49,7 @@ void NarrationSchedule::Reset()
     for (Entry& entry : entries) {
         entry.played = false;
     }
-    start = ClockNow();
+    start = EngineClockNow();
 }
 
 void NarrationSchedule::Update()
@@ -62,7 +57,7 @@ void NarrationSchedule::Update()
     if (entries.empty() || g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
         return;
     }
-    const f64 elapsed = static_cast<f64>(ClockNow() - start) / static_cast<f64>(g_engineClock->Frequency());
+    const f64 elapsed = EngineSecondsSince(start);
     for (Entry& entry : entries) {
         if (!entry.played && entry.start <= elapsed) {
             entry.played = true;

@@ -26,7 +26,7 @@ constexpr i32 kThumbnailHeight = 75;
 Scene::Scene(IGame* const owner)
     : game(owner)
 {
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
     musicStart = startTime;
     soundFadeStart = startTime;
 }
@@ -117,7 +117,7 @@ bool Scene::Enter(const char* const nodeName)
         return false;
     }
     SwitchAmbient(current->GetAmbient());
-    musicStart = SceneClockNow();
+    musicStart = EngineClockNow();
     if (game != nullptr) {
         game->SetVariable("jump_map", 0);
     }
@@ -159,11 +159,11 @@ void Scene::SwitchAmbient(const i32 id)
 
 void Scene::RepeatMusic()
 {
-    if (music == nullptr || musicPaused || SceneSecondsSince(musicStart) < static_cast<f64>(musicNext)) {
+    if (music == nullptr || musicPaused || EngineSecondsSince(musicStart) < static_cast<f64>(musicNext)) {
         return;
     }
     music->sound->Play(false);
-    musicStart = SceneClockNow();
+    musicStart = EngineClockNow();
     musicNext = static_cast<i32>(music->sound->GetDuration() + static_cast<f32>(musicDelay));
 }
 

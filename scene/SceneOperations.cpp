@@ -195,7 +195,7 @@ f32 Scene::TurnTo(const f32 pitch, const f32 yaw)
     }
     const f32* const rotation = current->GetRotation();
     turn.Begin(rotation[0], rotation[1], std::clamp(pitch, -ViewTurn::kMaxPitch, ViewTurn::kMaxPitch), yaw);
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
     turning = true;
     return turn.seconds;
 }
@@ -206,7 +206,7 @@ void Scene::UpdateTurn()
         turning = false;
         return;
     }
-    const f64 elapsed = SceneSecondsSince(startTime);
+    const f64 elapsed = EngineSecondsSince(startTime);
     f32 rotation[3];
     turn.RotationAt(elapsed, rotation);
     current->SetRotation(rotation);
@@ -221,7 +221,7 @@ void Scene::PlayMusic()
         return;
     }
     music->sound->Play(false);
-    musicStart = SceneClockNow();
+    musicStart = EngineClockNow();
     musicNext = static_cast<i32>(music->sound->GetDuration() + static_cast<f32>(musicDelay));
 }
 
@@ -232,7 +232,7 @@ void Scene::StopMusic()
     }
     music->sound->Resume();
     music->sound->Stop();
-    musicStart = SceneClockNow();
+    musicStart = EngineClockNow();
     musicNext = musicDelay;
 }
 
@@ -240,14 +240,14 @@ void Scene::FadeOutSounds()
 {
     musicPaused = true;
     soundFadeMode = kFadingOut;
-    soundFadeStart = SceneClockNow();
+    soundFadeStart = EngineClockNow();
 }
 
 void Scene::FadeInSounds()
 {
     musicPaused = false;
     soundFadeMode = kFadingIn;
-    soundFadeStart = SceneClockNow();
+    soundFadeStart = EngineClockNow();
 }
 
 void Scene::PauseMusic()
@@ -257,7 +257,7 @@ void Scene::PauseMusic()
     }
     musicPaused = true;
     musicPauseMode = kFadingOut;
-    soundFadeStart = SceneClockNow();
+    soundFadeStart = EngineClockNow();
 }
 
 void Scene::ResumeMusic()
@@ -267,21 +267,21 @@ void Scene::ResumeMusic()
     }
     musicPaused = false;
     musicPauseMode = kFadingIn;
-    soundFadeStart = SceneClockNow();
+    soundFadeStart = EngineClockNow();
 }
 
 void Scene::UpdateSoundFade()
 {
-    SetSceneSoundFactors(SoundFadeFactor(soundFadeMode, SceneSecondsSince(soundFadeStart)), true);
-    if (SceneSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
+    SetSceneSoundFactors(SoundFadeFactor(soundFadeMode, EngineSecondsSince(soundFadeStart)), true);
+    if (EngineSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
         soundFadeMode = kNoFade;
     }
 }
 
 void Scene::UpdateMusicPause()
 {
-    SetSceneSoundFactors(SoundFadeFactor(musicPauseMode, SceneSecondsSince(soundFadeStart)), false);
-    if (SceneSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
+    SetSceneSoundFactors(SoundFadeFactor(musicPauseMode, EngineSecondsSince(soundFadeStart)), false);
+    if (EngineSecondsSince(soundFadeStart) > kSoundFadeSeconds) {
         musicPauseMode = kNoFade;
     }
 }
@@ -314,7 +314,7 @@ void Scene::StartSceneFade(const bool in)
 {
     sceneFade = true;
     fadeIn = in;
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
 }
 
 void Scene::StartFade(const bool in, ICallback* const callback, void* const arg, const bool sound, const f32 seconds)
@@ -327,7 +327,7 @@ void Scene::StartFade(const bool in, ICallback* const callback, void* const arg,
     fadeSeconds = seconds;
     scriptedFade = true;
     inputLocked = true;
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
 }
 
 void Scene::CancelFadeCallback()
@@ -345,7 +345,7 @@ void Scene::RenderFade()
 {
     const bool scripted = scriptedFade;
     const f64 duration = scripted ? static_cast<f64>(fadeSeconds) : static_cast<f64>(kSceneFadeSeconds);
-    const f64 elapsed = SceneSecondsSince(startTime);
+    const f64 elapsed = EngineSecondsSince(startTime);
     f32 level = 0.0f;
     ICallback* notify = nullptr;
     void* notifyArg = nullptr;

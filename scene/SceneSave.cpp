@@ -44,7 +44,7 @@ bool Scene::RestoreState(const SceneSaveState& state)
     if (state.inSubView) {
         if (SceneNode* const back = FindNode(backNodeName); back != nullptr) {
             SwitchAmbient(back->GetAmbient());
-            musicStart = SceneClockNow();
+            musicStart = EngineClockNow();
             back->SetRotation(state.backRotation);
         }
     }

@@ -5,16 +5,7 @@
 
 TimedCallbackList* g_timedCallbacks = nullptr;
 
-namespace {
-
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-}  // namespace
-
-TimedCallbackList::TimedCallbackList() : start(ClockNow()) {}
+TimedCallbackList::TimedCallbackList() : start(EngineClockNow()) {}
 
 TimedCallbackList::~TimedCallbackList()
 {
@@ -23,10 +14,7 @@ TimedCallbackList::~TimedCallbackList()
 
 f64 TimedCallbackList::ElapsedSeconds() const
 {
-    if (g_engineClock == nullptr || g_engineClock->Frequency() <= 0) {
-        return 0.0;
-    }
-    return static_cast<f64>(g_engineClock->Now() - start) / static_cast<f64>(g_engineClock->Frequency());
+    return EngineSecondsSince(start);
 }
 
 bool TimedCallbackList::Add(const f32 delaySeconds, ICallback* target, void* arg)

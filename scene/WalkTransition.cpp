@@ -118,14 +118,14 @@ void Scene::DecideWalkTurn()
     Vec3 centre;
     current->GetHoveredHotspotCenter(&centre);
     turn.Begin(rotation[0], rotation[1], 0.0f, YawToward(centre.x, centre.y, centre.z, rotation[1]));
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
     SetCursorInput(false);
     transitionState = kTurning;
 }
 
 bool Scene::UpdateWalkTurn()
 {
-    const f64 elapsed = SceneSecondsSince(startTime);
+    const f64 elapsed = EngineSecondsSince(startTime);
     f32 rotation[3];
     turn.RotationAt(elapsed, rotation);
     current->SetRotation(rotation);
@@ -160,7 +160,7 @@ bool Scene::EnterWalkTarget()
     }
     StartAmbientCrossFade(next->GetAmbient());
     SetAlphaBlend(true);
-    startTime = SceneClockNow();
+    startTime = EngineClockNow();
     transitionState = kFirstCrossFadeFrame;
     const bool fromPanorama = current != nullptr && current->IsPanorama();
     stepPlayed = !fromPanorama && !next->IsPanorama();
@@ -185,10 +185,10 @@ void Scene::UpdateCrossFade()
     f64 elapsed = 0.0;
     if (transitionState == kFirstCrossFadeFrame) {
         // The cross-fade's clock starts after the enter, which may have been slow.
-        startTime = SceneClockNow();
+        startTime = EngineClockNow();
         transitionState = kCrossFading;
     } else {
-        elapsed = SceneSecondsSince(startTime);
+        elapsed = EngineSecondsSince(startTime);
     }
     PlayStepSound(elapsed);
     // A step time of 0 ends the cross-fade at once.
