@@ -1,0 +1,92 @@
+#include "graphics/Mesh.h"
+#include "tests/graphics/pano/PanoramaFixtures.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using pano_test::Quoted;
+using pano_test::RunTool;
+using pano_test::ToolResult;
+
+class MeshtoolTest : public testing::Test {
+protected:
+    ToolResult Meshtool(const std::string& arguments) const { return RunTool(folder, "meshtool", arguments); }
+    std::string Path(const std::string& name) const { return Quoted(folder.Path() / name); }
+    std::string DiskPath(const std::string& name) const { return (folder.Path() / name).string(); }
+
+    TempFolder folder;
+};
+
+TEST_F(MeshtoolTest, ShapesReadBackThroughTheEngineWithSeveralRuns)
+{
+    struct Case {
+        const char* arguments;
+        i32 subMeshes;
+        u32 firstIndices;
+        BoundingBox box;
+    };
+    const Case cases[] = {
+        {"box X --size 2 4 6 --centre 1 0 0", 2, 24, BoundingBox({0, -2, -3}, {2, 2, 3})},
+        {"box X --swap-corners", 2, 24, BoundingBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})},
+        {"grid X --cells 4 --size 2", 1, 96, BoundingBox({-1, 0, -1}, {1, 0, 1})},
+        {"tube X --segments 8 --rings 4 --radius 1 --height 3", 1, 192, BoundingBox({-1, 0, -1}, {1, 3, 1})},
+    };
+    for (const Case& c : cases) {
+        std::string arguments = c.arguments;
+        arguments.replace(arguments.find(" X"), 2, " " + Path("shape.kms"));
+        const ToolResult written = Meshtool(arguments);
+        ASSERT_EQ(written.status, 0) << written.err;
+        Mesh mesh;
+        ASSERT_TRUE(mesh.LoadFile(DiskPath("shape.kms").c_str())) << c.arguments;
+        ASSERT_EQ(mesh.SubMeshCount(), c.subMeshes) << c.arguments;
+        EXPECT_EQ(mesh.SubMeshAt(0).indices.size(), c.firstIndices) << c.arguments;
+        EXPECT_GE(mesh.SubMeshAt(0).ranges.size(), 1u);
+        EXPECT_EQ(mesh.MaterialNameCount(), 2);
+        mesh.RecomputeBounds();
+        EXPECT_NEAR(mesh.Box().min.x, c.box.min.x, 1e-5f) << c.arguments;
+        EXPECT_NEAR(mesh.Box().max.y, c.box.max.y, 1e-5f) << c.arguments;
+        EXPECT_NEAR(mesh.Box().max.z, c.box.max.z, 1e-5f) << c.arguments;
+        for (i32 i = 0; i < mesh.SubMeshCount(); ++i) {
+            const SubMesh& subMesh = mesh.SubMeshAt(i);
+            EXPECT_LE(subMesh.box.min.x, subMesh.box.max.x) << c.arguments;
+            EXPECT_LE(subMesh.box.min.y, subMesh.box.max.y) << c.arguments;
+        }
+    }
+}
+
+TEST_F(MeshtoolTest, InfoPrintsWhatTheReaderSees)
+{
+    ASSERT_EQ(Meshtool("box " + Path("box.kms") + " --materials Wood,METAL").status, 0);
+    const ToolResult info = Meshtool("info " + Path("box.kms"));
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("submeshes 2 materials 2"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("material 1 \"METAL\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("submesh 1 \"Caps\" vertices 8 indices 12 ranges 1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("  range 1 material 1 indices 12"), std::string::npos) << info.out;
+}
+
+TEST_F(MeshtoolTest, FilesThatDoNotFitAndBadArgumentsEndWithStatusOne)
+{
+    folder.Write("junk.kms", "KMS10\xff\xff\xff\x7f");
+    folder.Write("text.kms", "hello");
+    const std::string cases[] = {
+        "info " + Path("junk.kms"),
+        "info " + Path("text.kms"),
+        "info " + Path("missing.kms"),
+        "box " + Path("b.kms") + " --size 1 2",
+        "tube " + Path("t.kms") + " --segments 400 --rings 400",
+        "grid " + Path("g.kms") + " --wobble",
+        "cone " + Path("c.kms"),
+    };
+    for (const std::string& arguments : cases) {
+        const ToolResult result = Meshtool(arguments);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_FALSE(result.err.empty()) << arguments;
+    }
+}
+
+}  // namespace
