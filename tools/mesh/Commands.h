@@ -8,6 +8,7 @@ class Mesh;
 
 // Each returns the exit status: 0, or 1 after a message on standard error.
 int WriteShape(const std::string& shape, const std::string& out, Arguments& arguments);
+int WriteAnim(const std::string& out, Arguments& arguments);
 int PrintInfo(const std::string& path);
 
 // Writes the mesh to a disk file; false with a message when it cannot be written.

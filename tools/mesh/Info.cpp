@@ -1,3 +1,4 @@
+#include "graphics/Animation.h"
 #include "graphics/Mesh.h"
 #include "platform/DiskFile.h"
 #include "tools/mesh/Commands.h"
@@ -40,6 +41,42 @@ int PrintMesh(const std::string& path)
     return 0;
 }
 
+int PrintAnimation(const std::string& path, const char version)
+{
+    Animation animation;
+    if (!animation.LoadFile(path.c_str())) {
+        return Fail(path + " is not an animation the engine reads (\"KSA10\"/\"KSA11\", counts and indices that fit)");
+    }
+    std::printf("animation %s version 1%c length %g\n", path.c_str(), version, animation.Length());
+    std::printf("bindings %d tracks %d\n", animation.BindingCount(), animation.TrackCount());
+    for (i32 i = 0; i < animation.BindingCount(); ++i) {
+        const SkinBinding& binding = animation.BindingAt(i);
+        if (binding.skinned == 0) {
+            std::printf("binding %d \"%s\" rigid track %u\n", i, binding.name, binding.trackIndex);
+            continue;
+        }
+        std::size_t pairs = 0;
+        for (const SkinWeights& set : binding.weightSets) {
+            pairs += set.pairs.size();
+        }
+        std::printf("binding %d \"%s\" skinned sets %zu pairs %zu\n", i, binding.name, binding.weightSets.size(),
+                    pairs);
+    }
+    for (i32 i = 0; i < animation.TrackCount(); ++i) {
+        const AnimTrack& track = animation.TrackAt(i);
+        std::printf("track %d \"%s\" parent %d refs", i, track.name, track.parent == kNoParent ? -1 : track.parent);
+        for (const u16 ref : track.meshRefs) {
+            std::printf(" %u", ref);
+        }
+        std::printf(" keys %zu", track.keys.size());
+        if (!track.keys.empty()) {
+            std::printf(" from %g to %g", track.keys.front().time, track.keys.back().time);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int PrintInfo(const std::string& path)
@@ -53,6 +90,9 @@ int PrintInfo(const std::string& path)
     file.Close();
     if (got == sizeof magic && std::memcmp(magic, "KMS10", sizeof magic) == 0) {
         return PrintMesh(path);
+    }
+    if (got == sizeof magic && std::memcmp(magic, "KSA1", 4) == 0 && (magic[4] == '0' || magic[4] == '1')) {
+        return PrintAnimation(path, magic[4]);
     }
     return Fail(path + " is neither a \"KMS10\" mesh, a \"KSA10\"/\"KSA11\" animation nor a model description");
 }

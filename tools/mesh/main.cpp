@@ -2,6 +2,10 @@
 //   meshtool box OUT.kms [--size X Y Z] [--centre X Y Z] [--swap-corners] [--materials A,B]
 //   meshtool grid OUT.kms [--cells N] [--size S] [--materials A,B]
 //   meshtool tube OUT.kms [--segments N] [--rings N] [--radius R] [--height H] [--materials A,B]
+//   meshtool anim OUT.ksa --v10|--v11 --rigid|--skinned --mesh MESH.kms [--length S] [--angle DEG]
+//                [--keyless-track] [--parent-after-child]
+//     rigid: "Root" turns the first sub-mesh about y, "Bob" (its child) lifts the others;
+//     skinned: "Top", a child of "Base" half-way up, bends every vertex weighted by height.
 //   meshtool info FILE
 // Bad input gives a message on standard error and exit status 1.
 
@@ -15,6 +19,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: meshtool box|grid|tube OUT.kms [options]\n"
+                         "       meshtool anim OUT.ksa --v10|--v11 --rigid|--skinned --mesh MESH.kms [options]\n"
                          "       meshtool info FILE\n");
     return 1;
 }
@@ -31,6 +36,9 @@ int main(int argc, char** argv)
     Arguments arguments(argc, argv, 3);
     if (command == "box" || command == "grid" || command == "tube") {
         return WriteShape(command, target, arguments);
+    }
+    if (command == "anim") {
+        return WriteAnim(target, arguments);
     }
     if (command == "info" && arguments.Empty()) {
         return PrintInfo(target);

@@ -1,3 +1,4 @@
+#include "graphics/Animation.h"
 #include "graphics/Mesh.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -69,18 +70,63 @@ TEST_F(MeshtoolTest, InfoPrintsWhatTheReaderSees)
     EXPECT_NE(info.out.find("  range 1 material 1 indices 12"), std::string::npos) << info.out;
 }
 
+TEST_F(MeshtoolTest, AnimationsOfEveryVersionAndBindingKindReadBackAndMoveTheMesh)
+{
+    ASSERT_EQ(Meshtool("box " + Path("box.kms")).status, 0);
+    ASSERT_EQ(Meshtool("tube " + Path("tube.kms") + " --rings 8").status, 0);
+    struct Case {
+        const char* options;
+        const char* mesh;
+        i32 tracks;
+        bool skinned;
+    };
+    const Case cases[] = {
+        {"--v10 --rigid", "box.kms", 2, false},
+        {"--v11 --rigid --keyless-track", "box.kms", 3, false},
+        {"--v10 --skinned --parent-after-child", "tube.kms", 2, true},
+        {"--v11 --skinned --angle 90", "tube.kms", 2, true},
+    };
+    for (const Case& c : cases) {
+        const ToolResult written =
+            Meshtool("anim " + Path("a.ksa") + " " + c.options + " --mesh " + Path(c.mesh) + " --length 2");
+        ASSERT_EQ(written.status, 0) << written.err;
+        Animation animation;
+        ASSERT_TRUE(animation.LoadFile(DiskPath("a.ksa").c_str())) << c.options;
+        EXPECT_EQ(animation.TrackCount(), c.tracks) << c.options;
+        EXPECT_FLOAT_EQ(animation.Length(), 2.0f);
+        EXPECT_EQ(animation.BindingAt(0).skinned != 0, c.skinned) << c.options;
+        Mesh mesh;
+        ASSERT_TRUE(mesh.LoadFile(DiskPath(c.mesh).c_str()));
+        mesh.RecomputeBounds();
+        const BoundingBox rest = mesh.Box();
+        animation.BindMesh(&mesh);
+        animation.Evaluate(1.0f);
+        animation.ApplyToMesh();
+        mesh.RecomputeBounds();
+        EXPECT_FALSE(mesh.Box() == rest) << c.options << ": half-way the mesh has moved";
+        const ToolResult info = Meshtool("info " + Path("a.ksa"));
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("tracks " + std::to_string(c.tracks)), std::string::npos) << info.out;
+    }
+}
+
 TEST_F(MeshtoolTest, FilesThatDoNotFitAndBadArgumentsEndWithStatusOne)
 {
     folder.Write("junk.kms", "KMS10\xff\xff\xff\x7f");
     folder.Write("text.kms", "hello");
+    folder.Write("junk.ksa", std::string("KSA11\x01\0\0\0\0\0\0\0\0\0\0\0", 17) + std::string("\0\0\x05\0\0\0\0", 7));
     const std::string cases[] = {
         "info " + Path("junk.kms"),
         "info " + Path("text.kms"),
+        "info " + Path("junk.ksa"),
         "info " + Path("missing.kms"),
         "box " + Path("b.kms") + " --size 1 2",
         "tube " + Path("t.kms") + " --segments 400 --rings 400",
         "grid " + Path("g.kms") + " --wobble",
         "cone " + Path("c.kms"),
+        "anim " + Path("a.ksa") + " --rigid --mesh " + Path("junk.kms"),
+        "anim " + Path("a.ksa") + " --v10 --rigid --mesh " + Path("junk.kms"),
+        "anim " + Path("a.ksa") + " --v10 --skinned --mesh " + Path("missing.kms") + " --length 0",
     };
     for (const std::string& arguments : cases) {
         const ToolResult result = Meshtool(arguments);
