@@ -9,7 +9,9 @@ class Mesh;
 // Each returns the exit status: 0, or 1 after a message on standard error.
 int WriteShape(const std::string& shape, const std::string& out, Arguments& arguments);
 int WriteAnim(const std::string& out, Arguments& arguments);
+int WriteModel(const std::string& out, Arguments& arguments);
 int PrintInfo(const std::string& path);
+int PrintModel(const std::string& path);
 
 // Writes the mesh to a disk file; false with a message when it cannot be written.
 bool SaveMesh(const std::string& path, const Mesh& mesh);

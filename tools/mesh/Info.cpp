@@ -94,5 +94,8 @@ int PrintInfo(const std::string& path)
     if (got == sizeof magic && std::memcmp(magic, "KSA1", 4) == 0 && (magic[4] == '0' || magic[4] == '1')) {
         return PrintAnimation(path, magic[4]);
     }
+    if (got > 0 && (magic[0] == '<' || (static_cast<u8>(magic[0]) == 0xEF && got >= 3))) {
+        return PrintModel(path);
+    }
     return Fail(path + " is neither a \"KMS10\" mesh, a \"KSA10\"/\"KSA11\" animation nor a model description");
 }

@@ -6,7 +6,9 @@
 //                [--keyless-track] [--parent-after-child]
 //     rigid: "Root" turns the first sub-mesh about y, "Bob" (its child) lifts the others;
 //     skinned: "Top", a child of "Base" half-way up, bends every vertex weighted by height.
-//   meshtool info FILE
+//   meshtool model OUT.kmd (--anim NAME MESH.kms [--ksa ANIM.ksa])... [--material NAME [--texture FILE]...
+//                [--color R,G,B,A]]...
+//   meshtool info FILE        (a mesh, an animation or a model description)
 // Bad input gives a message on standard error and exit status 1.
 
 #include "tools/mesh/Commands.h"
@@ -20,6 +22,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: meshtool box|grid|tube OUT.kms [options]\n"
                          "       meshtool anim OUT.ksa --v10|--v11 --rigid|--skinned --mesh MESH.kms [options]\n"
+                         "       meshtool model OUT.kmd --anim NAME MESH.kms [--ksa ANIM.ksa] [options]\n"
                          "       meshtool info FILE\n");
     return 1;
 }
@@ -39,6 +42,9 @@ int main(int argc, char** argv)
     }
     if (command == "anim") {
         return WriteAnim(target, arguments);
+    }
+    if (command == "model") {
+        return WriteModel(target, arguments);
     }
     if (command == "info" && arguments.Empty()) {
         return PrintInfo(target);

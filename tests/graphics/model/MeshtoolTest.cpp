@@ -1,5 +1,6 @@
 #include "graphics/Animation.h"
 #include "graphics/Mesh.h"
+#include "graphics/Model.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -110,10 +111,40 @@ TEST_F(MeshtoolTest, AnimationsOfEveryVersionAndBindingKindReadBackAndMoveTheMes
     }
 }
 
+TEST_F(MeshtoolTest, ModelDescriptionsNameTheFilesAndMaterialsTheModelLoads)
+{
+    ASSERT_EQ(Meshtool("box " + Path("box.kms") + " --materials Paint,Metal").status, 0);
+    ASSERT_EQ(Meshtool("anim " + Path("turn.ksa") + " --v11 --rigid --mesh " + Path("box.kms")).status, 0);
+    const ToolResult written = Meshtool("model " + Path("box.kmd") +
+                                        " --anim Turn box.kms --ksa turn.ksa --anim Still box.kms"
+                                        " --material PAINT --color 1,0.5,0,1 --material metal --texture metal.tga");
+    ASSERT_EQ(written.status, 0) << written.err;
+    Model model;
+    ASSERT_TRUE(model.Load((folder.WindowsPath() + "\\box.kmd").c_str()));
+    ASSERT_EQ(model.RecordCount(), 2);
+    EXPECT_STREQ(model.RecordAt(0).animFile, "turn.ksa");
+    ASSERT_EQ(model.Materials().Count(), 2);
+    EXPECT_EQ(std::string(model.Materials().At(1).TexturePath()), folder.WindowsPath() + "\\metal.tga");
+    ASSERT_TRUE(model.SetAnimation("turn"));
+    EXPECT_EQ(model.Current()->TrackCount(), 2);
+    EXPECT_NE(model.GetMesh().MaterialRefAt(1).material, nullptr);
+    const ToolResult info = Meshtool("info " + Path("box.kmd"));
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("record 0 \"Turn\" mesh \"box.kms\" animation \"turn.ksa\""), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("unbound materials 0"), std::string::npos) << info.out;
+
+    ASSERT_EQ(Meshtool("model " + Path("lost.kmd") + " --anim Gone gone.kms").status, 0);
+    const ToolResult lost = Meshtool("info " + Path("lost.kmd"));
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("Gone"), std::string::npos) << lost.err;
+}
+
 TEST_F(MeshtoolTest, FilesThatDoNotFitAndBadArgumentsEndWithStatusOne)
 {
     folder.Write("junk.kms", "KMS10\xff\xff\xff\x7f");
     folder.Write("text.kms", "hello");
+    folder.Write("broken.kmd", "<model><animations>");
     folder.Write("junk.ksa", std::string("KSA11\x01\0\0\0\0\0\0\0\0\0\0\0", 17) + std::string("\0\0\x05\0\0\0\0", 7));
     const std::string cases[] = {
         "info " + Path("junk.kms"),
@@ -124,6 +155,9 @@ TEST_F(MeshtoolTest, FilesThatDoNotFitAndBadArgumentsEndWithStatusOne)
         "tube " + Path("t.kms") + " --segments 400 --rings 400",
         "grid " + Path("g.kms") + " --wobble",
         "cone " + Path("c.kms"),
+        "model " + Path("m.kmd"),
+        "model " + Path("m.kmd") + " --texture a.tga",
+        "info " + Path("broken.kmd"),
         "anim " + Path("a.ksa") + " --rigid --mesh " + Path("junk.kms"),
         "anim " + Path("a.ksa") + " --v10 --rigid --mesh " + Path("junk.kms"),
         "anim " + Path("a.ksa") + " --v10 --skinned --mesh " + Path("missing.kms") + " --length 0",
