@@ -178,7 +178,12 @@ void Mesh::Render()
         }
         u32 offset = 0;
         for (const MaterialRange& range : subMesh.ranges) {
-            Material* const material = materialRefs[range.materialIndex].material;
+            // Meshes made in code are not checked as files are.
+            if (range.indexCount > subMesh.indices.size() - offset) {
+                break;
+            }
+            Material* const material =
+                range.materialIndex < materialRefs.size() ? materialRefs[range.materialIndex].material : nullptr;
             if (material != nullptr) {
                 material->Bind();
             }

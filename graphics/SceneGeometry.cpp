@@ -180,15 +180,18 @@ void SceneGeometry::Convert(const Mesh& mesh)
             part.positions.push_back(vertex.Position());
             part.box.Extend(vertex.Position());
         }
-        const std::size_t triangles = subMesh.indices.size() / 3;
-        part.indices.assign(subMesh.indices.begin(), subMesh.indices.begin() + static_cast<std::ptrdiff_t>(triangles * 3));
-        part.polygons.reserve(triangles);
-        for (std::size_t t = 0; t < triangles; ++t) {
-            const u16* const corner = &part.indices[t * 3];
+        const std::size_t vertexCount = part.positions.size();
+        for (std::size_t t = 0; t + 2 < subMesh.indices.size(); t += 3) {
+            const u16* const corner = &subMesh.indices[t];
+            // Meshes made in code are not checked as files are.
+            if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) {
+                continue;
+            }
+            part.indices.insert(part.indices.end(), corner, corner + 3);
             part.polygons.push_back(
                 Triangle(part.positions[corner[0]], part.positions[corner[1]], part.positions[corner[2]]));
         }
-        part.marks.assign(triangles, 0);
+        part.marks.assign(part.polygons.size(), 0);
         largest = std::max(largest, part.indices.size());
     }
     scratch.resize(largest);

@@ -221,6 +221,15 @@ TEST_F(MeshDrawTest, HiddenSubMeshesAreLeftOutOfRenderButNotOfRenderPlain)
     EXPECT_EQ(device.State(RenderState::Lighting), 0u);
 }
 
+TEST_F(MeshDrawTest, AMeshMadeInCodeWithRunsPastItsIndicesDrawsOnlyWhatItHas)
+{
+    Mesh mesh = TwoPartMesh();
+    mesh.SubMeshes()[0].ranges = {{5, 0, 6}, {0, 0, 30}};
+    mesh.Render();
+    ASSERT_EQ(device.Draws().size(), 2u) << "the run past the indices and what follows it are left out";
+    EXPECT_EQ(device.Draws()[0].indices.size(), 6u);
+}
+
 TEST_F(MeshDrawTest, WorldMatrixIsTheTransformOfTheDraw)
 {
     Mesh mesh = TwoPartMesh();

@@ -230,6 +230,13 @@ TEST(SceneGeometryTest, LoadingFromAPathTurnsHalfAroundAndTheMeshFormDoesNot)
     ASSERT_EQ(geometry.PartAt(0).polygons.size(), 1u);
     EXPECT_EQ(geometry.PartAt(0).marks, std::vector<u8>{0});
 
+    Mesh broken = TriangleMesh({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}});
+    broken.SubMeshes()[0].indices[4] = 9;
+    SceneGeometry skipping;
+    skipping.LoadFromMesh(broken);
+    ASSERT_EQ(skipping.PartAt(0).polygons.size(), 1u) << "a triangle naming a missing vertex is left out";
+    EXPECT_EQ(skipping.PartAt(0).indices, (std::vector<u16>{0, 1, 2}));
+
     SceneGeometry table;
     table.LoadFromMesh(TriangleMesh({{{1, 2, 3}, {4, 2, 3}, {1, 5, 3}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
     ASSERT_EQ(table.PartCount(), 1);
