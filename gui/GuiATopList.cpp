@@ -1,0 +1,118 @@
+#include "gui/GuiATopList.h"
+
+#include "gui/ControlText.h"
+#include "gui/FontTable.h"
+#include "gui/GuiScroll.h"
+#include "gui/RowWindow.h"
+#include "platform/Xml.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include <tinyxml.h>
+
+namespace {
+
+// The score column starts this far right of the name column.
+constexpr i32 kScoreGap = 4;
+
+}  // namespace
+
+GuiATopList::GuiATopList(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
+    : GuiContainer(x, y, w, h, id, owner)
+{
+}
+
+void GuiATopList::Load(const TiXmlElement& element, const char* const folder)
+{
+    SetFolder(folder);
+    if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
+        const XmlElementRef attributes(properties);
+        attributes.IntAttribute("namew", nameWidth);
+        attributes.IntAttribute("rowh", rowHeight);
+        attributes.IntAttribute("font", fontIndex);
+        ReadColourAttribute(attributes, "rgba", colour);
+        ReadColourAttribute(attributes, "mark", markColour);
+    }
+    AddScrollBar(kTopListScrollBar, element.FirstChildElement("scroll"));
+    visibleRows = VisibleRowsOf(height, rowHeight);
+    rowsY = top + height - visibleRows * rowHeight;
+    nameLines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
+    scoreLines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
+}
+
+i32 GuiATopList::Message(const i32 msg, const intptr_t a, const intptr_t b)
+{
+    const TopListEntry* const entry = reinterpret_cast<const TopListEntry*>(b);
+    if (msg == kATopListSetRank && entry != nullptr) {
+        SetRank(static_cast<i32>(a), *entry);
+    }
+    return 0;
+}
+
+void GuiATopList::SetRank(const i32 rank, const TopListEntry& entry)
+{
+    if (rank < 1 || rank > kATopListMostRanks) {
+        return;
+    }
+    if (rank > RowCount()) {
+        rows.resize(static_cast<std::size_t>(rank));
+        SendToChild(kTopListScrollBar, kScrollSetRange, 0, RowCount());
+    }
+    const std::string_view name = entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
+    const i32 kept = FittingPrefix(FontAt(fontIndex), name, nameWidth);
+    rows[static_cast<std::size_t>(rank - 1)] = std::make_unique<TopRow>(
+        TopRow{std::string(name.substr(0, static_cast<std::size_t>(kept))), entry.score, entry.marked});
+    Rebuild();
+}
+
+void GuiATopList::OnEvent(const i32 controlId, const i32 code)
+{
+    if (controlId == kTopListScrollBar && code >= 0 && code <= RowCount() - visibleRows) {
+        firstRow = code;
+        Rebuild();
+    }
+}
+
+i32 GuiATopList::ShownRows() const
+{
+    return std::clamp(RowCount() - firstRow, 0, visibleRows);
+}
+
+void GuiATopList::OnShowSelf()
+{
+    firstRow = 0;
+    SendToChild(kTopListScrollBar, kScrollSetRange, 0, RowCount());
+    SendToChild(kTopListScrollBar, kScrollSetPageSize, 0, visibleRows);
+    SendToChild(kTopListScrollBar, kScrollSetPosition, 0, 0);
+    Rebuild();
+}
+
+void GuiATopList::OnDrawSelf()
+{
+    const i32 shown = ShownRows();
+    for (i32 k = 0; k < shown; ++k) {
+        nameLines[k].Draw();
+        scoreLines[k].Draw();
+    }
+}
+
+void GuiATopList::Rebuild()
+{
+    const i32 shown = ShownRows();
+    for (i32 k = 0; k < shown; ++k) {
+        const TopRow* const row = rows[static_cast<std::size_t>(firstRow + k)].get();
+        const f32 y = static_cast<f32>(rowsY + k * rowHeight);
+        const f32(&rowColour)[4] = row != nullptr && row->marked != 0 ? markColour : colour;
+        nameLines[k].SetFont(fontIndex);
+        scoreLines[k].SetFont(fontIndex);
+        nameLines[k].Build(row != nullptr ? std::string_view(row->name) : std::string_view(), rowColour,
+                           static_cast<f32>(left), y);
+        char score[16] = {};
+        if (row != nullptr) {
+            std::snprintf(score, sizeof(score), "%d", row->score);
+        }
+        scoreLines[k].Build(score, rowColour, static_cast<f32>(left + nameWidth + kScoreGap), y);
+    }
+}
