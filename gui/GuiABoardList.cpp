@@ -3,7 +3,6 @@
 #include "gui/ControlText.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
-#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -41,7 +40,7 @@ const BoardIconGroup BoardIcons[kBoardColumns] = {
 
 GuiABoardList::GuiABoardList(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id,
                              IGuiHandler* const owner)
-    : GuiContainer(x, y, w, h, id, owner)
+    : GuiRowList(x, y, w, h, id, owner)
 {
 }
 
@@ -65,9 +64,7 @@ void GuiABoardList::Load(const TiXmlElement& element, const char* const folder)
             icons[group][index].Load(BoardIcons[group].files[index], folder);
         }
     }
-    AddScrollBar(kBoardListScrollBar, element.FirstChildElement("scroll"));
-    visibleRows = VisibleRowsOf(height, rowHeight);
-    rowsY = top + height - visibleRows * rowHeight;
+    LayOutRows(rowHeight, element.FirstChildElement("scroll"));
     slots = std::make_unique<RowSlot[]>(static_cast<std::size_t>(visibleRows));
 }
 
@@ -113,11 +110,7 @@ void GuiABoardList::AddRow(const i32 rowId, const BoardListEntry& entry)
     row.icons[kBoardJoin] = std::clamp(entry.join, 0, BoardIcons[kBoardJoin].count - 1);
     row.id = rowId;
     rows.push_back(std::move(row));
-    if (RowCount() > visibleRows) {
-        ++firstRow;
-        TellScrollBar(kScrollSetPosition, 0, firstRow);
-    }
-    TellScrollBar(kScrollSetRange, 0, RowCount());
+    FollowNewRow();
     Rebuild();
 }
 
@@ -129,26 +122,8 @@ void GuiABoardList::RemoveRow(const i32 rowId)
     }
     const i32 index = static_cast<i32>(found - rows.begin());
     rows.erase(found);
-    TellScrollBar(kScrollSetRange, 0, RowCount());
-    const i32 next = FirstRowAfterRemoval(firstRow, index, RowCount(), visibleRows);
-    if (next != firstRow) {
-        firstRow = next;
-        TellScrollBar(kScrollSetPosition, 0, firstRow);
-    }
+    AfterRemoval(index);
     Rebuild();
-}
-
-void GuiABoardList::OnEvent(const i32 controlId, const i32 code)
-{
-    if (controlId == kBoardListScrollBar && code >= 0 && code <= RowCount() - visibleRows) {
-        firstRow = code;
-        Rebuild();
-    }
-}
-
-i32 GuiABoardList::ShownRows() const
-{
-    return std::min(RowCount(), visibleRows);
 }
 
 void GuiABoardList::OnShowSelf()
@@ -158,11 +133,7 @@ void GuiABoardList::OnShowSelf()
             picture.Restore();
         }
     }
-    firstRow = 0;
-    TellScrollBar(kScrollSetRange, 0, RowCount());
-    TellScrollBar(kScrollSetPageSize, 0, visibleRows);
-    TellScrollBar(kScrollSetPosition, 0, 0);
-    Rebuild();
+    GuiRowList::OnShowSelf();
 }
 
 void GuiABoardList::OnHideSelf()
@@ -213,10 +184,9 @@ void GuiABoardList::OnMouseDownSelf(const i32 x, const i32 y)
     }
 }
 
-void GuiABoardList::Rebuild()
+void GuiABoardList::BuildRows()
 {
     const i32 shown = ShownRows();
-    firstRow = std::clamp(firstRow, 0, RowCount() - shown);
     for (i32 k = 0; k < shown; ++k) {
         const BoardRow& row = rows[static_cast<std::size_t>(firstRow + k)];
         const i32 y = rowsY + k * rowHeight;
@@ -226,9 +196,4 @@ void GuiABoardList::Rebuild()
             IconOf(row, column).Attach(left + columnX[column], y + kIconDrop, slots[k].sprites[column]);
         }
     }
-}
-
-void GuiABoardList::TellScrollBar(const i32 msg, const i32 a, const i32 b)
-{
-    SendToChild(kBoardListScrollBar, msg, a, b);
 }

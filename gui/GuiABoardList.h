@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/Sprite.h"
-#include "gui/GuiContainer.h"
+#include "gui/GuiRowList.h"
 #include "gui/Picture.h"
 #include "gui/TextLine.h"
 
@@ -39,7 +39,6 @@ enum BoardJoin : i32 {
 };
 
 inline constexpr i32 kBoardMostIcons = 6;
-inline constexpr i32 kBoardListScrollBar = 1;
 
 // The icon pictures of each column, by the value of its row field.
 struct BoardIconGroup {
@@ -67,19 +66,16 @@ struct BoardRow {
 
 // A list of game boards ("aboardlist"): per row a name and five icon columns (stars, score,
 // rounds, lock, join); a click on an enabled or closing join icon reports (id, row id).
-class GuiABoardList : public GuiContainer {
+class GuiABoardList : public GuiRowList {
 public:
     GuiABoardList(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
     // "text" (roww, rowh, font, rgba), five "image" (x) and "scroll".
     void Load(const TiXmlElement& element, const char* folder) override;
     i32 Message(i32 msg, intptr_t a, intptr_t b) override;
-    void OnEvent(i32 controlId, i32 code) override;
 
-    i32 RowCount() const { return static_cast<i32>(rows.size()); }
+    i32 RowCount() const override { return static_cast<i32>(rows.size()); }
     const BoardRow& Row(i32 index) const { return rows[static_cast<std::size_t>(index)]; }
-    i32 FirstRow() const { return firstRow; }
-    i32 ShownRows() const;
     const TextLine& NameLine(i32 k) const { return slots[k].name; }
     const Sprite& IconSprite(i32 k, i32 column) const { return slots[k].sprites[column]; }
     i32 ColumnX(i32 column) const { return columnX[column]; }
@@ -98,8 +94,7 @@ private:
 
     void AddRow(i32 rowId, const BoardListEntry& entry);
     void RemoveRow(i32 rowId);
-    void Rebuild();
-    void TellScrollBar(i32 msg, i32 a, i32 b);
+    void BuildRows() override;
     const Picture& IconOf(const BoardRow& row, i32 column) const;
 
     std::vector<BoardRow> rows;
@@ -107,10 +102,6 @@ private:
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     i32 fontIndex = 0;
     i32 nameWidth = 0;
-    i32 rowHeight = 0;
-    i32 rowsY = 0;
-    i32 visibleRows = 0;
-    i32 firstRow = 0;
     Picture icons[kBoardColumns][kBoardMostIcons];
     i32 columnX[kBoardColumns] = {};
 };

@@ -3,7 +3,6 @@
 #include "gui/ControlText.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
-#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -20,7 +19,7 @@ constexpr i32 kScoreGap = 4;
 }  // namespace
 
 GuiATopList::GuiATopList(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
-    : GuiContainer(x, y, w, h, id, owner)
+    : GuiRowList(x, y, w, h, id, owner)
 {
 }
 
@@ -35,9 +34,7 @@ void GuiATopList::Load(const TiXmlElement& element, const char* const folder)
         ReadColourAttribute(attributes, "rgba", colour);
         ReadColourAttribute(attributes, "mark", markColour);
     }
-    AddScrollBar(kTopListScrollBar, element.FirstChildElement("scroll"));
-    visibleRows = VisibleRowsOf(height, rowHeight);
-    rowsY = top + height - visibleRows * rowHeight;
+    LayOutRows(rowHeight, element.FirstChildElement("scroll"));
     nameLines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
     scoreLines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
 }
@@ -58,34 +55,12 @@ void GuiATopList::SetRank(const i32 rank, const TopListEntry& entry)
     }
     if (rank > RowCount()) {
         rows.resize(static_cast<std::size_t>(rank));
-        SendToChild(kTopListScrollBar, kScrollSetRange, 0, RowCount());
+        TellScrollBar(kScrollSetRange, 0, RowCount());
     }
     const std::string_view name = entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
     const i32 kept = FittingPrefix(FontAt(fontIndex), name, nameWidth);
     rows[static_cast<std::size_t>(rank - 1)] = std::make_unique<TopRow>(
         TopRow{std::string(name.substr(0, static_cast<std::size_t>(kept))), entry.score, entry.marked});
-    Rebuild();
-}
-
-void GuiATopList::OnEvent(const i32 controlId, const i32 code)
-{
-    if (controlId == kTopListScrollBar && code >= 0 && code <= RowCount() - visibleRows) {
-        firstRow = code;
-        Rebuild();
-    }
-}
-
-i32 GuiATopList::ShownRows() const
-{
-    return std::clamp(RowCount() - firstRow, 0, visibleRows);
-}
-
-void GuiATopList::OnShowSelf()
-{
-    firstRow = 0;
-    SendToChild(kTopListScrollBar, kScrollSetRange, 0, RowCount());
-    SendToChild(kTopListScrollBar, kScrollSetPageSize, 0, visibleRows);
-    SendToChild(kTopListScrollBar, kScrollSetPosition, 0, 0);
     Rebuild();
 }
 
@@ -98,7 +73,7 @@ void GuiATopList::OnDrawSelf()
     }
 }
 
-void GuiATopList::Rebuild()
+void GuiATopList::BuildRows()
 {
     const i32 shown = ShownRows();
     for (i32 k = 0; k < shown; ++k) {

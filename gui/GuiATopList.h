@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/GuiContainer.h"
+#include "gui/GuiRowList.h"
 #include "gui/TextLine.h"
 
 #include <memory>
@@ -11,7 +11,6 @@
 inline constexpr i32 kATopListSetRank = 0;
 // Ranks above this are refused.
 inline constexpr i32 kATopListMostRanks = 1000;
-inline constexpr i32 kTopListScrollBar = 1;
 
 struct TopListEntry {
     u8 marked = 0;
@@ -27,30 +26,26 @@ struct TopRow {
 
 // A ranking table ("atoplist"): name and score per row, marked rows in a second colour, rows
 // bottom-aligned, with a child scroll bar. It keeps its rows while the page is hidden.
-class GuiATopList : public GuiContainer {
+class GuiATopList : public GuiRowList {
 public:
     GuiATopList(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
     // "properties" (namew, rowh, font, rgba, mark) and "scroll".
     void Load(const TiXmlElement& element, const char* folder) override;
     i32 Message(i32 msg, intptr_t a, intptr_t b) override;
-    void OnEvent(i32 controlId, i32 code) override;
 
-    i32 RowCount() const { return static_cast<i32>(rows.size()); }
+    i32 RowCount() const override { return static_cast<i32>(rows.size()); }
     // Null for a rank not given yet.
     const TopRow* Row(i32 index) const { return rows[static_cast<std::size_t>(index)].get(); }
-    i32 FirstRow() const { return firstRow; }
-    i32 ShownRows() const;
     const TextLine& NameLine(i32 k) const { return nameLines[k]; }
     const TextLine& ScoreLine(i32 k) const { return scoreLines[k]; }
 
 protected:
-    void OnShowSelf() override;
     void OnDrawSelf() override;
 
 private:
     void SetRank(i32 rank, const TopListEntry& entry);
-    void Rebuild();
+    void BuildRows() override;
 
     std::vector<std::unique_ptr<TopRow>> rows;
     std::unique_ptr<TextLine[]> nameLines;
@@ -59,8 +54,4 @@ private:
     f32 markColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     i32 fontIndex = 0;
     i32 nameWidth = 0;
-    i32 rowHeight = 0;
-    i32 rowsY = 0;
-    i32 visibleRows = 0;
-    i32 firstRow = 0;
 };

@@ -4,7 +4,6 @@
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
-#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -19,7 +18,7 @@ constexpr f32 kDisabledAlpha = 0.33333334f;
 }  // namespace
 
 GuiListBox::GuiListBox(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
-    : GuiContainer(x, y, w, h, id, owner)
+    : GuiRowList(x, y, w, h, id, owner)
 {
 }
 
@@ -34,10 +33,7 @@ void GuiListBox::Load(const TiXmlElement& element, const char* const folder)
         attributes.IntAttribute("cursor", hoverCursor);
         ReadColourAttribute(attributes, "rgba", colour);
     }
-    AddScrollBar(kListScrollBar, element.FirstChildElement("scroll"));
-    visibleRows = VisibleRowsOf(height, rowHeight);
-    rowsTop = height - visibleRows * rowHeight;
-    rowsY = top + rowsTop;
+    LayOutRows(rowHeight, element.FirstChildElement("scroll"));
     lines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
 }
 
@@ -68,11 +64,7 @@ void GuiListBox::AddRow(const i32 value, const char* const text)
     const std::string_view whole = text != nullptr ? std::string_view(text) : std::string_view();
     const i32 kept = FittingPrefix(FontAt(fontIndex), whole, rowWidth);
     rows.push_back({std::string(whole.substr(0, static_cast<std::size_t>(kept))), value, 0});
-    if (RowCount() > visibleRows) {
-        ++firstRow;
-        TellScrollBar(kScrollSetPosition, 0, firstRow);
-    }
-    TellScrollBar(kScrollSetRange, 0, RowCount());
+    FollowNewRow();
     Rebuild();
 }
 
@@ -84,12 +76,7 @@ void GuiListBox::RemoveRow(const i32 value)
     }
     const i32 index = static_cast<i32>(found - rows.begin());
     rows.erase(found);
-    TellScrollBar(kScrollSetRange, 0, RowCount());
-    const i32 next = FirstRowAfterRemoval(firstRow, index, RowCount(), visibleRows);
-    if (next != firstRow) {
-        firstRow = next;
-        TellScrollBar(kScrollSetPosition, 0, firstRow);
-    }
+    AfterRemoval(index);
     Rebuild();
 }
 
@@ -98,34 +85,12 @@ void GuiListBox::SetDisabled(const i32 value, const bool disabled)
     for (i32 index = 0; index < RowCount(); ++index) {
         if (rows[static_cast<std::size_t>(index)].value == value) {
             rows[static_cast<std::size_t>(index)].disabled = disabled ? 1 : 0;
-            if (index >= firstRow && index < firstRow + ShownLines()) {
+            if (index >= firstRow && index < firstRow + ShownRows()) {
                 BuildLine(index - firstRow);
             }
             return;
         }
     }
-}
-
-void GuiListBox::OnEvent(const i32 controlId, const i32 code)
-{
-    if (controlId == kListScrollBar && code >= 0 && code <= RowCount() - visibleRows) {
-        firstRow = code;
-        Rebuild();
-    }
-}
-
-i32 GuiListBox::ShownLines() const
-{
-    return std::min(RowCount(), visibleRows);
-}
-
-void GuiListBox::OnShowSelf()
-{
-    firstRow = 0;
-    TellScrollBar(kScrollSetRange, 0, RowCount());
-    TellScrollBar(kScrollSetPageSize, 0, visibleRows);
-    TellScrollBar(kScrollSetPosition, 0, 0);
-    Rebuild();
 }
 
 void GuiListBox::OnHideSelf()
@@ -136,7 +101,7 @@ void GuiListBox::OnHideSelf()
 
 void GuiListBox::OnDrawSelf()
 {
-    const i32 shown = ShownLines();
+    const i32 shown = ShownRows();
     for (i32 k = 0; k < shown; ++k) {
         lines[k].Draw();
     }
@@ -148,7 +113,7 @@ i32 GuiListBox::EnabledRowAt(const i32 x, const i32 y) const
         return -1;
     }
     const i32 k = (y - rowsTop) / rowHeight;
-    if (k >= ShownLines()) {
+    if (k >= ShownRows()) {
         return -1;
     }
     const i32 index = firstRow + k;
@@ -176,10 +141,9 @@ void GuiListBox::OnMouseMoveSelf(const i32 x, const i32 y)
     }
 }
 
-void GuiListBox::Rebuild()
+void GuiListBox::BuildRows()
 {
-    const i32 shown = ShownLines();
-    firstRow = std::clamp(firstRow, 0, RowCount() - shown);
+    const i32 shown = ShownRows();
     for (i32 k = 0; k < shown; ++k) {
         BuildLine(k);
     }
@@ -194,9 +158,4 @@ void GuiListBox::BuildLine(const i32 k)
     }
     lines[k].SetFont(fontIndex);
     lines[k].Build(row.text, rowColour, static_cast<f32>(left), static_cast<f32>(rowsY + k * rowHeight));
-}
-
-void GuiListBox::TellScrollBar(const i32 msg, const i32 a, const i32 b)
-{
-    SendToChild(kListScrollBar, msg, a, b);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/GuiContainer.h"
+#include "gui/GuiRowList.h"
 #include "gui/TextLine.h"
 
 #include <memory>
@@ -18,8 +18,6 @@ enum ListBoxMessage : i32 {
     kListBoxDisableRow = 43,
 };
 
-inline constexpr i32 kListScrollBar = 1;
-
 struct ListRow {
     std::string text;
     i32 value = 0;
@@ -28,27 +26,20 @@ struct ListRow {
 
 // Rows of text with a value each ("listbox"), bottom-aligned in the control, with an optional
 // child scroll bar. A click on an enabled row reports (id, row value). Hiding empties it.
-class GuiListBox : public GuiContainer {
+class GuiListBox : public GuiRowList {
 public:
     GuiListBox(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
     // "properties" (roww, rowh, font, cursor, rgba) and "scroll".
     void Load(const TiXmlElement& element, const char* folder) override;
     i32 Message(i32 msg, intptr_t a, intptr_t b) override;
-    // The scroll bar's positions.
-    void OnEvent(i32 controlId, i32 code) override;
 
-    i32 RowCount() const { return static_cast<i32>(rows.size()); }
+    i32 RowCount() const override { return static_cast<i32>(rows.size()); }
     const ListRow& Row(i32 index) const { return rows[static_cast<std::size_t>(index)]; }
-    i32 FirstRow() const { return firstRow; }
-    i32 VisibleRows() const { return visibleRows; }
-    i32 RowsY() const { return rowsY; }
     // Line k shows row FirstRow() + k.
     const TextLine& Line(i32 k) const { return lines[k]; }
-    i32 ShownLines() const;
 
 protected:
-    void OnShowSelf() override;
     void OnHideSelf() override;
     void OnDrawSelf() override;
     void OnMouseDownSelf(i32 x, i32 y) override;
@@ -61,20 +52,14 @@ private:
     void SetDisabled(i32 value, bool disabled);
     // The row index under the local point when it is an enabled shown row, else -1.
     i32 EnabledRowAt(i32 x, i32 y) const;
-    void Rebuild();
+    void BuildRows() override;
     void BuildLine(i32 k);
-    void TellScrollBar(i32 msg, i32 a, i32 b);
 
     std::vector<ListRow> rows;
     std::unique_ptr<TextLine[]> lines;
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     i32 fontIndex = 0;
     i32 rowWidth = 0;
-    i32 rowHeight = 0;
-    i32 rowsY = 0;
-    i32 rowsTop = 0;
-    i32 visibleRows = 0;
-    i32 firstRow = 0;
     i32 pressedRow = -1;
     i32 hoverCursor = -1;
 };

@@ -4,7 +4,6 @@
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
-#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -58,7 +57,7 @@ std::vector<RowSpan> WrapRows(const Font* const font, const std::string_view tex
 }
 
 GuiTextBox::GuiTextBox(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
-    : GuiContainer(x, y, w, h, id, owner)
+    : GuiRowList(x, y, w, h, id, owner)
 {
 }
 
@@ -80,9 +79,7 @@ void GuiTextBox::Load(const TiXmlElement& element, const char* const folder)
         attributes.IntAttribute("roww", rowWidth);
         attributes.IntAttribute("rowh", rowHeight);
     }
-    AddScrollBar(kTextBoxScrollBar, element.FirstChildElement("scroll"));
-    visibleRows = VisibleRowsOf(height, rowHeight);
-    rowsY = top + height - visibleRows * rowHeight;
+    LayOutRows(rowHeight, element.FirstChildElement("scroll"));
     lines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));
 }
 
@@ -136,28 +133,6 @@ void GuiTextBox::AddRow(const std::string_view text, const i32 style)
     }
 }
 
-void GuiTextBox::OnEvent(const i32 controlId, const i32 code)
-{
-    if (controlId == kTextBoxScrollBar && code >= 0 && code <= RowCount() - visibleRows) {
-        firstRow = code;
-        Rebuild();
-    }
-}
-
-i32 GuiTextBox::ShownLines() const
-{
-    return std::min(RowCount(), visibleRows);
-}
-
-void GuiTextBox::OnShowSelf()
-{
-    firstRow = 0;
-    TellScrollBar(kScrollSetRange, 0, RowCount());
-    TellScrollBar(kScrollSetPageSize, 0, visibleRows);
-    TellScrollBar(kScrollSetPosition, 0, 0);
-    Rebuild();
-}
-
 void GuiTextBox::OnHideSelf()
 {
     rows.clear();
@@ -165,25 +140,19 @@ void GuiTextBox::OnHideSelf()
 
 void GuiTextBox::OnDrawSelf()
 {
-    const i32 shown = ShownLines();
+    const i32 shown = ShownRows();
     for (i32 k = 0; k < shown; ++k) {
         lines[k].Draw();
     }
 }
 
-void GuiTextBox::Rebuild()
+void GuiTextBox::BuildRows()
 {
-    const i32 shown = ShownLines();
-    firstRow = std::clamp(firstRow, 0, RowCount() - shown);
+    const i32 shown = ShownRows();
     for (i32 k = 0; k < shown; ++k) {
         const TextRow& row = rows[static_cast<std::size_t>(firstRow + k)];
         const TextStyle& style = StyleAt(row.style);
         lines[k].SetFont(style.fontIndex);
         lines[k].Build(row.text, style.colour, static_cast<f32>(left), static_cast<f32>(rowsY + k * rowHeight));
     }
-}
-
-void GuiTextBox::TellScrollBar(const i32 msg, const i32 a, const i32 b)
-{
-    SendToChild(kTextBoxScrollBar, msg, a, b);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/GuiContainer.h"
+#include "gui/GuiRowList.h"
 #include "gui/TextLine.h"
 
 #include <memory>
@@ -19,8 +19,6 @@ enum TextBoxMessage : i32 {
     kTextBoxToTop = 52,
 };
 
-inline constexpr i32 kTextBoxScrollBar = 1;
-
 struct TextStyle {
     i32 fontIndex = 0;
     f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -33,26 +31,20 @@ struct TextRow {
 
 // A growing text ("textbox") shown as word-wrapped rows, each paragraph in a style (font and
 // colour) of the screen file, bottom-aligned, with an optional child scroll bar. Hiding empties it.
-class GuiTextBox : public GuiContainer {
+class GuiTextBox : public GuiRowList {
 public:
     GuiTextBox(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
     // "fonts" (its "font" children: id, rgba), "properties" (roww, rowh) and "scroll".
     void Load(const TiXmlElement& element, const char* folder) override;
     i32 Message(i32 msg, intptr_t a, intptr_t b) override;
-    // The scroll bar's positions.
-    void OnEvent(i32 controlId, i32 code) override;
 
-    i32 RowCount() const { return static_cast<i32>(rows.size()); }
+    i32 RowCount() const override { return static_cast<i32>(rows.size()); }
     const TextRow& Row(i32 index) const { return rows[static_cast<std::size_t>(index)]; }
     i32 StyleCount() const { return static_cast<i32>(styles.size()); }
-    i32 FirstRow() const { return firstRow; }
-    i32 VisibleRows() const { return visibleRows; }
     const TextLine& Line(i32 k) const { return lines[k]; }
-    i32 ShownLines() const;
 
 protected:
-    void OnShowSelf() override;
     void OnHideSelf() override;
     void OnDrawSelf() override;
 
@@ -60,17 +52,12 @@ private:
     void Append(i32 style, std::string_view text);
     void AddRow(std::string_view text, i32 style);
     const TextStyle& StyleAt(i32 index) const;
-    void Rebuild();
-    void TellScrollBar(i32 msg, i32 a, i32 b);
+    void BuildRows() override;
 
     std::vector<TextRow> rows;
     std::vector<TextStyle> styles;
     std::unique_ptr<TextLine[]> lines;
     i32 rowWidth = 0;
-    i32 rowHeight = 0;
-    i32 rowsY = 0;
-    i32 visibleRows = 0;
-    i32 firstRow = 0;
 };
 
 // Where word wrap cuts a text into rows of at most rowWidth pixels: the (start, length) of each

@@ -36,7 +36,7 @@ protected:
     static std::vector<i32> ShownGlyphs(const GuiListBox& list)
     {
         std::vector<i32> out;
-        for (i32 k = 0; k < list.ShownLines(); ++k) {
+        for (i32 k = 0; k < list.ShownRows(); ++k) {
             out.push_back(GlyphCount(list.Line(k)));
         }
         return out;
@@ -161,7 +161,7 @@ TEST_F(ListControlsTest, AListBoxShowsItsNewestRowsBottomAligned)
     EXPECT_EQ(LineY(list.Line(0)), 110.0f);
     EXPECT_EQ(LineY(list.Line(2)), 170.0f);
     EXPECT_EQ(LineX(list.Line(2)), 100.0f);
-    GuiScroll* const bar = dynamic_cast<GuiScroll*>(list.ChildById(kListScrollBar));
+    GuiScroll* const bar = dynamic_cast<GuiScroll*>(list.ChildById(kRowListScrollBar));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Position(), 1);
 
@@ -171,9 +171,9 @@ TEST_F(ListControlsTest, AListBoxShowsItsNewestRowsBottomAligned)
     EXPECT_EQ(list.FirstRow(), 2);
 
     // The scroll bar moves the view; positions past the rows are ignored.
-    list.OnEvent(kListScrollBar, 0);
+    list.OnEvent(kRowListScrollBar, 0);
     EXPECT_EQ(ShownGlyphs(list), (std::vector<i32>{1, 2, 3}));
-    list.OnEvent(kListScrollBar, 3);
+    list.OnEvent(kRowListScrollBar, 3);
     EXPECT_EQ(list.FirstRow(), 0);
 
     page.Hide();
@@ -248,7 +248,7 @@ TEST_F(ListControlsTest, RemovingARowKeepsTheViewOnTheRowsLeft)
     EXPECT_EQ(list.Row(3).value, 4);
     page.SendMessage(2, kListBoxClear, 0, 0);
     EXPECT_EQ(list.RowCount(), 0);
-    EXPECT_EQ(list.ShownLines(), 0);
+    EXPECT_EQ(list.ShownRows(), 0);
 }
 
 TEST_F(ListControlsTest, AZeroRowHeightShowsNoRows)
@@ -259,7 +259,7 @@ TEST_F(ListControlsTest, AZeroRowHeightShowsNoRows)
     Click(120, 150);
     EXPECT_TRUE(Events().empty());
     page.SendMessage(3, kTextBoxAppend, 0, reinterpret_cast<intptr_t>("some words"));
-    EXPECT_EQ(ControlOf<GuiTextBox>(3).ShownLines(), 0);
+    EXPECT_EQ(ControlOf<GuiTextBox>(3).ShownRows(), 0);
 }
 
 struct WrapCase {
@@ -309,7 +309,7 @@ TEST_F(ListControlsTest, ATextBoxKeepsEachParagraphsStyleAndFollowsTheEnd)
     EXPECT_EQ(box.VisibleRows(), 3);
     page.SendMessage(3, kTextBoxAppend, 0, reinterpret_cast<intptr_t>("red words"));
     page.SendMessage(3, kTextBoxAppend, 1, reinterpret_cast<intptr_t>("green words"));
-    ASSERT_EQ(box.ShownLines(), 3);
+    ASSERT_EQ(box.ShownRows(), 3);
     EXPECT_EQ(box.Line(0).Vertices()[0].colour, PackArgb(255, 0, 0, 255));
     EXPECT_EQ(box.Line(1).Vertices()[0].colour, PackArgb(0, 255, 0, 255));
     EXPECT_EQ(box.Line(2).Vertices()[0].colour, PackArgb(0, 255, 0, 255));
@@ -320,16 +320,16 @@ TEST_F(ListControlsTest, ATextBoxKeepsEachParagraphsStyleAndFollowsTheEnd)
     EXPECT_EQ(box.RowCount(), 8);
     EXPECT_EQ(box.FirstRow(), 5);
     EXPECT_EQ(box.Row(7).text, "mm nn");
-    GuiScroll* const bar = dynamic_cast<GuiScroll*>(box.ChildById(kTextBoxScrollBar));
+    GuiScroll* const bar = dynamic_cast<GuiScroll*>(box.ChildById(kRowListScrollBar));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Position(), 5);
 
     page.SendMessage(3, kTextBoxToTop, 0, 0);
     EXPECT_EQ(box.FirstRow(), 0);
     EXPECT_EQ(bar->Position(), 0);
-    box.OnEvent(kTextBoxScrollBar, 2);
+    box.OnEvent(kRowListScrollBar, 2);
     EXPECT_EQ(box.FirstRow(), 2);
-    box.OnEvent(kTextBoxScrollBar, 6);
+    box.OnEvent(kRowListScrollBar, 6);
     EXPECT_EQ(box.FirstRow(), 2);
 
     // A style the screen file does not define is drawn in the first one.
