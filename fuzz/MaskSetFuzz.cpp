@@ -1,10 +1,10 @@
 // Fuzz target of the "KSM10" mask set reader and of the JPEG masks it hands to the overlay.
 
 #include "graphics/JpegCodec.h"
-#include "fuzz/FuzzStream.h"
 #include "gui/TransData.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
+#include "tools/common/ToolFiles.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* const data, const size_t size)
 {
-    FuzzStream stream(data, size);
+    const std::vector<u8> bytes(data, data + size);
+    ByteStream stream(bytes);
     std::vector<MaskRecord> records;
     if (!ReadMaskSet(stream, records)) {
         return 0;

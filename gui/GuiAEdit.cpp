@@ -1,14 +1,11 @@
 #include "gui/GuiAEdit.h"
 
-#include "gui/ControlText.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiEdit.h"
 #include "gui/IControlParent.h"
 #include "platform/Xml.h"
 
-#include <algorithm>
-#include <cstring>
 
 #include <tinyxml.h>
 
@@ -20,23 +17,19 @@ constexpr f32 kRadiansPerDegree = 0.017453292f;
 }  // namespace
 
 GuiAEdit::GuiAEdit(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
-    : GuiControl(x, y, w, h, id, owner)
+    : GuiTextField(x, y, w, h, id, owner)
 {
-    focusable = 1;
 }
 
 void GuiAEdit::Load(const TiXmlElement& element, const char* const /*folder*/)
 {
     if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
         const XmlElementRef attributes(properties);
-        maxLength = ReadEditLength(attributes, maxLength);
-        attributes.IntAttribute("font", fontIndex);
-        attributes.BoolAttribute("upper", upper);
+        ReadFieldProperties(attributes);
         f32 degrees = 0.0f;
         if (attributes.FloatAttribute("rotate", degrees) != nullptr) {
             rotation = degrees * kRadiansPerDegree;
         }
-        ReadColourAttribute(attributes, "rgba", colour);
     }
     text.clear();
     text.reserve(static_cast<std::size_t>(maxLength) + 1);
@@ -46,27 +39,15 @@ void GuiAEdit::Load(const TiXmlElement& element, const char* const /*folder*/)
 i32 GuiAEdit::Message(const i32 msg, const intptr_t a, const intptr_t b)
 {
     switch (msg) {
-    case kAEditSetText: {
-        const char* const value = reinterpret_cast<const char*>(b);
-        const std::size_t length = value != nullptr ? std::strlen(value) : 0;
-        text.assign(value != nullptr ? value : "", std::min(length, static_cast<std::size_t>(maxLength)));
+    case kAEditSetText:
+        AssignText(reinterpret_cast<const char*>(b));
         Rebuild();
         break;
-    }
-    case kAEditGetText: {
-        char* const out = reinterpret_cast<char*>(b);
-        if (out != nullptr) {
-            const std::size_t count = std::min(static_cast<std::size_t>(std::max<intptr_t>(a, 0)), text.size());
-            std::memcpy(out, text.data(), count);
-            out[count] = '\0';
-        }
+    case kAEditGetText:
+        CopyTextOut(a, reinterpret_cast<char*>(b));
         break;
-    }
     case kEditLeave:
-        focusable = 0;
-        if (hasFocus != 0 && parent != nullptr) {
-            parent->OnChar(kTabChar);
-        }
+        LeaveFocusOrder();
         break;
     default:
         break;
@@ -90,7 +71,7 @@ void GuiAEdit::OnChar(const i32 ch)
     if (ch < 32 || ch > 255 || static_cast<i32>(text.size()) >= maxLength) {
         return;
     }
-    const u8 byte = upper != 0 ? UpperCase1250(static_cast<u8>(ch)) : static_cast<u8>(ch);
+    const u8 byte = TypedByte(ch);
     const Font* const font = FontAt(fontIndex);
     const Glyph* const glyph = font != nullptr ? font->GlyphOfByte(byte) : nullptr;
     const i32 glyphWidth = glyph != nullptr ? glyph->width : 0;

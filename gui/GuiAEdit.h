@@ -1,13 +1,12 @@
 #pragma once
 
-#include "gui/GuiControl.h"
-#include "gui/TextLine.h"
+#include "gui/GuiTextField.h"
 
 #include <string>
 
 // A short fixed-length field of the game's screens ("aedit"): a "|" at the end shows the caret
 // while focused; the focus moves on when the field is full and back on Backspace when empty.
-class GuiAEdit : public GuiControl {
+class GuiAEdit : public GuiTextField {
 public:
     GuiAEdit(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
@@ -21,24 +20,13 @@ public:
     void OnMoved() override { Rebuild(); }
     void Draw() override;
 
-    // Without the caret.
-    const std::string& Text() const { return text; }
     // With the caret while focused.
     std::string ShownText() const;
-    bool HasFocus() const { return hasFocus != 0; }
     i32 TextWidth() const { return textWidth; }
-    const TextLine& Line() const { return line; }
 
 private:
     void Rebuild();
 
-    TextLine line;
-    f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    std::string text;
-    i32 fontIndex = 0;
-    u8 hasFocus = 0;
-    i32 maxLength = 256;
     i32 textWidth = 0;
-    u8 upper = 0;
     f32 rotation = 0.0f;
 };

@@ -1,14 +1,11 @@
 #include "gui/GuiEdit.h"
 
 #include "graphics/RenderDevice.h"
-#include "gui/ControlText.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
-#include "gui/IControlParent.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <tinyxml.h>
 
@@ -20,28 +17,17 @@ constexpr i32 kCaretInset = 2;
 
 }  // namespace
 
-i32 ReadEditLength(const XmlElementRef& properties, const i32 fallback)
-{
-    i32 length = fallback;
-    properties.IntAttribute("len", length);
-    return std::clamp(length, 0, kEditLongest);
-}
-
 GuiEdit::GuiEdit(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
-    : GuiControl(x, y, w, h, id, owner)
+    : GuiTextField(x, y, w, h, id, owner)
 {
-    focusable = 1;
 }
 
 void GuiEdit::Load(const TiXmlElement& element, const char* const /*folder*/)
 {
     if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
         const XmlElementRef attributes(properties);
-        maxLength = ReadEditLength(attributes, maxLength);
-        attributes.IntAttribute("font", fontIndex);
-        attributes.BoolAttribute("upper", upper);
+        ReadFieldProperties(attributes);
         attributes.BoolAttribute("password", password);
-        ReadColourAttribute(attributes, "rgba", colour);
     }
     text.clear();
     text.reserve(static_cast<std::size_t>(maxLength));
@@ -57,20 +43,11 @@ i32 GuiEdit::Message(const i32 msg, const intptr_t a, const intptr_t b)
     case kEditSetText:
         SetText(reinterpret_cast<const char*>(b));
         break;
-    case kEditGetText: {
-        char* const out = reinterpret_cast<char*>(b);
-        if (out != nullptr) {
-            const std::size_t count = std::min(static_cast<std::size_t>(std::max<intptr_t>(a, 0)), text.size());
-            std::memcpy(out, text.data(), count);
-            out[count] = '\0';
-        }
+    case kEditGetText:
+        CopyTextOut(a, reinterpret_cast<char*>(b));
         break;
-    }
     case kEditLeave:
-        focusable = 0;
-        if (hasFocus != 0 && parent != nullptr) {
-            parent->OnChar(kTabChar);
-        }
+        LeaveFocusOrder();
         break;
     default:
         break;
@@ -80,8 +57,7 @@ i32 GuiEdit::Message(const i32 msg, const intptr_t a, const intptr_t b)
 
 void GuiEdit::SetText(const char* const value)
 {
-    const std::size_t length = value != nullptr ? std::strlen(value) : 0;
-    text.assign(value != nullptr ? value : "", std::min(length, static_cast<std::size_t>(maxLength)));
+    AssignText(value);
     caret = static_cast<i32>(text.size());
     viewEnd = caret;
     viewStart = std::min(viewStart, viewEnd);
@@ -107,8 +83,7 @@ void GuiEdit::OnChar(const i32 ch)
         return;
     }
     if (static_cast<i32>(text.size()) < maxLength) {
-        const u8 byte = upper != 0 ? UpperCase1250(static_cast<u8>(ch)) : static_cast<u8>(ch);
-        text.insert(static_cast<std::size_t>(caret), 1, static_cast<char>(byte));
+        text.insert(static_cast<std::size_t>(caret), 1, static_cast<char>(TypedByte(ch)));
         ++caret;
         ++viewEnd;
     }

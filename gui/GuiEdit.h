@@ -1,8 +1,7 @@
 #pragma once
 
 #include "gui/ColourVertex.h"
-#include "gui/GuiControl.h"
-#include "gui/TextLine.h"
+#include "gui/GuiTextField.h"
 
 #include <string>
 
@@ -33,7 +32,7 @@ inline constexpr i32 kEditLongest = 4096;
 
 // A one-line text field ("edit") with a caret, a scrolled view, editing keys and an optional
 // password mask. Text is single bytes of the data's code page.
-class GuiEdit : public GuiControl {
+class GuiEdit : public GuiTextField {
 public:
     GuiEdit(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
 
@@ -47,17 +46,13 @@ public:
     void OnMoved() override { Update(); }
     void Draw() override;
 
-    const std::string& Text() const { return text; }
     i32 Caret() const { return caret; }
     i32 ViewStart() const { return viewStart; }
     i32 ViewEnd() const { return viewEnd; }
-    i32 MaxLength() const { return maxLength; }
-    bool HasFocus() const { return hasFocus != 0; }
     // The bytes the field shows: the view of the text or of its mask.
     std::string ShownText() const;
     // Screen x of the caret line.
     f32 CaretX() const { return caretLine[0].x; }
-    const TextLine& Line() const { return line; }
 
 private:
     void SetText(const char* value);
@@ -65,19 +60,9 @@ private:
     void Update();
     i32 ShownWidth(const std::string& shown, i32 from, i32 to) const;
 
-    TextLine line;
-    f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     ColourVertex caretLine[2];
-    std::string text;
-    i32 fontIndex = 0;
-    u8 hasFocus = 0;
     i32 caret = 0;
     i32 viewStart = 0;
     i32 viewEnd = 0;
-    i32 maxLength = 256;
-    u8 upper = 0;
     u8 password = 0;
 };
-
-// Reads "len", clamped to 0..kEditLongest.
-i32 ReadEditLength(const XmlElementRef& properties, i32 fallback);

@@ -4,49 +4,17 @@
 #include "gui/GuiATrans.h"
 #include "gui/TransData.h"
 #include "platform/DataBuffer.h"
-#include "platform/Stream.h"
 #include "tests/gui/ControlPageTest.h"
+#include "tools/common/ToolFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace gui_test;
-
-// A read-only stream over bytes in memory.
-class MemoryBytes : public Stream {
-public:
-    explicit MemoryBytes(const std::vector<u8>& bytes) : bytes(bytes) {}
-
-    bool Open(const char* /*path*/, i32 /*mode*/) override { return false; }
-    void Close() override {}
-    u32 Read(void* buffer, const u32 count) override
-    {
-        const u32 moved = std::min<u32>(count, GetSize() - position);
-        if (moved > 0) {
-            std::memcpy(buffer, bytes.data() + position, moved);
-        }
-        position += moved;
-        return moved;
-    }
-    u32 Write(const void* /*buffer*/, u32 /*count*/) override { return 0; }
-    u32 Tell() const override { return position; }
-    u32 GetSize() const override { return static_cast<u32>(bytes.size()); }
-    u32 Seek(const i32 offset, i32 /*origin*/) override
-    {
-        position = std::min<u32>(static_cast<u32>(std::max(offset, 0)), GetSize());
-        return position;
-    }
-
-private:
-    const std::vector<u8>& bytes;
-    u32 position = 0;
-};
 
 // A JPEG of the picture, as the mask tool codes it.
 std::vector<u8> JpegOf(const Bitmap& picture)
@@ -110,13 +78,13 @@ TEST(MaskSetTest, CountsAndSizesAreCheckedAgainstTheBytes)
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<u8> bytes(c.bytes.begin(), c.bytes.end());
-        MemoryBytes stream(bytes);
+        ByteStream stream(bytes);
         std::vector<MaskRecord> records;
         EXPECT_EQ(ReadMaskSet(stream, records), c.valid);
         EXPECT_EQ(records.size(), c.records);
     }
     const std::vector<u8> bytes(good.begin(), good.end());
-    MemoryBytes stream(bytes);
+    ByteStream stream(bytes);
     std::vector<MaskRecord> records;
     ASSERT_TRUE(ReadMaskSet(stream, records));
     EXPECT_EQ(records[0].id, 1);
