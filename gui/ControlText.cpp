@@ -49,6 +49,12 @@ i32 FittingPrefix(const Font* const font, const std::string_view text, const i32
     return used;
 }
 
+std::string FittingText(const Font* const font, const char* const text, const i32 maxWidth)
+{
+    const std::string_view whole = text != nullptr ? std::string_view(text) : std::string_view();
+    return std::string(whole.substr(0, static_cast<std::size_t>(FittingPrefix(font, whole, maxWidth))));
+}
+
 u8 UpperCase1250(const u8 byte)
 {
     if (byte >= 'a' && byte <= 'z') {

@@ -3,6 +3,7 @@
 #include "gui/ControlText.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
+#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -100,9 +101,8 @@ i32 GuiABoardList::Message(const i32 msg, const intptr_t a, const intptr_t b)
 
 void GuiABoardList::AddRow(const i32 rowId, const BoardListEntry& entry)
 {
-    const std::string_view name = entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
     BoardRow row;
-    row.name = std::string(name.substr(0, static_cast<std::size_t>(FittingPrefix(FontAt(fontIndex), name, nameWidth))));
+    row.name = FittingText(FontAt(fontIndex), entry.name, nameWidth);
     row.icons[kBoardStars] = std::clamp(entry.stars, 0, BoardIcons[kBoardStars].count - 1);
     row.icons[kBoardScore] = entry.score != 0 ? 1 : 0;
     row.icons[kBoardRounds] = RoundsIcon(entry.rounds);
@@ -116,12 +116,10 @@ void GuiABoardList::AddRow(const i32 rowId, const BoardListEntry& entry)
 
 void GuiABoardList::RemoveRow(const i32 rowId)
 {
-    const auto found = std::find_if(rows.begin(), rows.end(), [rowId](const BoardRow& row) { return row.id == rowId; });
-    if (found == rows.end()) {
+    const i32 index = EraseFirstRow(rows, [rowId](const BoardRow& row) { return row.id == rowId; });
+    if (index == -1) {
         return;
     }
-    const i32 index = static_cast<i32>(found - rows.begin());
-    rows.erase(found);
     AfterRemoval(index);
     Rebuild();
 }

@@ -57,10 +57,8 @@ void GuiATopList::SetRank(const i32 rank, const TopListEntry& entry)
         rows.resize(static_cast<std::size_t>(rank));
         TellScrollBar(kScrollSetRange, 0, RowCount());
     }
-    const std::string_view name = entry.name != nullptr ? std::string_view(entry.name) : std::string_view();
-    const i32 kept = FittingPrefix(FontAt(fontIndex), name, nameWidth);
-    rows[static_cast<std::size_t>(rank - 1)] = std::make_unique<TopRow>(
-        TopRow{std::string(name.substr(0, static_cast<std::size_t>(kept))), entry.score, entry.marked});
+    rows[static_cast<std::size_t>(rank - 1)] =
+        std::make_unique<TopRow>(TopRow{FittingText(FontAt(fontIndex), entry.name, nameWidth), entry.score, entry.marked});
     Rebuild();
 }
 

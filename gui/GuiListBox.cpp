@@ -4,6 +4,7 @@
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiScroll.h"
+#include "gui/RowWindow.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -61,21 +62,17 @@ i32 GuiListBox::Message(const i32 msg, const intptr_t a, const intptr_t b)
 
 void GuiListBox::AddRow(const i32 value, const char* const text)
 {
-    const std::string_view whole = text != nullptr ? std::string_view(text) : std::string_view();
-    const i32 kept = FittingPrefix(FontAt(fontIndex), whole, rowWidth);
-    rows.push_back({std::string(whole.substr(0, static_cast<std::size_t>(kept))), value, 0});
+    rows.push_back({FittingText(FontAt(fontIndex), text, rowWidth), value, 0});
     FollowNewRow();
     Rebuild();
 }
 
 void GuiListBox::RemoveRow(const i32 value)
 {
-    const auto found = std::find_if(rows.begin(), rows.end(), [value](const ListRow& row) { return row.value == value; });
-    if (found == rows.end()) {
+    const i32 index = EraseFirstRow(rows, [value](const ListRow& row) { return row.value == value; });
+    if (index == -1) {
         return;
     }
-    const i32 index = static_cast<i32>(found - rows.begin());
-    rows.erase(found);
     AfterRemoval(index);
     Rebuild();
 }
