@@ -54,6 +54,8 @@ public:
     void OnMoved() override;
     void Draw() override;
     void OnMouseMove(i32 x, i32 y) override;
+    // The cursor of the page the click may have turned to.
+    void OnMouseUp(i32 x, i32 y) override { OnMouseMove(x, y); }
     void OnMouseDrag(i32 x, i32 y) override;
     void OnMouseLeave() override;
     void OnClick() override;

@@ -253,11 +253,17 @@ TEST_F(TypewriterTest, KeysTypeIntoTheFocusedField)
     Click(100 + 280, 300 + 95);
     Click(100 + 5, 300 + 5);
     EXPECT_EQ(ControlOf<GuiEdit>(1).Text(), "aS");
+    // The corner the wide key shares with Backspace's right edge is the wide key's.
+    Click(100 + 162, 300 + 172);
+    Click(100 + 161, 300 + 200);
+    EXPECT_EQ(ControlOf<GuiEdit>(1).Text(), "a");
     EXPECT_EQ(Events(), (Journal{"page:OnEvent(2,97)", "page:OnEvent(2,98)", "page:OnEvent(2,10)",
-                                 "page:OnEvent(2,8)", "page:OnEvent(2,83)"}));
+                                 "page:OnEvent(2,8)", "page:OnEvent(2,83)", "page:OnEvent(2,10)",
+                                 "page:OnEvent(2,8)"}));
     // The handler hears every key as a typed character.
-    EXPECT_EQ(EntriesOf(journal, "page:OnChar"), (Journal{"page:OnChar(97)", "page:OnChar(98)", "page:OnChar(10)",
-                                                          "page:OnChar(8)", "page:OnChar(83)"}));
+    EXPECT_EQ(EntriesOf(journal, "page:OnChar"),
+              (Journal{"page:OnChar(97)", "page:OnChar(98)", "page:OnChar(10)", "page:OnChar(8)", "page:OnChar(83)",
+                       "page:OnChar(10)", "page:OnChar(8)"}));
 }
 
 TEST_F(TypewriterTest, APressedKeyShowsItsLookFromTheKeyImage)

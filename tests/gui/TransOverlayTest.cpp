@@ -279,6 +279,8 @@ TEST_F(BookTest, TheAreasTurnThePagesWithinTheBook)
     Click(800, 600);
     Click(800, 600);
     EXPECT_EQ(Book().CurrentPage(), 2);
+    // The release on the last page already shows the normal cursor there.
+    EXPECT_EQ(Book().Cursor(), 0);
     EXPECT_EQ(PageShown(), kBlue);
     EXPECT_EQ(CursorAt(750, 550), 0);
     Click(750, 550);
