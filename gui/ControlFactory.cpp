@@ -1,16 +1,26 @@
 #include "gui/ControlFactory.h"
 
+#include "gui/GuiABoardList.h"
+#include "gui/GuiABook.h"
 #include "gui/GuiADialogue.h"
+#include "gui/GuiAEdit.h"
 #include "gui/GuiAInvSlot.h"
 #include "gui/GuiAPin.h"
 #include "gui/GuiAScroll.h"
 #include "gui/GuiASlot.h"
 #include "gui/GuiAStatic.h"
+#include "gui/GuiATopList.h"
+#include "gui/GuiATrans.h"
+#include "gui/GuiAWriter.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiCheckBox.h"
+#include "gui/GuiEdit.h"
+#include "gui/GuiListBox.h"
 #include "gui/GuiPlane.h"
+#include "gui/GuiScroll.h"
 #include "gui/GuiStatic.h"
 #include "gui/GuiStaticText.h"
+#include "gui/GuiTextBox.h"
 
 #include <cstring>
 #include <new>
@@ -35,10 +45,10 @@ constexpr ControlKind kControlKinds[] = {
     {"static", &Make<GuiStatic>},
     {"statictext", &Make<GuiStaticText>},
     {"plane", &Make<GuiPlane>},
-    {"edit", nullptr},
-    {"scroll", nullptr},
-    {"listbox", nullptr},
-    {"textbox", nullptr},
+    {"edit", &Make<GuiEdit>},
+    {"scroll", &Make<GuiScroll>},
+    {"listbox", &Make<GuiListBox>},
+    {"textbox", &Make<GuiTextBox>},
     {"checkbox", &Make<GuiCheckBox>},
     {"ascroll", &Make<GuiAScroll>},
     {"aslot", &Make<GuiASlot>},
@@ -46,14 +56,14 @@ constexpr ControlKind kControlKinds[] = {
     {"ainvslot", &Make<GuiAInvSlot>},
     {"adialogue", &Make<GuiADialogue>},
     {"apin", &Make<GuiAPin>},
-    {"atrans", nullptr},
-    {"awriter", nullptr},
-    {"aedit", nullptr},
-    {"abook", nullptr},
-    {"aobjview", nullptr},
+    {"atrans", &Make<GuiATrans>},
+    {"awriter", &Make<GuiAWriter>},
+    {"aedit", &Make<GuiAEdit>},
+    {"abook", &Make<GuiABook>},
+    {"aobjview", nullptr},  // the object viewer comes with the animated models
     {"astatic", &Make<GuiAStatic>},
-    {"aboardlist", nullptr},
-    {"atoplist", nullptr},
+    {"aboardlist", &Make<GuiABoardList>},
+    {"atoplist", &Make<GuiATopList>},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gui/GuiASlot.h"
 
+#include "gui/BitmapImage.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiHandler.h"
@@ -7,7 +8,6 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -34,23 +34,6 @@ constexpr SlotStyle kSlot2Style = {
     {Channel(78), Channel(75), Channel(61), 1.0f},
     {Channel(232), Channel(232), Channel(223), 1.0f},
 };
-
-// Copies the picture's window at (x, y) into a 24-bit tile.
-void CopyWindow(const Bitmap& picture, const i32 x, const i32 y, Bitmap& tile)
-{
-    const std::size_t bytesPerPixel = static_cast<std::size_t>(picture.Bpp() / 8);
-    const std::size_t sourcePitch = static_cast<std::size_t>(picture.Pitch());
-    for (i32 row = 0; row < tile.Height(); ++row) {
-        const u8* source = picture.Pixels() + static_cast<std::size_t>(y + row) * sourcePitch +
-                           static_cast<std::size_t>(x) * bytesPerPixel;
-        u8* target = tile.Pixels() + static_cast<std::size_t>(row) * static_cast<std::size_t>(tile.Pitch());
-        for (i32 column = 0; column < tile.Width(); ++column) {
-            std::memcpy(target, source, 3);
-            target += 3;
-            source += bytesPerPixel;
-        }
-    }
-}
 
 }  // namespace
 
@@ -124,23 +107,9 @@ void GuiASlot::FillThumbnail(const Bitmap* const picture)
 {
     // The textures of the thumbnail shown before go first.
     thumbnail.ReleaseTextures();
-    if (picture == nullptr || !picture->HasPixels() || (picture->Bpp() != 24 && picture->Bpp() != 32) ||
-        !thumbnail.Create(picture->Width(), picture->Height(), false)) {
+    if (picture == nullptr || !ImageFromBitmap(*picture, thumbnail)) {
         return;
     }
-    i32 y = 0;
-    for (i32 row = 0; row < thumbnail.TilesY(); ++row) {
-        i32 x = 0;
-        for (i32 column = 0; column < thumbnail.TilesX(); ++column) {
-            Bitmap& tile = thumbnail.TileBitmap(row * thumbnail.TilesX() + column);
-            if (tile.HasPixels()) {
-                CopyWindow(*picture, x, y, tile);
-            }
-            x += TilePieceAt(picture->Width(), column);
-        }
-        y += TilePieceAt(picture->Height(), row);
-    }
-    thumbnail.Upload(true);
     thumbnailSprite.Build(thumbnail, false, 0.0f, kWhite);
     thumbnailSprite.Translate(static_cast<f32>(left + style.thumbnailX), static_cast<f32>(top + style.thumbnailY),
                               0.0f);

@@ -78,9 +78,6 @@ i32 HintBox::FindCut(const char* const start, const Font& font, i32& next) const
 
 void HintBox::Draw(const i32 mouseX, const i32 mouseY)
 {
-    if (g_renderDevice == nullptr) {
-        return;
-    }
     i32 left = mouseX + kOffsetX;
     i32 top = mouseY + kOffsetY;
     if (left + boxWidth > kGuiScreenWidth) {
@@ -88,6 +85,14 @@ void HintBox::Draw(const i32 mouseX, const i32 mouseY)
     }
     if (top + boxHeight > kGuiScreenHeight) {
         top = kGuiScreenHeight - boxHeight;
+    }
+    DrawAt(left, top);
+}
+
+void HintBox::DrawAt(const i32 left, const i32 top)
+{
+    if (g_renderDevice == nullptr) {
+        return;
     }
     const f32 x0 = static_cast<f32>(left);
     const f32 y0 = static_cast<f32>(top);

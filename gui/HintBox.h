@@ -21,6 +21,8 @@ public:
     // space before they pass 400 pixels, inside a word without one.
     void Layout(const char* text);
     void Draw(i32 mouseX, i32 mouseY);
+    // The box with its top left corner at (left, top), wherever that is.
+    void DrawAt(i32 left, i32 top);
 
     i32 LineCount() const { return lineCount; }
     const TextLine& Line(i32 index) const { return lines[index]; }

@@ -21,7 +21,9 @@ public:
     u32 Read(void* buffer, const u32 count) override
     {
         const u32 moved = std::min<u32>(count, GetSize() - position);
-        std::memcpy(buffer, bytes.data() + position, moved);
+        if (moved > 0) {
+            std::memcpy(buffer, bytes.data() + position, moved);
+        }
         position += moved;
         return moved;
     }
