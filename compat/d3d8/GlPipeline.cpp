@@ -214,8 +214,7 @@ void GlPipeline::Reset(const bool depthBuffer)
     glEnable(GL_MULTISAMPLE);
     glHint(GL_FOG_HINT, GL_NICEST);
     glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&kIdentity.m[0][0]);
+    LoadProjection();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&kIdentity.m[0][0]);
     modelViewDirty = true;
@@ -351,7 +350,8 @@ void GlPipeline::ApplyCulling() const
     }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(mode == D3DCULL_CCW ? GL_CW : GL_CCW);
+    // Clip space is upside down: the winding seen on screen is the opposite in GL's terms.
+    glFrontFace(mode == D3DCULL_CCW ? GL_CCW : GL_CW);
 }
 
 void GlPipeline::ApplyFog() const
@@ -398,9 +398,7 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
     }
     transforms[state] = *matrix;
     if (state == D3DTS_PROJECTION) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(&matrix->m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
+        LoadProjection();
         return D3D_OK;
     }
     modelViewDirty = true;
@@ -408,6 +406,31 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
         lighting.MarkPositionsDirty();
     }
     return D3D_OK;
+}
+
+void GlPipeline::SetViewportSize(const UINT width, const UINT height)
+{
+    const float shiftX = 1.0f / static_cast<float>(width);
+    const float shiftY = -1.0f / static_cast<float>(height);
+    if (shiftX == pixelShiftX && shiftY == pixelShiftY) {
+        return;
+    }
+    pixelShiftX = shiftX;
+    pixelShiftY = shiftY;
+    LoadProjection();
+}
+
+// Clip space is turned upside down, the device's clip origin turns it back: the origin decides
+// which edge through a pixel centre owns the pixel, and Direct3D's top edge must. Half a pixel is
+// 1 / size of clip space; the translation scales with w, so it holds after the divide.
+void GlPipeline::LoadProjection() const
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(1.0f, -1.0f, 1.0f);
+    glTranslatef(pixelShiftX, pixelShiftY, 0.0f);
+    glMultMatrixf(&transforms[D3DTS_PROJECTION].m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 HRESULT GlPipeline::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* const matrix) const

@@ -259,6 +259,12 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
         flags |= SDL_WINDOW_BORDERLESS;
     }
     const std::string title = Win32AnsiToUtf8(windowName != nullptr ? windowName : "");
+    // The pixel format of the Direct3D layer's frames, so they can be drawn into the window itself.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* const sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) {
         if (layer.windows.empty()) {
