@@ -9,6 +9,11 @@ constexpr UINT kNormalBytes = 12;
 constexpr UINT kColorBytes = 4;
 constexpr UINT kTexCoordBytes = 8;
 
+// Half a pixel, less 1/1024: a pixel centre then lies just inside the texel a picture placed on
+// whole coordinates shows there (Direct3D 8 hardware resolves that tie to it), too little to
+// weigh in bilinear filtering of a picture placed at x.5.
+constexpr float kPixelShift = 0.5f - 1.0f / 1024.0f;
+
 constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 GLenum CompareFunction(const DWORD value)
@@ -410,8 +415,8 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
 
 void GlPipeline::SetViewportSize(const UINT width, const UINT height)
 {
-    const float shiftX = 1.0f / static_cast<float>(width);
-    const float shiftY = -1.0f / static_cast<float>(height);
+    const float shiftX = kPixelShift * 2.0f / static_cast<float>(width);
+    const float shiftY = -kPixelShift * 2.0f / static_cast<float>(height);
     if (shiftX == pixelShiftX && shiftY == pixelShiftY) {
         return;
     }
@@ -421,8 +426,8 @@ void GlPipeline::SetViewportSize(const UINT width, const UINT height)
 }
 
 // Clip space is turned upside down, the device's clip origin turns it back: the origin decides
-// which edge through a pixel centre owns the pixel, and Direct3D's top edge must. Half a pixel is
-// 1 / size of clip space; the translation scales with w, so it holds after the divide.
+// which edge through a pixel centre owns the pixel, and Direct3D's top edge must. A pixel is
+// 2 / size of clip space; the translation scales with w, so it holds after the divide.
 void GlPipeline::LoadProjection() const
 {
     glMatrixMode(GL_PROJECTION);
