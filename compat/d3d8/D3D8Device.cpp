@@ -7,6 +7,7 @@
 #include "compat/win32/Win32WindowSdl.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace {
@@ -16,7 +17,7 @@ D3DPRESENT_PARAMETERS Completed(D3DPRESENT_PARAMETERS parameters, SDL_Window* co
     if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
         int width = 0;
         int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
+        SDL_GL_GetDrawableSize(window, &width, &height);
         parameters.BackBufferWidth = parameters.BackBufferWidth == 0 ? static_cast<UINT>(width) : parameters.BackBufferWidth;
         parameters.BackBufferHeight
             = parameters.BackBufferHeight == 0 ? static_cast<UINT>(height) : parameters.BackBufferHeight;
@@ -49,7 +50,8 @@ DepthBits DepthBitsOf(const D3DFORMAT format)
     case D3DFMT_D24S8:
         return {24, 8};
     default:
-        return {-1, -1};
+        // None the window can stand for.
+        return {std::numeric_limits<GLint>::max(), std::numeric_limits<GLint>::max()};
     }
 }
 
@@ -206,7 +208,8 @@ bool D3D8Device::WindowMatchesFrame(const D3DPRESENT_PARAMETERS& parameters) con
         = parameters.EnableAutoDepthStencil ? DepthBitsOf(parameters.AutoDepthStencilFormat) : DepthBits {0, 0};
     const bool color = Bits(GL_RED_BITS) == 8 && Bits(GL_GREEN_BITS) == 8 && Bits(GL_BLUE_BITS) == 8
         && (alpha ? Bits(GL_ALPHA_BITS) == 8 : Bits(GL_ALPHA_BITS) == 0);
-    const bool depth = wanted.depth == 0 || Bits(GL_DEPTH_BITS) == wanted.depth;
+    // More depth bits than asked only resolve finer: a 16-bit buffer may be the window's 24 bits.
+    const bool depth = Bits(GL_DEPTH_BITS) >= wanted.depth;
     const bool stencil = Bits(GL_STENCIL_BITS) >= wanted.stencil;
     const bool single = Bits(GL_SAMPLE_BUFFERS) == 0;
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBinding));

@@ -179,11 +179,15 @@ HRESULT D3D8Texture::LockRect(const UINT levelIndex, D3DLOCKED_RECT* const locke
         return D3DERR_INVALIDCALL;
     }
     Level& level = levels[levelIndex];
+    const bool readOnly = (flags & D3DLOCK_READONLY) != 0;
     if (level.bytes == nullptr) {
-        // Left unfilled: a level that was never filled has no pixels to show yet.
+        // Left unfilled for the writer of a level that was never filled; a reader sees zeros.
         level.bytes.reset(new (std::nothrow) unsigned char[LevelBytes(level)]);
         if (level.bytes == nullptr) {
             return E_OUTOFMEMORY;
+        }
+        if (readOnly && !level.filled) {
+            std::fill_n(level.bytes.get(), LevelBytes(level), static_cast<unsigned char>(0));
         }
         level.stale = level.filled;
     }
@@ -192,7 +196,7 @@ HRESULT D3D8Texture::LockRect(const UINT levelIndex, D3DLOCKED_RECT* const locke
     }
     ++level.locks;
     level.locked = true;
-    level.readOnly = (flags & D3DLOCK_READONLY) != 0;
+    level.readOnly = readOnly;
     locked->Pitch = static_cast<INT>(level.width * format.bytesPerPixel);
     locked->pBits = level.bytes.get();
     return D3D_OK;

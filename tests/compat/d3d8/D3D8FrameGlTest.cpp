@@ -267,6 +267,43 @@ TEST_F(D3D8Frame, ADrawableThatChangesSizeSwitchesThePathBetweenFrames)
     EXPECT_TRUE(D3D8Record().framesInWindow);
 }
 
+// Full screen and back through Reset, as the settings file switches it: a full screen of another
+// size than the frame is letterboxed off-screen, the window then gets its frames straight again,
+// and the picture read back is the same throughout.
+TEST_F(D3D8Frame, FullScreenAndBackKeepThePicture)
+{
+    if (D3D8Overrides().offscreenFrame) {
+        GTEST_SKIP() << "frames are kept off-screen in this run";
+    }
+    SDL_Window* const sdlWindow = Win32GetSdlWindow(window.Handle());
+    const auto drawAndCheck = [this](const char* const stage) {
+        for (int frameIndex = 0; frameIndex < 2; ++frameIndex) {
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+            FillRect(0, 0, kWidth, 10, 0xFFFF0000);
+            const Picture picture = ReadFrame();
+            EXPECT_TRUE(Near(picture.At(400, 0), {255, 0, 0}, 0)) << stage;
+            EXPECT_TRUE(Near(picture.At(400, 10), {0, 0, 0}, 0)) << stage;
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+    };
+    D3DPRESENT_PARAMETERS fullScreen = DefaultParameters();
+    fullScreen.Windowed = FALSE;
+    ASSERT_EQ(device->Reset(&fullScreen), D3D_OK);
+    PrepareTwoD();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+    drawAndCheck("full screen");
+    const bool letterboxed = width != kWidth || height != kHeight;
+    EXPECT_EQ(D3D8Record().framesInWindow, !letterboxed) << "drawable " << width << "x" << height;
+
+    D3DPRESENT_PARAMETERS windowed = DefaultParameters();
+    ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+    PrepareTwoD();
+    drawAndCheck("windowed");
+    EXPECT_TRUE(D3D8Record().framesInWindow);
+}
+
 struct SwapCase {
     const char* name;
     std::vector<int> refused;
