@@ -99,15 +99,9 @@ protected:
     void DrawTexture(Texture* const texture, const f32 left, const f32 top, const f32 right, const f32 bottom,
         const f32 uMax = 1.0f, const f32 vMax = 1.0f)
     {
-        // Pixel centres lie on whole coordinates: half a pixel up and left puts each texel's
-        // centre on one, as a texel-exact picture is placed under Direct3D 8.
         const u32 white = 0xFFFFFFFF;
-        const f32 x0 = left - 0.5f;
-        const f32 y0 = top - 0.5f;
-        const f32 x1 = right - 0.5f;
-        const f32 y1 = bottom - 0.5f;
-        const SpriteVertex quad[] = {{x0, y0, 0.5f, white, 0, 0}, {x1, y0, 0.5f, white, uMax, 0},
-            {x1, y1, 0.5f, white, uMax, vMax}, {x0, y1, 0.5f, white, 0, vMax}};
+        const SpriteVertex quad[] = {{left, top, 0.5f, white, 0, 0}, {right, top, 0.5f, white, uMax, 0},
+            {right, bottom, 0.5f, white, uMax, vMax}, {left, bottom, 0.5f, white, 0, vMax}};
         device->SetTexture(texture);
         device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse | VertexFormat::TexCoord1);
         device->DrawUP(static_cast<u32>(PrimitiveType::TriangleFan), quad, 4);
