@@ -73,7 +73,7 @@ TEST_P(D3D8FramePath, ReadBackIntoAnImageIsTopRowFirst)
     EXPECT_TRUE(Near(picture.At(700, 501), {0, 0, 0}, 0));
 }
 
-// A part of the frame read into the middle of a larger surface keeps its rows in order and
+// A rectangle of the frame read into the middle of a larger surface keeps its rows in order and
 // leaves the surface around it untouched.
 TEST_P(D3D8FramePath, ReadBackOfARectangleLandsAtItsPoint)
 {
