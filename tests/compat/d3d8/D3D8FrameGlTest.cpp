@@ -311,6 +311,11 @@ struct SwapCase {
     int expectedInterval;
 };
 
+std::ostream& operator<<(std::ostream& out, const SwapCase& swap)
+{
+    return out << swap.name;
+}
+
 class D3D8SwapInterval : public D3D8GlTest, public ::testing::WithParamInterface<SwapCase> {
 protected:
     void BeforeDevice() override

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -46,6 +47,11 @@ struct DrawableCase {
     int logicalX;
     int logicalY;
 };
+
+std::ostream& operator<<(std::ostream& out, const DrawableCase& mapping)
+{
+    return out << mapping.name;
+}
 
 class WindowDrawableMappingTest : public ::testing::TestWithParam<DrawableCase> {
 };
