@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,7 @@ public:
     explicit ProgramRun(const Options& options) : wanted(options.frames), finish(options.finish)
     {
         stamps.reserve(static_cast<std::size_t>(wanted) + 1);
+        cpuStamps.reserve(static_cast<std::size_t>(wanted) + 1);
     }
 
     void OnPresent()
@@ -144,6 +146,8 @@ public:
 
     bool Succeeded() const { return stamps.size() == static_cast<std::size_t>(wanted) + 1; }
     const std::vector<Clock::time_point>& Stamps() const { return stamps; }
+    const std::vector<std::clock_t>& CpuStamps() const { return cpuStamps; }
+    bool FramesInWindow() const { return framesInWindow; }
     int Width() const { return width; }
     int Height() const { return height; }
     int SwapInterval() const { return swapInterval; }
@@ -197,6 +201,8 @@ private:
             glFinish();
         }
         stamps.push_back(Clock::now());
+        cpuStamps.push_back(std::clock());
+        framesInWindow = D3D8Record().framesInWindow;
         if (stamps.size() == static_cast<std::size_t>(wanted) + 1) {
             ReadCentre();
             Finish();
@@ -232,7 +238,19 @@ private:
     unsigned centreColour = 0;
     std::string renderer;
     std::vector<Clock::time_point> stamps;
+    std::vector<std::clock_t> cpuStamps;
+    bool framesInWindow = false;
 };
+
+// Processor time of the whole process (every thread of the GL driver too) per frame, in ms.
+double CpuMsPerFrame(const std::vector<std::clock_t>& stamps)
+{
+    if (stamps.size() < 2) {
+        return 0.0;
+    }
+    return 1000.0 * static_cast<double>(stamps.back() - stamps.front()) / CLOCKS_PER_SEC
+        / static_cast<double>(stamps.size() - 1);
+}
 
 // The build's "Data" copied into a fresh temporary folder, removed again at the end.
 class DataCopy {
@@ -452,7 +470,7 @@ private:
 enum class MinimalPath { Direct, AsTheProgram };
 
 void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Options& options,
-    const OwnFramebuffer* const own, std::vector<Clock::time_point>& stamps)
+    const OwnFramebuffer* const own, std::vector<Clock::time_point>& stamps, std::vector<std::clock_t>& cpuStamps)
 {
     GLuint textures[6] = {};
     glGenTextures(6, textures);
@@ -468,6 +486,8 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
     }
     stamps.clear();
     stamps.reserve(static_cast<std::size_t>(options.frames) + 1);
+    cpuStamps.clear();
+    cpuStamps.reserve(static_cast<std::size_t>(options.frames) + 1);
     for (int frame = 0; frame < kSettleFrames + options.frames + 1; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -481,6 +501,7 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
                 glFinish();
             }
             stamps.push_back(Clock::now());
+            cpuStamps.push_back(std::clock());
         }
         if (own != nullptr) {
             own->CopyToWindow(run.WindowWidth(), run.WindowHeight());
@@ -493,7 +514,7 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
 // The minimal program: its own window and context, six face textures with linear filtering,
 // the cube drawn and swapped each frame.
 bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath path,
-    std::vector<Clock::time_point>& stamps)
+    std::vector<Clock::time_point>& stamps, std::vector<std::clock_t>& cpuStamps)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_frame: %s\n", SDL_GetError());
@@ -517,9 +538,9 @@ bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath
         SDL_GL_SetSwapInterval(run.SwapInterval());
         if (asTheProgram) {
             const OwnFramebuffer own(api, run.Width(), run.Height());
-            DrawMinimalFrames(window, run, options, &own, stamps);
+            DrawMinimalFrames(window, run, options, &own, stamps, cpuStamps);
         } else {
-            DrawMinimalFrames(window, run, options, nullptr, stamps);
+            DrawMinimalFrames(window, run, options, nullptr, stamps, cpuStamps);
         }
         drawn = glGetError() == GL_NO_ERROR;
     }
@@ -561,9 +582,12 @@ int main(const int argc, char** const argv)
     std::vector<Clock::time_point> first;
     std::vector<Clock::time_point> second;
     std::vector<Clock::time_point> asTheProgram;
-    if (!RunMinimal(run, options, MinimalPath::Direct, first)
-        || !RunMinimal(run, options, MinimalPath::AsTheProgram, asTheProgram)
-        || !RunMinimal(run, options, MinimalPath::Direct, second)) {
+    std::vector<std::clock_t> firstCpu;
+    std::vector<std::clock_t> secondCpu;
+    std::vector<std::clock_t> asTheProgramCpu;
+    if (!RunMinimal(run, options, MinimalPath::Direct, first, firstCpu)
+        || !RunMinimal(run, options, MinimalPath::AsTheProgram, asTheProgram, asTheProgramCpu)
+        || !RunMinimal(run, options, MinimalPath::Direct, second, secondCpu)) {
         std::fprintf(stderr, "bench_frame: the minimal program failed\n");
         return 1;
     }
@@ -573,10 +597,11 @@ int main(const int argc, char** const argv)
     const Figures minimal {(minimalFirst.meanMs + minimalSecond.meanMs) / 2.0,
         (minimalFirst.medianMs + minimalSecond.medianMs) / 2.0, std::min(minimalFirst.minMs, minimalSecond.minMs)};
 
-    std::printf("%s; frame %dx%d (%d samples) in a %dx%d window, swap interval %d, %d timed frames%s, faces %dx%d, "
-                "centre pixel #%06x\n",
+    std::printf("%s; frame %dx%d (%d samples) in a %dx%d window%s, swap interval %d, %d timed frames%s, "
+                "faces %dx%d, centre pixel #%06x\n",
         run.Renderer().c_str(), run.Width(), run.Height(), run.Samples(), run.WindowWidth(), run.WindowHeight(),
-        run.SwapInterval(), options.frames,
+        run.FramesInWindow() ? " (drawn straight into it)" : " (through an off-screen frame)", run.SwapInterval(),
+        options.frames,
         options.finish ? " (finished)" : " (queued)", kPanoramaFacePixels, kPanoramaFacePixels, run.CentreColour());
     PrintFigures("program (first node)", program);
     PrintFigures("minimal OpenGL (run 1)", minimalFirst);
@@ -586,6 +611,12 @@ int main(const int argc, char** const argv)
     PrintFigures("minimal, program present", FiguresOf(asTheProgram));
     const double meanRatio = minimal.meanMs > 0.0 ? program.meanMs / minimal.meanMs : 0.0;
     const double medianRatio = minimal.medianMs > 0.0 ? program.medianMs / minimal.medianMs : 0.0;
-    std::printf("ratio program / minimal: mean %.2f, median %.2f (target 1.20)\n", meanRatio, medianRatio);
+    const double programCpu = CpuMsPerFrame(run.CpuStamps());
+    const double minimalCpu = (CpuMsPerFrame(firstCpu) + CpuMsPerFrame(secondCpu)) / 2.0;
+    std::printf("cpu per frame: program %.3f ms, minimal %.3f ms, minimal with program present %.3f ms\n", programCpu,
+        minimalCpu, CpuMsPerFrame(asTheProgramCpu));
+    std::printf("ratio program / minimal: mean %.2f, median %.2f (target 1.10, at most 1.20)\n", meanRatio,
+        medianRatio);
+    std::printf("cpu ratio program / minimal: %.2f\n", minimalCpu > 0.0 ? programCpu / minimalCpu : 0.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "compat/win32/Win32WindowSdl.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace {
@@ -16,13 +17,49 @@ D3DPRESENT_PARAMETERS Completed(D3DPRESENT_PARAMETERS parameters, SDL_Window* co
     if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
         int width = 0;
         int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
+        SDL_GL_GetDrawableSize(window, &width, &height);
         parameters.BackBufferWidth = parameters.BackBufferWidth == 0 ? static_cast<UINT>(width) : parameters.BackBufferWidth;
         parameters.BackBufferHeight
             = parameters.BackBufferHeight == 0 ? static_cast<UINT>(height) : parameters.BackBufferHeight;
     }
     parameters.BackBufferCount = 1;
     return parameters;
+}
+
+int SetSwapInterval(const int interval)
+{
+    const auto& replacement = D3D8Overrides().setSwapInterval;
+    return replacement ? replacement(interval) : SDL_GL_SetSwapInterval(interval);
+}
+
+// Bits of depth and stencil a depth format holds.
+struct DepthBits {
+    GLint depth;
+    GLint stencil;
+};
+
+DepthBits DepthBitsOf(const D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_D16:
+        return {16, 0};
+    case D3DFMT_D24X8:
+        return {24, 0};
+    case D3DFMT_D32:
+        return {32, 0};
+    case D3DFMT_D24S8:
+        return {24, 8};
+    default:
+        // None the window can stand for.
+        return {std::numeric_limits<GLint>::max(), std::numeric_limits<GLint>::max()};
+    }
+}
+
+GLint Bits(const GLenum query)
+{
+    GLint bits = 0;
+    glGetIntegerv(query, &bits);
+    return bits;
 }
 
 } // namespace
@@ -45,6 +82,9 @@ D3D8Device::~D3D8Device()
         texture->Orphan();
     }
     if (context != nullptr) {
+        if (copyFramebuffer != 0) {
+            gl.DeleteFramebuffers(1, &copyFramebuffer);
+        }
         frame.Destroy();
         pipeline.Destroy();
         SDL_Window* const sdlWindow = Win32GetSdlWindow(window);
@@ -88,7 +128,6 @@ HRESULT D3D8Device::Open(const D3DPRESENT_PARAMETERS& parameters)
     const GlCapabilities& capabilities = GetGlCapabilities();
     const DWORD overridden = D3D8Overrides().maxTextureSize;
     maxTextureSize = overridden != 0 ? overridden : static_cast<UINT>(capabilities.maxTextureSize);
-    gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     pipeline.Create();
     const HRESULT built = BuildFrame(parameters);
     if (FAILED(built)) {
@@ -110,6 +149,7 @@ HRESULT D3D8Device::BuildFrame(const D3DPRESENT_PARAMETERS& parameters)
         return result;
     }
     present = parameters;
+    windowFormatMatches = WindowMatchesFrame(parameters);
     backBuffer.Describe(parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.BackBufferFormat,
         parameters.MultiSampleType);
     return D3D_OK;
@@ -135,7 +175,88 @@ void D3D8Device::ApplyWindow(const D3DPRESENT_PARAMETERS& parameters)
                 static_cast<int>(parameters.BackBufferHeight));
         }
     }
-    SDL_GL_SetSwapInterval(parameters.Windowed ? 0 : 1);
+    ApplySwapInterval();
+}
+
+void D3D8Device::ApplySwapInterval() const
+{
+    // Adaptive sync where the driver has it, then plain vertical sync, then none.
+    constexpr int kIntervals[] = {-1, 1, 0};
+    int accepted = 0;
+    for (const int interval : kIntervals) {
+        if (SetSwapInterval(interval) == 0) {
+            accepted = interval;
+            break;
+        }
+    }
+    D3D8Record().swapInterval = accepted;
+}
+
+bool D3D8Device::WindowMatchesFrame(const D3DPRESENT_PARAMETERS& parameters) const
+{
+    if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE || D3D8Overrides().offscreenFrame) {
+        return false;
+    }
+    const bool alpha = parameters.BackBufferFormat == D3DFMT_A8R8G8B8;
+    if (!alpha && parameters.BackBufferFormat != D3DFMT_X8R8G8B8) {
+        return false;
+    }
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    const DepthBits wanted
+        = parameters.EnableAutoDepthStencil ? DepthBitsOf(parameters.AutoDepthStencilFormat) : DepthBits {0, 0};
+    const bool color = Bits(GL_RED_BITS) == 8 && Bits(GL_GREEN_BITS) == 8 && Bits(GL_BLUE_BITS) == 8
+        && (alpha ? Bits(GL_ALPHA_BITS) == 8 : Bits(GL_ALPHA_BITS) == 0);
+    // More depth bits than asked only resolve finer: a 16-bit buffer may be the window's 24 bits.
+    const bool depth = Bits(GL_DEPTH_BITS) >= wanted.depth;
+    const bool stencil = Bits(GL_STENCIL_BITS) >= wanted.stencil;
+    const bool single = Bits(GL_SAMPLE_BUFFERS) == 0;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return color && depth && stencil && single;
+}
+
+bool D3D8Device::DrawableMatchesFrame() const
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(Win32GetSdlWindow(window), &width, &height);
+    return static_cast<UINT>(width) == frame.Width() && static_cast<UINT>(height) == frame.Height();
+}
+
+D3D8RenderTarget D3D8Device::FrameTarget() const
+{
+    if (framesInWindow) {
+        return {0, frame.Width(), frame.Height(), frame.HasDepth(), frame.HasStencil(), true};
+    }
+    return {frame.DrawFramebuffer(), frame.Width(), frame.Height(), frame.HasDepth(), frame.HasStencil(), false};
+}
+
+bool D3D8Device::TargetIsFrame() const
+{
+    return target.window || target.framebuffer == frame.DrawFramebuffer();
+}
+
+void D3D8Device::ChooseFrameTarget()
+{
+    const bool wanted = windowFormatMatches && DrawableMatchesFrame();
+    if (wanted == framesInWindow) {
+        return;
+    }
+    const bool drawingFrame = TargetIsFrame();
+    framesInWindow = wanted;
+    if (drawingFrame) {
+        const D3DVIEWPORT8 kept = viewport;
+        SetRenderTarget(FrameTarget());
+        SetViewport(&kept);
+    }
+}
+
+GLint D3D8Device::TargetRow(const UINT top, const UINT height) const
+{
+    return static_cast<GLint>(target.window ? target.height - top - height : top);
 }
 
 void D3D8Device::ResetState()
@@ -145,7 +266,8 @@ void D3D8Device::ResetState()
         boundTexture = nullptr;
     }
     inScene = false;
-    SetRenderTarget({frame.DrawFramebuffer(), frame.Width(), frame.Height(), frame.HasDepth(), frame.HasStencil()});
+    framesInWindow = windowFormatMatches && DrawableMatchesFrame();
+    SetRenderTarget(FrameTarget());
     pipeline.Reset(frame.HasDepth());
     const D3DVIEWPORT8 whole {0, 0, frame.Width(), frame.Height(), 0.0f, 1.0f};
     SetViewport(&whole);
@@ -214,6 +336,19 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (const auto& hook = D3D8Overrides().beforePresent) {
         hook();
     }
+    if (!framesInWindow) {
+        BlitFrameToWindow(sdlWindow);
+    }
+    D3D8Record().framesInWindow = framesInWindow;
+    SDL_GL_SwapWindow(sdlWindow);
+    // The drawable may have changed size: the next frame goes where it fits.
+    ChooseFrameTarget();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    return D3D_OK;
+}
+
+void D3D8Device::BlitFrameToWindow(SDL_Window* const sdlWindow)
+{
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
@@ -240,9 +375,6 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
     const bool scaled = width != frameWidth || height != frameHeight;
     gl.BlitFramebuffer(0, 0, frameWidth, frameHeight, left, bottom + height, left + width, bottom,
         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    SDL_GL_SwapWindow(sdlWindow);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    return D3D_OK;
 }
 
 HRESULT D3D8Device::GetDisplayMode(D3DDISPLAYMODE* const mode)
@@ -287,6 +419,9 @@ void D3D8Device::SetRenderTarget(const D3D8RenderTarget& renderTarget)
 {
     target = renderTarget;
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    // Either way Direct3D's top edge is the one GL gives a pixel centre lying on it: the window's
+    // rows run bottom-up, those of framebuffer objects and textures top-down.
+    gl.ClipControl(target.window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 }
 
 HRESULT D3D8Device::BeginScene()
@@ -330,8 +465,8 @@ HRESULT D3D8Device::Clear(const DWORD rectCount, const void* const rects, const 
         glStencilMask(0xFFFFFFFF);
         buffers |= GL_STENCIL_BUFFER_BIT;
     }
-    glScissor(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
-        static_cast<GLsizei>(viewport.Height));
+    glScissor(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
+        static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glEnable(GL_SCISSOR_TEST);
     glClear(buffers);
     glDisable(GL_SCISSOR_TEST);
@@ -349,9 +484,10 @@ HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* const newViewport)
         return D3DERR_INVALIDCALL;
     }
     viewport = *newViewport;
-    glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
-        static_cast<GLsizei>(viewport.Height));
+    glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
+        static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
+    pipeline.SetViewportSize(viewport.Width, viewport.Height);
     return D3D_OK;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// IDirect3DDevice8 on an OpenGL context of the SDL window. Frames are drawn into a framebuffer
-// object of the back-buffer size with Direct3D's clip conventions (row 0 at the top, depth 0..1);
-// Present blits it into the window, letterboxed.
+// IDirect3DDevice8 on an OpenGL context of the SDL window, with Direct3D's clip conventions (depth
+// 0..1, pixel centres on whole coordinates). A frame of the drawable's size without multisampling
+// is drawn straight into the window, whose rows run bottom-up; any other frame is drawn into a
+// framebuffer object (row 0 at the top) that Present blits into the window, letterboxed.
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/GlFrameBuffer.h"
@@ -21,6 +22,8 @@ struct D3D8RenderTarget {
     UINT height = 0;
     bool depth = false;
     bool stencil = false;
+    // The window's own framebuffer: rows run bottom-up.
+    bool window = false;
 };
 
 class D3D8Device final : public IDirect3DDevice8 {
@@ -87,6 +90,19 @@ private:
     void ResetState();
     HRESULT CopyToTexture(const RECT& rect, D3D8TextureSurface& destination, const POINT& point);
     HRESULT CopyToImage(const RECT& rect, D3D8ImageSurface& destination, const POINT& point);
+    void CopyWindowToTexture(const RECT& rect, D3D8TextureSurface& destination, const POINT& point);
+    void ApplySwapInterval() const;
+    // The off-screen frame into the window, letterboxed to the drawable.
+    void BlitFrameToWindow(SDL_Window* sdlWindow);
+    // The window's pixel format matches the back buffer's: frames may be drawn straight into it.
+    bool WindowMatchesFrame(const D3DPRESENT_PARAMETERS& parameters) const;
+    bool DrawableMatchesFrame() const;
+    // Points the frame at the window or the off-screen framebuffer, whichever fits now.
+    void ChooseFrameTarget();
+    D3D8RenderTarget FrameTarget() const;
+    bool TargetIsFrame() const;
+    // Row of GL's window coordinates of a rectangle given from the top.
+    GLint TargetRow(UINT top, UINT height) const;
 
     D3D8Adapter* adapter;
     HWND window;
@@ -102,5 +118,8 @@ private:
     UINT maxTextureSize = 0;
     std::vector<D3D8Texture*> textures;
     ULONG references = 1;
+    GLuint copyFramebuffer = 0;
+    bool windowFormatMatches = false;
+    bool framesInWindow = false;
     bool inScene = false;
 };

@@ -5,6 +5,7 @@
 
 #include "compat/d3d8/D3D8Types.h"
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -26,6 +27,11 @@ struct D3D8TestOverrides {
     HRESULT cooperativeLevel = D3D_OK;
     // Called by Present before the frame leaves the back buffer, once per presented frame.
     std::function<void()> beforePresent;
+    // Frames always go through the off-screen framebuffer, never straight into the window.
+    // CALDREVIN_D3D8_OFFSCREEN=1 in the environment makes it the default of a test run.
+    bool offscreenFrame = std::getenv("CALDREVIN_D3D8_OFFSCREEN") != nullptr;
+    // Asked in place of SDL_GL_SetSwapInterval; answers 0 on success as SDL does.
+    std::function<int(int)> setSwapInterval;
 };
 
 // The controls in force; assign {} to return to the host's behaviour.
@@ -37,5 +43,9 @@ struct D3D8TestRecord {
     DWORD behaviorFlags = 0;
     int createCount = 0;
     int resetCount = 0;
+    // The swap interval the driver accepted last (-1 adaptive), 0 when it accepted none.
+    int swapInterval = 0;
+    // The last presented frame was drawn straight into the window.
+    bool framesInWindow = false;
 };
 D3D8TestRecord& D3D8Record();

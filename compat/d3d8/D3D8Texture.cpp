@@ -83,7 +83,6 @@ HRESULT D3D8Texture::Allocate(const UINT width, const UINT height, const UINT le
             Level& level = levels[i];
             level.width = levelWidth;
             level.height = levelHeight;
-            level.bytes.assign(static_cast<std::size_t>(levelWidth) * levelHeight * format.bytesPerPixel, 0);
             level.surface = std::make_unique<D3D8TextureSurface>(*this, i, Describe(level));
             levelWidth = std::max(levelWidth / 2, 1u);
             levelHeight = std::max(levelHeight / 2, 1u);
@@ -98,24 +97,34 @@ HRESULT D3D8Texture::Allocate(const UINT width, const UINT height, const UINT le
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount - 1));
-    for (UINT i = 0; i < levelCount; ++i) {
-        const Level& level = levels[i];
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format.internalFormat),
-            static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, format.transferFormat,
-            format.transferType, level.bytes.data());
-    }
+    MakeStorage();
     glBindTexture(GL_TEXTURE_2D, device->BoundTextureName());
     const GLenum error = glGetError();
-    if (pool == D3DPOOL_DEFAULT) {
-        for (Level& level : levels) {
-            level.bytes.clear();
-            level.bytes.shrink_to_fit();
-        }
-    }
     if (error == GL_OUT_OF_MEMORY) {
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return error == GL_NO_ERROR ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+// Storage only: the pixels come with each level's first unlock or drawing.
+void D3D8Texture::MakeStorage()
+{
+    const Level& first = levels.front();
+    if (gl.TexStorage2D != nullptr) {
+        gl.TexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels.size()), format.internalFormat,
+            static_cast<GLsizei>(first.width), static_cast<GLsizei>(first.height));
+        return;
+    }
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(format.internalFormat),
+            static_cast<GLsizei>(levels[i].width), static_cast<GLsizei>(levels[i].height), 0, format.transferFormat,
+            format.transferType, nullptr);
+    }
+}
+
+std::size_t D3D8Texture::LevelBytes(const Level& level) const
+{
+    return static_cast<std::size_t>(level.width) * level.height * format.bytesPerPixel;
 }
 
 D3DSURFACE_DESC D3D8Texture::Describe(const Level& level) const
@@ -170,13 +179,26 @@ HRESULT D3D8Texture::LockRect(const UINT levelIndex, D3DLOCKED_RECT* const locke
         return D3DERR_INVALIDCALL;
     }
     Level& level = levels[levelIndex];
+    const bool readOnly = (flags & D3DLOCK_READONLY) != 0;
+    if (level.bytes == nullptr) {
+        // Left unfilled for the writer of a level that was never filled; a reader sees zeros.
+        level.bytes.reset(new (std::nothrow) unsigned char[LevelBytes(level)]);
+        if (level.bytes == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        if (readOnly && !level.filled) {
+            std::fill_n(level.bytes.get(), LevelBytes(level), static_cast<unsigned char>(0));
+        }
+        level.stale = level.filled;
+    }
     if (level.stale) {
         ReadBack(levelIndex);
     }
+    ++level.locks;
     level.locked = true;
-    level.readOnly = (flags & D3DLOCK_READONLY) != 0;
+    level.readOnly = readOnly;
     locked->Pitch = static_cast<INT>(level.width * format.bytesPerPixel);
-    locked->pBits = level.bytes.data();
+    locked->pBits = level.bytes.get();
     return D3D_OK;
 }
 
@@ -189,13 +211,18 @@ HRESULT D3D8Texture::UnlockRect(const UINT levelIndex)
     level.locked = false;
     if (!level.readOnly && device != nullptr) {
         Upload(levelIndex);
+        level.filled = true;
+    }
+    if (level.locks == 1) {
+        level.bytes.reset();
     }
     return D3D_OK;
 }
 
 void D3D8Texture::MarkChanged(const UINT level)
 {
-    if (level < levels.size() && pool == D3DPOOL_MANAGED) {
+    if (level < levels.size()) {
+        levels[level].filled = true;
         levels[level].stale = true;
     }
 }
@@ -204,7 +231,7 @@ void D3D8Texture::ReadBack(const UINT levelIndex)
 {
     glBindTexture(GL_TEXTURE_2D, name);
     glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(levelIndex), format.transferFormat, format.transferType,
-        levels[levelIndex].bytes.data());
+        levels[levelIndex].bytes.get());
     glBindTexture(GL_TEXTURE_2D, device->BoundTextureName());
     levels[levelIndex].stale = false;
 }
@@ -214,6 +241,6 @@ void D3D8Texture::Upload(const UINT levelIndex)
     const Level& level = levels[levelIndex];
     glBindTexture(GL_TEXTURE_2D, name);
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(levelIndex), 0, 0, static_cast<GLsizei>(level.width),
-        static_cast<GLsizei>(level.height), format.transferFormat, format.transferType, level.bytes.data());
+        static_cast<GLsizei>(level.height), format.transferFormat, format.transferType, level.bytes.get());
     glBindTexture(GL_TEXTURE_2D, device->BoundTextureName());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// A texture: a GL texture object with every level allocated. Managed textures keep a copy of
-// each level in memory that locks hand out and unlocks upload; default-pool textures (render
-// targets) live on the GPU only.
+// A texture: a GL texture object with every level's storage made, no pixels given. A lock of a
+// managed texture hands out a copy of the level in memory, which the unlock uploads; the copy
+// goes after a level's first upload and stays for a level locked again (updated repeatedly).
+// Default-pool textures (render targets) live on the GPU only.
 
 #include "compat/d3d8/D3D8Formats.h"
 #include "compat/d3d8/D3D8Surface.h"
@@ -36,8 +37,12 @@ private:
     struct Level {
         UINT width = 0;
         UINT height = 0;
-        std::vector<unsigned char> bytes;
+        std::unique_ptr<unsigned char[]> bytes;
         std::unique_ptr<D3D8TextureSurface> surface;
+        UINT locks = 0;
+        // The GPU copy holds pixels: uploaded, drawn into or copied to.
+        bool filled = false;
+        // The GPU copy changed after the copy in memory was taken.
         bool stale = false;
         bool locked = false;
         bool readOnly = false;
@@ -48,6 +53,8 @@ private:
 
     HRESULT Allocate(UINT width, UINT height, UINT levelCount);
     D3DSURFACE_DESC Describe(const Level& level) const;
+    std::size_t LevelBytes(const Level& level) const;
+    void MakeStorage();
     void ReadBack(UINT level);
     void Upload(UINT level);
 

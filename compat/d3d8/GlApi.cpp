@@ -56,6 +56,8 @@ bool LoadGlApi()
     loaded &= Load(gl.SamplerParameteri, "glSamplerParameteri");
     // Optional: without it multisampling is offered at the powers of two up to GL_MAX_SAMPLES.
     Load(gl.GetInternalformativ, "glGetInternalformativ");
+    // Optional: without it each level is made by glTexImage2D without pixels.
+    Load(gl.TexStorage2D, "glTexStorage2D");
     return loaded;
 }
 

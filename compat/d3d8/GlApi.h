@@ -31,6 +31,8 @@ struct GlApi {
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex;
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC RenderbufferStorageMultisample;
     PFNGLSAMPLERPARAMETERIPROC SamplerParameteri;
+    // Null where the driver lacks immutable texture storage.
+    PFNGLTEXSTORAGE2DPROC TexStorage2D;
 };
 
 extern GlApi gl;

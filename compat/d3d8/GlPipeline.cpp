@@ -9,6 +9,11 @@ constexpr UINT kNormalBytes = 12;
 constexpr UINT kColorBytes = 4;
 constexpr UINT kTexCoordBytes = 8;
 
+// Half a pixel, less 1/1024: a pixel centre then lies just inside the texel a picture placed on
+// whole coordinates shows there (Direct3D 8 hardware resolves that tie to it), too little to
+// weigh in bilinear filtering of a picture placed at x.5.
+constexpr float kPixelShift = 0.5f - 1.0f / 1024.0f;
+
 constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 GLenum CompareFunction(const DWORD value)
@@ -214,8 +219,7 @@ void GlPipeline::Reset(const bool depthBuffer)
     glEnable(GL_MULTISAMPLE);
     glHint(GL_FOG_HINT, GL_NICEST);
     glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&kIdentity.m[0][0]);
+    LoadProjection();
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&kIdentity.m[0][0]);
     modelViewDirty = true;
@@ -351,7 +355,8 @@ void GlPipeline::ApplyCulling() const
     }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(mode == D3DCULL_CCW ? GL_CW : GL_CCW);
+    // Clip space is upside down: the winding seen on screen is the opposite in GL's terms.
+    glFrontFace(mode == D3DCULL_CCW ? GL_CCW : GL_CW);
 }
 
 void GlPipeline::ApplyFog() const
@@ -398,9 +403,7 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
     }
     transforms[state] = *matrix;
     if (state == D3DTS_PROJECTION) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(&matrix->m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
+        LoadProjection();
         return D3D_OK;
     }
     modelViewDirty = true;
@@ -408,6 +411,31 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
         lighting.MarkPositionsDirty();
     }
     return D3D_OK;
+}
+
+void GlPipeline::SetViewportSize(const UINT width, const UINT height)
+{
+    const float shiftX = kPixelShift * 2.0f / static_cast<float>(width);
+    const float shiftY = -kPixelShift * 2.0f / static_cast<float>(height);
+    if (shiftX == pixelShiftX && shiftY == pixelShiftY) {
+        return;
+    }
+    pixelShiftX = shiftX;
+    pixelShiftY = shiftY;
+    LoadProjection();
+}
+
+// Clip space is turned upside down, the device's clip origin turns it back: the origin decides
+// which edge through a pixel centre owns the pixel, and Direct3D's top edge must. A pixel is
+// 2 / size of clip space; the translation scales with w, so it holds after the divide.
+void GlPipeline::LoadProjection() const
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(1.0f, -1.0f, 1.0f);
+    glTranslatef(pixelShiftX, pixelShiftY, 0.0f);
+    glMultMatrixf(&transforms[D3DTS_PROJECTION].m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 HRESULT GlPipeline::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* const matrix) const

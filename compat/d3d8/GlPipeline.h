@@ -27,6 +27,10 @@ public:
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
     HRESULT SetVertexFormat(DWORD vertexFormat);
+    // Direct3D samples pixels at whole coordinates, GL at halves: what is drawn moves half a
+    // pixel of the viewport right and down.
+    void SetViewportSize(UINT width, UINT height);
+
     // Bytes of one vertex of the current format.
     UINT VertexSize() const;
 
@@ -51,6 +55,7 @@ private:
     void ApplyCulling() const;
     void ApplySampler() const;
     void UpdateModelView();
+    void LoadProjection() const;
     void BindVertexArrays(const unsigned char* vertices, UINT stride);
 
     DWORD states[D3DRS_STATECOUNT] = {};
@@ -60,6 +65,8 @@ private:
     DWORD vertexFormat = D3DFVF_XYZ;
     GLuint sampler = 0;
     GLuint texture = 0;
+    float pixelShiftX = 0.0f;
+    float pixelShiftY = 0.0f;
     bool modelViewDirty = true;
     bool fogDistance = false;
 };

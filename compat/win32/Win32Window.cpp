@@ -259,6 +259,12 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
         flags |= SDL_WINDOW_BORDERLESS;
     }
     const std::string title = Win32AnsiToUtf8(windowName != nullptr ? windowName : "");
+    // The pixel format of the Direct3D layer's frames, so they can be drawn into the window itself.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* const sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) {
         if (layer.windows.empty()) {
@@ -353,6 +359,33 @@ LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM)
     return 0;
 }
 
+Win32DisplaySize Win32GetDisplaySize(SDL_Window* const window)
+{
+    Win32DisplaySize size {};
+    SDL_GetWindowSize(window, &size.windowWidth, &size.windowHeight);
+    SDL_GL_GetDrawableSize(window, &size.drawableWidth, &size.drawableHeight);
+    return size;
+}
+
+POINT Win32MapToLogical(const Win32DisplaySize& size, const int windowX, const int windowY, const bool clamp)
+{
+    const bool scaled = size.windowWidth > 0 && size.windowHeight > 0 && size.drawableWidth > 0
+        && size.drawableHeight > 0;
+    // Window units to drawable pixels, where the picture's letterbox lies.
+    const long long pixelX
+        = scaled ? static_cast<long long>(windowX) * size.drawableWidth / size.windowWidth : windowX;
+    const long long pixelY
+        = scaled ? static_cast<long long>(windowY) * size.drawableHeight / size.windowHeight : windowY;
+    const Win32Letterbox box = Win32ComputeLetterbox(size.drawableWidth, size.drawableHeight);
+    int x = MapToLogical(static_cast<int>(pixelX), box.x, box.width, kWin32LogicalWidth);
+    int y = MapToLogical(static_cast<int>(pixelY), box.y, box.height, kWin32LogicalHeight);
+    if (clamp) {
+        x = std::clamp(x, 0, kWin32LogicalWidth - 1);
+        y = std::clamp(y, 0, kWin32LogicalHeight - 1);
+    }
+    return {x, y};
+}
+
 BOOL ScreenToClient(const HWND window, POINT* const point)
 {
     if (!Win32IsWindow(window) || point == nullptr) {
@@ -360,19 +393,10 @@ BOOL ScreenToClient(const HWND window, POINT* const point)
     }
     int windowX = 0;
     int windowY = 0;
-    int width = 0;
-    int height = 0;
     SDL_GetWindowPosition(window->sdlWindow, &windowX, &windowY);
-    SDL_GetWindowSize(window->sdlWindow, &width, &height);
-    const Win32Letterbox box = Win32ComputeLetterbox(width, height);
-    int x = MapToLogical(point->x - windowX, box.x, box.width, kWin32LogicalWidth);
-    int y = MapToLogical(point->y - windowY, box.y, box.height, kWin32LogicalHeight);
-    if ((SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
-        x = std::clamp(x, 0, kWin32LogicalWidth - 1);
-        y = std::clamp(y, 0, kWin32LogicalHeight - 1);
-    }
-    point->x = x;
-    point->y = y;
+    const bool fullScreen = (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    *point = Win32MapToLogical(
+        Win32GetDisplaySize(window->sdlWindow), point->x - windowX, point->y - windowY, fullScreen);
     return TRUE;
 }
 

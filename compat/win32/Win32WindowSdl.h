@@ -19,6 +19,20 @@ struct Win32Letterbox {
 };
 Win32Letterbox Win32ComputeLetterbox(int areaWidth, int areaHeight);
 
+// A window's size in its own units (those of mouse positions) and its drawable's in pixels; they
+// differ on high-density displays and wherever the system scales the window.
+struct Win32DisplaySize {
+    int windowWidth;
+    int windowHeight;
+    int drawableWidth;
+    int drawableHeight;
+};
+// The window's real sizes now, as the system reports them (never those asked for).
+Win32DisplaySize Win32GetDisplaySize(SDL_Window* window);
+// A mouse position in window units to the 800 x 600 logical area of the picture letterboxed in
+// the drawable; clamped into it when asked (full screen).
+POINT Win32MapToLogical(const Win32DisplaySize& size, int windowX, int windowY, bool clamp);
+
 // The SDL window behind a handle (created with SDL_WINDOW_OPENGL); null for an unknown handle.
 SDL_Window* Win32GetSdlWindow(HWND window);
 

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         D3D8Overrides() = {};
+        BeforeDevice();
         ASSERT_NE(window.Handle(), nullptr);
         direct3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
@@ -61,6 +62,9 @@ protected:
         }
         D3D8Overrides() = {};
     }
+
+    // Test controls that must be in force when the device is made.
+    virtual void BeforeDevice() {}
 
     static D3DPRESENT_PARAMETERS DefaultParameters()
     {

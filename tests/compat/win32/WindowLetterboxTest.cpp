@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 struct LetterboxCase {
@@ -30,5 +33,48 @@ INSTANTIATE_TEST_SUITE_P(Areas, WindowLetterboxTest,
         LetterboxCase { 1280, 1024, { 0, 32, 1280, 960 } },
         LetterboxCase { 1366, 768, { 171, 0, 1024, 768 } },
         LetterboxCase { 0, 0, { 0, 0, 800, 600 } }));
+
+} // namespace
+
+namespace {
+
+struct DrawableCase {
+    const char* name;
+    Win32DisplaySize size;
+    int mouseX;
+    int mouseY;
+    bool clamp;
+    int logicalX;
+    int logicalY;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrawableCase& mapping)
+{
+    return out << mapping.name;
+}
+
+class WindowDrawableMappingTest : public ::testing::TestWithParam<DrawableCase> {
+};
+
+// The picture is letterboxed in the drawable's pixels; mouse positions come in window units.
+TEST_P(WindowDrawableMappingTest, MousePositionsFollowTheDrawableNotTheAskedSize)
+{
+    const DrawableCase& mapping = GetParam();
+    const POINT point = Win32MapToLogical(mapping.size, mapping.mouseX, mapping.mouseY, mapping.clamp);
+    EXPECT_EQ(point.x, mapping.logicalX);
+    EXPECT_EQ(point.y, mapping.logicalY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowDrawableMappingTest,
+    ::testing::Values(DrawableCase { "DoubleDensityCentre", { 800, 600, 1600, 1200 }, 400, 300, false, 400, 300 },
+        DrawableCase { "DoubleDensityCorner", { 800, 600, 1600, 1200 }, 799, 599, false, 799, 599 },
+        DrawableCase { "GivenAnotherSize", { 1024, 768, 1024, 768 }, 512, 384, false, 400, 300 },
+        DrawableCase { "WideDoubleDensityLeftBar", { 1920, 1080, 3840, 2160 }, 240, 0, false, 0, 0 },
+        DrawableCase { "WideDoubleDensityLastPixel", { 1920, 1080, 3840, 2160 }, 1679, 1079, false, 799, 599 },
+        DrawableCase { "WideInTheBarUnclamped", { 1920, 1080, 3840, 2160 }, 100, 500, false, -78, 277 },
+        DrawableCase { "WideInTheBarClamped", { 1920, 1080, 3840, 2160 }, 100, 500, true, 0, 277 },
+        DrawableCase { "PastTheCornerClamped", { 1920, 1080, 1920, 1080 }, 2000, 1200, true, 799, 599 },
+        DrawableCase { "NothingReportedYet", { 0, 0, 0, 0 }, 10, 20, false, 10, 20 }),
+    [](const ::testing::TestParamInfo<DrawableCase>& info) { return std::string(info.param.name); });
 
 } // namespace
