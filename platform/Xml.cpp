@@ -49,16 +49,19 @@ f32 FloatOrZero(const char* const part)
 bool LoadXml(Stream& stream, TiXmlDocument& document)
 {
     const u32 size = stream.GetSize();
-    if (size == std::numeric_limits<u32>::max()) {
+    // The parser steps over a whole UTF-8 sequence from its lead byte, so a lead byte at the very
+    // end takes it up to three bytes past the terminator: those bytes are zeros too.
+    constexpr u32 terminatorBytes = 4;
+    if (size > std::numeric_limits<u32>::max() - terminatorBytes) {
         return false;
     }
     DataBuffer buffer;
-    if (!buffer.Resize(size + 1)) {
+    if (!buffer.Resize(size + terminatorBytes)) {
         return false;
     }
     char* const text = reinterpret_cast<char*>(buffer.Data());
     const u32 received = stream.Read(text, size);
-    text[received] = '\0';
+    std::memset(text + received, 0, terminatorBytes);
 
     const char* start = text;
     if (received >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
