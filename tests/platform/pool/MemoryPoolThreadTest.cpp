@@ -72,9 +72,11 @@ TEST(MemoryPoolThreads, ConcurrentAllocationAndReleaseKeepBlocksAndListsIntact)
         worker.join();
     }
     EXPECT_EQ(faults.load(), 0);
-    for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
-        EXPECT_TRUE(ListPages(pool->GetClass(index).partial).empty()) << "class " << index;
-        EXPECT_TRUE(ListPages(pool->GetClass(index).full).empty()) << "class " << index;
+    for (u32 arena = 0; arena < MemoryPool::kArenaCount; ++arena) {
+        for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).partial).empty()) << arena << " class " << index;
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).full).empty()) << arena << " class " << index;
+        }
     }
 }
 
