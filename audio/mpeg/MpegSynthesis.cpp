@@ -1,60 +1,18 @@
 #include "audio/mpeg/MpegSynthesis.h"
 
+#include "audio/mpeg/MpegDct.h"
+#include "audio/mpeg/MpegKernels.h"
 #include "audio/mpeg/MpegSynthesisWindow.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
 std::atomic<bool> g_standardWindow{false};
 
 constexpr f32 kNeutralMatrix[9] = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
-
-// Factors 1 / (2 cos((2i + 1) pi / 2N)) of the butterfly stage of an N-point DCT.
-template <i32 N>
-struct DctFactors {
-    f32 value[N / 2];
-    DctFactors()
-    {
-        for (i32 i = 0; i < N / 2; ++i) {
-            value[i] = static_cast<f32>(0.5 / std::cos((2 * i + 1) * std::numbers::pi / (2.0 * N)));
-        }
-    }
-};
-
-// out[k] = sum of in[n] cos(pi (2n + 1) k / 2N): the fast DCT that splits into even and odd halves.
-template <i32 N>
-struct Dct {
-    static void Run(const f32* in, f32* out)
-    {
-        static const DctFactors<N> factors;
-        f32 even[N / 2];
-        f32 odd[N / 2];
-        for (i32 n = 0; n < N / 2; ++n) {
-            even[n] = in[n] + in[N - 1 - n];
-            odd[n] = (in[n] - in[N - 1 - n]) * factors.value[n];
-        }
-        f32 evenOut[N / 2];
-        f32 oddOut[N / 2];
-        Dct<N / 2>::Run(even, evenOut);
-        Dct<N / 2>::Run(odd, oddOut);
-        for (i32 k = 0; k < N / 2 - 1; ++k) {
-            out[2 * k] = evenOut[k];
-            out[2 * k + 1] = oddOut[k] + oddOut[k + 1];
-        }
-        out[N - 2] = evenOut[N / 2 - 1];
-        out[N - 1] = oddOut[N / 2 - 1];
-    }
-};
-
-template <>
-struct Dct<1> {
-    static void Run(const f32* in, f32* out) { out[0] = in[0]; }
-};
 
 // Spreads the DCT outputs into the 2m values of one ring slot (the synthesis vector's halves that
 // the window reads: its first m values and the m values from 2m on).
@@ -98,6 +56,7 @@ void MpegSynthesis::Init(const i32 sourceChannels, const i32 format, const i32 n
                          const i32 channels)
 {
     window = g_standardWindow ? &MpegStandardWindow() : &MpegCosineWindow();
+    kernels = &MpegSelectedKernels();
     srcChannels = sourceChannels == 1 ? 1 : 2;
     const bool stereoSource = srcChannels == 2;
     mixDown = stereoSource && (channels == 1 || channels == -2);
@@ -197,11 +156,11 @@ void MpegSynthesis::FillRing(const i32 channel, const f32* const subbandSamples)
     }
     f32 dct[kSubbands];
     if (m == 32) {
-        Dct<32>::Run(subbandSamples, dct);
+        kernels->dct32(subbandSamples, dct);
     } else if (m == 16) {
-        Dct<16>::Run(subbandSamples, dct);
+        MpegDct<16>::Run(subbandSamples, dct);
     } else {
-        Dct<8>::Run(subbandSamples, dct);
+        MpegDct<8>::Run(subbandSamples, dct);
     }
     FillSlot(dct, m, row);
 }
@@ -209,16 +168,11 @@ void MpegSynthesis::FillRing(const i32 channel, const f32* const subbandSamples)
 void MpegSynthesis::Window(const i32 channel, f32* const pcm) const
 {
     const i32 m = SubbandsUsed();
-    const auto& taps = window->coefficient[downsample];
-    alignas(32) f32 sum[kSubbands] = {};
+    const f32* rows[kSlots];
     for (i32 tap = 0; tap < kSlots; ++tap) {
-        const f32* const row = ring[channel][(slot + tap) & (kSlots - 1)] + ((tap & 1) != 0 ? m : 0);
-        const f32* const weights = taps[tap];
-        for (i32 j = 0; j < m; ++j) {
-            sum[j] += weights[j] * row[j];
-        }
+        rows[tap] = ring[channel][(slot + tap) & (kSlots - 1)] + ((tap & 1) != 0 ? m : 0);
     }
-    std::copy(sum, sum + m, pcm);
+    kernels->windowSum(rows, window->coefficient[downsample], m, pcm);
 }
 
 void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])

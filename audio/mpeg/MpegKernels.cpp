@@ -1,0 +1,69 @@
+#include "audio/mpeg/MpegKernels.h"
+
+#include "audio/mpeg/MpegDct.h"
+
+#include <atomic>
+
+const MpegKernels& MpegAvx2Kernels();
+
+namespace {
+
+std::atomic<bool> g_baselineOnly{false};
+
+void WindowSumBaseline(const f32* const* const rows, const f32 (*const weights)[32], const i32 m, f32* const pcm)
+{
+    alignas(32) f32 sum[32] = {};
+    for (i32 tap = 0; tap < 16; ++tap) {
+        const f32* const row = rows[tap];
+        const f32* const tapWeights = weights[tap];
+        for (i32 j = 0; j < m; ++j) {
+            sum[j] += tapWeights[j] * row[j];
+        }
+    }
+    for (i32 j = 0; j < m; ++j) {
+        pcm[j] = sum[j];
+    }
+}
+
+void Dct32Baseline(const f32* const in, f32* const out)
+{
+    MpegDct<32>::Run(in, out);
+}
+
+void DequantiseBaseline(const i32* const centred, const f32* const steps, const f32* const scales, f32* const out)
+{
+    for (i32 sb = 0; sb < 32; ++sb) {
+        const f32 value = static_cast<f32>(centred[sb]) * steps[sb];
+        out[sb] = value * scales[sb];
+    }
+}
+
+constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, DequantiseBaseline, "baseline"};
+
+const MpegKernels& Widest()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return MpegAvx2Kernels();
+    }
+#endif
+    return kBaseline;
+}
+
+}  // namespace
+
+const MpegKernels& MpegBaselineKernels()
+{
+    return kBaseline;
+}
+
+const MpegKernels& MpegSelectedKernels()
+{
+    return g_baselineOnly ? kBaseline : Widest();
+}
+
+void MpegUseBaselineKernels(const bool baseline)
+{
+    g_baselineOnly = baseline;
+}

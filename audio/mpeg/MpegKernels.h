@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Types.h"
+
+// The inner loops of MPEG audio decoding, in a baseline x86-64 form and in wider SIMD forms
+// chosen at run time by the processor. Every form does the same floating-point operations in
+// the same order on each value, so all give the same samples bit for bit.
+struct MpegKernels {
+    // pcm[j] = sum over the 16 taps, in order, of weights[tap][j] * rows[tap][j], for j < m
+    // (m is 8, 16 or 32).
+    void (*windowSum)(const f32* const* rows, const f32 (*weights)[32], i32 m, f32* pcm);
+    // The 32-point DCT of MpegDct<32>.
+    void (*dct32)(const f32* in, f32* out);
+    // out[i] = (f32)centred[i] * steps[i] * scales[i] for the 32 subbands.
+    void (*dequantise)(const i32* centred, const f32* steps, const f32* scales, f32* out);
+    const char* name;
+};
+
+const MpegKernels& MpegBaselineKernels();
+// The widest form this processor runs; the baseline when MpegUseBaselineKernels(true) was called.
+const MpegKernels& MpegSelectedKernels();
+// For comparisons between the forms; takes effect for decoders initialised afterwards.
+void MpegUseBaselineKernels(bool baseline);

@@ -1,0 +1,139 @@
+// The AVX2 forms of the MPEG audio kernels. Multiplies and adds stay separate (no fused
+// multiply-add), so each lane rounds exactly as the baseline does.
+
+#include "audio/mpeg/MpegKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "audio/mpeg/MpegDct.h"
+
+#include <immintrin.h>
+
+#define CALDREVIN_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+CALDREVIN_AVX2 void WindowSumAvx2(const f32* const* const rows, const f32 (*const weights)[32], const i32 m,
+                                  f32* const pcm)
+{
+    if (m == 32) {
+        __m256 sum0 = _mm256_setzero_ps();
+        __m256 sum1 = _mm256_setzero_ps();
+        __m256 sum2 = _mm256_setzero_ps();
+        __m256 sum3 = _mm256_setzero_ps();
+        for (i32 tap = 0; tap < 16; ++tap) {
+            const f32* const row = rows[tap];
+            const f32* const tapWeights = weights[tap];
+            sum0 = _mm256_add_ps(sum0, _mm256_mul_ps(_mm256_load_ps(tapWeights), _mm256_loadu_ps(row)));
+            sum1 = _mm256_add_ps(sum1, _mm256_mul_ps(_mm256_load_ps(tapWeights + 8), _mm256_loadu_ps(row + 8)));
+            sum2 = _mm256_add_ps(sum2, _mm256_mul_ps(_mm256_load_ps(tapWeights + 16), _mm256_loadu_ps(row + 16)));
+            sum3 = _mm256_add_ps(sum3, _mm256_mul_ps(_mm256_load_ps(tapWeights + 24), _mm256_loadu_ps(row + 24)));
+        }
+        _mm256_storeu_ps(pcm, sum0);
+        _mm256_storeu_ps(pcm + 8, sum1);
+        _mm256_storeu_ps(pcm + 16, sum2);
+        _mm256_storeu_ps(pcm + 24, sum3);
+        return;
+    }
+    for (i32 j = 0; j < m; j += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (i32 tap = 0; tap < 16; ++tap) {
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(weights[tap] + j), _mm256_loadu_ps(rows[tap] + j)));
+        }
+        _mm256_storeu_ps(pcm + j, sum);
+    }
+}
+
+CALDREVIN_AVX2 __m256 Reversed(const __m256 values)
+{
+    return _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// The butterfly of an N-point DCT whose halves are the 8-value vectors `low` (values 0..7) and
+// `high` (values 8..15 of a 16-point block); `highReversed` is high already reversed.
+struct Butterfly {
+    __m256 even;
+    __m256 odd;
+};
+
+CALDREVIN_AVX2 Butterfly Split(const __m256 low, const __m256 highReversed, const __m256 factors)
+{
+    return Butterfly{_mm256_add_ps(low, highReversed), _mm256_mul_ps(_mm256_sub_ps(low, highReversed), factors)};
+}
+
+// The recombination of a 16-point DCT from the 8-point DCTs of its halves: out[2k] = even[k],
+// out[2k + 1] = odd[k] + odd[k + 1], the last odd value alone.
+CALDREVIN_AVX2 void Merge16(const f32* const evenOut, const f32* const oddOut, f32* const out)
+{
+    const __m256 even = _mm256_load_ps(evenOut);
+    const __m256 odd = _mm256_load_ps(oddOut);
+    const __m256 next = _mm256_permutevar8x32_ps(odd, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+    const __m256 sums = _mm256_blend_ps(_mm256_add_ps(odd, next), odd, 0x80);
+    const __m256 low = _mm256_unpacklo_ps(even, sums);
+    const __m256 high = _mm256_unpackhi_ps(even, sums);
+    _mm256_store_ps(out, _mm256_permute2f128_ps(low, high, 0x20));
+    _mm256_store_ps(out + 8, _mm256_permute2f128_ps(low, high, 0x31));
+}
+
+CALDREVIN_AVX2 void Dct32Avx2(const f32* const in, f32* const out)
+{
+    const f32* const factors32 = MpegDctFactors<32>::Get().value;
+    const f32* const factors16 = MpegDctFactors<16>::Get().value;
+    const __m256 f16 = _mm256_load_ps(factors16);
+    // 32 -> two 16-point halves.
+    const Butterfly top0 = Split(_mm256_loadu_ps(in), Reversed(_mm256_loadu_ps(in + 24)), _mm256_load_ps(factors32));
+    const Butterfly top1 =
+        Split(_mm256_loadu_ps(in + 8), Reversed(_mm256_loadu_ps(in + 16)), _mm256_load_ps(factors32 + 8));
+    // Each 16-point half -> two 8-point quarters.
+    const Butterfly even = Split(top0.even, Reversed(top1.even), f16);
+    const Butterfly odd = Split(top0.odd, Reversed(top1.odd), f16);
+    alignas(32) f32 quarters[4][8];
+    _mm256_store_ps(quarters[0], even.even);
+    _mm256_store_ps(quarters[1], even.odd);
+    _mm256_store_ps(quarters[2], odd.even);
+    _mm256_store_ps(quarters[3], odd.odd);
+    alignas(32) f32 quarterOut[4][8];
+    for (i32 quarter = 0; quarter < 4; ++quarter) {
+        MpegDct<8>::Run(quarters[quarter], quarterOut[quarter]);
+    }
+    alignas(32) f32 evenOut[16];
+    alignas(32) f32 oddOut[24] = {};
+    Merge16(quarterOut[0], quarterOut[1], evenOut);
+    Merge16(quarterOut[2], quarterOut[3], oddOut);
+    // Two 16-point DCTs -> the 32 outputs.
+    const __m256 odd0 = _mm256_load_ps(oddOut);
+    const __m256 odd1 = _mm256_load_ps(oddOut + 8);
+    const __m256 sums0 = _mm256_add_ps(odd0, _mm256_loadu_ps(oddOut + 1));
+    const __m256 sums1 = _mm256_blend_ps(_mm256_add_ps(odd1, _mm256_loadu_ps(oddOut + 9)), odd1, 0x80);
+    const __m256 even0 = _mm256_load_ps(evenOut);
+    const __m256 even1 = _mm256_load_ps(evenOut + 8);
+    const __m256 low0 = _mm256_unpacklo_ps(even0, sums0);
+    const __m256 high0 = _mm256_unpackhi_ps(even0, sums0);
+    const __m256 low1 = _mm256_unpacklo_ps(even1, sums1);
+    const __m256 high1 = _mm256_unpackhi_ps(even1, sums1);
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(low0, high0, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(low0, high0, 0x31));
+    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(low1, high1, 0x20));
+    _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(low1, high1, 0x31));
+}
+
+CALDREVIN_AVX2 void DequantiseAvx2(const i32* const centred, const f32* const steps, const f32* const scales,
+                                   f32* const out)
+{
+    for (i32 sb = 0; sb < 32; sb += 8) {
+        const __m256i codes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centred + sb));
+        const __m256 value = _mm256_mul_ps(_mm256_cvtepi32_ps(codes), _mm256_loadu_ps(steps + sb));
+        _mm256_storeu_ps(out + sb, _mm256_mul_ps(value, _mm256_loadu_ps(scales + sb)));
+    }
+}
+
+constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, DequantiseAvx2, "avx2"};
+
+}  // namespace
+
+const MpegKernels& MpegAvx2Kernels()
+{
+    return kAvx2;
+}
+
+#endif
