@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 // Factors 1 / (2 cos((2i + 1) pi / 2N)) of the butterfly stage of an N-point DCT.
 template <i32 N>
@@ -23,22 +24,38 @@ struct MpegDctFactors {
     }
 };
 
+// `value` in every lane of T (a float, or a vector of floats for DCTs run side by side).
+template <typename T>
+T MpegDctBroadcast(const f32 value)
+{
+    if constexpr (std::is_same_v<T, f32>) {
+        return value;
+    } else {
+        T lanes{};
+        for (i32 lane = 0; lane < static_cast<i32>(sizeof(T) / sizeof(f32)); ++lane) {
+            lanes[lane] = value;
+        }
+        return lanes;
+    }
+}
+
 // out[k] = sum of in[n] cos(pi (2n + 1) k / 2N): the fast DCT that splits into even and odd halves.
-template <i32 N>
+// With a vector T, each lane runs the same operations on its own DCT.
+template <i32 N, typename T = f32>
 struct MpegDct {
-    static void Run(const f32* in, f32* out)
+    static void Run(const T* in, T* out)
     {
         const MpegDctFactors<N>& factors = MpegDctFactors<N>::Get();
-        f32 even[N / 2];
-        f32 odd[N / 2];
+        T even[N / 2];
+        T odd[N / 2];
         for (i32 n = 0; n < N / 2; ++n) {
             even[n] = in[n] + in[N - 1 - n];
-            odd[n] = (in[n] - in[N - 1 - n]) * factors.value[n];
+            odd[n] = (in[n] - in[N - 1 - n]) * MpegDctBroadcast<T>(factors.value[n]);
         }
-        f32 evenOut[N / 2];
-        f32 oddOut[N / 2];
-        MpegDct<N / 2>::Run(even, evenOut);
-        MpegDct<N / 2>::Run(odd, oddOut);
+        T evenOut[N / 2];
+        T oddOut[N / 2];
+        MpegDct<N / 2, T>::Run(even, evenOut);
+        MpegDct<N / 2, T>::Run(odd, oddOut);
         for (i32 k = 0; k < N / 2 - 1; ++k) {
             out[2 * k] = evenOut[k];
             out[2 * k + 1] = oddOut[k] + oddOut[k + 1];
@@ -48,7 +65,7 @@ struct MpegDct {
     }
 };
 
-template <>
-struct MpegDct<1> {
-    static void Run(const f32* in, f32* out) { out[0] = in[0]; }
+template <typename T>
+struct MpegDct<1, T> {
+    static void Run(const T* in, T* out) { out[0] = in[0]; }
 };

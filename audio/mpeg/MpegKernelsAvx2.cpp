@@ -13,6 +13,10 @@
 
 namespace {
 
+// Four floats as one value, for DCTs run side by side (__m128 itself carries attributes that a
+// template argument drops).
+using FourLanes = f32 __attribute__((vector_size(16)));
+
 CALDREVIN_AVX2 void WindowSumAvx2(const f32* const* const rows, const f32 (*const weights)[32], const i32 m,
                                   f32* const pcm)
 {
@@ -87,14 +91,31 @@ CALDREVIN_AVX2 void Dct32Avx2(const f32* const in, f32* const out)
     // Each 16-point half -> two 8-point quarters.
     const Butterfly even = Split(top0.even, Reversed(top1.even), f16);
     const Butterfly odd = Split(top0.odd, Reversed(top1.odd), f16);
-    alignas(32) f32 quarters[4][8];
-    _mm256_store_ps(quarters[0], even.even);
-    _mm256_store_ps(quarters[1], even.odd);
-    _mm256_store_ps(quarters[2], odd.even);
-    _mm256_store_ps(quarters[3], odd.odd);
+    // The four 8-point DCTs side by side, one per lane.
+    __m128 lanes[8] = {
+        _mm256_castps256_ps128(even.even), _mm256_castps256_ps128(even.odd),
+        _mm256_castps256_ps128(odd.even),  _mm256_castps256_ps128(odd.odd),
+        _mm256_extractf128_ps(even.even, 1), _mm256_extractf128_ps(even.odd, 1),
+        _mm256_extractf128_ps(odd.even, 1),  _mm256_extractf128_ps(odd.odd, 1),
+    };
+    _MM_TRANSPOSE4_PS(lanes[0], lanes[1], lanes[2], lanes[3]);
+    _MM_TRANSPOSE4_PS(lanes[4], lanes[5], lanes[6], lanes[7]);
+    FourLanes lanesIn[8];
+    for (i32 index = 0; index < 8; ++index) {
+        lanesIn[index] = lanes[index];
+    }
+    FourLanes sideBySide[8];
+    MpegDct<8, FourLanes>::Run(lanesIn, sideBySide);
+    __m128 lanesOut[8];
+    for (i32 index = 0; index < 8; ++index) {
+        lanesOut[index] = sideBySide[index];
+    }
+    _MM_TRANSPOSE4_PS(lanesOut[0], lanesOut[1], lanesOut[2], lanesOut[3]);
+    _MM_TRANSPOSE4_PS(lanesOut[4], lanesOut[5], lanesOut[6], lanesOut[7]);
     alignas(32) f32 quarterOut[4][8];
     for (i32 quarter = 0; quarter < 4; ++quarter) {
-        MpegDct<8>::Run(quarters[quarter], quarterOut[quarter]);
+        _mm_store_ps(quarterOut[quarter], lanesOut[quarter]);
+        _mm_store_ps(quarterOut[quarter] + 4, lanesOut[4 + quarter]);
     }
     alignas(32) f32 evenOut[16];
     alignas(32) f32 oddOut[24] = {};

@@ -7,6 +7,43 @@ namespace {
 
 constexpr i32 kGroups = 12;
 
+// The three codes of every word of a grouped triple (3, 5 or 9 levels in 5, 7 or 10 bits), as
+// remainders and quotients by the level count give them.
+class GroupedCodeTable {
+public:
+    GroupedCodeTable()
+    {
+        Fill(0, 3, 5);
+        Fill(1, 5, 7);
+        Fill(2, 9, 10);
+    }
+
+    const u8* Codes(const u32 levels, const u32 word) const
+    {
+        return entries[levels == 3 ? 0 : (levels == 5 ? 1 : 2)][word];
+    }
+
+private:
+    void Fill(const i32 table, const u32 levels, const u32 bits)
+    {
+        for (u32 word = 0; word < (1u << bits); ++word) {
+            u32 rest = word;
+            for (u8& code : entries[table][word]) {
+                code = static_cast<u8>(rest % levels);
+                rest /= levels;
+            }
+        }
+    }
+
+    u8 entries[3][1024][3] = {};
+};
+
+const GroupedCodeTable& GroupedCodes()
+{
+    static const GroupedCodeTable table;
+    return table;
+}
+
 }  // namespace
 
 MpegLayer2Decoder::~MpegLayer2Decoder()
@@ -110,6 +147,7 @@ void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 
                                     const i32 part)
 {
     const f32* const scalefactors = MpegScalefactors();
+    const GroupedCodeTable& grouped = GroupedCodes();
     alignas(32) i32 centred[3][2][32] = {};
     alignas(32) f32 steps[2][32] = {};
     alignas(32) f32 scales[2][32] = {};
@@ -123,10 +161,9 @@ void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 
             const MpegQuantClass& quant = kMpegQuantClasses[table.classes[sb][code - 1]];
             u32 codes[3] = {};
             if (quant.grouped) {
-                u32 group = GetBits(quant.bits);
-                for (u32& value : codes) {
-                    value = group % quant.levels;
-                    group /= quant.levels;
+                const u8* const split = grouped.Codes(quant.levels, GetBits(quant.bits));
+                for (i32 s = 0; s < 3; ++s) {
+                    codes[s] = split[s];
                 }
             } else {
                 for (u32& value : codes) {
