@@ -38,7 +38,21 @@ void DequantiseBaseline(const i32* const centred, const f32* const steps, const 
     }
 }
 
-constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, DequantiseBaseline, "baseline"};
+void ToInt16Baseline(const f32* const in, const i32 count, i16* const out)
+{
+    for (i32 i = 0; i < count; ++i) {
+        const f32 value = in[i];
+        if (value < -32768.0f) {
+            out[i] = -32768;
+        } else if (value < 32767.0f) {
+            out[i] = static_cast<i16>(static_cast<i32>(value));
+        } else {
+            out[i] = 32767;
+        }
+    }
+}
+
+constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, DequantiseBaseline, ToInt16Baseline, "baseline"};
 
 const MpegKernels& Widest()
 {

@@ -13,6 +13,9 @@ struct MpegKernels {
     void (*dct32)(const f32* in, f32* out);
     // out[i] = (f32)centred[i] * steps[i] * scales[i] for the 32 subbands.
     void (*dequantise)(const i32* centred, const f32* steps, const f32* scales, f32* out);
+    // 16-bit samples of `count` floats (a multiple of 8): below -32768 gives -32768, below 32767
+    // the value truncated, anything else 32767.
+    void (*toInt16)(const f32* in, i32 count, i16* out);
     const char* name;
 };
 

@@ -148,7 +148,24 @@ CALDREVIN_AVX2 void DequantiseAvx2(const i32* const centred, const f32* const st
     }
 }
 
-constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, DequantiseAvx2, "avx2"};
+// NaN compares false both times and gives 32767, as in the baseline.
+CALDREVIN_AVX2 void ToInt16Avx2(const f32* const in, const i32 count, i16* const out)
+{
+    const __m256 lowest = _mm256_set1_ps(-32768.0f);
+    const __m256 highest = _mm256_set1_ps(32767.0f);
+    for (i32 i = 0; i < count; i += 8) {
+        const __m256 values = _mm256_loadu_ps(in + i);
+        const __m256i truncated = _mm256_cvttps_epi32(values);
+        const __m256 below = _mm256_cmp_ps(values, lowest, _CMP_LT_OQ);
+        const __m256 inside = _mm256_cmp_ps(values, highest, _CMP_LT_OQ);
+        __m256i result = _mm256_blendv_epi8(_mm256_set1_epi32(32767), truncated, _mm256_castps_si256(inside));
+        result = _mm256_blendv_epi8(result, _mm256_set1_epi32(-32768), _mm256_castps_si256(below));
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(result), _mm256_extracti128_si256(result, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+}
+
+constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, DequantiseAvx2, ToInt16Avx2, "avx2"};
 
 }  // namespace
 

@@ -34,17 +34,6 @@ void FillSlot(const f32* dct, const i32 m, f32* row)
     }
 }
 
-i16 ToInt16(const f32 value)
-{
-    if (value < -32768.0f) {
-        return -32768;
-    }
-    if (value < 32767.0f) {
-        return static_cast<i16>(static_cast<i32>(value));
-    }
-    return 32767;
-}
-
 }  // namespace
 
 void MpegSynthesis::UseStandardWindow(const bool standard)
@@ -193,9 +182,7 @@ void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])
         std::memcpy(output, interleaved, sizeof(f32) * count);
     } else {
         i16 samples[2 * kSubbands];
-        for (i32 i = 0; i < count; ++i) {
-            samples[i] = ToInt16(interleaved[i]);
-        }
+        kernels->toInt16(interleaved, count, samples);
         std::memcpy(output, samples, sizeof(i16) * count);
     }
     output += count * bytesPerSample;

@@ -104,6 +104,44 @@ TEST(MpegKernels, EveryFormGivesTheBaselinesBitsOnEdgeValues)
         baseline.dequantise(centred, steps, scales, expected);
         Wide().dequantise(centred, steps, scales, actual);
         ASSERT_TRUE(SameBits(expected, actual, 32)) << "dequantise, round " << round;
+
+        for (f32& value : input) {
+            value = value > 1e10f || value < -1e10f ? value : value * 4.0f;
+        }
+        i16 expectedSamples[32];
+        i16 actualSamples[32];
+        baseline.toInt16(input, 32, expectedSamples);
+        Wide().toInt16(input, 32, actualSamples);
+        ASSERT_TRUE(std::equal(std::begin(expectedSamples), std::end(expectedSamples), actualSamples))
+            << "16-bit samples, round " << round;
+    }
+}
+
+// The 16-bit conversion at its edges, in every form: each block of eight has one edge value.
+TEST(MpegKernels, SixteenBitConversionClampsAndTruncatesAlike)
+{
+    struct Case {
+        f32 value;
+        i16 expected;
+    };
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 infinity = std::numeric_limits<f32>::infinity();
+    const Case cases[] = {{0.0f, 0},           {-0.0f, 0},          {0.99f, 0},          {-0.99f, 0},
+                          {1.5f, 1},           {-1.5f, -1},         {-32768.0f, -32768}, {-32768.5f, -32768},
+                          {-32769.0f, -32768}, {32766.9f, 32766},   {32767.0f, 32767},   {32767.5f, 32767},
+                          {1e20f, 32767},      {-1e20f, -32768},    {infinity, 32767},   {-infinity, -32768},
+                          {nan, 32767},        {-12345.75f, -12345}};
+    for (const MpegKernels* const kernels : {&MpegBaselineKernels(), &Wide()}) {
+        for (const Case& entry : cases) {
+            alignas(32) f32 input[8];
+            std::fill(std::begin(input), std::end(input), 100.25f);
+            input[5] = entry.value;
+            i16 output[8] = {};
+            kernels->toInt16(input, 8, output);
+            EXPECT_EQ(output[5], entry.expected) << kernels->name << " " << entry.value;
+            EXPECT_EQ(output[0], 100) << kernels->name;
+            EXPECT_EQ(output[7], 100) << kernels->name;
+        }
     }
 }
 
