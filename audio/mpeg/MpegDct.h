@@ -69,3 +69,23 @@ template <typename T>
 struct MpegDct<1, T> {
     static void Run(const T* in, T* out) { out[0] = in[0]; }
 };
+
+// Spreads the DCT outputs into the 2m values of one ring slot (the synthesis vector's halves that
+// the window reads: its first m values and the m values from 2m on).
+inline void MpegFillSlot(const f32* const dct, const i32 m, f32* const row)
+{
+    const i32 half = m / 2;
+    for (i32 j = 0; j < half; ++j) {
+        row[j] = dct[half + j];
+    }
+    row[half] = 0.0f;
+    for (i32 j = half + 1; j < m; ++j) {
+        row[j] = -dct[half + m - j];
+    }
+    for (i32 j = 0; j <= half; ++j) {
+        row[m + j] = -dct[half - j];
+    }
+    for (i32 j = half + 1; j < m; ++j) {
+        row[m + j] = -dct[j - half];
+    }
+}

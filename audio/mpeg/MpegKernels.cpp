@@ -30,6 +30,11 @@ void Dct32Baseline(const f32* const in, f32* const out)
     MpegDct<32>::Run(in, out);
 }
 
+void FillSlot32Baseline(const f32* const dct, f32* const row)
+{
+    MpegFillSlot(dct, 32, row);
+}
+
 void DequantiseBaseline(const i32* const centred, const f32* const steps, const f32* const scales, f32* const out)
 {
     for (i32 sb = 0; sb < 32; ++sb) {
@@ -52,7 +57,7 @@ void ToInt16Baseline(const f32* const in, const i32 count, i16* const out)
     }
 }
 
-constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, DequantiseBaseline, ToInt16Baseline, "baseline"};
+constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, FillSlot32Baseline, DequantiseBaseline, ToInt16Baseline, "baseline"};
 
 const MpegKernels& Widest()
 {

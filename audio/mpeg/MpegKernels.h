@@ -11,6 +11,8 @@ struct MpegKernels {
     void (*windowSum)(const f32* const* rows, const f32 (*weights)[32], i32 m, f32* pcm);
     // The 32-point DCT of MpegDct<32>.
     void (*dct32)(const f32* in, f32* out);
+    // MpegFillSlot of 32 DCT outputs into the 64 values of a ring slot.
+    void (*fillSlot32)(const f32* dct, f32* row);
     // out[i] = (f32)centred[i] * steps[i] * scales[i] for the 32 subbands.
     void (*dequantise)(const i32* centred, const f32* steps, const f32* scales, f32* out);
     // 16-bit samples of `count` floats (a multiple of 8): below -32768 gives -32768, below 32767

@@ -138,6 +138,30 @@ CALDREVIN_AVX2 void Dct32Avx2(const f32* const in, f32* const out)
     _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(low1, high1, 0x31));
 }
 
+CALDREVIN_AVX2 __m256 Negated(const __m256 values)
+{
+    return _mm256_xor_ps(values, _mm256_set1_ps(-0.0f));
+}
+
+// The moves of MpegFillSlot for 32 outputs: row[0..15] = dct[16..31], row[16] = 0,
+// row[17..47] = -dct[31..1] and row[48..63] = -dct[0..15].
+CALDREVIN_AVX2 void FillSlot32Avx2(const f32* const dct, f32* const row)
+{
+    alignas(32) f32 negatedReverse[32];  // -dct[31 - i]
+    for (i32 i = 0; i < 32; i += 8) {
+        _mm256_store_ps(negatedReverse + i, Negated(Reversed(_mm256_loadu_ps(dct + 24 - i))));
+    }
+    _mm256_storeu_ps(row, _mm256_loadu_ps(dct + 16));
+    _mm256_storeu_ps(row + 8, _mm256_loadu_ps(dct + 24));
+    _mm256_storeu_ps(row + 17, _mm256_load_ps(negatedReverse));
+    _mm256_storeu_ps(row + 24, _mm256_loadu_ps(negatedReverse + 7));
+    row[16] = 0.0f;
+    _mm256_storeu_ps(row + 32, _mm256_loadu_ps(negatedReverse + 15));
+    _mm256_storeu_ps(row + 40, _mm256_loadu_ps(negatedReverse + 23));
+    _mm256_storeu_ps(row + 48, Negated(_mm256_loadu_ps(dct)));
+    _mm256_storeu_ps(row + 56, Negated(_mm256_loadu_ps(dct + 8)));
+}
+
 CALDREVIN_AVX2 void DequantiseAvx2(const i32* const centred, const f32* const steps, const f32* const scales,
                                    f32* const out)
 {
@@ -165,7 +189,7 @@ CALDREVIN_AVX2 void ToInt16Avx2(const f32* const in, const i32 count, i16* const
     }
 }
 
-constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, DequantiseAvx2, ToInt16Avx2, "avx2"};
+constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, FillSlot32Avx2, DequantiseAvx2, ToInt16Avx2, "avx2"};
 
 }  // namespace
 

@@ -14,26 +14,6 @@ std::atomic<bool> g_standardWindow{false};
 
 constexpr f32 kNeutralMatrix[9] = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
 
-// Spreads the DCT outputs into the 2m values of one ring slot (the synthesis vector's halves that
-// the window reads: its first m values and the m values from 2m on).
-void FillSlot(const f32* dct, const i32 m, f32* row)
-{
-    const i32 half = m / 2;
-    for (i32 j = 0; j < half; ++j) {
-        row[j] = dct[half + j];
-    }
-    row[half] = 0.0f;
-    for (i32 j = half + 1; j < m; ++j) {
-        row[j] = -dct[half + m - j];
-    }
-    for (i32 j = 0; j <= half; ++j) {
-        row[m + j] = -dct[half - j];
-    }
-    for (i32 j = half + 1; j < m; ++j) {
-        row[m + j] = -dct[j - half];
-    }
-}
-
 }  // namespace
 
 void MpegSynthesis::UseStandardWindow(const bool standard)
@@ -143,15 +123,18 @@ void MpegSynthesis::FillRing(const i32 channel, const f32* const subbandSamples)
         std::memset(row, 0, sizeof(f32) * 2 * m);
         return;
     }
-    f32 dct[kSubbands];
+    alignas(32) f32 dct[kSubbands];
     if (m == 32) {
         kernels->dct32(subbandSamples, dct);
-    } else if (m == 16) {
+        kernels->fillSlot32(dct, row);
+        return;
+    }
+    if (m == 16) {
         MpegDct<16>::Run(subbandSamples, dct);
     } else {
         MpegDct<8>::Run(subbandSamples, dct);
     }
-    FillSlot(dct, m, row);
+    MpegFillSlot(dct, m, row);
 }
 
 void MpegSynthesis::Window(const i32 channel, f32* const pcm) const

@@ -76,6 +76,11 @@ TEST(MpegKernels, EveryFormGivesTheBaselinesBitsOnEdgeValues)
         baseline.dct32(input, expected);
         Wide().dct32(input, actual);
         ASSERT_TRUE(SameBits(expected, actual, 32)) << "dct32, round " << round;
+        alignas(32) f32 expectedSlot[64];
+        alignas(32) f32 actualSlot[64];
+        baseline.fillSlot32(input, expectedSlot);
+        Wide().fillSlot32(input, actualSlot);
+        ASSERT_TRUE(SameBits(expectedSlot, actualSlot, 64)) << "ring slot, round " << round;
 
         alignas(32) f32 rows[16][64];
         alignas(32) f32 weights[16][32];
