@@ -123,7 +123,11 @@ TEST(MemoryPoolThreads, BlocksFreedOnOtherThreadsReturnToTheirPages)
                 }
                 // Ours to reuse while the producer goes on making blocks in the same pages.
                 auto* const own = static_cast<u8*>(pool->Alloc(size));
-                std::fill_n(own, size, u8{0xEE});
+                if (own == nullptr) {
+                    ++faults;
+                } else {
+                    std::fill_n(own, size, u8{0xEE});
+                }
                 pool->Free(block);
                 pool->Free(own);
             }
