@@ -43,6 +43,20 @@ void DequantiseBaseline(const i32* const centred, const f32* const steps, const 
     }
 }
 
+void ImdctSumsBaseline(const f32* const in, const f32 (*const cosines)[20], f32* const half)
+{
+    for (i32 m = 0; m < 20; ++m) {
+        half[m] = 0.0f;
+    }
+    for (i32 k = 0; k < 18; ++k) {
+        const f32 x = in[k];
+        const f32* const row = cosines[k];
+        for (i32 m = 0; m < 20; ++m) {
+            half[m] += x * row[m];
+        }
+    }
+}
+
 void ToInt16Baseline(const f32* const in, const i32 count, i16* const out)
 {
     for (i32 i = 0; i < count; ++i) {
@@ -57,7 +71,7 @@ void ToInt16Baseline(const f32* const in, const i32 count, i16* const out)
     }
 }
 
-constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, FillSlot32Baseline, DequantiseBaseline, ToInt16Baseline, "baseline"};
+constexpr MpegKernels kBaseline{WindowSumBaseline, Dct32Baseline, FillSlot32Baseline, DequantiseBaseline, ImdctSumsBaseline, ToInt16Baseline, "baseline"};
 
 const MpegKernels& Widest()
 {

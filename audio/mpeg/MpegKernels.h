@@ -15,6 +15,9 @@ struct MpegKernels {
     void (*fillSlot32)(const f32* dct, f32* row);
     // out[i] = (f32)centred[i] * steps[i] * scales[i] for the 32 subbands.
     void (*dequantise)(const i32* centred, const f32* steps, const f32* scales, f32* out);
+    // The layer III long-block IMDCT sums: half[m] = sum over k < 18, in order, of in[k] *
+    // cosines[k][m], for the 20 values m of each padded row.
+    void (*imdctSums)(const f32* in, const f32 (*cosines)[20], f32* half);
     // 16-bit samples of `count` floats (a multiple of 8): below -32768 gives -32768, below 32767
     // the value truncated, anything else 32767.
     void (*toInt16)(const f32* in, i32 count, i16* out);

@@ -172,6 +172,23 @@ CALDREVIN_AVX2 void DequantiseAvx2(const i32* const centred, const f32* const st
     }
 }
 
+CALDREVIN_AVX2 void ImdctSumsAvx2(const f32* const in, const f32 (*const cosines)[20], f32* const half)
+{
+    __m256 low = _mm256_setzero_ps();
+    __m256 middle = _mm256_setzero_ps();
+    __m128 high = _mm_setzero_ps();
+    for (i32 k = 0; k < 18; ++k) {
+        const f32* const row = cosines[k];
+        const __m256 x = _mm256_set1_ps(in[k]);
+        low = _mm256_add_ps(low, _mm256_mul_ps(x, _mm256_loadu_ps(row)));
+        middle = _mm256_add_ps(middle, _mm256_mul_ps(x, _mm256_loadu_ps(row + 8)));
+        high = _mm_add_ps(high, _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(row + 16)));
+    }
+    _mm256_storeu_ps(half, low);
+    _mm256_storeu_ps(half + 8, middle);
+    _mm_storeu_ps(half + 16, high);
+}
+
 // NaN compares false both times and gives 32767, as in the baseline.
 CALDREVIN_AVX2 void ToInt16Avx2(const f32* const in, const i32 count, i16* const out)
 {
@@ -189,7 +206,7 @@ CALDREVIN_AVX2 void ToInt16Avx2(const f32* const in, const i32 count, i16* const
     }
 }
 
-constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, FillSlot32Avx2, DequantiseAvx2, ToInt16Avx2, "avx2"};
+constexpr MpegKernels kAvx2{WindowSumAvx2, Dct32Avx2, FillSlot32Avx2, DequantiseAvx2, ImdctSumsAvx2, ToInt16Avx2, "avx2"};
 
 }  // namespace
 

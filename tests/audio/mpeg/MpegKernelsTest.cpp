@@ -110,6 +110,16 @@ TEST(MpegKernels, EveryFormGivesTheBaselinesBitsOnEdgeValues)
         Wide().dequantise(centred, steps, scales, actual);
         ASSERT_TRUE(SameBits(expected, actual, 32)) << "dequantise, round " << round;
 
+        alignas(32) f32 cosines[18][20];
+        for (auto& row : cosines) {
+            std::generate(std::begin(row), std::end(row), [&]() { return values.Next(); });
+        }
+        f32 expectedHalf[20];
+        f32 actualHalf[20];
+        baseline.imdctSums(input, cosines, expectedHalf);
+        Wide().imdctSums(input, cosines, actualHalf);
+        ASSERT_TRUE(SameBits(expectedHalf, actualHalf, 20)) << "IMDCT sums, round " << round;
+
         for (f32& value : input) {
             value = value > 1e10f || value < -1e10f ? value : value * 4.0f;
         }
