@@ -1,13 +1,22 @@
 // bench-libs: platform
 // Allocation and release throughput of the memory pool's size classes against the C library's
-// malloc and free, on one and on four threads.
+// malloc and free, on one and on four threads; then the ratio lines: the program's recorded
+// allocations replayed, a page made and emptied per allocation, and four threads against one.
 
 #include "platform/MemoryPool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,4 +85,177 @@ BENCHMARK_TEMPLATE(EmptyClassPair, CrtAllocator)->Arg(64)->Threads(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+// One event of a recorded run: a block of `size` bytes taken into `slot`, or the block of `slot`
+// given back. Slots are reused, so the replay keeps a small table.
+struct TraceEvent {
+    u32 slot;
+    u32 size;
+    bool take;
+};
+
+// The trace file holds "a SLOT SIZE" and "f SLOT" lines, after comment lines starting with '#'.
+std::vector<TraceEvent> ReadTrace(const std::string& path, u32& slotCount)
+{
+    std::vector<TraceEvent> events;
+    std::ifstream in(path);
+    std::string line;
+    slotCount = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        unsigned long slot = 0;
+        unsigned long size = 0;
+        if (line[0] == 'a' && std::sscanf(line.c_str() + 1, "%lu %lu", &slot, &size) == 2) {
+            events.push_back(TraceEvent{static_cast<u32>(slot), static_cast<u32>(size), true});
+        } else if (line[0] == 'f' && std::sscanf(line.c_str() + 1, "%lu", &slot) == 1) {
+            events.push_back(TraceEvent{static_cast<u32>(slot), 0, false});
+        } else {
+            continue;
+        }
+        slotCount = std::max(slotCount, static_cast<u32>(slot) + 1);
+    }
+    return events;
+}
+
+template <typename Allocator>
+void Replay(const std::vector<TraceEvent>& events, std::vector<void*>& slots)
+{
+    constexpr std::size_t kTouchStride = 4096;
+    for (const TraceEvent& event : events) {
+        if (!event.take) {
+            Allocator::Free(slots[event.slot]);
+            slots[event.slot] = nullptr;
+            continue;
+        }
+        auto* const block = static_cast<u8*>(Allocator::Alloc(event.size));
+        for (std::size_t offset = 0; offset < event.size; offset += kTouchStride) {
+            block[offset] = 1;
+        }
+        if (event.size != 0) {
+            block[event.size - 1] = 1;
+        }
+        slots[event.slot] = block;
+    }
+    for (void*& block : slots) {
+        Allocator::Free(block);
+        block = nullptr;
+    }
+}
+
+template <typename Work>
+double BestMilliseconds(const int runs, Work work)
+{
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count());
+    }
+    return best;
+}
+
+template <typename Allocator>
+void EmptyPagePairs(const int count)
+{
+    for (int index = 0; index < count; ++index) {
+        void* const block = Allocator::Alloc(64);
+        benchmark::DoNotOptimize(block);
+        Allocator::Free(block);
+    }
+}
+
+// Batches of blocks in four classes taken and given back, with one block of each class kept live
+// so the classes keep their pages.
+template <typename Allocator>
+void ThreadWork()
+{
+    constexpr std::size_t kSizes[] = {16, 64, 256, 1024};
+    constexpr int kRounds = 4000;
+    constexpr std::size_t kBatch = 48;
+    std::array<void*, 4> anchors{};
+    for (std::size_t index = 0; index < anchors.size(); ++index) {
+        anchors[index] = Allocator::Alloc(kSizes[index]);
+    }
+    std::array<void*, kBatch> blocks{};
+    for (int round = 0; round < kRounds; ++round) {
+        const std::size_t size = kSizes[round % 4];
+        for (void*& block : blocks) {
+            block = Allocator::Alloc(size);
+        }
+        benchmark::DoNotOptimize(blocks.data());
+        for (std::size_t index = kBatch; index-- > 0;) {
+            Allocator::Free(blocks[index]);
+        }
+    }
+    for (void* const anchor : anchors) {
+        Allocator::Free(anchor);
+    }
+}
+
+template <typename Allocator>
+double ThreadsMilliseconds(const int threadCount)
+{
+    return BestMilliseconds(5, [threadCount]() {
+        std::vector<std::thread> threads;
+        for (int index = 0; index < threadCount; ++index) {
+            threads.emplace_back(ThreadWork<Allocator>);
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    });
+}
+
+std::string Format(const double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", value);
+    return text;
+}
+
+void PrintRatios()
+{
+    std::string replay = "no trace";
+    std::string replayLine = "replay: no trace";
+    u32 slotCount = 0;
+    const std::vector<TraceEvent> events =
+        ReadTrace(std::string(CALDREVIN_SOURCE_DIR) + "/bench/data/scene_load_allocations.txt", slotCount);
+    if (events.empty()) {
+        std::fprintf(stderr, "memory_pool: the recorded trace is missing\n");
+    } else {
+        std::vector<void*> slots(slotCount, nullptr);
+        const double pool = BestMilliseconds(7, [&]() { Replay<PoolAllocator>(events, slots); });
+        const double crt = BestMilliseconds(7, [&]() { Replay<CrtAllocator>(events, slots); });
+        replay = std::to_string(events.size()) + " events";
+        replayLine = "replay: pool " + Format(pool) + " ms, malloc " + Format(crt) + " ms, ratio " + Format(pool / crt);
+    }
+    constexpr int kPairs = 20000;
+    const double poolPairs = BestMilliseconds(5, []() { EmptyPagePairs<PoolAllocator>(kPairs); });
+    const double crtPairs = BestMilliseconds(5, []() { EmptyPagePairs<CrtAllocator>(kPairs); });
+    std::printf("replay of %s; empty page pair: pool %.1f ns, malloc %.1f ns\n", replay.c_str(),
+                poolPairs * 1e6 / kPairs, crtPairs * 1e6 / kPairs);
+    const double one = ThreadsMilliseconds<PoolAllocator>(1);
+    const double four = ThreadsMilliseconds<PoolAllocator>(4);
+    const double crtOne = ThreadsMilliseconds<CrtAllocator>(1);
+    const double crtFour = ThreadsMilliseconds<CrtAllocator>(4);
+    std::printf("threads: pool 1 thread %.2f ms, 4 threads %.2f ms; malloc 4 threads / 1 thread %.2f\n", one, four,
+                crtFour / crtOne);
+    std::printf("%s\n", replayLine.c_str());
+    std::printf("empty page pair: ratio %.2f\n", poolPairs / crtPairs);
+    std::printf("4 threads: ratio %.2f\n", four / one);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

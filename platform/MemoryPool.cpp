@@ -3,6 +3,7 @@
 #include "compat/win32/Win32Memory.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -86,6 +87,19 @@ union PoolStorage {
 
 constinit PoolStorage g_poolStorage;
 
+// The arena of each thread, plus one; 0 until the thread first allocates. Threads take the
+// arenas in turn.
+constinit thread_local u32 t_arenaSlot = 0;
+constinit std::atomic<u32> g_nextArena{0};
+
+u32 CallersArenaIndex()
+{
+    if (t_arenaSlot == 0) {
+        t_arenaSlot = g_nextArena.fetch_add(1, std::memory_order_relaxed) % MemoryPool::kArenaCount + 1;
+    }
+    return t_arenaSlot - 1;
+}
+
 }  // namespace
 
 MemoryPool& GetMemoryPool()
@@ -95,42 +109,56 @@ MemoryPool& GetMemoryPool()
 
 void MemoryPool::Init()
 {
-    const std::lock_guard guard(lock);
-    InitLocked();
-}
-
-void MemoryPool::InitLocked()
-{
-    if (initialised != 0) {
+    const std::lock_guard guard(initLock);
+    if (initialised.load(std::memory_order_relaxed) != 0) {
         return;
     }
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     systemPageSize = info.dwPageSize;
-    u32 index = 0;
-    for (SizeClass& sizeClass : classes) {
-        sizeClass = SizeClass{};
-        sizeClass.blockSize = ClassBlockSize(index);
-        ++index;
+    for (u32 arena = 0; arena < kArenaCount; ++arena) {
+        u32 index = 0;
+        for (SizeClass& sizeClass : arenas[arena].classes) {
+            sizeClass = SizeClass{};
+            sizeClass.blockSize = ClassBlockSize(index);
+            sizeClass.arena = arena;
+            ++index;
+        }
     }
-    index = 0;
+    u32 index = 0;
     for (u32 size = 0; size <= kLargestClassSize; ++size) {
-        while (classes[index].blockSize < size) {
+        while (ClassBlockSize(index) < size) {
             ++index;
         }
         sizeToClass[size] = static_cast<u8>(index);
     }
-    initialised = 1;
+    initialised.store(1, std::memory_order_release);
+}
+
+void MemoryPool::EnsureInit()
+{
+    if (initialised.load(std::memory_order_acquire) == 0) {
+        Init();
+    }
+}
+
+MemoryPool::Arena& MemoryPool::CallersArena()
+{
+    return arenas[CallersArenaIndex()];
+}
+
+const MemoryPool::Arena& MemoryPool::CallersArena() const
+{
+    return arenas[CallersArenaIndex()];
 }
 
 void* MemoryPool::Alloc(const std::size_t size)
 {
-    const std::lock_guard guard(lock);
-    InitLocked();
+    EnsureInit();
     if (size > kLargestClassSize) {
         return AllocLarge(size, kPageSize);
     }
-    return AllocSmall(classes[sizeToClass[size]]);
+    return AllocSmall(sizeToClass[size]);
 }
 
 void* MemoryPool::AllocAligned(const std::size_t size, const std::size_t alignment)
@@ -138,8 +166,7 @@ void* MemoryPool::AllocAligned(const std::size_t size, const std::size_t alignme
     if (alignment == 0 || (alignment & (alignment - 1)) != 0) {
         return nullptr;
     }
-    const std::lock_guard guard(lock);
-    InitLocked();
+    EnsureInit();
     if (size > kLargestClassSize || alignment > kLargestClassSize) {
         return AllocLarge(size, alignment);
     }
@@ -147,56 +174,64 @@ void* MemoryPool::AllocAligned(const std::size_t size, const std::size_t alignme
     // The smallest class holding a multiple of the alignment is a multiple of it as well.
     std::size_t rounded = 0;
     RoundUp(size > alignment ? size : alignment, alignment, rounded);
-    return AllocSmall(classes[sizeToClass[rounded]]);
+    return AllocSmall(sizeToClass[rounded]);
 }
 
-void* MemoryPool::AllocSmall(SizeClass& sizeClass)
+// A new page is fetched without the arena's lock; when a page of the class regained a free
+// block meanwhile, that page serves and the new one goes back untouched.
+void* MemoryPool::AllocSmall(const u32 classIndex)
 {
+    Arena& arena = CallersArena();
+    SizeClass& sizeClass = arena.classes[classIndex];
+    arena.lock.lock();
     PageDesc* page = sizeClass.partial;
     if (page == nullptr) {
-        page = MakePage(sizeClass);
-        if (page == nullptr) {
+        arena.lock.unlock();
+        PageDesc* const freePage = TakeFreePage();
+        if (freePage == nullptr) {
             return nullptr;
         }
+        arena.lock.lock();
+        page = sizeClass.partial;
+        if (page == nullptr) {
+            StartPage(*freePage, sizeClass);
+            page = freePage;
+        } else {
+            PushFreePage(*freePage);
+        }
     }
-    return TakeBlock(*page);
+    void* const block = TakeBlock(*page);
+    arena.lock.unlock();
+    return block;
 }
 
-PageDesc* MemoryPool::MakePage(SizeClass& sizeClass)
+// The page's memory is not touched: its blocks are handed out from `fresh` until it runs out.
+void MemoryPool::StartPage(PageDesc& page, SizeClass& sizeClass)
 {
     const u32 blockCount = kPageSize / sizeClass.blockSize;
-    const std::size_t bytes = std::size_t{blockCount} * sizeClass.blockSize;
-    auto* const base = static_cast<u8*>(SystemAlloc(bytes));
-    if (base == nullptr) {
-        return nullptr;
-    }
-    PageDesc* const page = MakeDescriptor(base);
-    if (page == nullptr) {
-        SystemFree(base, bytes);
-        return nullptr;
-    }
-    std::size_t committed = bytes;
-    RoundUp(bytes, systemPageSize, committed);
-    *page = PageDesc{bytes, committed, 0, base, &sizeClass, 0, nullptr, nullptr};
-    WriteRun(base, FreeRun{kNoRun, blockCount});
-    PushFront(sizeClass.partial, *page);
-    return page;
+    page.bytes = std::size_t{blockCount} * sizeClass.blockSize;
+    page.committed = kPageSize;
+    page.used = 0;
+    page.owner = &sizeClass;
+    page.freeRuns = kNoRun;
+    page.fresh = blockCount;
+    PushFront(sizeClass.partial, page);
 }
 
-// The last block of the page's first run goes out; the run's own first block goes last.
+// Freed blocks go out last in, first out; then the fresh run, from its last block to its first.
 void* MemoryPool::TakeBlock(PageDesc& page)
 {
     ++page.used;
-    u8* const runStart = page.base + page.freeRuns;
-    FreeRun run = ReadRun(runStart);
-    --run.count;
-    u8* const block = runStart + std::size_t{page.owner->blockSize} * run.count;
-    if (run.count != 0) {
-        WriteRun(runStart, run);
-        return block;
+    const std::size_t blockSize = page.owner->blockSize;
+    u8* block = nullptr;
+    if (page.freeRuns != kNoRun) {
+        block = page.base + page.freeRuns;
+        page.freeRuns = ReadRun(block).next;
+    } else {
+        --page.fresh;
+        block = page.base + blockSize * page.fresh;
     }
-    page.freeRuns = run.next;
-    if (page.freeRuns == kNoRun) {
+    if (page.freeRuns == kNoRun && page.fresh == 0) {
         Unlink(page);
         PushFront(page.owner->full, page);
     }
@@ -230,16 +265,16 @@ void* MemoryPool::AllocLarge(const std::size_t size, const std::size_t alignment
         SystemFree(base, committed);
         return nullptr;
     }
-    *page = PageDesc{reserved, committed, 0, base, &largeOwner, kNoRun, nullptr, nullptr};
+    *page = PageDesc{reserved, committed, 0, base, &largeOwner, kNoRun, 0, nullptr, nullptr};
     return block;
 }
 
+// A live block keeps its page's owner fixed, so the arena is known before its lock is taken.
 void MemoryPool::Free(void* const block)
 {
     if (block == nullptr) {
         return;
     }
-    const std::lock_guard guard(lock);
     PageDesc* const page = FindDescriptor(block);
     if (page == nullptr) {
         return;
@@ -249,33 +284,107 @@ void MemoryPool::Free(void* const block)
         return;
     }
     SizeClass& sizeClass = *page->owner;
-    if (page->freeRuns == kNoRun) {
+    Arena& arena = arenas[sizeClass.arena];
+    arena.lock.lock();
+    if (page->freeRuns == kNoRun && page->fresh == 0) {
         Unlink(*page);
         PushFront(sizeClass.partial, *page);
+    }
+    --page->used;
+    if (page->used == 0) {
+        Unlink(*page);
+        page->owner = nullptr;
+        arena.lock.unlock();
+        ReleasePage(*page);
+        return;
     }
     u8* const freed = static_cast<u8*>(block);
     WriteRun(freed, FreeRun{page->freeRuns, 1});
     page->freeRuns = static_cast<u32>(freed - page->base);
-    --page->used;
-    if (page->used == 0) {
-        Unlink(*page);
-        SystemFree(page->base, page->bytes);
+    arena.lock.unlock();
+}
+
+void MemoryPool::ReleasePage(PageDesc& page)
+{
+    VirtualFree(page.base, kPageSize, MEM_DECOMMIT);
+    PushFreePage(page);
+}
+
+PageDesc* MemoryPool::TakeFreePage()
+{
+    for (;;) {
+        freePagesLock.lock();
+        PageDesc* const page = freePages;
+        if (page != nullptr) {
+            freePages = page->next;
+            page->next = nullptr;
+        }
+        freePagesLock.unlock();
+        if (page != nullptr) {
+            return page;
+        }
+        if (!ReserveRange()) {
+            return nullptr;
+        }
     }
+}
+
+// A range spans at most two descriptor tables, those of its first and last pages: once both
+// exist, every page of the range has its descriptor.
+bool MemoryPool::ReserveRange()
+{
+    auto* const base = static_cast<u8*>(SystemAlloc(kRangeBytes));
+    if (base == nullptr) {
+        return false;
+    }
+    if (MakeDescriptor(base) == nullptr || MakeDescriptor(base + kRangeBytes - kPageSize) == nullptr) {
+        SystemFree(base, kRangeBytes);
+        return false;
+    }
+    PageDesc* first = nullptr;
+    PageDesc* last = nullptr;
+    for (u32 index = kPagesPerRange; index-- > 0;) {
+        u8* const pageBase = base + std::size_t{index} * kPageSize;
+        PageDesc* const page = MakeDescriptor(pageBase);
+        *page = PageDesc{0, 0, 0, pageBase, nullptr, kNoRun, 0, first, nullptr};
+        if (last == nullptr) {
+            last = page;
+        }
+        first = page;
+    }
+    freePagesLock.lock();
+    last->next = freePages;
+    freePages = first;
+    freePagesLock.unlock();
+    return true;
+}
+
+void MemoryPool::PushFreePage(PageDesc& page)
+{
+    freePagesLock.lock();
+    page.next = freePages;
+    freePages = &page;
+    freePagesLock.unlock();
 }
 
 void MemoryPool::Shutdown() {}
 
 const SizeClass& MemoryPool::GetClass(const u32 index) const
 {
-    return classes[index < kClassCount ? index : kClassCount - 1];
+    return CallersArena().classes[index < kClassCount ? index : kClassCount - 1];
+}
+
+const SizeClass& MemoryPool::GetClass(const u32 arena, const u32 index) const
+{
+    return arenas[arena < kArenaCount ? arena : kArenaCount - 1].classes[index < kClassCount ? index : kClassCount - 1];
 }
 
 const SizeClass* MemoryPool::ClassForSize(const std::size_t size) const
 {
-    if (initialised == 0 || size > kLargestClassSize) {
+    if (initialised.load(std::memory_order_acquire) == 0 || size > kLargestClassSize) {
         return nullptr;
     }
-    return &classes[sizeToClass[size]];
+    return &CallersArena().classes[sizeToClass[size]];
 }
 
 const PageDesc* MemoryPool::FindPage(const void* const block) const
@@ -303,15 +412,15 @@ MemoryPool::RegionPath MemoryPool::PathOf(const void* const block)
 PageDesc* MemoryPool::FindDescriptor(const void* const block) const
 {
     const RegionPath path = PathOf(block);
-    const UpperNode* const upper = directory[path.root];
+    const UpperNode* const upper = directory[path.root].load(std::memory_order_acquire);
     if (upper == nullptr) {
         return nullptr;
     }
-    const LowerNode* const lower = upper->children[path.upper];
+    const LowerNode* const lower = upper->children[path.upper].load(std::memory_order_acquire);
     if (lower == nullptr) {
         return nullptr;
     }
-    DescriptorTable* const table = lower->children[path.lower];
+    DescriptorTable* const table = lower->children[path.lower].load(std::memory_order_acquire);
     if (table == nullptr) {
         return nullptr;
     }
@@ -336,12 +445,22 @@ PageDesc* MemoryPool::MakeDescriptor(const void* const block)
     return &table->entries[path.entry];
 }
 
-// Tables come zero-filled from the system, which is their empty state.
+// Tables come zero-filled from the system, which is their empty state. Two threads may make
+// the same table at once: the first one filed stays, the other goes back.
 template <typename Table>
-Table* MemoryPool::MakeTable(Table*& slot)
+Table* MemoryPool::MakeTable(std::atomic<Table*>& slot)
 {
-    if (slot == nullptr) {
-        slot = static_cast<Table*>(SystemAlloc(sizeof(Table)));
+    Table* existing = slot.load(std::memory_order_acquire);
+    if (existing != nullptr) {
+        return existing;
     }
-    return slot;
+    auto* const made = static_cast<Table*>(SystemAlloc(sizeof(Table)));
+    if (made == nullptr) {
+        return nullptr;
+    }
+    if (slot.compare_exchange_strong(existing, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        return made;
+    }
+    SystemFree(made, sizeof(Table));
+    return existing;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/SpinLock.h"
 #include "platform/Types.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 struct PageDesc;
 
@@ -13,6 +14,7 @@ struct SizeClass {
     PageDesc* partial = nullptr;  // pages that still have free blocks
     PageDesc* full = nullptr;     // pages without a free block
     u32 blockSize = 0;
+    u32 arena = 0;  // index of the arena that holds this class
 };
 
 // Descriptor of one 64 KB page, or of one large block taken straight from the system.
@@ -22,20 +24,28 @@ struct PageDesc {
     u32 used;               // blocks handed out
     u8* base;               // start of the page or of the reservation
     SizeClass* owner;       // the page's class, or the pool's large-block marker
-    u32 freeRuns;           // offset of the first free run inside the page, or kNoRun
+    u32 freeRuns;           // offset of the first freed block inside the page, or kNoRun
+    u32 fresh;              // blocks at the page's start never handed out: the run behind every freed one
     PageDesc* next;
     PageDesc** prevLink;    // the pointer that points to this descriptor
 };
 
 // The allocator of the program: blocks of up to 32768 bytes in 49 size classes on 64 KB pages,
-// larger blocks straight from the system's virtual memory. Serialised by one lock; initialises
-// itself on first use, so it serves allocations made before any static constructor.
+// larger blocks straight from the system's virtual memory. Pages are carved from large reserved
+// ranges; an emptied page's memory goes back to the system at once while its range stays
+// reserved for the next page. Each thread allocates from one of a few arenas (every arena has
+// the 49 classes and a lock of its own); a block is freed into its page's arena. No lock is held
+// across a system call. Initialises itself on first use, so it serves allocations made before
+// any static constructor.
 class MemoryPool {
 public:
     static constexpr u32 kClassCount = 49;
     static constexpr u32 kLargestClassSize = 32768;
     static constexpr u32 kPageSize = 65536;
     static constexpr u32 kNoRun = 0xFFFFFFFFu;
+    static constexpr u32 kArenaCount = 8;
+    static constexpr u32 kPagesPerRange = 64;
+    static constexpr std::size_t kRangeBytes = std::size_t{kPagesPerRange} * kPageSize;
 
     constexpr MemoryPool() = default;
     MemoryPool(const MemoryPool&) = delete;
@@ -52,8 +62,10 @@ public:
     // Releases nothing: blocks freed afterwards, by static destructors, still come back.
     void Shutdown();
 
-    // Diagnostics, without the lock.
+    // Diagnostics, without the locks. The classes are those of the calling thread's arena
+    // unless an arena is named.
     const SizeClass& GetClass(u32 index) const;
+    const SizeClass& GetClass(u32 arena, u32 index) const;
     const SizeClass* ClassForSize(std::size_t size) const;
     const PageDesc* FindPage(const void* block) const;
     bool IsLargeBlock(const PageDesc& page) const;
@@ -74,7 +86,7 @@ private:
     };
     template <typename Child>
     struct DirectoryNode {
-        Child* children[std::size_t{1} << kNodeBits];
+        std::atomic<Child*> children[std::size_t{1} << kNodeBits];
     };
     using LowerNode = DirectoryNode<DescriptorTable>;
     using UpperNode = DirectoryNode<LowerNode>;
@@ -86,24 +98,38 @@ private:
         std::uintptr_t entry;
     };
 
-    void InitLocked();
-    void* AllocSmall(SizeClass& sizeClass);
+    struct alignas(64) Arena {
+        SpinLock lock;
+        SizeClass classes[kClassCount]{};
+    };
+
+    void EnsureInit();
+    Arena& CallersArena();
+    const Arena& CallersArena() const;
+    void* AllocSmall(u32 classIndex);
     void* AllocLarge(std::size_t size, std::size_t alignment);
-    PageDesc* MakePage(SizeClass& sizeClass);
-    void* TakeBlock(PageDesc& page);
+    static void StartPage(PageDesc& page, SizeClass& sizeClass);
+    static void* TakeBlock(PageDesc& page);
+    void ReleasePage(PageDesc& page);
+    PageDesc* TakeFreePage();
+    bool ReserveRange();
+    void PushFreePage(PageDesc& page);
     static RegionPath PathOf(const void* block);
     PageDesc* FindDescriptor(const void* block) const;
     PageDesc* MakeDescriptor(const void* block);
     template <typename Table>
-    static Table* MakeTable(Table*& slot);
+    static Table* MakeTable(std::atomic<Table*>& slot);
 
-    SizeClass classes[kClassCount]{};
+    Arena arenas[kArenaCount]{};
     SizeClass largeOwner{};
     u8 sizeToClass[kLargestClassSize + 1]{};
-    UpperNode* directory[std::size_t{1} << kRootBits]{};
-    u8 initialised = 0;
+    std::atomic<UpperNode*> directory[std::size_t{1} << kRootBits]{};
+    std::atomic<u8> initialised{0};
     u32 systemPageSize = 0;
-    std::mutex lock;
+    SpinLock initLock;
+    // Pages of the reserved ranges that hold no memory, linked through their descriptors.
+    SpinLock freePagesLock;
+    PageDesc* freePages = nullptr;
 };
 
 // The program's one pool, constant-initialised and never destroyed.

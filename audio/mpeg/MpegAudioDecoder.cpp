@@ -164,20 +164,6 @@ bool MpegAudioDecoder::ReadHeader()
     }
 }
 
-u32 MpegAudioDecoder::GetBits(const u32 count)
-{
-    const u32 byte = bitPos >> 3;
-    if (count == 0 || byte + 4 > input.size()) {
-        bitPos += count;
-        return 0;
-    }
-    u32 word = 0;
-    std::memcpy(&word, input.data() + byte, 4);
-    const u32 value = (__builtin_bswap32(word) << (bitPos & 7)) >> (32 - count);
-    bitPos += count;
-    return value;
-}
-
 i32 MpegAudioDecoder::BitsLeftInFrame() const
 {
     return static_cast<i32>((frameStart + frameLength) * 8) - static_cast<i32>(bitPos);

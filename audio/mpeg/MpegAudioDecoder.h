@@ -5,6 +5,7 @@
 #include "audio/pipe/DataPipe.h"
 
 #include <array>
+#include <cstring>
 
 // Output controls of the decoder's pipe (DataPipe::Control).
 enum MpegControl : i32 {
@@ -107,3 +108,18 @@ private:
     bool outputEnded = false;
     alignas(32) std::array<u8, kMaxFrameBytes> frameBuffer{};
 };
+
+// Inline: layer I and II read every sample through it.
+inline u32 MpegAudioDecoder::GetBits(const u32 count)
+{
+    const u32 byte = bitPos >> 3;
+    if (count == 0 || byte + 4 > input.size()) {
+        bitPos += count;
+        return 0;
+    }
+    u32 word = 0;
+    std::memcpy(&word, input.data() + byte, 4);
+    const u32 value = (__builtin_bswap32(word) << (bitPos & 7)) >> (32 - count);
+    bitPos += count;
+    return value;
+}

@@ -1,5 +1,7 @@
 #include "audio/mpeg/MpegHybridFilter.h"
 
+#include "audio/mpeg/MpegKernels.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -58,7 +60,7 @@ const HybridTables& Tables()
 
 }  // namespace
 
-MpegHybridFilter::MpegHybridFilter()
+MpegHybridFilter::MpegHybridFilter() : kernels(&MpegSelectedKernels())
 {
     Tables();
 }
@@ -87,14 +89,8 @@ void MpegHybridFilter::Long(const f32* const in, const i32 blockType, f32* const
                             f32* const out, const i32 stride) const
 {
     const HybridTables& t = Tables();
-    alignas(32) f32 half[kPadded] = {};
-    for (i32 k = 0; k < 18; ++k) {
-        const f32 x = in[k];
-        const f32* const row = t.longCos[k];
-        for (i32 m = 0; m < kPadded; ++m) {
-            half[m] += x * row[m];
-        }
-    }
+    alignas(32) f32 half[kPadded];
+    kernels->imdctSums(in, t.longCos, half);
     const f32* const w = t.longWindow[blockType];
     for (i32 i = 0; i < 9; ++i) {
         out[i * stride] = w[i] * half[i] + overlap[i];

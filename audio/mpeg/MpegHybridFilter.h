@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+struct MpegKernels;
+
 // The layer III hybrid filterbank of one channel: alias reduction, IMDCT with the block-type
 // windows, overlap-add with the previous granule and frequency inversion.
 class MpegHybridFilter {
@@ -26,4 +28,5 @@ private:
     void Short(const f32* in, f32* overlap, f32* out, i32 stride) const;
 
     alignas(32) f32 overlapState[kSubbands][kSlots] = {};
+    const MpegKernels* kernels;
 };

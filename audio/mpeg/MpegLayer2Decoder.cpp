@@ -1,10 +1,48 @@
 #include "audio/mpeg/MpegLayer2Decoder.h"
 
+
 #include <cstring>
 
 namespace {
 
 constexpr i32 kGroups = 12;
+
+// The three codes of every word of a grouped triple (3, 5 or 9 levels in 5, 7 or 10 bits), as
+// remainders and quotients by the level count give them.
+class GroupedCodeTable {
+public:
+    GroupedCodeTable()
+    {
+        Fill(0, 3, 5);
+        Fill(1, 5, 7);
+        Fill(2, 9, 10);
+    }
+
+    const u8* Codes(const u32 levels, const u32 word) const
+    {
+        return entries[levels == 3 ? 0 : (levels == 5 ? 1 : 2)][word];
+    }
+
+private:
+    void Fill(const i32 table, const u32 levels, const u32 bits)
+    {
+        for (u32 word = 0; word < (1u << bits); ++word) {
+            u32 rest = word;
+            for (u8& code : entries[table][word]) {
+                code = static_cast<u8>(rest % levels);
+                rest /= levels;
+            }
+        }
+    }
+
+    u8 entries[3][1024][3] = {};
+};
+
+const GroupedCodeTable& GroupedCodes()
+{
+    static const GroupedCodeTable table;
+    return table;
+}
 
 }  // namespace
 
@@ -18,6 +56,7 @@ bool MpegLayer2Decoder::Init(const i32, const i32 bitrate, const i32 rate, const
     if (layer != kLayer2 || rate <= 0) {
         return false;
     }
+    kernels = &MpegSelectedKernels();
     const i64 slots = 144LL * bitrate;
     SetLengthTerms(1, static_cast<i32>(slots / rate), static_cast<i32>(slots % rate), rate, 1, 1152);
     return true;
@@ -103,30 +142,28 @@ bool MpegLayer2Decoder::ReadSideInfo(const MpegAllocationTable& table, const i32
     return bits <= BitsLeftInFrame();
 }
 
+// The codes of all subbands are read first (the order of the bits), then dequantised in one pass.
 void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 channels, const i32 bound,
                                     const i32 part)
 {
     const f32* const scalefactors = MpegScalefactors();
+    const GroupedCodeTable& grouped = GroupedCodes();
+    alignas(32) i32 centred[3][2][32] = {};
+    alignas(32) f32 steps[2][32] = {};
+    alignas(32) f32 scales[2][32] = {};
     for (i32 sb = 0; sb < table.subbands; ++sb) {
         const i32 readChannels = sb < bound ? channels : 1;
         for (i32 ch = 0; ch < readChannels; ++ch) {
             const u32 code = allocation[ch][sb];
             if (code == 0) {
-                for (i32 s = 0; s < 3; ++s) {
-                    samples[s][ch][sb] = 0.0f;
-                    if (sb >= bound) {
-                        samples[s][1][sb] = 0.0f;
-                    }
-                }
                 continue;
             }
             const MpegQuantClass& quant = kMpegQuantClasses[table.classes[sb][code - 1]];
             u32 codes[3] = {};
             if (quant.grouped) {
-                u32 group = GetBits(quant.bits);
-                for (u32& value : codes) {
-                    value = group % quant.levels;
-                    group /= quant.levels;
+                const u8* const split = grouped.Codes(quant.levels, GetBits(quant.bits));
+                for (i32 s = 0; s < 3; ++s) {
+                    codes[s] = split[s];
                 }
             } else {
                 for (u32& value : codes) {
@@ -136,12 +173,22 @@ void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 
             const f32 step = 2.0f / static_cast<f32>(quant.levels);
             const i32 offset = static_cast<i32>(quant.levels - 1) / 2;
             for (i32 s = 0; s < 3; ++s) {
-                const f32 value = static_cast<f32>(static_cast<i32>(codes[s]) - offset) * step;
-                samples[s][ch][sb] = value * scalefactors[scalefactor[ch][sb][part]];
-                if (sb >= bound) {
-                    samples[s][1][sb] = value * scalefactors[scalefactor[1][sb][part]];
-                }
+                centred[s][ch][sb] = static_cast<i32>(codes[s]) - offset;
             }
+            steps[ch][sb] = step;
+            scales[ch][sb] = scalefactors[scalefactor[ch][sb][part]];
+            if (sb >= bound) {
+                for (i32 s = 0; s < 3; ++s) {
+                    centred[s][1][sb] = centred[s][0][sb];
+                }
+                steps[1][sb] = step;
+                scales[1][sb] = scalefactors[scalefactor[1][sb][part]];
+            }
+        }
+    }
+    for (i32 s = 0; s < 3; ++s) {
+        for (i32 ch = 0; ch < channels; ++ch) {
+            kernels->dequantise(centred[s][ch], steps[ch], scales[ch], samples[s][ch]);
         }
     }
 }

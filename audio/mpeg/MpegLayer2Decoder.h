@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/mpeg/MpegAudioDecoder.h"
+#include "audio/mpeg/MpegKernels.h"
 #include "audio/mpeg/MpegLayerTables.h"
 
 // Layer II of MPEG-1 and MPEG-2 (lower sampling frequencies).
@@ -23,4 +24,5 @@ private:
     u8 allocation[2][32] = {};
     u8 scalefactor[2][32][3] = {};
     alignas(32) f32 samples[3][2][32] = {};
+    const MpegKernels* kernels = &MpegBaselineKernels();
 };

@@ -1,91 +1,18 @@
 #include "audio/mpeg/MpegSynthesis.h"
 
+#include "audio/mpeg/MpegDct.h"
+#include "audio/mpeg/MpegKernels.h"
 #include "audio/mpeg/MpegSynthesisWindow.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
 std::atomic<bool> g_standardWindow{false};
 
 constexpr f32 kNeutralMatrix[9] = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
-
-// Factors 1 / (2 cos((2i + 1) pi / 2N)) of the butterfly stage of an N-point DCT.
-template <i32 N>
-struct DctFactors {
-    f32 value[N / 2];
-    DctFactors()
-    {
-        for (i32 i = 0; i < N / 2; ++i) {
-            value[i] = static_cast<f32>(0.5 / std::cos((2 * i + 1) * std::numbers::pi / (2.0 * N)));
-        }
-    }
-};
-
-// out[k] = sum of in[n] cos(pi (2n + 1) k / 2N): the fast DCT that splits into even and odd halves.
-template <i32 N>
-struct Dct {
-    static void Run(const f32* in, f32* out)
-    {
-        static const DctFactors<N> factors;
-        f32 even[N / 2];
-        f32 odd[N / 2];
-        for (i32 n = 0; n < N / 2; ++n) {
-            even[n] = in[n] + in[N - 1 - n];
-            odd[n] = (in[n] - in[N - 1 - n]) * factors.value[n];
-        }
-        f32 evenOut[N / 2];
-        f32 oddOut[N / 2];
-        Dct<N / 2>::Run(even, evenOut);
-        Dct<N / 2>::Run(odd, oddOut);
-        for (i32 k = 0; k < N / 2 - 1; ++k) {
-            out[2 * k] = evenOut[k];
-            out[2 * k + 1] = oddOut[k] + oddOut[k + 1];
-        }
-        out[N - 2] = evenOut[N / 2 - 1];
-        out[N - 1] = oddOut[N / 2 - 1];
-    }
-};
-
-template <>
-struct Dct<1> {
-    static void Run(const f32* in, f32* out) { out[0] = in[0]; }
-};
-
-// Spreads the DCT outputs into the 2m values of one ring slot (the synthesis vector's halves that
-// the window reads: its first m values and the m values from 2m on).
-void FillSlot(const f32* dct, const i32 m, f32* row)
-{
-    const i32 half = m / 2;
-    for (i32 j = 0; j < half; ++j) {
-        row[j] = dct[half + j];
-    }
-    row[half] = 0.0f;
-    for (i32 j = half + 1; j < m; ++j) {
-        row[j] = -dct[half + m - j];
-    }
-    for (i32 j = 0; j <= half; ++j) {
-        row[m + j] = -dct[half - j];
-    }
-    for (i32 j = half + 1; j < m; ++j) {
-        row[m + j] = -dct[j - half];
-    }
-}
-
-i16 ToInt16(const f32 value)
-{
-    if (value < -32768.0f) {
-        return -32768;
-    }
-    if (value < 32767.0f) {
-        return static_cast<i16>(static_cast<i32>(value));
-    }
-    return 32767;
-}
 
 }  // namespace
 
@@ -98,6 +25,7 @@ void MpegSynthesis::Init(const i32 sourceChannels, const i32 format, const i32 n
                          const i32 channels)
 {
     window = g_standardWindow ? &MpegStandardWindow() : &MpegCosineWindow();
+    kernels = &MpegSelectedKernels();
     srcChannels = sourceChannels == 1 ? 1 : 2;
     const bool stereoSource = srcChannels == 2;
     mixDown = stereoSource && (channels == 1 || channels == -2);
@@ -195,30 +123,28 @@ void MpegSynthesis::FillRing(const i32 channel, const f32* const subbandSamples)
         std::memset(row, 0, sizeof(f32) * 2 * m);
         return;
     }
-    f32 dct[kSubbands];
+    alignas(32) f32 dct[kSubbands];
     if (m == 32) {
-        Dct<32>::Run(subbandSamples, dct);
-    } else if (m == 16) {
-        Dct<16>::Run(subbandSamples, dct);
-    } else {
-        Dct<8>::Run(subbandSamples, dct);
+        kernels->dct32(subbandSamples, dct);
+        kernels->fillSlot32(dct, row);
+        return;
     }
-    FillSlot(dct, m, row);
+    if (m == 16) {
+        MpegDct<16>::Run(subbandSamples, dct);
+    } else {
+        MpegDct<8>::Run(subbandSamples, dct);
+    }
+    MpegFillSlot(dct, m, row);
 }
 
 void MpegSynthesis::Window(const i32 channel, f32* const pcm) const
 {
     const i32 m = SubbandsUsed();
-    const auto& taps = window->coefficient[downsample];
-    alignas(32) f32 sum[kSubbands] = {};
+    const f32* rows[kSlots];
     for (i32 tap = 0; tap < kSlots; ++tap) {
-        const f32* const row = ring[channel][(slot + tap) & (kSlots - 1)] + ((tap & 1) != 0 ? m : 0);
-        const f32* const weights = taps[tap];
-        for (i32 j = 0; j < m; ++j) {
-            sum[j] += weights[j] * row[j];
-        }
+        rows[tap] = ring[channel][(slot + tap) & (kSlots - 1)] + ((tap & 1) != 0 ? m : 0);
     }
-    std::copy(sum, sum + m, pcm);
+    kernels->windowSum(rows, window->coefficient[downsample], m, pcm);
 }
 
 void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])
@@ -239,9 +165,7 @@ void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])
         std::memcpy(output, interleaved, sizeof(f32) * count);
     } else {
         i16 samples[2 * kSubbands];
-        for (i32 i = 0; i < count; ++i) {
-            samples[i] = ToInt16(interleaved[i]);
-        }
+        kernels->toInt16(interleaved, count, samples);
         std::memcpy(output, samples, sizeof(i16) * count);
     }
     output += count * bytesPerSample;

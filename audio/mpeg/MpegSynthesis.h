@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 
+struct MpegKernels;
 struct MpegSynthesisWindow;
 
 // Output sample formats of MpegSynthesis::Init.
@@ -62,4 +63,5 @@ private:
     bool eqOn = false;
     f32 volume = 1.0f;
     const MpegSynthesisWindow* window = nullptr;
+    const MpegKernels* kernels = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "compat/win32/Win32Memory.h"
 
 #include <atomic>
+#include <vector>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -90,6 +91,9 @@ void* VirtualAlloc(void* const address, const SIZE_T size, const DWORD allocatio
 
 BOOL VirtualFree(void* const address, const SIZE_T size, const DWORD freeType)
 {
+    if (freeType == MEM_DECOMMIT) {
+        return address != nullptr && size != 0 && madvise(address, size, MADV_DONTNEED) == 0 ? TRUE : FALSE;
+    }
     SIZE_T kept = 0;
     if (address == nullptr || freeType != MEM_RELEASE || size == 0 || !RoundUpToGranularity(size, kept)) {
         return FALSE;
@@ -109,4 +113,26 @@ SIZE_T GetVirtualAllocReserved()
 void SetVirtualAllocLimit(const SIZE_T bytes)
 {
     g_limitBytes.store(bytes, std::memory_order_relaxed);
+}
+
+SIZE_T GetResidentBytes(const void* const address, const SIZE_T size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const auto systemPage = static_cast<std::uintptr_t>(pageSize > 0 ? pageSize : kFallbackPageSize);
+    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(systemPage - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(address) + size;
+    if (size == 0 || end < start) {
+        return 0;
+    }
+    std::vector<unsigned char> states((end - start + systemPage - 1) / systemPage);
+    if (mincore(reinterpret_cast<void*>(start), end - start, states.data()) != 0) {
+        return 0;
+    }
+    SIZE_T resident = 0;
+    for (const unsigned char state : states) {
+        if ((state & 1) != 0) {
+            resident += systemPage;
+        }
+    }
+    return resident;
 }

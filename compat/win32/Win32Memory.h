@@ -11,6 +11,7 @@ using SIZE_T = std::size_t;
 inline constexpr DWORD MEM_COMMIT = 0x1;
 inline constexpr DWORD MEM_RESERVE = 0x2;
 inline constexpr DWORD MEM_RELEASE = 0x4;
+inline constexpr DWORD MEM_DECOMMIT = 0x8;
 inline constexpr DWORD PAGE_READWRITE = 0x10;
 
 struct SYSTEM_INFO {
@@ -25,8 +26,11 @@ void GetSystemInfo(SYSTEM_INFO* info);
 // else, a size of 0 or a refusal of the system answers nullptr.
 void* VirtualAlloc(void* address, SIZE_T size, DWORD allocationType, DWORD protect);
 
-// Releases a region of VirtualAlloc. Unlike Win32, `size` is the size given to VirtualAlloc:
-// the whole region it kept is unmapped.
+// MEM_RELEASE releases a region of VirtualAlloc. Unlike Win32, `size` is the size given to
+// VirtualAlloc: the whole region it kept is unmapped.
+// MEM_DECOMMIT gives the memory of `size` bytes at `address` (system-page aligned, inside a
+// region) back to the system while the range stays reserved. Unlike Win32 the range needs no
+// new commit: it stays usable and reads as zeros until written again.
 BOOL VirtualFree(void* address, SIZE_T size, DWORD freeType);
 
 // Test hooks: the bytes VirtualAlloc holds now (rounded to 64 KB), and a ceiling above which
@@ -34,3 +38,5 @@ BOOL VirtualFree(void* address, SIZE_T size, DWORD freeType);
 inline constexpr SIZE_T kVirtualAllocNoLimit = static_cast<SIZE_T>(-1);
 SIZE_T GetVirtualAllocReserved();
 void SetVirtualAllocLimit(SIZE_T bytes);
+// Test hook: how many bytes of the `size` bytes at `address` are resident in memory now.
+SIZE_T GetResidentBytes(const void* address, SIZE_T size);

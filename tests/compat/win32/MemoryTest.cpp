@@ -58,6 +58,34 @@ TEST(Win32Memory, RegionsAreAlignedZeroFilledAndReleasedWhole)
     }
 }
 
+// A decommitted range gives its memory back and reads as zeros; the region stays mapped and
+// usable, and nothing else of it is touched.
+TEST(Win32Memory, DecommitReturnsTheMemoryAndKeepsTheRange)
+{
+    constexpr SIZE_T kBytes = 4 * kRegion;
+    auto* const bytes = static_cast<std::uint8_t*>(Reserve(kBytes));
+    ASSERT_NE(bytes, nullptr);
+    std::fill_n(bytes, kBytes, std::uint8_t{7});
+    EXPECT_EQ(GetResidentBytes(bytes, kBytes), kBytes);
+    const SIZE_T reserved = GetVirtualAllocReserved();
+
+    EXPECT_EQ(VirtualFree(bytes + kRegion, kRegion, MEM_DECOMMIT), TRUE);
+    EXPECT_EQ(GetResidentBytes(bytes + kRegion, kRegion), 0u);
+    EXPECT_EQ(GetResidentBytes(bytes, kRegion), kRegion);
+    EXPECT_EQ(GetResidentBytes(bytes + 2 * kRegion, 2 * kRegion), 2 * kRegion);
+    EXPECT_EQ(GetVirtualAllocReserved(), reserved);
+    EXPECT_TRUE(IsMapped(bytes, kBytes));
+    EXPECT_TRUE(std::all_of(bytes + kRegion, bytes + 2 * kRegion, [](const std::uint8_t byte) { return byte == 0; }));
+    EXPECT_EQ(bytes[kRegion - 1], 7);
+    EXPECT_EQ(bytes[2 * kRegion], 7);
+    bytes[kRegion] = 9;
+    EXPECT_EQ(bytes[kRegion], 9);
+
+    EXPECT_EQ(VirtualFree(nullptr, kRegion, MEM_DECOMMIT), FALSE);
+    EXPECT_EQ(VirtualFree(bytes, 0, MEM_DECOMMIT), FALSE);
+    EXPECT_EQ(VirtualFree(bytes, kBytes, MEM_RELEASE), TRUE);
+}
+
 TEST(Win32Memory, UnservedRequestsAnswerNull)
 {
     EXPECT_EQ(Reserve(0), nullptr);

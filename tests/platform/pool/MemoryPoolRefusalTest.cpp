@@ -32,13 +32,13 @@ TEST_F(MemoryPoolRefusalTest, RefusedPageLeavesTheClassEmptyAndThePoolUsable)
     pool->Free(block);
 }
 
-TEST_F(MemoryPoolRefusalTest, RefusedDirectoryTableGivesThePageBack)
+TEST_F(MemoryPoolRefusalTest, RefusedDirectoryTableGivesThePageRangeBack)
 {
     const SIZE_T before = GetVirtualAllocReserved();
     {
-        const SystemMemoryLimit onePage(MemoryPool::kPageSize);
+        const SystemMemoryLimit onePage(MemoryPool::kRangeBytes);
         EXPECT_EQ(pool->Alloc(256), nullptr);
-        EXPECT_EQ(pool->Alloc(50000), nullptr);
+        EXPECT_EQ(pool->Alloc(MemoryPool::kRangeBytes), nullptr);
         EXPECT_EQ(GetVirtualAllocReserved(), before);
     }
     EXPECT_EQ(pool->ClassForSize(256)->partial, nullptr);
@@ -48,26 +48,35 @@ TEST_F(MemoryPoolRefusalTest, RefusedDirectoryTableGivesThePageBack)
     pool->Free(block);
 }
 
-TEST_F(MemoryPoolRefusalTest, FreeBlocksOfExistingPagesStillServeUnderRefusal)
+// Under refusal the pages left in the reserved range still serve; once they are all full the
+// next request answers null and a freed block serves again.
+TEST_F(MemoryPoolRefusalTest, FreeBlocksOfTheReservedRangeStillServeUnderRefusal)
 {
     std::vector<void*> blocks;
     blocks.push_back(pool->Alloc(16384));
     ASSERT_NE(blocks.back(), nullptr);
     const SizeClass& sizeClass = *pool->ClassForSize(16384);
-    const PageDesc* const page = pool->FindPage(blocks.back());
+    const PageDesc* const firstPage = pool->FindPage(blocks.back());
+    const SIZE_T reserved = GetVirtualAllocReserved();
     {
         const SystemMemoryLimit none(0);
-        for (int index = 0; index < 3; ++index) {
+        constexpr u32 kBlocksPerPage = MemoryPool::kPageSize / 16384;
+        while (blocks.size() < std::size_t{MemoryPool::kPagesPerRange} * kBlocksPerPage) {
             blocks.push_back(pool->Alloc(16384));
-            ASSERT_NE(blocks.back(), nullptr);
+            ASSERT_NE(blocks.back(), nullptr) << blocks.size();
         }
+        EXPECT_EQ(GetVirtualAllocReserved(), reserved);
+        EXPECT_EQ(firstPage->used, kBlocksPerPage);
         EXPECT_EQ(pool->Alloc(16384), nullptr);
-        EXPECT_EQ(ListPages(sizeClass.full), std::vector<const PageDesc*>{page});
         EXPECT_EQ(sizeClass.partial, nullptr);
-        EXPECT_EQ(page->used, 4u);
-        pool->Free(blocks.back());
-        blocks.pop_back();
-        EXPECT_NE(pool->Alloc(16384), nullptr);
+        EXPECT_EQ(ListPages(sizeClass.full).size(), std::size_t{MemoryPool::kPagesPerRange});
+        void* const freed = blocks[1];
+        pool->Free(freed);
+        blocks.erase(blocks.begin() + 1);
+        EXPECT_EQ(ListPages(sizeClass.partial), std::vector<const PageDesc*>{firstPage});
+        void* const again = pool->Alloc(16384);
+        EXPECT_EQ(again, freed);
+        blocks.push_back(again);
     }
     for (void* const block : blocks) {
         pool->Free(block);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -157,26 +159,52 @@ TEST_F(MemoryPoolTest, BlocksOfAPageDoNotOverlap)
     }
 }
 
+// The emptied page's memory goes back to the system at once (none of it stays resident) while
+// its range stays reserved; the next page of the class starts afresh and reads as zeros.
 TEST_F(MemoryPoolTest, LastFreeReleasesThePageAndTheNextAllocationMakesANewOne)
 {
     const SizeClass& sizeClass = ClassOfSize(640);
-    const SIZE_T before = GetVirtualAllocReserved();
-    void* const first = pool->Alloc(640);
-    void* const second = pool->Alloc(640);
-    const SIZE_T withPage = GetVirtualAllocReserved();
-    EXPECT_GE(withPage, before + MemoryPool::kPageSize);
+    auto* const first = static_cast<u8*>(pool->Alloc(640));
+    auto* const second = static_cast<u8*>(pool->Alloc(640));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const PageDesc* const page = pool->FindPage(first);
+    u8* const pageBase = page->base;
+    std::memset(pageBase + MemoryPool::kPageSize - 1280, 0xA5, 1280);
+    std::memset(pageBase, 0x5A, 640);
+    const SIZE_T reserved = GetVirtualAllocReserved();
+    const SIZE_T resident = GetResidentBytes(pageBase, MemoryPool::kPageSize);
+    EXPECT_GE(resident, 2 * 4096u);
 
     pool->Free(first);
-    EXPECT_EQ(GetVirtualAllocReserved(), withPage);
+    EXPECT_EQ(GetResidentBytes(pageBase, MemoryPool::kPageSize), resident);
     pool->Free(second);
-    EXPECT_EQ(GetVirtualAllocReserved(), withPage - MemoryPool::kPageSize);
+    EXPECT_EQ(GetResidentBytes(pageBase, MemoryPool::kPageSize), 0u);
+    EXPECT_EQ(GetVirtualAllocReserved(), reserved);
     EXPECT_TRUE(ListPages(sizeClass.partial).empty());
+    EXPECT_TRUE(ListPages(sizeClass.full).empty());
 
-    void* const third = pool->Alloc(640);
+    auto* const third = static_cast<u8*>(pool->Alloc(640));
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(GetVirtualAllocReserved(), withPage);
+    EXPECT_EQ(GetVirtualAllocReserved(), reserved);
     EXPECT_EQ(ListPages(sizeClass.partial).size(), 1u);
+    EXPECT_EQ(pool->FindPage(third)->used, 1u);
+    EXPECT_TRUE(std::all_of(pageBase, pageBase + MemoryPool::kPageSize, [](const u8 byte) { return byte == 0; }));
     pool->Free(third);
+}
+
+// Pages of one range serve every class in turn: a page emptied in one class is the next page
+// another class makes.
+TEST_F(MemoryPoolTest, AnEmptiedPageServesTheNextClassThatNeedsOne)
+{
+    void* const small = pool->Alloc(24);
+    const u8* const pageBase = pool->FindPage(small)->base;
+    pool->Free(small);
+    void* const large = pool->Alloc(4000);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(pool->FindPage(large)->base, pageBase);
+    EXPECT_EQ(BlockSizeOf(*pool, large), 4096u);
+    pool->Free(large);
 }
 
 TEST_F(MemoryPoolTest, FreeOfNullDoesNothing)
@@ -211,11 +239,6 @@ TEST(MemoryPool, FirstAllocationInitialisesThePool)
     pool.Init();
     EXPECT_EQ(pool.FindPage(block)->used, 1u);
     pool.Free(block);
-}
-
-TEST(MemoryPool, ProgramPoolIsOneInstance)
-{
-    EXPECT_EQ(&GetMemoryPool(), &GetMemoryPool());
 }
 
 }  // namespace

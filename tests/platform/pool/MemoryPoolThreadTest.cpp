@@ -72,9 +72,77 @@ TEST(MemoryPoolThreads, ConcurrentAllocationAndReleaseKeepBlocksAndListsIntact)
         worker.join();
     }
     EXPECT_EQ(faults.load(), 0);
-    for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
-        EXPECT_TRUE(ListPages(pool->GetClass(index).partial).empty()) << "class " << index;
-        EXPECT_TRUE(ListPages(pool->GetClass(index).full).empty()) << "class " << index;
+    for (u32 arena = 0; arena < MemoryPool::kArenaCount; ++arena) {
+        for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).partial).empty()) << arena << " class " << index;
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).full).empty()) << arena << " class " << index;
+        }
+    }
+}
+
+// Blocks made on one thread and given back on others go back to their own pages: the pages of
+// every arena end empty and blocks are never handed to two owners.
+TEST(MemoryPoolThreads, BlocksFreedOnOtherThreadsReturnToTheirPages)
+{
+    auto pool = std::make_unique<MemoryPool>();
+    constexpr int kBlocks = 6000;
+    constexpr u32 kConsumers = 3;
+    enum : int { kPending, kReady, kRefused };
+    std::vector<u8*> blocks(kBlocks, nullptr);
+    std::vector<std::atomic<int>> states(kBlocks);
+    std::atomic<int> faults{0};
+    std::thread producer([&]() {
+        for (int index = 0; index < kBlocks; ++index) {
+            const std::size_t size = 8 + static_cast<std::size_t>(index % 61) * 33;
+            auto* const block = static_cast<u8*>(pool->Alloc(size));
+            if (block == nullptr) {
+                ++faults;
+                states[index].store(kRefused, std::memory_order_release);
+                continue;
+            }
+            std::fill_n(block, size, static_cast<u8>(index));
+            blocks[index] = block;
+            states[index].store(kReady, std::memory_order_release);
+        }
+    });
+    std::vector<std::thread> consumers;
+    for (u32 consumer = 0; consumer < kConsumers; ++consumer) {
+        consumers.emplace_back([&, consumer]() {
+            for (int index = static_cast<int>(consumer); index < kBlocks; index += kConsumers) {
+                int state = kPending;
+                while ((state = states[index].load(std::memory_order_acquire)) == kPending) {
+                    std::this_thread::yield();
+                }
+                if (state == kRefused) {
+                    continue;
+                }
+                u8* const block = blocks[index];
+                const std::size_t size = 8 + static_cast<std::size_t>(index % 61) * 33;
+                if (std::any_of(block, block + size, [&](const u8 byte) { return byte != static_cast<u8>(index); })) {
+                    ++faults;
+                }
+                // Ours to reuse while the producer goes on making blocks in the same pages.
+                auto* const own = static_cast<u8*>(pool->Alloc(size));
+                if (own == nullptr) {
+                    ++faults;
+                } else {
+                    std::fill_n(own, size, u8{0xEE});
+                }
+                pool->Free(block);
+                pool->Free(own);
+            }
+        });
+    }
+    producer.join();
+    for (std::thread& consumer : consumers) {
+        consumer.join();
+    }
+    EXPECT_EQ(faults.load(), 0);
+    for (u32 arena = 0; arena < MemoryPool::kArenaCount; ++arena) {
+        for (u32 index = 0; index < MemoryPool::kClassCount; ++index) {
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).partial).empty()) << arena << " class " << index;
+            EXPECT_TRUE(ListPages(pool->GetClass(arena, index).full).empty()) << arena << " class " << index;
+        }
     }
 }
 
