@@ -103,6 +103,7 @@ bool Game::NewGame()
     }
     ClearGlobalProgress();
     if (!StartAdventure(adventureDir, true)) {
+        ReportUnstartableAdventure();
         return false;
     }
     ShowAdventure();
@@ -236,6 +237,29 @@ void Game::Autosave()
     if (SaveFilePath("ruma", path)) {
         SaveGame(path);
     }
+}
+
+bool Game::SaveBeforeClosing()
+{
+    char path[kPathFieldSize];
+    if (rulesView || level == nullptr || !SaveFilePath("ruma", path)) {
+        return false;
+    }
+    if (parkedScene != nullptr) {
+        if (captureThumbnail) {
+            parkedScene->RenderThumbnail(&thumbnail);
+            captureThumbnail = false;
+        }
+        return SaveGame(path);
+    }
+    if (scene == nullptr) {
+        return false;
+    }
+    scene->RenderThumbnail(&thumbnail);
+    parkedScene = std::exchange(scene, nullptr);
+    const bool saved = SaveGame(path);
+    scene = std::exchange(parkedScene, nullptr);
+    return saved;
 }
 
 void Game::OpenGameMenu()

@@ -1,6 +1,7 @@
 #include "game/SaveFile.h"
 
 #include "compat/win32/Win32Time.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "game/SaveGameRecord.h"
 #include "graphics/JpegCodec.h"
 #include "platform/Bitmap.h"
@@ -9,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -54,7 +56,22 @@ bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail)
 
 bool SaveFolderPath(char (&out)[kPathFieldSize])
 {
-    return ResolvePath("Data\\Save", out)[0] != '\0';
+    return UserDataFilePath("Save", out);
+}
+
+bool UserDataFilePath(const char* const name, char (&out)[kPathFieldSize])
+{
+    const std::string folder = UserDataFolder();
+    out[0] = '\0';
+    if (folder.empty() || name == nullptr) {
+        return false;
+    }
+    const int length = std::snprintf(out, sizeof out, "%s\\%s", folder.c_str(), name);
+    if (length < 0 || length >= static_cast<int>(sizeof out)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])

@@ -7,6 +7,7 @@
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Time.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "compat/win32/Win32WindowSdl.h"
 #include "game/Game.h"
 #include "game/ItemTable.h"
@@ -26,6 +27,7 @@
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
 #include "screens/ScreenHandler.h"
+#include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempFolder.h"
@@ -53,7 +55,6 @@ namespace fs = std::filesystem;
 
 constexpr i32 kWidth = 800;
 constexpr i32 kHeight = 600;
-constexpr LONGLONG kFrameTicks = 20'000'000;  // 20 ms of the program's clock per frame
 constexpr i32 kStepFrameLimit = 1500;
 constexpr i32 kFadeFrames = 75;
 constexpr i32 kCentreX = kWidth / 2;
@@ -61,38 +62,6 @@ constexpr i32 kCentreY = kHeight / 2;
 // Hotspots are sought above the interface bar.
 constexpr i32 kSceneBottom = 540;
 constexpr const char* kVariables[] = {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on"};
-
-// The program's clock: 20 ms per presented frame. A wait that polls the clock many times within
-// one frame (a movie pacing its next picture) sees it creep on by a millisecond per read, so it
-// cannot hang on a clock that only moves between frames; the next frame starts after the creep.
-class ScriptClockState {
-public:
-    LONGLONG Read()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++readsThisFrame;
-        if (readsThisFrame > kFreeReads) {
-            creep += kCreepTicks;
-        }
-        return ticks + creep;
-    }
-
-    void NextFrame()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ticks += std::max(kFrameTicks, creep + 1);
-        creep = 0;
-        readsThisFrame = 0;
-    }
-
-private:
-    static constexpr LONGLONG kFreeReads = 500;
-    static constexpr LONGLONG kCreepTicks = 1'000'000;
-    std::mutex mutex;
-    LONGLONG ticks = 0;
-    LONGLONG creep = 0;
-    LONGLONG readsThisFrame = 0;
-};
 
 ScriptClockState g_clock;
 
@@ -517,6 +486,7 @@ protected:
         ASSERT_TRUE(fs::is_directory(built)) << "build the sample_data target";
         fs::copy(built, folder.Path() / "Data", fs::copy_options::recursive);
         SetModuleFolderForTesting(folder.Path().c_str());
+        SetUserFoldersForTesting((user.Path() / "config").c_str(), (user.Path() / "data").c_str());
         previousClock = SetPerformanceCounterSource(&ScriptClock);
     }
 
@@ -525,6 +495,7 @@ protected:
         D3D8Overrides() = {};
         SetPerformanceCounterSource(previousClock);
         SetModuleFolderForTesting(nullptr);
+        SetUserFoldersForTesting(nullptr, nullptr);
     }
 
     // One start of the program with the script driving it; its exit status.
@@ -572,6 +543,7 @@ protected:
     }
 
     TempFolder folder;
+    TempFolder user;
     PerformanceCounterSource previousClock = nullptr;
 };
 
