@@ -159,8 +159,9 @@ private:
     void MountLevelPackages(const char* folder) const;
     void CreateScreens();
     void NoteMissingInterfaceFile(const char* path);
-    // Names the file that keeps a new game from starting (the level's package when it is not on
-    // the disk, else its level file or start scene) on stderr and in a message box.
+    // Names the file that keeps a new game from starting (the start scene's file when the level
+    // file gave one, else the level's package when it is not on the disk, else the level file) on
+    // stderr and in a message box.
     void ReportUnstartableAdventure() const;
     void RunSceneFrame();
     void RunHeldFrame();

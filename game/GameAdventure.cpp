@@ -97,12 +97,14 @@ void Game::ReportUnstartableAdventure() const
     char packageOnDisk[kPathFieldSize];
     DiskFile package;
     const int length = std::snprintf(packageOnDisk, sizeof packageOnDisk, "%s%s\\%s.kfl", base, adventureDir, adventureDir);
-    if (length < 0 || length >= static_cast<int>(sizeof packageOnDisk) || !package.Open(packageOnDisk, kModeRead)) {
-        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
-    } else if (level == nullptr || level->StartScene()[0] == '\0') {
-        std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
-    } else {
+    const bool packageOnDiskReadable =
+        length >= 0 && length < static_cast<int>(sizeof packageOnDisk) && package.Open(packageOnDisk, kModeRead);
+    if (level != nullptr && level->StartScene()[0] != '\0') {
         std::snprintf(file, sizeof file, "%s\\%s\\scene.xml", adventureDir, level->StartScene());
+    } else if (!packageOnDiskReadable) {
+        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
+    } else {
+        std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
     }
     const std::string diskPath = DataFileDiskPath(file);
     std::fprintf(stderr, "caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());
