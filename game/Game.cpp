@@ -126,7 +126,7 @@ bool Game::Init()
         Level& entry = levels[static_cast<std::size_t>(index)];
         entry.SetCatalogueEntry(catalogue.GetLevelName(index), catalogue.GetLevelDir(index));
         if (!IsContainedDataPath(entry.Dir())) {
-            std::fprintf(stderr, "game: adventure folder \"%s\" refused\n", entry.Dir());
+            std::fprintf(stderr, "caldrevin: adventure folder \"%s\" refused\n", entry.Dir());
             continue;
         }
         MountLevelPackages(entry.Dir());

@@ -1,5 +1,6 @@
 #include "game/SaveFile.h"
 
+#include "compat/win32/Win32Path.h"
 #include "compat/win32/Win32Time.h"
 #include "compat/win32/Win32UserFolders.h"
 #include "game/SaveGameRecord.h"
@@ -63,7 +64,7 @@ bool UserDataFilePath(const char* const name, char (&out)[kPathFieldSize])
 {
     const std::string folder = UserDataFolder();
     out[0] = '\0';
-    if (folder.empty() || name == nullptr) {
+    if (folder.empty() || name == nullptr || name[0] == '\0' || !PathStaysInside(name)) {
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s", folder.c_str(), name);
@@ -77,7 +78,7 @@ bool UserDataFilePath(const char* const name, char (&out)[kPathFieldSize])
 bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
 {
     char folder[kPathFieldSize];
-    if (name == nullptr || !SaveFolderPath(folder)) {
+    if (name == nullptr || !PathStaysInside(name) || !SaveFolderPath(folder)) {
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s.sav", folder, name);
@@ -87,7 +88,7 @@ bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
 bool SaveSlotPath(const char* const levelDir, const i32 slot, char (&out)[kPathFieldSize])
 {
     char folder[kPathFieldSize];
-    if (levelDir == nullptr || !SaveFolderPath(folder)) {
+    if (levelDir == nullptr || !PathStaysInside(levelDir) || !SaveFolderPath(folder)) {
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s\\ruma_%02d.sav", folder, levelDir, slot);

@@ -22,11 +22,12 @@ bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail);
 bool ReadSessionInfo(i32& adventureIndex, bool& resume);
 
 // "<user data folder>\<name>": where saves ("Save") and screenshots go; false (empty) when there is
-// no such folder or the path does not fit.
+// no such folder, the name would leave it, or the path does not fit.
 bool UserDataFilePath(const char* name, char (&out)[kPathFieldSize]);
 // "<user data folder>\Save", or "<user data folder>\Save\<name>.sav" for a name; false when the
-// path does not fit.
+// path does not fit or the name would leave the folder.
 bool SaveFolderPath(char (&out)[kPathFieldSize]);
 bool SaveFilePath(const char* name, char (&out)[kPathFieldSize]);
-// "<user data folder>\Save\<level>\ruma_<slot as two digits>.sav"; false when it does not fit.
+// "<user data folder>\Save\<level>\ruma_<slot as two digits>.sav"; false when it does not fit or
+// the level folder would leave the save folder.
 bool SaveSlotPath(const char* levelDir, i32 slot, char (&out)[kPathFieldSize]);
