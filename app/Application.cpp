@@ -280,7 +280,9 @@ void Application::StartGame()
     SetPuzzleFactory(&CreatePuzzle);
     game = new Game(*g_appInfo, plugins);
     const bool ready = game->Init();
-    if (const char* const missing = game->MissingInterfaceFile()) {
+    if (!ready) {
+        std::fprintf(stderr, "caldrevin: the game's interface cannot be made\n");
+    } else if (const char* const missing = game->MissingInterfaceFile()) {
         std::fprintf(stderr, "caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
                      DataFileDiskPath(missing).c_str());
     }

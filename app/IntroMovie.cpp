@@ -93,7 +93,8 @@ bool IntroMovie::Start()
     mouseDown = false;
     escDown = false;
     if (player == nullptr || !player->Open(path)) {
-        std::fprintf(stderr, "caldrevin: the start-up movie \"%s\" is missing or cannot be played\n", DiskPathOf(path).c_str());
+        std::fprintf(stderr, "caldrevin: the start-up movie \"%s\" is missing or cannot be played\n",
+                     DiskPathOf(path).c_str());
         return false;
     }
     Prepare2D();

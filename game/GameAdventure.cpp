@@ -90,21 +90,18 @@ bool Game::StartAdventure(const char* const folder, const bool loadScene)
 void Game::ReportUnstartableAdventure() const
 {
     char file[kPathFieldSize] = {};
-    char base[kPathFieldSize] = {};
-    if (g_fileSystem != nullptr) {
-        g_fileSystem->GetBasePath(base);
-    }
-    char packageOnDisk[kPathFieldSize];
-    DiskFile package;
-    const int length = std::snprintf(packageOnDisk, sizeof packageOnDisk, "%s%s\\%s.kfl", base, adventureDir, adventureDir);
-    const bool packageOnDiskReadable =
-        length >= 0 && length < static_cast<int>(sizeof packageOnDisk) && package.Open(packageOnDisk, kModeRead);
     if (level != nullptr && level->StartScene()[0] != '\0') {
         std::snprintf(file, sizeof file, "%s\\%s\\scene.xml", adventureDir, level->StartScene());
-    } else if (!packageOnDiskReadable) {
-        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
     } else {
-        std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
+        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
+        char base[kPathFieldSize] = {};
+        if (g_fileSystem != nullptr) {
+            g_fileSystem->GetBasePath(base);
+        }
+        DiskFile package;
+        if (package.Open((std::string(base) + file).c_str(), kModeRead)) {
+            std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
+        }
     }
     const std::string diskPath = DataFileDiskPath(file);
     std::fprintf(stderr, "caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());

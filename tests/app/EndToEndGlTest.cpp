@@ -7,7 +7,6 @@
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Time.h"
-#include "compat/win32/Win32UserFolders.h"
 #include "compat/win32/Win32WindowSdl.h"
 #include "game/Game.h"
 #include "game/ItemTable.h"
@@ -27,6 +26,7 @@
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
 #include "screens/ScreenHandler.h"
+#include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
@@ -482,21 +482,11 @@ class EndToEndGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path built = fs::path(CALDREVIN_BINARY_DIR) / "Data";
-        ASSERT_TRUE(fs::is_directory(built)) << "build the sample_data target";
-        fs::copy(built, folder.Path() / "Data", fs::copy_options::recursive);
-        SetModuleFolderForTesting(folder.Path().c_str());
-        SetUserFoldersForTesting((user.Path() / "config").c_str(), (user.Path() / "data").c_str());
-        previousClock = SetPerformanceCounterSource(&ScriptClock);
+        installation.emplace(folder.Path(), user.Path(), &ScriptClock);
+        ASSERT_TRUE(installation->Ready()) << "build the sample_data target";
     }
 
-    void TearDown() override
-    {
-        D3D8Overrides() = {};
-        SetPerformanceCounterSource(previousClock);
-        SetModuleFolderForTesting(nullptr);
-        SetUserFoldersForTesting(nullptr, nullptr);
-    }
+    void TearDown() override { installation.reset(); }
 
     // One start of the program with the script driving it; its exit status.
     static i32 RunProgram(Playthrough& script)
@@ -544,7 +534,7 @@ protected:
 
     TempFolder folder;
     TempFolder user;
-    PerformanceCounterSource previousClock = nullptr;
+    std::optional<ProgramInstallation> installation;
 };
 
 TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)

@@ -4,15 +4,13 @@
 
 #include "app/Application.h"
 #include "compat/d3d8/D3D8Testing.h"
-#include "compat/win32/Win32Module.h"
-#include "compat/win32/Win32Time.h"
-#include "compat/win32/Win32UserFolders.h"
 #include "game/Game.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
 #include "platform/Settings.h"
 #include "scene/Scene.h"
+#include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/TempFolder.h"
@@ -25,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,26 +63,15 @@ class StartUpAndCloseGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path built = fs::path(CALDREVIN_BINARY_DIR) / "Data";
-        ASSERT_TRUE(fs::is_directory(built)) << "build the sample_data target";
-        fs::create_directories(Installation());
-        fs::copy(built, Installation() / "Data", fs::copy_options::recursive);
-        SetModuleFolderForTesting(Installation().c_str());
-        SetUserFoldersForTesting(Config().c_str(), UserData().c_str());
-        previousClock = SetPerformanceCounterSource(&ScriptClock);
+        installation.emplace(Installation(), root.Path() / "user", &ScriptClock);
+        ASSERT_TRUE(installation->Ready()) << "build the sample_data target";
     }
 
-    void TearDown() override
-    {
-        D3D8Overrides() = {};
-        SetPerformanceCounterSource(previousClock);
-        SetModuleFolderForTesting(nullptr);
-        SetUserFoldersForTesting(nullptr, nullptr);
-    }
+    void TearDown() override { installation.reset(); }
 
     fs::path Installation() const { return root.Path() / "install"; }
-    fs::path Config() const { return root.Path() / "config"; }
-    fs::path UserData() const { return root.Path() / "data"; }
+    fs::path Config() const { return root.Path() / "user" / "config"; }
+    fs::path UserData() const { return root.Path() / "user" / "data"; }
 
     // The system package made again from the sample's staged files, without one of them.
     void RepackSystemWithout(const std::string& relative) const
@@ -131,7 +119,7 @@ protected:
     }
 
     TempFolder root;
-    PerformanceCounterSource previousClock = nullptr;
+    std::optional<ProgramInstallation> installation;
 };
 
 struct MissingFile {
