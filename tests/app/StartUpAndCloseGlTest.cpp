@@ -1,18 +1,24 @@
 // The real program on a copy of <build>/Data: a start that cannot go on names the file it lacks
-// and ends with status 1; the close box keeps a game under way and writes nothing outside one.
-// The logo movie runs on a clock of 100 ms per presented frame.
+// and ends with status 1; a new game without its level package shows a message box; the close
+// box keeps a game under way and writes nothing outside one, nor beside the executable. The logo
+// movie runs on a clock of 100 ms per presented frame; pictures go to artifacts/startup/.
 
 #include "app/Application.h"
 #include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32Report.h"
 #include "game/Game.h"
+#include "graphics/RenderDevice.h"
+#include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
+#include "platform/Bitmap.h"
 #include "platform/Settings.h"
 #include "scene/Scene.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +58,25 @@ bool MainMenuShown()
     const Game* const game = TheGame();
     return game != nullptr && g_guiRoot != nullptr && g_guiRoot->Active() == game->MenuScreens()
         && game->MenuScreens()->Current() != nullptr && std::string(game->MenuScreens()->Current()->Name()) == "main_menu";
+}
+
+// The frame about to be presented, under artifacts/startup/.
+void CaptureFrame(const std::string& name)
+{
+    Bitmap frame;
+    g_renderDevice->ReadBackBuffer(0, 0, 800, 600, &frame);
+    if (frame.HasPixels()) {
+        WriteBmp(ArtifactPath("startup", name + ".bmp"), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(), 3);
+    }
+}
+
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        files.insert(fs::relative(entry.path(), folder).string());
+    }
+    return files;
 }
 
 void PushClose()
@@ -164,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
 {
+    const std::set<std::string> installed = FilesBelow(Installation());
     int gameFrames = 0;
     const RunResult run = RunProgram([&gameFrames] {
         if (TheGame() == nullptr) {
@@ -176,6 +203,7 @@ TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
             return false;
         }
         if (++gameFrames == 5) {
+            CaptureFrame("close_during_game");
             PushClose();
             return true;
         }
@@ -183,7 +211,7 @@ TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
     });
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
-    EXPECT_FALSE(fs::exists(Installation() / "Data" / "Save")) << "nothing is written beside the executable";
+    EXPECT_EQ(FilesBelow(Installation()), installed) << "nothing is written beside the executable";
     EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini")) << "the settings are written at the end";
 }
 
@@ -192,6 +220,7 @@ TEST_F(StartUpAndCloseGlTest, TheCloseBoxOutsideAGameWritesNoGame)
     int menuFrames = 0;
     const RunResult run = RunProgram([&menuFrames] {
         if (MainMenuShown() && ++menuFrames == 5) {
+            CaptureFrame("close_in_main_menu");
             PushClose();
             return true;
         }
@@ -200,6 +229,46 @@ TEST_F(StartUpAndCloseGlTest, TheCloseBoxOutsideAGameWritesNoGame)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_directory(UserData() / "Save"));
     EXPECT_TRUE(fs::is_empty(UserData() / "Save"));
+}
+
+TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndTheMainMenuAgain)
+{
+    ASSERT_TRUE(fs::remove(Installation() / "Data" / "level_00" / "level_00.kfl"));
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
+    int menuFrames = 0;
+    bool asked = false;
+    const RunResult run = RunProgram([&] {
+        if (!MainMenuShown()) {
+            menuFrames = 0;
+            return false;
+        }
+        if (++menuFrames < 15) {
+            return false;
+        }
+        GuiScreen* const menu = TheGame()->MenuScreens()->Current();
+        if (!asked) {
+            CaptureFrame("missing_level_main_menu");
+            menu->Handler().OnEvent(menu->Handler().IdOf("new_game"), 0);
+            asked = true;
+            return false;
+        }
+        if (boxes.empty()) {
+            return false;
+        }
+        CaptureFrame("missing_level_main_menu_again");
+        PushClose();
+        return true;
+    });
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string package = (Installation() / "Data" / "level_00" / "level_00.kfl").string();
+    ASSERT_EQ(boxes.size(), 1u) << run.err;
+    EXPECT_EQ(boxes[0].title, "ERROR");
+    EXPECT_NE(boxes[0].text.find(package), std::string::npos) << boxes[0].text;
+    EXPECT_NE(run.err.find("caldrevin: a new game cannot start: \"" + package + "\""), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav"));
 }
 
 }  // namespace
