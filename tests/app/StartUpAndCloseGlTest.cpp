@@ -25,6 +25,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,14 +62,24 @@ bool MainMenuShown()
         && game->MenuScreens()->Current() != nullptr && std::string(game->MenuScreens()->Current()->Name()) == "main_menu";
 }
 
-// The frame about to be presented, under artifacts/startup/.
-void CaptureFrame(const std::string& name)
+// The frame about to be presented, under artifacts/startup/; the share of its pixels brighter than
+// near-black.
+double CaptureFrame(const std::string& name)
 {
     Bitmap frame;
     g_renderDevice->ReadBackBuffer(0, 0, 800, 600, &frame);
-    if (frame.HasPixels()) {
-        WriteBmp(ArtifactPath("startup", name + ".bmp"), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(), 3);
+    if (!frame.HasPixels()) {
+        return 0.0;
     }
+    WriteBmp(ArtifactPath("startup", name + ".bmp"), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(), 3);
+    int lit = 0;
+    for (i32 y = 0; y < frame.Height(); ++y) {
+        const u8* const row = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch();
+        for (i32 x = 0; x < frame.Width(); ++x) {
+            lit += row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2] > 30 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(lit) / (frame.Width() * frame.Height());
 }
 
 std::set<std::string> FilesBelow(const fs::path& folder)
@@ -237,27 +249,27 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
     std::vector<Win32ModalBox> boxes;
     const Win32ModalBoxPresenter previous =
         Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
-    int menuFrames = 0;
+    // The menu fades in over a second of real time.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point menuSince = Clock::now();
     bool asked = false;
+    double litAgain = 0.0;
     const RunResult run = RunProgram([&] {
-        if (!MainMenuShown()) {
-            menuFrames = 0;
+        if (!MainMenuShown() || (asked && boxes.empty())) {
+            menuSince = Clock::now();
             return false;
         }
-        if (++menuFrames < 15) {
+        if (Clock::now() - menuSince < std::chrono::milliseconds(1500)) {
             return false;
         }
-        GuiScreen* const menu = TheGame()->MenuScreens()->Current();
         if (!asked) {
             CaptureFrame("missing_level_main_menu");
+            GuiScreen* const menu = TheGame()->MenuScreens()->Current();
             menu->Handler().OnEvent(menu->Handler().IdOf("new_game"), 0);
             asked = true;
             return false;
         }
-        if (boxes.empty()) {
-            return false;
-        }
-        CaptureFrame("missing_level_main_menu_again");
+        litAgain = CaptureFrame("missing_level_main_menu_again");
         PushClose();
         return true;
     });
@@ -269,6 +281,7 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
     EXPECT_NE(boxes[0].text.find(package), std::string::npos) << boxes[0].text;
     EXPECT_NE(run.err.find("caldrevin: a new game cannot start: \"" + package + "\""), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav"));
+    EXPECT_GT(litAgain, 0.9) << "the main menu is drawn again";
 }
 
 }  // namespace
