@@ -9,6 +9,8 @@
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32UserFolders.h"
+#include "platform/DiskPaths.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
@@ -68,6 +70,7 @@ Application::Application()
 
 i32 Application::Run()
 {
+    PrepareUserFolders();
     g_settings = new Settings();
     g_settings->Read();
 
@@ -144,7 +147,12 @@ bool Application::InitData()
         cannotRun = true;
         return false;
     }
-    g_fileSystem->Mount(kSystemPackage);
+    if (!g_fileSystem->Mount(kSystemPackage)) {
+        std::fprintf(stderr, "caldrevin: the system package \"%s\" is missing or cannot be read\n",
+                     DataFileDiskPath(kSystemPackage).c_str());
+        cannotRun = true;
+        return false;
+    }
     LoadLanguage(*g_settings);
     g_appInfo = new AppInfo();
     if (!g_appInfo->Init()) {
@@ -158,12 +166,15 @@ bool Application::InitEngine()
 {
     g_inputDevice = CreateInputDevice(window->GetHandle());
     if (g_inputDevice == nullptr) {
+        std::fprintf(stderr, "caldrevin: the input device cannot be made\n");
         return false;
     }
     if (!CreateResourceManager(true)) {
+        std::fprintf(stderr, "caldrevin: the resource manager cannot be made\n");
         return false;
     }
     if (!CreateRenderDevice(&g_renderDevice, "dx8") || !g_renderDevice->Init(window)) {
+        std::fprintf(stderr, "caldrevin: the render device cannot be made\n");
         return false;
     }
     if (!SetUpDisplay()) {
@@ -178,6 +189,7 @@ bool Application::InitEngine()
 
     g_soundManager = new SoundManager(window->GetHandle());
     if (!g_soundManager->IsReady()) {
+        std::fprintf(stderr, "caldrevin: no audio device can be opened\n");
         return false;
     }
     intro = new IntroMovie();
@@ -228,10 +240,21 @@ void Application::OnFrame()
     }
     if (window->closeRequested != 0) {
         window->closeRequested = 0;
+        SaveGameBeforeClosing();
         quit = 1;
     }
     ++g_frameCounter;
     UpdateFpsTitle();
+}
+
+void Application::SaveGameBeforeClosing()
+{
+    if (game == nullptr || g_renderDevice == nullptr) {
+        return;
+    }
+    g_renderDevice->BeginScene();
+    game->SaveBeforeClosing();
+    g_renderDevice->EndScene();
 }
 
 void Application::UpdateFpsTitle()
@@ -256,7 +279,15 @@ void Application::StartGame()
     plugins.screenHandlers = &g_guiHandlerFactory;
     SetPuzzleFactory(&CreatePuzzle);
     game = new Game(*g_appInfo, plugins);
-    if (!game->Init()) {
+    const bool ready = game->Init();
+    if (!ready) {
+        std::fprintf(stderr, "caldrevin: the game's interface cannot be made\n");
+    } else if (const char* const missing = game->MissingInterfaceFile()) {
+        std::fprintf(stderr, "caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
+                     DataFileDiskPath(missing).c_str());
+    }
+    if (!ready || game->MissingInterfaceFile() != nullptr) {
+        cannotRun = true;
         quit = 1;
     }
 }

@@ -29,13 +29,16 @@ private:
     void Shutdown();
     void ReleaseData();
     void UpdateFpsTitle();
+    // The close box during a game keeps the game as the current one.
+    void SaveGameBeforeClosing();
 
     AppWindow* window = nullptr;
     IntroMovie* intro = nullptr;
     Game* game = nullptr;
     PerfCounter fpsCounter;
-    // Set when the program cannot run at all (no "Data" folder, no window, no display, no logo
-    // movie) or ends on a reported exception: the exit status is 1.
+    // Set when the program cannot run at all (no "Data" folder or system package, no window, no
+    // display, no logo movie, a file the game's interface needs) or ends on a reported exception:
+    // the exit status is 1.
     bool cannotRun = false;
 };
 

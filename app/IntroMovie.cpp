@@ -5,6 +5,7 @@
 #include "graphics/Matrix4.h"
 #include "graphics/RenderDevice.h"
 #include "movie/MoviePlayer.h"
+#include "platform/DiskPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
@@ -79,12 +80,12 @@ bool IntroMovie::Start()
 {
     char path[kPathFieldSize] = {};
     if (!IntroPath(path)) {
-        std::fprintf(stderr, "Caldrevin: the path of the start-up movie %s is too long\n", kIntroPath);
+        std::fprintf(stderr, "caldrevin: the path of the start-up movie %s is too long\n", kIntroPath);
         return false;
     }
     channel = g_soundManager != nullptr ? g_soundManager->CreateSlot(kSoundMovie, true) : nullptr;
     if (channel == nullptr) {
-        std::fprintf(stderr, "Caldrevin: no sound slot for the start-up movie %s\n", path);
+        std::fprintf(stderr, "caldrevin: no sound slot for the start-up movie \"%s\"\n", DiskPathOf(path).c_str());
         return false;
     }
     const bool halfHeight = g_settings != nullptr && g_settings->lowQuality != 0;
@@ -92,7 +93,8 @@ bool IntroMovie::Start()
     mouseDown = false;
     escDown = false;
     if (player == nullptr || !player->Open(path)) {
-        std::fprintf(stderr, "Caldrevin: cannot open the start-up movie %s\n", path);
+        std::fprintf(stderr, "caldrevin: the start-up movie \"%s\" is missing or cannot be played\n",
+                     DiskPathOf(path).c_str());
         return false;
     }
     Prepare2D();

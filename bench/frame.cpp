@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "game/IGame.h"
 #include "graphics/PanoramaFace.h"
 #include "scene/PanoNode.h"
@@ -299,6 +300,7 @@ private:
 bool RunProgram(ProgramRun& run, const DataCopy& data)
 {
     SetModuleFolderForTesting(data.Folder().c_str());
+    SetUserFoldersForTesting((data.Folder() / "config").c_str(), (data.Folder() / "user").c_str());
     D3D8Overrides().beforePresent = [&run] { run.OnPresent(); };
     {
         Application application;
@@ -306,6 +308,7 @@ bool RunProgram(ProgramRun& run, const DataCopy& data)
     }
     D3D8Overrides() = {};
     SetModuleFolderForTesting(nullptr);
+    SetUserFoldersForTesting(nullptr, nullptr);
     return run.Succeeded();
 }
 

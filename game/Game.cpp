@@ -16,6 +16,7 @@
 #include "game/SaveFile.h"
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
+#include "gui/FontTable.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
@@ -36,6 +37,10 @@ namespace {
 
 // Update packages are numbered with two digits.
 constexpr i32 kLastUpdatePackage = 99;
+constexpr const char* kCursorsFile = "system\\cursors\\cursors.xml";
+constexpr const char* kFontsFile = "System\\fonts\\fonts.xml";
+constexpr const char* kMenuScreensFile = "System\\screens\\main.xml";
+constexpr const char* kGameScreensFile = "System\\screens\\game.xml";
 
 // Stand-in for the screen handler factory until the game's screens are built: it makes no
 // handler, so the screens files give no screens.
@@ -121,7 +126,7 @@ bool Game::Init()
         Level& entry = levels[static_cast<std::size_t>(index)];
         entry.SetCatalogueEntry(catalogue.GetLevelName(index), catalogue.GetLevelDir(index));
         if (!IsContainedDataPath(entry.Dir())) {
-            std::fprintf(stderr, "game: adventure folder \"%s\" refused\n", entry.Dir());
+            std::fprintf(stderr, "caldrevin: adventure folder \"%s\" refused\n", entry.Dir());
             continue;
         }
         MountLevelPackages(entry.Dir());
@@ -139,7 +144,9 @@ bool Game::Init()
     }
 
     g_cursorManager = new CursorManager();
-    g_cursorManager->Load("system\\cursors\\cursors.xml");
+    if (!g_cursorManager->Load(kCursorsFile)) {
+        NoteMissingInterfaceFile(kCursorsFile);
+    }
     g_game = this;
     g_timedCallbacks = new TimedCallbackList();
     g_globals = new GlobalsTable();
@@ -153,7 +160,11 @@ bool Game::Init()
         return false;
     }
     g_guiRoot->SetViewport(0, 0, kGuiScreenWidth, kGuiScreenHeight, g_inputDevice);
-    g_guiRoot->LoadFonts("System\\fonts\\fonts.xml");
+    if (!g_guiRoot->LoadFonts(kFontsFile)) {
+        NoteMissingInterfaceFile(kFontsFile);
+    } else if (g_fontTable != nullptr && g_fontTable->MissingFont() != nullptr) {
+        NoteMissingInterfaceFile(g_fontTable->MissingFont());
+    }
     CreateScreens();
     if (g_soundManager != nullptr) {
         menuMusic = g_soundManager->OpenFile("System\\screens\\menu.mp3", kSoundMusic, true);
@@ -196,12 +207,19 @@ void Game::CreateScreens()
 {
     IGuiHandlerFactory& factory = plugins.screenHandlers != nullptr ? *plugins.screenHandlers : g_noScreenHandlers;
     g_guiRoot->CreateGuiManager(menuScreens);
-    if (menuScreens != nullptr) {
-        menuScreens->Load("System\\screens\\main.xml", factory);
+    if (menuScreens != nullptr && !menuScreens->Load(kMenuScreensFile, factory)) {
+        NoteMissingInterfaceFile(kMenuScreensFile);
     }
     g_guiRoot->CreateGuiManager(gameScreens);
-    if (gameScreens != nullptr) {
-        gameScreens->Load("System\\screens\\game.xml", factory);
+    if (gameScreens != nullptr && !gameScreens->Load(kGameScreensFile, factory)) {
+        NoteMissingInterfaceFile(kGameScreensFile);
+    }
+}
+
+void Game::NoteMissingInterfaceFile(const char* const path)
+{
+    if (missingInterfaceFile[0] == '\0') {
+        CopyBounded(missingInterfaceFile, path);
     }
 }
 

@@ -43,6 +43,9 @@ public:
 
     // Packages, levels, tables, GUI and the main menu. False only when the GUI root cannot be made.
     bool Init();
+    // The first file the interface needs (the cursors file, the fonts list, a font, a screens file)
+    // that Init could not read, as a data path; null when every one was read.
+    const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();
 
@@ -50,8 +53,11 @@ public:
     bool StartAdventure(const char* folder, bool loadScene);
     void EndGame();
     void LoadSessionInfo();
-    // F2: the back buffer into the first free "shot%04d.bmp" beside the program.
+    // F2: the back buffer into the first free "shot%04d.bmp" in the user's data folder.
     void TakeScreenshot();
+    // The window is being closed: a game under way, or parked under the game menu, is saved as
+    // the current game, as leaving through the game menu saves it. False when there is none.
+    bool SaveBeforeClosing();
     // Resets the progress of the adventure and starts it from its start scene.
     bool RestartAdventure(i32 adventureIndex);
 
@@ -152,6 +158,11 @@ public:
 private:
     void MountLevelPackages(const char* folder) const;
     void CreateScreens();
+    void NoteMissingInterfaceFile(const char* path);
+    // Names the file that keeps a new game from starting (the start scene's file when the level
+    // file gave one, else the level's package when it is not on the disk, else the level file) on
+    // stderr and in a message box.
+    void ReportUnstartableAdventure() const;
     void RunSceneFrame();
     void RunHeldFrame();
     void UpdateMovieAndIntro();
@@ -190,6 +201,7 @@ private:
     GamePlugins plugins;
 
     char adventureDir[kNameFieldSize] = {};
+    char missingInterfaceFile[kPathFieldSize] = {};
     i32 levelCount = 0;
     std::unique_ptr<Level[]> levels;
     bool running = true;

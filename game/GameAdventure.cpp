@@ -2,6 +2,8 @@
 
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
+#include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Window.h"
 #include "game/DialogueIndex.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
@@ -12,13 +14,17 @@
 #include "game/Notebook.h"
 #include "game/SaveFile.h"
 #include "gui/GuiManager.h"
+#include "platform/DiskFile.h"
+#include "platform/DiskPaths.h"
 #include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 #include "scene/TimedCallbackList.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -30,7 +36,7 @@ bool Game::StartAdventure(const char* const folder, const bool loadScene)
 {
     Level* const target = FindLevel(folder);
     if (target == nullptr) {
-        std::fprintf(stderr, "game: no adventure in folder \"%s\"\n", folder != nullptr ? folder : "");
+        std::fprintf(stderr, "caldrevin: no adventure in folder \"%s\"\n", folder != nullptr ? folder : "");
         return false;
     }
     rulesView = false;
@@ -81,6 +87,30 @@ bool Game::StartAdventure(const char* const folder, const bool loadScene)
     return true;
 }
 
+void Game::ReportUnstartableAdventure() const
+{
+    char file[kPathFieldSize] = {};
+    if (level != nullptr && level->StartScene()[0] != '\0') {
+        std::snprintf(file, sizeof file, "%s\\%s\\scene.xml", adventureDir, level->StartScene());
+    } else {
+        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
+        char base[kPathFieldSize] = {};
+        if (g_fileSystem != nullptr) {
+            g_fileSystem->GetBasePath(base);
+        }
+        DiskFile package;
+        if (package.Open((std::string(base) + file).c_str(), kModeRead)) {
+            std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
+        }
+    }
+    const std::string diskPath = DataFileDiskPath(file);
+    std::fprintf(stderr, "caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());
+    std::string ansiPath;
+    Utf8ToCp1250(diskPath, ansiPath);
+    const std::string text = "The adventure cannot start: " + ansiPath + " cannot be read.";
+    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
+}
+
 void Game::PrepareScene(Scene& target, const char* const scenePath) const
 {
     if (level == nullptr) {
@@ -95,11 +125,11 @@ void Game::PrepareScene(Scene& target, const char* const scenePath) const
 bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers) const
 {
     char folder[kPathFieldSize];
-    char file[kPathFieldSize];
+    char file[kPathFieldSize] = {};
     FileHandle probe;
     if (level == nullptr || !JoinDataPath(folder, level->Dir(), "", target.SceneKey()) ||
         !JoinDataPath(file, folder, "", "scene.xml") || !probe.Open(file)) {
-        std::fprintf(stderr, "game: scene \"%s\" of %s cannot be read\n", target.SceneKey(),
+        std::fprintf(stderr, "caldrevin: the scene \"%s\" of %s cannot be read\n", DataFileDiskPath(file).c_str(),
                      level != nullptr ? level->Dir() : "");
         return false;
     }

@@ -14,6 +14,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "platform/DiskFile.h"
+#include "platform/DiskPaths.h"
 #include "platform/Text.h"
 #include "scene/Scene.h"
 
@@ -31,8 +32,8 @@ bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
     if (ReadSaveGame(file, record, fault)) {
         return true;
     }
-    std::fprintf(stderr, "save: %s does not load: %s section, byte %u: %s\n", path, fault.section, fault.offset,
-                 fault.reason);
+    std::fprintf(stderr, "caldrevin: the save \"%s\" does not load: %s section, byte %u: %s\n",
+                 DiskPathOf(path).c_str(), fault.section, fault.offset, fault.reason);
     return false;
 }
 
@@ -103,6 +104,7 @@ bool Game::NewGame()
     }
     ClearGlobalProgress();
     if (!StartAdventure(adventureDir, true)) {
+        ReportUnstartableAdventure();
         return false;
     }
     ShowAdventure();
@@ -199,7 +201,7 @@ bool Game::SaveGame(const char* const path)
     }
     if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(temporary);
-        std::fprintf(stderr, "save: %s could not be written\n", path);
+        std::fprintf(stderr, "caldrevin: the save \"%s\" could not be written\n", DiskPathOf(path).c_str());
         return false;
     }
     return true;
@@ -236,6 +238,29 @@ void Game::Autosave()
     if (SaveFilePath("ruma", path)) {
         SaveGame(path);
     }
+}
+
+bool Game::SaveBeforeClosing()
+{
+    char path[kPathFieldSize];
+    if (rulesView || level == nullptr || !SaveFilePath("ruma", path)) {
+        return false;
+    }
+    if (parkedScene != nullptr) {
+        if (captureThumbnail) {
+            parkedScene->RenderThumbnail(&thumbnail);
+            captureThumbnail = false;
+        }
+        return SaveGame(path);
+    }
+    if (scene == nullptr) {
+        return false;
+    }
+    scene->RenderThumbnail(&thumbnail);
+    parkedScene = std::exchange(scene, nullptr);
+    const bool saved = SaveGame(path);
+    scene = std::exchange(parkedScene, nullptr);
+    return saved;
 }
 
 void Game::OpenGameMenu()

@@ -6,6 +6,7 @@
 #include "game/ItemTable.h"
 #include "game/Level.h"
 #include "game/NarrationTable.h"
+#include "game/SaveFile.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
 #include "gui/GuiManager.h"
@@ -188,7 +189,7 @@ void Game::TakeScreenshot()
         char name[kNameFieldSize];
         char path[kPathFieldSize];
         std::snprintf(name, sizeof name, "shot%04d.bmp", number);
-        if (ResolvePath(name, path)[0] == '\0') {
+        if (!UserDataFilePath(name, path)) {
             return;
         }
         if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {

@@ -90,7 +90,7 @@ bool GlobalsTable::Load(Stream& stream)
             return false;
         }
         if (!loaded.Add(dir, name)) {
-            std::fprintf(stderr, "save: document \"%s\" of \"%s\" dropped: not a path inside the level\n", name, dir);
+            std::fprintf(stderr, "caldrevin: save: document \"%s\" of \"%s\" dropped: not a path inside the level\n", name, dir);
         }
     }
     *this = loaded;

@@ -50,7 +50,7 @@ void MessageTable::Parse(const TiXmlElement* const root)
         const XmlElementRef element(child);
         element.IntAttribute("id", id);
         if (id < 0 || id >= Count()) {
-            std::fprintf(stderr, "messages: message id %d skipped: ids run from 0 to %d\n", id, Count() - 1);
+            std::fprintf(stderr, "caldrevin: messages: message id %d skipped: ids run from 0 to %d\n", id, Count() - 1);
             continue;
         }
         Message& record = records[static_cast<std::size_t>(id)];

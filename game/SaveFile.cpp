@@ -1,6 +1,8 @@
 #include "game/SaveFile.h"
 
+#include "compat/win32/Win32Path.h"
 #include "compat/win32/Win32Time.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "game/SaveGameRecord.h"
 #include "graphics/JpegCodec.h"
 #include "platform/Bitmap.h"
@@ -9,6 +11,7 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -54,13 +57,28 @@ bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail)
 
 bool SaveFolderPath(char (&out)[kPathFieldSize])
 {
-    return ResolvePath("Data\\Save", out)[0] != '\0';
+    return UserDataFilePath("Save", out);
+}
+
+bool UserDataFilePath(const char* const name, char (&out)[kPathFieldSize])
+{
+    const std::string folder = UserDataFolder();
+    out[0] = '\0';
+    if (folder.empty() || name == nullptr || name[0] == '\0' || !PathStaysInside(name)) {
+        return false;
+    }
+    const int length = std::snprintf(out, sizeof out, "%s\\%s", folder.c_str(), name);
+    if (length < 0 || length >= static_cast<int>(sizeof out)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
 {
     char folder[kPathFieldSize];
-    if (name == nullptr || !SaveFolderPath(folder)) {
+    if (name == nullptr || !PathStaysInside(name) || !SaveFolderPath(folder)) {
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s.sav", folder, name);
@@ -70,7 +88,7 @@ bool SaveFilePath(const char* const name, char (&out)[kPathFieldSize])
 bool SaveSlotPath(const char* const levelDir, const i32 slot, char (&out)[kPathFieldSize])
 {
     char folder[kPathFieldSize];
-    if (levelDir == nullptr || !SaveFolderPath(folder)) {
+    if (levelDir == nullptr || !PathStaysInside(levelDir) || !SaveFolderPath(folder)) {
         return false;
     }
     const int length = std::snprintf(out, sizeof out, "%s\\%s\\ruma_%02d.sav", folder, levelDir, slot);

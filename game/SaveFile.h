@@ -17,13 +17,17 @@ struct SaveHeader {
 // The stored JPEG into the bitmap; an empty or undecodable one leaves it without pixels (false).
 bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail);
 
-// The info file "Data\Save\info.sav" beside the program: byte 18 the adventure index, byte 19
+// The info file "info.sav" in the save folder: byte 18 the adventure index, byte 19
 // equal to 1 the resume flag. False when it is missing or shorter than its 34 bytes.
 bool ReadSessionInfo(i32& adventureIndex, bool& resume);
 
-// "<program folder>\Data\Save", or "<program folder>\Data\Save\<name>.sav" for a name; false
-// when the path does not fit.
+// "<user data folder>\<name>": where saves ("Save") and screenshots go; false (empty) when there is
+// no such folder, the name would leave it, or the path does not fit.
+bool UserDataFilePath(const char* name, char (&out)[kPathFieldSize]);
+// "<user data folder>\Save", or "<user data folder>\Save\<name>.sav" for a name; false when the
+// path does not fit or the name would leave the folder.
 bool SaveFolderPath(char (&out)[kPathFieldSize]);
 bool SaveFilePath(const char* name, char (&out)[kPathFieldSize]);
-// "<program folder>\Data\Save\<level>\ruma_<slot as two digits>.sav"; false when it does not fit.
+// "<user data folder>\Save\<level>\ruma_<slot as two digits>.sav"; false when it does not fit or
+// the level folder would leave the save folder.
 bool SaveSlotPath(const char* levelDir, i32 slot, char (&out)[kPathFieldSize]);

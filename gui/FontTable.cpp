@@ -2,6 +2,7 @@
 
 #include "gui/Font.h"
 #include "gui/GuiFile.h"
+#include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <new>
@@ -48,8 +49,10 @@ bool FontTable::Load(const char* const path)
         char file[kPathFieldSize];
         char fontPath[kPathFieldSize];
         Font& font = fonts[static_cast<std::size_t>(next++)];
-        if (XmlElementRef(element).StringAttribute("file", file, sizeof(file)) && JoinPath(folder, file, fontPath)) {
-            font.Load(fontPath);
+        const bool named = XmlElementRef(element).StringAttribute("file", file, sizeof(file));
+        const bool joined = named && JoinPath(folder, file, fontPath);
+        if (!(joined && font.Load(fontPath)) && missingFont[0] == '\0') {
+            CopyBounded(missingFont, joined ? fontPath : (named ? file : "(a font without a file)"));
         }
     }
     return true;
@@ -59,6 +62,7 @@ void FontTable::Free()
 {
     fonts.reset();
     count = 0;
+    missingFont[0] = '\0';
 }
 
 const Font* FontTable::Get(const i32 index) const

@@ -22,10 +22,13 @@ public:
     // Null outside the table.
     const Font* Get(i32 index) const;
     i32 Count() const { return count; }
+    // The path of the first listed font that did not load; null when every one did.
+    const char* MissingFont() const { return missingFont[0] != '\0' ? missingFont : nullptr; }
 
 private:
     std::unique_ptr<Font[]> fonts;
     i32 count = 0;
+    char missingFont[kPathFieldSize] = {};
 };
 
 // Made by GuiRoot::LoadFonts, deleted by the root.

@@ -2,8 +2,8 @@
 
 #include "platform/Text.h"
 
-#include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "platform/FileHandle.h"
 #include "platform/Xml.h"
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 Settings* g_settings = nullptr;
@@ -28,18 +29,19 @@ constexpr i32 kDefaultShadowDetail = 512;
 
 char g_settingsFilePath[kPathFieldSize] = {};
 
+// Empty when the user has no configuration folder: the settings then keep their defaults.
 void BuildSettingsFilePath()
 {
-    char modulePath[kPathFieldSize] = {};
-    GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
-    const std::string_view module(modulePath);
-    const std::size_t separator = module.rfind('\\');
-    if (separator == std::string_view::npos) {
-        CopyBounded(g_settingsFilePath, sizeof g_settingsFilePath, kSettingsFileName);
+    g_settingsFilePath[0] = '\0';
+    const std::string folder = UserConfigFolder();
+    if (folder.empty()) {
         return;
     }
-    std::snprintf(g_settingsFilePath, sizeof g_settingsFilePath, "%.*s\\%s", static_cast<int>(separator), modulePath,
-        kSettingsFileName);
+    const int length = std::snprintf(g_settingsFilePath, sizeof g_settingsFilePath, "%s\\%s", folder.c_str(),
+                                     kSettingsFileName);
+    if (length < 0 || length >= static_cast<int>(sizeof g_settingsFilePath)) {
+        g_settingsFilePath[0] = '\0';
+    }
 }
 
 // The value of the key, false when it is missing.

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-// The configuration read from "Caldrevin.ini" beside the executable and from "languages.xml".
+// The configuration read from "Caldrevin.ini" in the user's configuration folder and from
+// "languages.xml".
 // The constructor builds the settings-file path; Read fills every field.
 class Settings {
 public:
@@ -31,8 +32,8 @@ public:
     u8 showNodeName = 0;
 };
 
-// The settings file: the program's folder, a backslash and "Caldrevin.ini". Empty while no
-// Settings exists.
+// The settings file: the user's configuration folder, a backslash and "Caldrevin.ini". Empty while
+// no Settings exists or when there is no such folder.
 const char* SettingsFilePath();
 
 // Readers of one key; a missing key ("<none>") gives false with the output untouched.

@@ -103,12 +103,12 @@ bool Scene::Enter(const char* const nodeName)
     SceneNode* node = nodeName != nullptr && nodeName[0] != '\0' ? FindNode(nodeName) : nullptr;
     if (node == nullptr) {
         if (nodeName != nullptr && nodeName[0] != '\0') {
-            std::fprintf(stderr, "scene: no node \"%s\" in %s; entering the start node\n", nodeName, sceneDir);
+            std::fprintf(stderr, "caldrevin: scene: no node \"%s\" in %s; entering the start node\n", nodeName, sceneDir);
         }
         node = FindNode(startNodeName);
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: %s has no start node \"%s\"\n", sceneDir, startNodeName);
+        std::fprintf(stderr, "caldrevin: scene: %s has no start node \"%s\"\n", sceneDir, startNodeName);
         return false;
     }
     target = nullptr;

@@ -38,7 +38,7 @@ i32 ReadSoundId(const XmlElementRef& element, const char* kind)
     i32 id = 0;
     element.IntAttribute("id", id);
     if (id < 0 || id >= Scene::kSoundIdCount) {
-        std::fprintf(stderr, "scene: %s id %d ignored: ids run from 0 to %d\n", kind, id, Scene::kSoundIdCount - 1);
+        std::fprintf(stderr, "caldrevin: scene: %s id %d ignored: ids run from 0 to %d\n", kind, id, Scene::kSoundIdCount - 1);
         return -1;
     }
     return id;
@@ -138,7 +138,7 @@ void Scene::LoadNode(const TiXmlElement& element)
         node.reset(LoadSceneNode(name, path));
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: node \"%s\" of %s skipped: its file \"%s\" gives no node\n", name, sceneDir,
+        std::fprintf(stderr, "caldrevin: scene: node \"%s\" of %s skipped: its file \"%s\" gives no node\n", name, sceneDir,
                      file != nullptr ? file : "");
         return;
     }
@@ -206,7 +206,7 @@ void Scene::LoadLights(const TiXmlElement& element)
     i32 set = 0;
     XmlElementRef(&element).IntAttribute("set", set);
     if (set < 0 || set >= kLightSetCount) {
-        std::fprintf(stderr, "scene: light set %d of %s ignored: sets run from 0 to %d\n", set, sceneDir,
+        std::fprintf(stderr, "caldrevin: scene: light set %d of %s ignored: sets run from 0 to %d\n", set, sceneDir,
                      kLightSetCount - 1);
         return;
     }

@@ -172,7 +172,7 @@ bool SceneNode::CallFunction(const char* functionName)
         return false;
     }
     if (g_callDepth >= kMaxCallDepth) {
-        std::fprintf(stderr, "script: function \"%s\" not run: calls nested deeper than %d\n", functionName,
+        std::fprintf(stderr, "caldrevin: script: function \"%s\" not run: calls nested deeper than %d\n", functionName,
                      kMaxCallDepth);
         return false;
     }

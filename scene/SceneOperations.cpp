@@ -62,7 +62,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
 {
     SceneNode* const node = FindNode(name);
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: no node \"%s\" to jump to in %s\n", name != nullptr ? name : "", sceneDir);
+        std::fprintf(stderr, "caldrevin: scene: no node \"%s\" to jump to in %s\n", name != nullptr ? name : "", sceneDir);
         return;
     }
     if (node == current) {
@@ -74,7 +74,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
     SceneNode* const old = current;
     current = node;
     if (!node->Enter()) {
-        std::fprintf(stderr, "scene: node \"%s\" does not enter; the jump is abandoned\n", node->Name());
+        std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the jump is abandoned\n", node->Name());
         current = old;
         return;
     }
@@ -101,7 +101,7 @@ bool Scene::OpenSubView(const char* const name)
     char path[kPathFieldSize];
     const int fileLength = std::snprintf(file, sizeof file, "Scene_xx\\%s.xml", name);
     if (fileLength < 0 || fileLength >= static_cast<int>(sizeof file) || !IsContainedDataPath(file)) {
-        std::fprintf(stderr, "scene: sub-view name \"%s\" refused\n", name);
+        std::fprintf(stderr, "caldrevin: scene: sub-view name \"%s\" refused\n", name);
         return false;
     }
     const int pathLength = std::snprintf(path, sizeof path, "%.*s%s", levelLength, sceneDir, file);
@@ -110,7 +110,7 @@ bool Scene::OpenSubView(const char* const name)
     }
     std::unique_ptr<SceneNode> node(LoadSceneNode(name, path));
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: sub-view \"%s\" gives no node\n", path);
+        std::fprintf(stderr, "caldrevin: scene: sub-view \"%s\" gives no node\n", path);
         return false;
     }
     if (subView != nullptr) {
@@ -133,7 +133,7 @@ bool Scene::OpenSubView(const char* const name)
         CopyBounded(backNodeName, current->Name());
     }
     if (!subView->Enter()) {
-        std::fprintf(stderr, "scene: sub-view \"%s\" does not enter\n", path);
+        std::fprintf(stderr, "caldrevin: scene: sub-view \"%s\" does not enter\n", path);
         CopyBounded(backNodeName, previousBack);
         return false;
     }

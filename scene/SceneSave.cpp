@@ -49,7 +49,7 @@ bool Scene::RestoreState(const SceneSaveState& state)
         }
     }
     if (!EnterSavedNode(state)) {
-        std::fprintf(stderr, "scene: saved node \"%s\" of %s does not open; entering the start node\n",
+        std::fprintf(stderr, "caldrevin: scene: saved node \"%s\" of %s does not open; entering the start node\n",
                      state.currentName, sceneDir);
         Enter(nullptr);
         return false;
@@ -82,7 +82,7 @@ bool Scene::LoadState(Stream& stream)
 {
     SceneSaveState state;
     if (!ReadSceneSaveState(stream, state)) {
-        std::fprintf(stderr, "scene: the saved scene state of %s cannot be read; entering the start node\n", sceneDir);
+        std::fprintf(stderr, "caldrevin: scene: the saved scene state of %s cannot be read; entering the start node\n", sceneDir);
         Enter(nullptr);
         return false;
     }

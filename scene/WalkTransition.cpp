@@ -67,7 +67,7 @@ bool Scene::GoToNode(const char* const name)
         CopyBounded(backNodeName, current->Name());
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: no node \"%s\" to walk to in %s\n", name != nullptr ? name : "", sceneDir);
+        std::fprintf(stderr, "caldrevin: scene: no node \"%s\" to walk to in %s\n", name != nullptr ? name : "", sceneDir);
         return false;
     }
     target = node;
@@ -143,7 +143,7 @@ bool Scene::EnterWalkTarget()
     const SceneClockHold hold;
     SceneNode* const next = target;
     if (!next->Enter()) {
-        std::fprintf(stderr, "scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
+        std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
         SetCursorInput(true);
         SetCursorShape(kArrowCursor);
         if (target == next) {

@@ -35,7 +35,7 @@ void ShowSdlBox(const Win32ModalBox& box)
     };
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        std::fprintf(stderr, "%s\n%s\n", box.title.c_str(), box.text.c_str());
+        std::fprintf(stderr, "caldrevin: %s\n%s\n", box.title.c_str(), box.text.c_str());
     }
 }
 
@@ -73,7 +73,8 @@ Win32ModalBoxPresenter Win32SetModalBoxPresenter(Win32ModalBoxPresenter presente
 
 int MessageBoxA(const HWND owner, const LPCSTR text, const LPCSTR caption, const UINT type)
 {
-    Present({ KindOf(type), Utf8(caption), Utf8(text), "OK", owner });
+    // A box without an owner still goes over the main window, so full screen cannot hide it.
+    Present({ KindOf(type), Utf8(caption), Utf8(text), "OK", owner != nullptr ? owner : Win32MainWindow() });
     return IDOK;
 }
 

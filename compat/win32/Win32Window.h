@@ -174,5 +174,5 @@ BOOL ScreenToClient(HWND window, POINT* point);
 // The desktop size of display 0; frames and captions are 0 (the window rectangle is its client area).
 int GetSystemMetrics(int index);
 
-// Modal; returns IDOK. Without a display the text goes to stderr.
+// Modal; returns IDOK. A null owner means the main window. Without a display the text goes to stderr.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -2,7 +2,9 @@
 
 #include "app/Application.h"
 #include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "compat/win32/Win32Window.h"
+#include "tests/support/PackageFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +20,19 @@ LRESULT IgnoreMessages(HWND window, const UINT message, const WPARAM wParam, con
 
 class ApplicationExitGlTest : public testing::Test {
 protected:
-    void SetUp() override { SetModuleFolderForTesting(folder.Path().c_str()); }
-    void TearDown() override { SetModuleFolderForTesting(nullptr); }
+    void SetUp() override
+    {
+        SetModuleFolderForTesting(folder.Path().c_str());
+        SetUserFoldersForTesting((user.Path() / "config").c_str(), (user.Path() / "data").c_str());
+    }
+    void TearDown() override
+    {
+        SetModuleFolderForTesting(nullptr);
+        SetUserFoldersForTesting(nullptr, nullptr);
+    }
 
     TempFolder folder;
+    TempFolder user;
 };
 
 TEST_F(ApplicationExitGlTest, AMissingDataFolderEndsWithStatusOne)
@@ -32,7 +43,7 @@ TEST_F(ApplicationExitGlTest, AMissingDataFolderEndsWithStatusOne)
 
 TEST_F(ApplicationExitGlTest, AWindowThatCannotBeMadeEndsWithStatusOne)
 {
-    std::filesystem::create_directories(folder.Path() / "Data");
+    WritePackage(folder, "Data/System/system.kfl", PackageImageOf("system", {{"probe.txt", "x"}}));
     WNDCLASSA taken {};
     taken.lpfnWndProc = &IgnoreMessages;
     taken.lpszClassName = "_KoRVID_WINDOW_";

@@ -26,6 +26,8 @@
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
 #include "screens/ScreenHandler.h"
+#include "tests/app/ProgramInstallation.h"
+#include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempFolder.h"
@@ -53,7 +55,6 @@ namespace fs = std::filesystem;
 
 constexpr i32 kWidth = 800;
 constexpr i32 kHeight = 600;
-constexpr LONGLONG kFrameTicks = 20'000'000;  // 20 ms of the program's clock per frame
 constexpr i32 kStepFrameLimit = 1500;
 constexpr i32 kFadeFrames = 75;
 constexpr i32 kCentreX = kWidth / 2;
@@ -61,38 +62,6 @@ constexpr i32 kCentreY = kHeight / 2;
 // Hotspots are sought above the interface bar.
 constexpr i32 kSceneBottom = 540;
 constexpr const char* kVariables[] = {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on"};
-
-// The program's clock: 20 ms per presented frame. A wait that polls the clock many times within
-// one frame (a movie pacing its next picture) sees it creep on by a millisecond per read, so it
-// cannot hang on a clock that only moves between frames; the next frame starts after the creep.
-class ScriptClockState {
-public:
-    LONGLONG Read()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++readsThisFrame;
-        if (readsThisFrame > kFreeReads) {
-            creep += kCreepTicks;
-        }
-        return ticks + creep;
-    }
-
-    void NextFrame()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        ticks += std::max(kFrameTicks, creep + 1);
-        creep = 0;
-        readsThisFrame = 0;
-    }
-
-private:
-    static constexpr LONGLONG kFreeReads = 500;
-    static constexpr LONGLONG kCreepTicks = 1'000'000;
-    std::mutex mutex;
-    LONGLONG ticks = 0;
-    LONGLONG creep = 0;
-    LONGLONG readsThisFrame = 0;
-};
 
 ScriptClockState g_clock;
 
@@ -513,19 +482,11 @@ class EndToEndGlTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path built = fs::path(CALDREVIN_BINARY_DIR) / "Data";
-        ASSERT_TRUE(fs::is_directory(built)) << "build the sample_data target";
-        fs::copy(built, folder.Path() / "Data", fs::copy_options::recursive);
-        SetModuleFolderForTesting(folder.Path().c_str());
-        previousClock = SetPerformanceCounterSource(&ScriptClock);
+        installation.emplace(folder.Path(), user.Path(), &ScriptClock);
+        ASSERT_TRUE(installation->Ready()) << "build the sample_data target";
     }
 
-    void TearDown() override
-    {
-        D3D8Overrides() = {};
-        SetPerformanceCounterSource(previousClock);
-        SetModuleFolderForTesting(nullptr);
-    }
+    void TearDown() override { installation.reset(); }
 
     // One start of the program with the script driving it; its exit status.
     static i32 RunProgram(Playthrough& script)
@@ -572,7 +533,8 @@ protected:
     }
 
     TempFolder folder;
-    PerformanceCounterSource previousClock = nullptr;
+    TempFolder user;
+    std::optional<ProgramInstallation> installation;
 };
 
 TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)

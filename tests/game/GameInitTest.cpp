@@ -33,7 +33,7 @@ protected:
     {
         char name[32];
         std::snprintf(name, sizeof name, "shot%04d.bmp", number);
-        return std::filesystem::exists(ProgramFolder() / name);
+        return std::filesystem::exists(ProgramFolder() / "Data" / name);
     }
 };
 
@@ -77,8 +77,8 @@ TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndexOnlyInsideTheCatalogue)
 TEST_F(GameInitTest, F2WritesOneShotPerPressUnderTheFirstFreeNumber)
 {
     StartGame();
-    program.Write("shot0000.bmp", "taken");
-    program.Write("shot0002.bmp", "taken");
+    program.Write("Data/shot0000.bmp", "taken");
+    program.Write("Data/shot0002.bmp", "taken");
     input.SetKey(Game::kScreenshotKey, true);
     game->Frame();
     EXPECT_TRUE(ShotExists(1));

@@ -167,7 +167,8 @@ TEST_F(IntroMovieTest, AMissingMovieFailsWithAMessage)
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(intro.Start());
     const std::string message = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find("System\\Intro\\kzl.kmv"), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("caldrevin: ", 0), 0u) << message;
+    EXPECT_NE(message.find("/System/Intro/kzl.kmv\""), std::string::npos) << "named by its disk path: " << message;
     intro.Release();
     EXPECT_TRUE(intro.IsOver());
 }

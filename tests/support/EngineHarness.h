@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "compat/dsound/DSoundTest.h"
 #include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "graphics/ResourceManager.h"
 #include "platform/Bitmap.h"
 #include "platform/FileSystem.h"
@@ -64,6 +65,7 @@ public:
         g_settings = nullptr;
         DestroyResourceManager();
         SetModuleFolderForTesting(nullptr);
+        SetUserFoldersForTesting(nullptr, nullptr);
     }
 
     // Mounts a package written below "Data" (the path relative to it, backslash-separated).
@@ -71,12 +73,14 @@ public:
     const std::filesystem::path& ProgramFolder() const { return program.Path(); }
 
 private:
-    // Runs before the other members: the program folder is where the settings and data lie.
+    // Runs before the other members: the program folder is where the settings and data lie, and
+    // the user's folders are the program folder (settings) and its "Data" (saves, screenshots).
     struct ProgramFolderHook {
         explicit ProgramFolderHook(const TempFolder& folder)
         {
             std::filesystem::create_directories(folder.Path() / "Data");
             SetModuleFolderForTesting(folder.Path().c_str());
+            SetUserFoldersForTesting(folder.Path().c_str(), (folder.Path() / "Data").c_str());
         }
     };
 

@@ -72,7 +72,7 @@ TEST(WindowReportDefaultTest, WithoutADisplayTheReportGoesToStderr)
     ::testing::internal::CaptureStderr();
     Win32ShowExceptionReport("Method", "(3) a\\b\\c", "Message");
     const std::string output = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(output, "Exception\nSoftware Exception\nMethod: Method\nLocate: (3) a\\b\\c\nMessage: Message\n");
+    EXPECT_EQ(output, "caldrevin: Exception\nSoftware Exception\nMethod: Method\nLocate: (3) a\\b\\c\nMessage: Message\n");
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32UserFolders.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,12 +20,17 @@ constexpr const char* kIniName = "Caldrevin.ini";
 // A program folder of its own holding the settings file and a "Data" folder.
 class SettingsTest : public ::testing::Test {
 protected:
-    SettingsTest() { SetModuleFolderForTesting(folder.Path().c_str()); }
+    SettingsTest()
+    {
+        SetModuleFolderForTesting(folder.Path().c_str());
+        SetUserFoldersForTesting(folder.Path().c_str(), (folder.Path() / "Data").c_str());
+    }
 
     ~SettingsTest() override
     {
         g_fileSystem = nullptr;
         SetModuleFolderForTesting(nullptr);
+        SetUserFoldersForTesting(nullptr, nullptr);
     }
 
     void WriteIni(const std::string& text) const { folder.Write(kIniName, text); }
@@ -50,11 +57,13 @@ protected:
     std::unique_ptr<FileSystem> fileSystem;
 };
 
-TEST_F(SettingsTest, TheSettingsFileLiesInTheProgramFolder)
+TEST_F(SettingsTest, TheSettingsFileLiesInTheUserConfigFolder)
 {
+    const std::filesystem::path config = folder.Path() / "config";
+    SetUserFoldersForTesting(config.c_str(), (folder.Path() / "data").c_str());
     {
         const Settings settings;
-        EXPECT_EQ(std::string(SettingsFilePath()), folder.WindowsPath() + "\\" + kIniName);
+        EXPECT_EQ(std::string(SettingsFilePath()), folder.WindowsPath() + "\\config\\" + kIniName);
     }
     EXPECT_STREQ(SettingsFilePath(), "");
 }

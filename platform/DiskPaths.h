@@ -1,0 +1,12 @@
+#pragma once
+
+// Linux paths of the engine's files, for messages: what the player can find on the disk.
+
+#include <string>
+
+// A path of the engine's Windows form (a save, the settings file); the path as given when it has
+// no Linux form.
+std::string DiskPathOf(const char* windowsPath);
+// A file of the data folder ("level_00\scene_01\scene.xml"), below the file system's base folder,
+// wherever it lies (packages hold files under the same names).
+std::string DataFileDiskPath(const char* dataPath);

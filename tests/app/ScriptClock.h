@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's clock for tests that run the real program: a fixed step per presented frame.
+
+#include "compat/win32/Win32Types.h"
+
+#include <algorithm>
+#include <mutex>
+
+// 20 ms per presented frame unless another step is given. A wait that polls the clock many times
+// within one frame (a movie pacing its next picture) sees it creep on by a millisecond per read, so
+// it cannot hang on a clock that only moves between frames; the next frame starts after the creep.
+class ScriptClockState {
+public:
+    explicit ScriptClockState(const LONGLONG frameTicks = 20'000'000) : frameStep(frameTicks) {}
+
+    LONGLONG Read()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++readsThisFrame;
+        if (readsThisFrame > kFreeReads) {
+            creep += kCreepTicks;
+        }
+        return ticks + creep;
+    }
+
+    void NextFrame()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ticks += std::max(frameStep, creep + 1);
+        creep = 0;
+        readsThisFrame = 0;
+    }
+
+private:
+    static constexpr LONGLONG kFreeReads = 500;
+    static constexpr LONGLONG kCreepTicks = 1'000'000;
+    const LONGLONG frameStep;
+    std::mutex mutex;
+    LONGLONG ticks = 0;
+    LONGLONG creep = 0;
+    LONGLONG readsThisFrame = 0;
+};
+

@@ -1,0 +1,287 @@
+// The real program on a copy of <build>/Data: a start that cannot go on names the file it lacks
+// and ends with status 1; a new game without its level package shows a message box; the close
+// box keeps a game under way and writes nothing outside one, nor beside the executable. The logo
+// movie runs on a clock of 100 ms per presented frame; pictures go to artifacts/startup/.
+
+#include "app/Application.h"
+#include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32Report.h"
+#include "game/Game.h"
+#include "graphics/RenderDevice.h"
+#include "gui/GuiHandler.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiRoot.h"
+#include "gui/GuiScreen.h"
+#include "platform/Bitmap.h"
+#include "platform/Settings.h"
+#include "scene/Scene.h"
+#include "tests/app/ProgramInstallation.h"
+#include "tests/app/ScriptClock.h"
+#include "tests/compat/win32/WindowTestEvents.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LONGLONG kFrameTicks = 100'000'000;
+constexpr int kFrameLimit = 3000;
+
+ScriptClockState g_clock(kFrameTicks);
+
+LONGLONG ScriptClock()
+{
+    return g_clock.Read();
+}
+
+Game* TheGame()
+{
+    return static_cast<Game*>(g_game);
+}
+
+bool MainMenuShown()
+{
+    const Game* const game = TheGame();
+    return game != nullptr && g_guiRoot != nullptr && g_guiRoot->Active() == game->MenuScreens()
+        && game->MenuScreens()->Current() != nullptr && std::string(game->MenuScreens()->Current()->Name()) == "main_menu";
+}
+
+// The frame about to be presented, under artifacts/startup/; the share of its pixels brighter than
+// near-black.
+double CaptureFrame(const std::string& name)
+{
+    Bitmap frame;
+    g_renderDevice->ReadBackBuffer(0, 0, 800, 600, &frame);
+    if (!frame.HasPixels()) {
+        return 0.0;
+    }
+    WriteBmp(ArtifactPath("startup", name + ".bmp"), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(), 3);
+    int lit = 0;
+    for (i32 y = 0; y < frame.Height(); ++y) {
+        const u8* const row = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch();
+        for (i32 x = 0; x < frame.Width(); ++x) {
+            lit += row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2] > 30 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(lit) / (frame.Width() * frame.Height());
+}
+
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        files.insert(fs::relative(entry.path(), folder).string());
+    }
+    return files;
+}
+
+void PushClose()
+{
+    SDL_Event close = window_test::WindowChange(SDL_GL_GetCurrentWindow(), SDL_WINDOWEVENT_CLOSE);
+    SDL_PushEvent(&close);
+}
+
+class StartUpAndCloseGlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        installation.emplace(Installation(), root.Path() / "user", &ScriptClock);
+        ASSERT_TRUE(installation->Ready()) << "build the sample_data target";
+    }
+
+    void TearDown() override { installation.reset(); }
+
+    fs::path Installation() const { return root.Path() / "install"; }
+    fs::path Config() const { return root.Path() / "user" / "config"; }
+    fs::path UserData() const { return root.Path() / "user" / "data"; }
+
+    // The system package made again from the sample's staged files, without one of them.
+    void RepackSystemWithout(const std::string& relative) const
+    {
+        const fs::path stage = root.Path() / "stage" / "System";
+        fs::create_directories(stage.parent_path());
+        fs::copy(fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "System", stage, fs::copy_options::recursive);
+        ASSERT_TRUE(fs::remove(stage / relative)) << relative;
+        const std::string command = std::string("\"") + CALDREVIN_TOOLS_DIR + "/kfltool\" pack \"" + stage.string()
+            + "\" \"" + (Installation() / "Data" / "System" / "system.kfl").string() + "\" > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "build the kfltool target";
+    }
+
+    // One start of the program; the step runs before each presented frame until it answers true.
+    // The program's exit status and what it wrote on stderr.
+    struct RunResult {
+        i32 status = 0;
+        std::string err;
+    };
+    static RunResult RunProgram(std::function<bool()> step)
+    {
+        int frames = 0;
+        bool done = false;
+        D3D8Overrides() = {};
+        D3D8Overrides().beforePresent = [&] {
+            g_clock.NextFrame();
+            if (!done && step) {
+                done = step();
+            }
+            if (++frames == kFrameLimit) {
+                ADD_FAILURE() << "the program was still running after " << kFrameLimit << " frames";
+                SDL_Event quit = window_test::Quit();
+                SDL_PushEvent(&quit);
+            }
+        };
+        RunResult result;
+        testing::internal::CaptureStderr();
+        {
+            Application application;
+            result.status = application.Run();
+        }
+        result.err = testing::internal::GetCapturedStderr();
+        D3D8Overrides() = {};
+        return result;
+    }
+
+    TempFolder root;
+    std::optional<ProgramInstallation> installation;
+};
+
+struct MissingFile {
+    const char* name;
+    const char* removed;  // below the staged "System" package; null: the package itself
+    const char* garbage;  // written as the package when set
+    const char* named;    // below the installation
+};
+
+class MissingSystemFileGlTest : public StartUpAndCloseGlTest, public testing::WithParamInterface<MissingFile> {};
+
+TEST_P(MissingSystemFileGlTest, EndsWithStatusOneNamingTheFile)
+{
+    const MissingFile& test = GetParam();
+    const fs::path package = Installation() / "Data" / "System" / "system.kfl";
+    if (test.removed != nullptr) {
+        ASSERT_NO_FATAL_FAILURE(RepackSystemWithout(test.removed));
+    } else if (test.garbage != nullptr) {
+        std::ofstream(package, std::ios::binary | std::ios::trunc) << test.garbage;
+    } else {
+        ASSERT_TRUE(fs::remove(package));
+    }
+    const RunResult run = RunProgram(nullptr);
+    EXPECT_EQ(run.status, 1);
+    const std::string diskPath = (Installation() / test.named).string();
+    EXPECT_NE(run.err.find("caldrevin: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"" + diskPath + "\""), std::string::npos) << run.err;
+    EXPECT_EQ(g_game, nullptr);
+    EXPECT_EQ(g_settings, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, MissingSystemFileGlTest,
+    testing::Values(MissingFile {"SystemPackage", nullptr, nullptr, "Data/System/system.kfl"},
+                    MissingFile {"UnreadableSystemPackage", nullptr, "KFL10 but nothing more", "Data/System/system.kfl"},
+                    MissingFile {"CursorsFile", "cursors/cursors.xml", nullptr, "Data/System/cursors/cursors.xml"},
+                    MissingFile {"FontsList", "fonts/fonts.xml", nullptr, "Data/System/fonts/fonts.xml"},
+                    MissingFile {"Font", "fonts/font_3.kfn", nullptr, "Data/System/fonts/font_3.kfn"},
+                    MissingFile {"MenuScreens", "screens/main.xml", nullptr, "Data/System/screens/main.xml"},
+                    MissingFile {"GameScreens", "screens/game.xml", nullptr, "Data/System/screens/game.xml"}),
+    [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
+{
+    const std::set<std::string> installed = FilesBelow(Installation());
+    int gameFrames = 0;
+    const RunResult run = RunProgram([&gameFrames] {
+        if (TheGame() == nullptr) {
+            return false;
+        }
+        if (TheGame()->CurrentScene() == nullptr) {
+            if (MainMenuShown()) {
+                EXPECT_TRUE(TheGame()->NewGame());
+            }
+            return false;
+        }
+        if (++gameFrames == 5) {
+            CaptureFrame("close_during_game");
+            PushClose();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
+    EXPECT_EQ(FilesBelow(Installation()), installed) << "nothing is written beside the executable";
+    EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini")) << "the settings are written at the end";
+}
+
+TEST_F(StartUpAndCloseGlTest, TheCloseBoxOutsideAGameWritesNoGame)
+{
+    int menuFrames = 0;
+    const RunResult run = RunProgram([&menuFrames] {
+        if (MainMenuShown() && ++menuFrames == 5) {
+            CaptureFrame("close_in_main_menu");
+            PushClose();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_directory(UserData() / "Save"));
+    EXPECT_TRUE(fs::is_empty(UserData() / "Save"));
+}
+
+TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndTheMainMenuAgain)
+{
+    ASSERT_TRUE(fs::remove(Installation() / "Data" / "level_00" / "level_00.kfl"));
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
+    // The menu fades in over a second of real time.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point menuSince = Clock::now();
+    bool asked = false;
+    double litAgain = 0.0;
+    const RunResult run = RunProgram([&] {
+        if (!MainMenuShown() || (asked && boxes.empty())) {
+            menuSince = Clock::now();
+            return false;
+        }
+        if (Clock::now() - menuSince < std::chrono::milliseconds(1500)) {
+            return false;
+        }
+        if (!asked) {
+            CaptureFrame("missing_level_main_menu");
+            GuiScreen* const menu = TheGame()->MenuScreens()->Current();
+            menu->Handler().OnEvent(menu->Handler().IdOf("new_game"), 0);
+            asked = true;
+            return false;
+        }
+        litAgain = CaptureFrame("missing_level_main_menu_again");
+        PushClose();
+        return true;
+    });
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string package = (Installation() / "Data" / "level_00" / "level_00.kfl").string();
+    ASSERT_EQ(boxes.size(), 1u) << run.err;
+    EXPECT_EQ(boxes[0].title, "ERROR");
+    EXPECT_NE(boxes[0].text.find(package), std::string::npos) << boxes[0].text;
+    EXPECT_NE(run.err.find("caldrevin: a new game cannot start: \"" + package + "\""), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav"));
+    EXPECT_GT(litAgain, 0.9) << "the main menu is drawn again";
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A new game that cannot start says which file it lacks; closing the window keeps the game.
+
+#include "compat/win32/Win32Report.h"
+#include "game/SaveFile.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
+#include "tests/game/GameTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameStartAndCloseTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        data.WriteStandardAdventure();
+        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
+    }
+    void TearDown() override { Win32SetModalBoxPresenter(previousPresenter); }
+
+    std::string CurrentNodeName() const
+    {
+        const Scene* const current = game->CurrentScene();
+        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
+    }
+    static std::string CurrentGamePath()
+    {
+        char path[kPathFieldSize] = {};
+        EXPECT_TRUE(SaveFilePath("ruma", path));
+        return path;
+    }
+    fs::path CurrentGameFile() const { return ProgramFolder() / "Data" / "Save" / "ruma.sav"; }
+
+    std::vector<Win32ModalBox> boxes;
+    Win32ModalBoxPresenter previousPresenter;
+};
+
+TEST_F(GameStartAndCloseTest, ANewGameThatCannotStartNamesTheFileInAMessageBoxAndOnStderr)
+{
+    struct Case {
+        const char* name;
+        const char* levelFile;     // written over level_00/level.xml; null removes it
+        const char* packageBytes;  // written as level_00/level_00.kfl when set
+        const char* named;         // below Data
+    };
+    const std::vector<Case> cases = {
+        {"no package and no level file", nullptr, nullptr, "level_00/level_00.kfl"},
+        {"a package without a level file", nullptr, "not a package", "level_00/level.xml"},
+        {"a start scene that is missing", "<level><start scene=\"scene_missing\"/></level>", nullptr,
+         "level_00/scene_missing/scene.xml"},
+    };
+    for (const Case& test : cases) {
+        data.WriteStandardAdventure();
+        fs::remove(ProgramFolder() / "Data" / "level_00" / "level_00.kfl");
+        if (test.levelFile != nullptr) {
+            data.Write("level_00/level.xml", test.levelFile);
+        } else {
+            fs::remove(ProgramFolder() / "Data" / "level_00" / "level.xml");
+        }
+        if (test.packageBytes != nullptr) {
+            data.Write("level_00/level_00.kfl", test.packageBytes);
+        }
+        boxes.clear();
+        game.reset();
+        StartGame();
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(game->NewGame()) << test.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string diskPath = (ProgramFolder() / "Data" / test.named).string();
+        EXPECT_NE(err.find("caldrevin: a new game cannot start: \"" + diskPath + "\""), std::string::npos)
+            << test.name << ": " << err;
+        ASSERT_EQ(boxes.size(), 1u) << test.name;
+        EXPECT_EQ(boxes[0].kind, Win32BoxKind::Error) << test.name;
+        EXPECT_EQ(boxes[0].title, "ERROR") << test.name;
+        EXPECT_NE(boxes[0].text.find(diskPath), std::string::npos) << test.name << ": " << boxes[0].text;
+        EXPECT_EQ(game->CurrentScene(), nullptr) << test.name;
+        EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens()) << test.name;
+    }
+}
+
+TEST_F(GameStartAndCloseTest, ANewGameThatStartsShowsNoBox)
+{
+    StartGame();
+    EXPECT_TRUE(game->NewGame());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameStartAndCloseTest, ClosingDuringAGameSavesItWhereItStands)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Frames(2);
+    game->LoadNode("door", false);
+    Frames(2);
+    ASSERT_EQ(CurrentNodeName(), "door");
+    game->SetVariable("map_enabled", 5);
+
+    EXPECT_TRUE(game->SaveBeforeClosing());
+    EXPECT_TRUE(fs::is_regular_file(CurrentGameFile()));
+    EXPECT_NE(game->CurrentScene(), nullptr) << "the game goes on until the program ends";
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_EQ(game->Thumbnail().Width(), 150);
+    game->Frame();
+
+    game.reset();
+    StartGame();
+    ASSERT_TRUE(game->LoadGame(CurrentGamePath().c_str()));
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01");
+    EXPECT_EQ(CurrentNodeName(), "door");
+    EXPECT_EQ(game->GetVariable("map_enabled"), 5);
+}
+
+TEST_F(GameStartAndCloseTest, ClosingUnderTheGameMenuSavesTheParkedGame)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Frames(2);
+    game->OpenGameMenu();
+    EXPECT_TRUE(game->SaveBeforeClosing()) << "before the menu's first frame took the thumbnail";
+    EXPECT_TRUE(fs::is_regular_file(CurrentGameFile()));
+    EXPECT_EQ(game->Thumbnail().Width(), 150);
+    EXPECT_TRUE(game->IsGameMenuOpen());
+}
+
+TEST_F(GameStartAndCloseTest, ClosingOutsideAGameWritesNothing)
+{
+    StartGame();
+    EXPECT_FALSE(game->SaveBeforeClosing()) << "the main menu";
+    game->StartRulesView();
+    ASSERT_TRUE(game->IsRulesViewActive());
+    EXPECT_FALSE(game->SaveBeforeClosing()) << "the rules view";
+    game->EndRulesView();
+    ASSERT_TRUE(game->NewGame());
+    game->OpenGameMenu();
+    game->Frame();
+    game->ReturnToMainMenu();
+    fs::remove(CurrentGameFile());
+    EXPECT_FALSE(game->SaveBeforeClosing()) << "back in the main menu after a game";
+    EXPECT_FALSE(fs::exists(CurrentGameFile()));
+}
+
+}  // namespace
