@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace image_test;
@@ -36,6 +38,12 @@ struct PieceCase {
     i32 length;
     std::vector<i32> pieces;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PieceCase& testCase, std::ostream* os)
+{
+    *os << "length=" << testCase.length;
+}
 
 class TilingRuleTest : public testing::TestWithParam<PieceCase> {};
 
@@ -166,6 +174,12 @@ struct HeaderCase {
     std::size_t keptBytes;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const HeaderCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
 class TiledImageRefusedHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(TiledImageRefusedHeaderTest, LeavesTheImageAsItWas)
@@ -209,12 +223,52 @@ TEST(TiledImage, AFileEndingInsideATileKeepsTheTilesBeforeIt)
     Bytes bytes = kim.Serialize();
     bytes.resize(14 + 4 + kim.tiles[0].colour.size() + 4 + kim.tiles[1].colour.size() / 2);
     TiledImage image;
-    EXPECT_FALSE(ReadKim(image, bytes));
+    EXPECT_TRUE(ReadKim(image, bytes));
+    EXPECT_FALSE(image.IsComplete());
     ASSERT_EQ(image.TileCount(), 3);
     EXPECT_EQ(image.Tile(0).present, 1);
     EXPECT_EQ(image.Tile(1).present, 0);
     EXPECT_EQ(image.Tile(2).present, 0);
     EXPECT_EQ(image.Tile(2).width, 32);
+    ASSERT_TRUE(ReadKim(image, kim.Serialize()));
+    EXPECT_TRUE(image.IsComplete());
+}
+
+TEST(TiledImage, AFileEndingBeforeItsLaterTileRecordsStillReadsByTheTilingRule)
+{
+    // 800 x 8 is three tiles by the rule; cut after the first, the other two records are missing
+    // and the stream holds fewer bytes than three size fields.
+    const KimImage kim = BuildKim(GradientBitmap(800, 8));
+    Bytes bytes = kim.Serialize();
+    bytes.resize(14 + 4 + kim.tiles[0].colour.size());
+    TiledImage image;
+    EXPECT_TRUE(ReadKim(image, bytes));
+    EXPECT_FALSE(image.IsComplete());
+    ASSERT_EQ(image.TileCount(), 3);
+    EXPECT_EQ(image.Tile(0).present, 1);
+    EXPECT_EQ(image.Tile(0).width, 512);
+    EXPECT_EQ(image.Tile(1).present, 0);
+    EXPECT_EQ(image.Tile(1).width, 256);
+}
+
+TEST(TiledImage, AFileEndingInsideTheMaskPassKeepsTheColoursAndTheMasksRead)
+{
+    KimImage kim = BuildKim(GradientBitmap(800, 8));
+    kim.hasAlpha = 1;
+    kim.tiles[0].mask = EncodeJpeg(Grey(512, 8, 200));
+    kim.tiles[1].mask = EncodeJpeg(Grey(256, 8, 200));
+    kim.tiles[2].mask = EncodeJpeg(Grey(32, 8, 200));
+    Bytes bytes = kim.Serialize();
+    bytes.resize(bytes.size() - 1);
+    TiledImage image;
+    EXPECT_TRUE(ReadKim(image, bytes));
+    EXPECT_FALSE(image.IsComplete());
+    EXPECT_TRUE(image.HasAlpha());
+    for (i32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(image.Tile(i).present, 1) << i;
+    }
+    EXPECT_EQ(image.TileBitmap(0).Bpp(), 32);
+    EXPECT_EQ(image.TileBitmap(2).Bpp(), 24);
 }
 
 TEST(TiledImage, UploadMakesTexturesWithTheFlagsAndAlpha)
