@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct LetterboxCase {
@@ -9,6 +11,12 @@ struct LetterboxCase {
     int areaHeight;
     Win32Letterbox expected;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const LetterboxCase& testCase, std::ostream* os)
+{
+    *os << "areaWidth=" << testCase.areaWidth << " areaHeight=" << testCase.areaHeight;
+}
 
 class WindowLetterboxTest : public ::testing::TestWithParam<LetterboxCase> {
 };
