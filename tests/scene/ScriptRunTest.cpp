@@ -1,11 +1,19 @@
 #include "scene/SceneNode.h"
 
+#include "audio/SoundManager.h"
+#include "compat/dsound/DSoundTest.h"
+#include "compat/win32/Win32Time.h"
 #include "game/Notebook.h"
+#include "platform/FileSystem.h"
 #include "scene/ScriptActionRun.h"
 #include "tests/scene/ScriptFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +113,44 @@ INSTANTIATE_TEST_SUITE_P(Statements, StatementTest, testing::Values(
                   {"SetPhoneStatus(true)", "SetPhoneStatus(false)"}, {}, {}},
     StatementCase{R"(<cmd name="interface" active="true"/><cmd name="interface"/>)",
                   {"SetInterfaceEnabled(true)", "SetInterfaceEnabled(false)"}, {}, {}}));
+
+TEST_F(ScriptFixture, PlayStreamPlaysTheNodesFileAsSpeechUntilItEnds)
+{
+    DirectSoundTestOptions offline;
+    offline.offline = true;
+    SetDirectSoundTestOptions(offline);
+    std::string folder = std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    FileSystem files(folder.c_str());
+    g_fileSystem = &files;
+    {
+        SoundManager manager(nullptr, (TestScratchFolder() / "settings.ini").string().c_str());
+        g_soundManager = &manager;
+        const auto freeSpeechSlots = [&manager] {
+            std::vector<SoundSlot*> taken;
+            for (SoundSlot* slot = manager.CreateSlot(kSoundSpeech, false); slot != nullptr;
+                 slot = manager.CreateSlot(kSoundSpeech, false)) {
+                taken.push_back(slot);
+            }
+            for (SoundSlot* slot : taken) {
+                manager.ReleaseSlot(slot);
+            }
+            return taken.size();
+        };
+        Run(R"(<cmd name="play_stream" stream="short44s.mp3"/><cmd name="play_stream" stream="missing.mp3"/>)");
+        EXPECT_EQ(freeSpeechSlots(), 49u);
+        std::vector<std::int16_t> out(4096 * 2);
+        for (int frame = 0; frame < 100; ++frame) {
+            RenderDirectSoundOffline(out.data(), 4096);
+            Sleep(1);
+            manager.PollCompletions();
+        }
+        EXPECT_EQ(freeSpeechSlots(), 50u);
+        g_soundManager = nullptr;
+    }
+    g_fileSystem = nullptr;
+    SetDirectSoundTestOptions(DirectSoundTestOptions{});
+}
 
 TEST_F(ScriptFixture, SetVarRndStoresADrawOfItsRange)
 {
