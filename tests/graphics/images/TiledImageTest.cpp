@@ -219,36 +219,26 @@ TEST(TiledImage, AnotherMagicChangesNothing)
 
 TEST(TiledImage, AFileEndingInsideATileKeepsTheTilesBeforeIt)
 {
+    // 800 x 8 is three tiles by the rule. Cut right after the first record, the stream holds fewer
+    // bytes than three size fields: the count still reads, bounded by the rule.
     const KimImage kim = BuildKim(GradientBitmap(800, 8));
-    Bytes bytes = kim.Serialize();
-    bytes.resize(14 + 4 + kim.tiles[0].colour.size() + 4 + kim.tiles[1].colour.size() / 2);
-    TiledImage image;
-    EXPECT_TRUE(ReadKim(image, bytes));
-    EXPECT_FALSE(image.IsComplete());
-    ASSERT_EQ(image.TileCount(), 3);
-    EXPECT_EQ(image.Tile(0).present, 1);
-    EXPECT_EQ(image.Tile(1).present, 0);
-    EXPECT_EQ(image.Tile(2).present, 0);
-    EXPECT_EQ(image.Tile(2).width, 32);
-    ASSERT_TRUE(ReadKim(image, kim.Serialize()));
-    EXPECT_TRUE(image.IsComplete());
-}
-
-TEST(TiledImage, AFileEndingBeforeItsLaterTileRecordsStillReadsByTheTilingRule)
-{
-    // 800 x 8 is three tiles by the rule; cut after the first, the other two records are missing
-    // and the stream holds fewer bytes than three size fields.
-    const KimImage kim = BuildKim(GradientBitmap(800, 8));
-    Bytes bytes = kim.Serialize();
-    bytes.resize(14 + 4 + kim.tiles[0].colour.size());
-    TiledImage image;
-    EXPECT_TRUE(ReadKim(image, bytes));
-    EXPECT_FALSE(image.IsComplete());
-    ASSERT_EQ(image.TileCount(), 3);
-    EXPECT_EQ(image.Tile(0).present, 1);
-    EXPECT_EQ(image.Tile(0).width, 512);
-    EXPECT_EQ(image.Tile(1).present, 0);
-    EXPECT_EQ(image.Tile(1).width, 256);
+    const std::size_t firstRecordEnd = 14 + 4 + kim.tiles[0].colour.size();
+    for (const std::size_t kept : {firstRecordEnd + 4 + kim.tiles[1].colour.size() / 2, firstRecordEnd}) {
+        Bytes bytes = kim.Serialize();
+        bytes.resize(kept);
+        TiledImage image;
+        EXPECT_TRUE(ReadKim(image, bytes)) << kept;
+        EXPECT_FALSE(image.IsComplete()) << kept;
+        ASSERT_EQ(image.TileCount(), 3) << kept;
+        EXPECT_EQ(image.Tile(0).present, 1) << kept;
+        EXPECT_EQ(image.Tile(0).width, 512) << kept;
+        EXPECT_EQ(image.Tile(1).present, 0) << kept;
+        EXPECT_EQ(image.Tile(1).width, 256) << kept;
+        EXPECT_EQ(image.Tile(2).present, 0) << kept;
+        EXPECT_EQ(image.Tile(2).width, 32) << kept;
+        ASSERT_TRUE(ReadKim(image, kim.Serialize()));
+        EXPECT_TRUE(image.IsComplete());
+    }
 }
 
 TEST(TiledImage, AFileEndingInsideTheMaskPassKeepsTheColoursAndTheMasksRead)
