@@ -56,6 +56,12 @@ SoundManager::~SoundManager()
     if (ready) {
         WriteVolumes();
     }
+    // Every sound goes before the device: a streamed one stops its thread as it is destroyed.
+    for (auto& category : slots) {
+        for (SoundSlot& slot : category) {
+            ReleaseSlot(&slot);
+        }
+    }
     audio->CloseAudio();
 }
 

@@ -44,7 +44,8 @@ public:
     explicit SoundManager(HWND window, const char* settingsPath = nullptr);
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
-    // Writes the volumes back when the device had opened, then closes it.
+    // Writes the volumes back when the device had opened, releases every slot left open (stopping
+    // the threads of streamed ones), then closes the device.
     ~SoundManager() override;
 
     bool IsReady() const { return ready; }

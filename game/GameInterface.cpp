@@ -125,9 +125,11 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
 
 void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode)
 {
-    if (menuScreens == nullptr || messages.Find(messageId) == nullptr) {
+    if (menuScreens == nullptr) {
         return;
     }
+    // An id the messages file lacks still shows the box, with empty texts, so that its reply
+    // (a question's answer) can always come.
     menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
     menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(TextOrEmpty(messages.Caption(messageId))));
     menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(TextOrEmpty(messages.Text(messageId))));

@@ -68,9 +68,15 @@ private:
     SaveFault& fault;
 };
 
-bool HasPlainNodeNames(const SceneSaveState& scene)
+// A node name may name a node in a folder ("closeups\desk"); it may not leave the level's folder.
+bool IsNodeName(const std::string_view name)
 {
-    return IsPlainName(scene.backName) && IsPlainName(scene.currentName);
+    return name.empty() || IsContainedDataPath(name);
+}
+
+bool HasContainedNodeNames(const SceneSaveState& scene)
+{
+    return IsNodeName(scene.backName) && IsNodeName(scene.currentName);
 }
 
 }  // namespace
@@ -159,7 +165,7 @@ bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault)
     if (!sectionsRead) {
         return false;
     }
-    if (!HasPlainNodeNames(record.scene)) {
+    if (!HasContainedNodeNames(record.scene)) {
         return reader.Refuse("scene", at.scene, "a node name leads outside the level's folders");
     }
     record.trailingBytes = BytesLeft(stream);

@@ -47,9 +47,9 @@ bool Panorama::Load(const char* const path)
     if (!file.Open(path, kModeRead)) {
         return false;
     }
-    const bool read = Read(file);
+    Read(file);
     file.Close();
-    return read;
+    return true;
 }
 
 bool Panorama::Read(Stream& stream)

@@ -22,8 +22,8 @@ public:
 
     // Deletes every layer; the panorama is empty and not loaded.
     void Clear();
-    // Through the file system (packages first). False when the path cannot be opened, else what
-    // Read answers.
+    // Through the file system (packages first). False only when the path cannot be opened: a file
+    // that Read refuses leaves the panorama empty, drawing nothing.
     bool Load(const char* path);
     // True at once when already loaded. False for another magic (nothing changes) and for a file
     // cut short or inconsistent (the panorama stays empty).

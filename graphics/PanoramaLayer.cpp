@@ -23,10 +23,6 @@ bool PanoramaLayer::Read(Stream& stream, const bool decodeNow)
     if (stream.Read(block, kBlockSize) != kBlockSize) {
         return false;
     }
-    const u32 faceDataSize = LoadU32(block);
-    if (faceDataSize > BytesLeft(stream)) {
-        return false;
-    }
     for (i32 face = 0; face < kPanoramaFaceCount; ++face) {
         if (block[kFacePresentOffset + face] != 0) {
             faces[face].reset(new (std::nothrow) PanoramaFace);
@@ -36,10 +32,13 @@ bool PanoramaLayer::Read(Stream& stream, const bool decodeNow)
         }
     }
     if (!decodeNow) {
-        return pending.OpenFrom(stream, faceDataSize) && pending.GetSize() == faceDataSize;
+        const u32 faceDataSize = LoadU32(block);
+        return faceDataSize <= BytesLeft(stream) && pending.OpenFrom(stream, faceDataSize) &&
+               pending.GetSize() == faceDataSize;
     }
-    const u32 start = stream.Tell();
-    if (!ReadFaces(stream) || stream.Tell() - start != faceDataSize) {
+    // Read in place: the records end where the last present face's picture ends, whatever the
+    // size field says.
+    if (!ReadFaces(stream)) {
         return false;
     }
     visible = 1;

@@ -41,13 +41,16 @@ bool ReadHeader(Stream& stream, KimHeader& out)
     return true;
 }
 
-// Every tile covers at least one pixel and has at least its size field in the stream.
+// Every tile covers at least one pixel. The count is bounded before allocating: by the records
+// the stream can hold, or, for a file cut short, by the tiling rule's count for the picture.
 bool TileCountsFit(const KimHeader& header, const u32 bytesLeft)
 {
     if (header.tilesX == 0 || header.tilesY == 0 || header.tilesX > header.width || header.tilesY > header.height) {
         return false;
     }
-    return u64{header.tilesX} * header.tilesY * kSmallestTileRecord <= bytesLeft;
+    const u64 count = u64{header.tilesX} * header.tilesY;
+    const u64 ruleCount = u64(TilePieceCount(header.width)) * u64(TilePieceCount(header.height));
+    return count * kSmallestTileRecord <= bytesLeft || count <= ruleCount;
 }
 
 bool ReadU32(Stream& stream, u32& out)
@@ -154,10 +157,8 @@ bool TiledImage::Read(Stream& stream)
     tilesX = header.tilesX;
     tilesY = header.tilesY;
     hasAlpha = header.hasAlpha != 0 ? 1 : 0;
-    if (!ReadColourPass(stream)) {
-        return false;
-    }
-    return hasAlpha == 0 || ReadMaskPass(stream);
+    complete = ReadColourPass(stream) && (hasAlpha == 0 || ReadMaskPass(stream)) ? 1 : 0;
+    return true;
 }
 
 bool TiledImage::ReadColourPass(Stream& stream)
@@ -168,9 +169,9 @@ bool TiledImage::ReadColourPass(Stream& stream)
         u32 size = 0;
         // An absent tile's record: its width and height as two u16.
         u32 absentSize = 0;
-        const bool complete =
+        const bool recordRead =
             ReadU32(stream, size) && (size > 0 ? bytes.Read(stream, size) : ReadU32(stream, absentSize));
-        if (!complete) {
+        if (!recordRead) {
             for (i32 rest = i; rest < tileCount; ++rest) {
                 MarkAbsent(rest);
             }
@@ -245,6 +246,7 @@ bool TiledImage::Create(const i32 pictureWidth, const i32 pictureHeight, const b
     tilesX = columns;
     tilesY = rows;
     hasAlpha = 0;
+    complete = 1;
     if (texturesOnly) {
         textures.reset(new (std::nothrow) Texture*[static_cast<std::size_t>(tileCount)]());
         if (textures == nullptr) {

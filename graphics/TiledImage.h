@@ -36,9 +36,11 @@ public:
     ~TiledImage();
 
     // A "KIM10" image. False, with the image unchanged, for another magic or tile counts that
-    // cannot fit the picture or the stream. False also when the stream ends early: the tiles read
-    // so far stay, the rest are absent.
+    // cannot fit the picture. A stream that ends early still reads: the tiles read so far stay,
+    // the rest are absent (or keep no alpha), and IsComplete tells the damage.
     bool Read(Stream& stream);
+    // False after a read that ran out of bytes before the last record.
+    bool IsComplete() const { return complete != 0; }
     // Through the file system (packages first).
     bool Load(const char* path);
     // From a plain disk file.
@@ -104,4 +106,5 @@ private:
     std::unique_ptr<TileInfo[]> tiles;
     u32 textureFlags = 0;
     u8 hasAlpha = 0;
+    u8 complete = 1;
 };

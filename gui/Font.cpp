@@ -23,7 +23,8 @@ bool IsContinuation(const char byte)
     return (static_cast<u8>(byte) & 0x80) != 0;
 }
 
-// Width, height and texture coordinates of a glyph rectangle; false when it lies outside the image.
+// Width, height and texture coordinates of a glyph rectangle; false, with the glyph unchanged,
+// when it lies outside the image.
 bool GlyphFromRectangle(const u8* const bytes, const Bitmap& image, Glyph& glyph)
 {
     const i32 x0 = LoadI32(bytes);
@@ -110,10 +111,9 @@ bool Font::Read(Stream& stream, Bitmap& image)
     if (newGlyphs == nullptr || newCodes == nullptr) {
         return false;
     }
+    // A glyph whose rectangle lies outside the image is skipped: it stays empty, measuring 0.
     for (u32 index = 0; index < glyphCount; ++index) {
-        if (!GlyphFromRectangle(table.Data() + index * kRectangleSize, image, newGlyphs[index])) {
-            return false;
-        }
+        GlyphFromRectangle(table.Data() + index * kRectangleSize, image, newGlyphs[index]);
     }
     const u8* const codes = table.Data() + glyphCount * kRectangleSize;
     for (i32 index = 0; index < extras; ++index) {

@@ -235,11 +235,14 @@ void GuiManager::Close()
     if (closing == nullptr) {
         return;
     }
-    current = depth > 0 ? stack[static_cast<std::size_t>(--depth)] : nullptr;
-    GuiScreen* const uncovered = current;
+    // Hidden while still current, so that its handler's last messages reach the screen below.
     closing->Hide();
-    if (uncovered != nullptr && current == uncovered) {
-        uncovered->OnMouseMove(lastMouseX, lastMouseY);
+    if (current != closing) {
+        return;
+    }
+    current = depth > 0 ? stack[static_cast<std::size_t>(--depth)] : nullptr;
+    if (current != nullptr) {
+        current->OnMouseMove(lastMouseX, lastMouseY);
     }
 }
 
@@ -248,23 +251,18 @@ void GuiManager::CloseTo(GuiScreen* const target)
     if (target == nullptr || target == current) {
         return;
     }
-    i32 targetIndex = depth - 1;
-    while (targetIndex >= 0 && stack[static_cast<std::size_t>(targetIndex)] != target) {
-        --targetIndex;
+    if (current != nullptr) {
+        current->Hide();
     }
-    if (targetIndex < 0) {
-        return;
-    }
-    std::array<GuiScreen*, kStackSize + 1> closing {};
-    i32 closingCount = 0;
-    closing[static_cast<std::size_t>(closingCount++)] = current;
-    for (i32 index = depth - 1; index > targetIndex; --index) {
-        closing[static_cast<std::size_t>(closingCount++)] = stack[static_cast<std::size_t>(index)];
-    }
-    depth = targetIndex;
-    current = target;
-    for (i32 index = 0; index < closingCount; ++index) {
-        closing[static_cast<std::size_t>(index)]->Hide();
+    // A target that is not stacked closes everything: nothing is current afterwards.
+    current = nullptr;
+    while (depth > 0) {
+        GuiScreen* const top = stack[static_cast<std::size_t>(--depth)];
+        if (top == target) {
+            current = target;
+            return;
+        }
+        top->Hide();
     }
 }
 

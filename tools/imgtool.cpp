@@ -274,7 +274,7 @@ bool DecodeAnimationFrame(const std::vector<u8>& bytes, const i32 frame, Bitmap&
         return false;
     }
     TiledImage picture;
-    if (!animation.ReadFrame(frame, picture)) {
+    if (!animation.ReadFrame(frame, picture) || !picture.IsComplete()) {
         error = "frame " + std::to_string(frame) + " is not a valid KIM10 image";
         return false;
     }
@@ -293,7 +293,11 @@ bool DecodeAny(const std::vector<u8>& bytes, const i32 frame, Bitmap& out, std::
         ByteStream stream(bytes);
         TiledImage image;
         if (!image.Read(stream)) {
-            error = "not a valid KIM10 image (tile counts or records do not fit the file)";
+            error = "not a valid KIM10 image (tile counts do not fit the picture)";
+            return false;
+        }
+        if (!image.IsComplete()) {
+            error = "KIM10 image cut short: its last tile records are missing";
             return false;
         }
         return ComposeTiles(image, out, error);

@@ -2,6 +2,8 @@
 // mp1gen OUTPUT [--rate HZ] [--mode stereo|joint|dual|mono] [--bitrate KBPS] [--seconds S] [--crc]
 // Writes an MPEG layer I stream of tones made directly from subband samples (MPEG-1 at 32000,
 // 44100 and 48000 Hz; MPEG-2 at 16000, 22050 and 24000 Hz).
+#include "tools/common/BitWriter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,24 +16,6 @@ namespace {
 
 constexpr int kSubbands = 32;
 constexpr int kSteps = 12;
-
-class BitWriter {
-public:
-    void Put(const unsigned value, const int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            if (bitCount % 8 == 0) {
-                bytes.push_back(0);
-            }
-            if (((value >> i) & 1u) != 0) {
-                bytes.back() |= static_cast<unsigned char>(0x80u >> (bitCount % 8));
-            }
-            ++bitCount;
-        }
-    }
-    std::vector<unsigned char> bytes;
-    long bitCount = 0;
-};
 
 // CRC-16 of ISO/IEC 11172-3 (polynomial 0x8005, initial value 0xFFFF) over the given bits.
 unsigned Crc16(const std::vector<unsigned char>& bytes, const long firstBit, const long bitCount)

@@ -136,7 +136,7 @@ bool MakeFacePicture(const std::string& path, const i32 quality, FaceRecord& out
     const DataBuffer& bytes = stream.Content();
     if (StartsWith(bytes, "KIM10")) {
         TiledImage image;
-        if (!image.Read(stream) || stream.Tell() != bytes.Size()) {
+        if (!image.Read(stream) || !image.IsComplete() || stream.Tell() != bytes.Size()) {
             error = path + ": not a valid KIM10 image";
             return false;
         }

@@ -212,22 +212,28 @@ TEST_F(GameMessageOperationsTest, KindOneOpensTheOkBoxAndAMissingCaptionIsEmpty)
                                                            {"msg_ok", kMessageBoxReply, 0, 3, ""}}));
 }
 
-TEST_F(GameMessageOperationsTest, AnUnknownMessageIdShowsNothing)
+TEST_F(GameMessageOperationsTest, AnUnknownMessageIdStillShowsTheBoxWithEmptyTexts)
 {
     StartGame();
     for (const i32 id : {2, 4, 5, -1, 1000000}) {
         game->ShowMessageBox(id, 2, 1);
-        EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu") << id;
+        EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_okcancel") << id;
+        EXPECT_EQ(MessagesTo("msg_okcancel"),
+                  (std::vector<Received>{{"msg_okcancel", kMessageBoxCaption, 0, 0, ""},
+                                         {"msg_okcancel", kMessageBoxText, 0, 0, ""},
+                                         {"msg_okcancel", kMessageBoxReply, 0, 1, ""}}))
+            << id;
+        game->MenuScreens()->Close();
+        screens.log.clear();
     }
-    EXPECT_TRUE(MessagesTo("msg_okcancel").empty());
 }
 
-TEST_F(GameMessageOperationsTest, WithoutAMessagesFileNoBoxOpens)
+TEST_F(GameMessageOperationsTest, WithoutAMessagesFileTheBoxStillOpens)
 {
     data.Write("System/messages.xml", "");
     StartGame();
     game->ShowMessageBox(0, 2, 1);
-    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_okcancel");
 }
 
 TEST_F(GameMessageOperationsTest, TakenDocumentsBelongToTheCurrentLevel)

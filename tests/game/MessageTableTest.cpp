@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tinyxml.h>
 
 #include <string>
@@ -41,6 +42,12 @@ struct OutsideCase {
     const char* label;
     const char* badMessage;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const OutsideCase& testCase, std::ostream* os)
+{
+    *os << testCase.label;
+}
 
 class MessageTableOutsideTest : public testing::TestWithParam<OutsideCase> {};
 

@@ -246,7 +246,12 @@ TEST_F(SaveSectionsTest, CountsAndLengthsOutsideTheirBoundsAreRefused)
         {"scene text longer than the file", sceneAt + 1, Hex("FF 7F"), 2, "scene"},
         {"level folder climbing out", level, Text(".."), 11, "header"},
         {"scene path climbing out", level + 11, Text("..\\..\\etc"), 11, "header"},
-        {"back node with a folder", sceneAt + 1, Text("..\\x"), 7, "scene"},
+        {"back node climbing out", sceneAt + 1, Text("..\\x"), 7, "scene"},
+        {"back node climbing out of a folder", sceneAt + 1, Text("a\\..\\..\\x"), 7, "scene"},
+        {"back node with an absolute name", sceneAt + 1, Text("\\hall"), 7, "scene"},
+        {"back node with a slash first", sceneAt + 1, Text("/hall"), 7, "scene"},
+        {"back node on a drive", sceneAt + 1, Text("c:hall"), 7, "scene"},
+        {"back node with a colon", sceneAt + 1, Text("hall:x"), 7, "scene"},
     };
     for (const Case& entry : cases) {
         StringStream file(Patched(whole, entry.offset, entry.bytes, entry.replaced));
@@ -254,6 +259,21 @@ TEST_F(SaveSectionsTest, CountsAndLengthsOutsideTheirBoundsAreRefused)
         SaveFault fault;
         EXPECT_FALSE(ReadSaveGame(file, record, fault)) << entry.what;
         EXPECT_STREQ(fault.section, entry.section) << entry.what;
+    }
+}
+
+TEST_F(SaveSectionsTest, NodeNamesInFoldersReadBack)
+{
+    const std::string whole = WriteFile();
+    // The back node's text: u16 length, then "hall" and its zero.
+    const std::size_t backNameAt = whole.rfind("hall") - 2;
+    for (const char* const name : {"views\\hall", "views/hall", "a\\b\\c", "hall..2", "..hall"}) {
+        StringStream file(Patched(whole, backNameAt, Text(name), 7));
+        SaveGameRecord record;
+        SaveFault fault;
+        ASSERT_TRUE(ReadSaveGame(file, record, fault)) << name << ": " << fault.section << ": " << fault.reason;
+        EXPECT_STREQ(record.scene.backName, name);
+        EXPECT_STREQ(record.scene.currentName, "closeup");
     }
 }
 

@@ -196,15 +196,10 @@ TEST_F(FontTest, BadFontFilesLeaveAnEmptyFontThatMeasuresZeroAndDrawsNothing)
     const std::string good = FontBytes(TestDesign(true));
     std::string badMagic = good;
     badMagic[4] = '0';
-    std::string outsideImage = good;
-    StoreU32(reinterpret_cast<u8*>(outsideImage.data()) + 11 + 8, 513);
-    std::string inverted = good;
-    StoreU32(reinterpret_cast<u8*>(inverted.data()) + 11, 7);
-    StoreU32(reinterpret_cast<u8*>(inverted.data()) + 11 + 8, 3);
     std::string hugeImage = good;
     StoreU32(reinterpret_cast<u8*>(hugeImage.data()) + 5, 0xFFFFFFF0u);
-    const std::string cases[] = {badMagic, good.substr(0, 11 + 100), good.substr(0, good.size() - 1), outsideImage,
-                                 inverted, hugeImage, good.substr(0, 4)};
+    const std::string cases[] = {badMagic, good.substr(0, 11 + 100), good.substr(0, good.size() - 1), hugeImage,
+                                 good.substr(0, 4)};
     for (const std::string& bytes : cases) {
         environment.Write("fonts\\bad.kfn", bytes);
         Font font;
@@ -220,6 +215,40 @@ TEST_F(FontTest, BadFontFilesLeaveAnEmptyFontThatMeasuresZeroAndDrawsNothing)
     Font missing;
     EXPECT_FALSE(missing.Load("fonts\\none.kfn"));
     EXPECT_TRUE(environment.device.Draws().empty());
+}
+
+TEST_F(FontTest, AGlyphWhoseRectangleLiesOutsideTheImageIsSkipped)
+{
+    const std::string good = FontBytes(TestDesign(true));
+    Font reference;
+    environment.Write("fonts\\good.kfn", good);
+    ASSERT_TRUE(reference.Load("fonts\\good.kfn"));
+    const i32 widthOfA = reference.MeasureText("A", 1);
+    ASSERT_GT(widthOfA, 0);
+    // The rectangle of 'A' (byte 65, the 34th glyph) changed; every other glyph stays as it was.
+    const std::size_t rectangleOfA = 11 + 16 * ('A' - 32);
+    const struct {
+        const char* what;
+        std::size_t field;
+        u32 value;
+    } cases[] = {
+        {"right edge past the image", 8, 4096},
+        {"bottom edge past the image", 12, 4096},
+        {"negative left edge", 0, 0xFFFFFFFFu},
+        {"negative top edge", 4, 0xFFFFFFFFu},
+        {"right edge left of the left edge", 0, 4000},
+    };
+    for (const auto& testCase : cases) {
+        std::string bytes = good;
+        StoreU32(reinterpret_cast<u8*>(bytes.data()) + rectangleOfA + testCase.field, testCase.value);
+        environment.Write("fonts\\skip.kfn", bytes);
+        Font font;
+        EXPECT_TRUE(font.Load("fonts\\skip.kfn")) << testCase.what;
+        EXPECT_FALSE(font.IsEmpty()) << testCase.what;
+        EXPECT_EQ(font.MeasureText("A", 1), 0) << testCase.what;
+        EXPECT_EQ(font.MeasureText("B", 1), reference.MeasureText("B", 1)) << testCase.what;
+        EXPECT_EQ(font.LineHeight(), reference.LineHeight()) << testCase.what;
+    }
 }
 
 TEST_F(FontTest, AFontWhoseTextureCannotBeMadeStaysEmpty)

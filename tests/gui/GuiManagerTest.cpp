@@ -146,17 +146,45 @@ TEST_F(ManagerTest, CloseToHidesEveryScreenAboveTheTarget)
     EXPECT_EQ(manager->Depth(), 0);
 }
 
-TEST_F(ManagerTest, CloseToAScreenThatIsNotOpenChangesNothing)
+TEST_F(ManagerTest, CloseToTheCurrentScreenOrNoScreenChangesNothing)
 {
     manager->Open("A");
     manager->Open("B");
     journal.clear();
-    manager->CloseTo(manager->Find("X"));
     manager->CloseTo(manager->Find("B"));
     manager->CloseTo(nullptr);
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(manager->Current(), manager->Find("B"));
     EXPECT_EQ(manager->Depth(), 1);
+}
+
+TEST_F(ManagerTest, CloseToAScreenThatIsNotOpenHidesAndPopsEveryScreen)
+{
+    manager->Open("A");
+    manager->Open("B");
+    manager->Open("C");
+    journal.clear();
+    manager->CloseTo(manager->Find("X"));
+    EXPECT_EQ(journal, (Journal{"C:OnHide", "B:OnHide", "A:OnHide"}));
+    EXPECT_EQ(manager->Current(), nullptr);
+    EXPECT_EQ(manager->Depth(), 0);
+    manager->Open("B");
+    EXPECT_EQ(manager->Current(), manager->Find("B"));
+    EXPECT_EQ(manager->Depth(), 0);
+}
+
+TEST_F(ManagerTest, AClosingScreenIsHiddenWhileTheScreenBelowIsStillItsPrevious)
+{
+    factory.handlers["B"]->answer = 7;
+    manager->Open("B");
+    manager->Open("C");
+    i32 answer = 0;
+    factory.handlers["C"]->onHide = [this, &answer] { answer = manager->SendToPrevious(16, 1, 2); };
+    journal.clear();
+    manager->Close();
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(journal, (Journal{"C:OnHide", "B:OnMessage(16,1,2)", "B:OnMouseMove(0,0)"}));
+    EXPECT_EQ(manager->Current(), manager->Find("B"));
 }
 
 TEST_F(ManagerTest, TheStackStopsAtFiftyScreens)

@@ -33,7 +33,13 @@ public:
     }
 
     bool OnShow() override { return Log("OnShow"), true; }
-    void OnHide() override { Log("OnHide"); }
+    void OnHide() override
+    {
+        Log("OnHide");
+        if (onHide) {
+            onHide();
+        }
+    }
     i32 IdOf(const char* text) override { return text[0] >= '0' && text[0] <= '9' ? std::atoi(text) : -1; }
     void OnEvent(const i32 controlId, const i32 code) override
     {
@@ -73,6 +79,7 @@ public:
     std::set<std::string> quiet;
     std::function<void(i32, i32)> onEvent;
     std::function<void(i32)> onChar;
+    std::function<void()> onHide;
     bool hostOwned = false;
     i32 answer = 0;
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,12 @@ struct LogoCase {
     const char* name;
     bool lowQuality;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const LogoCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 // The start-up movie on the real renderer and sound manager: a 600 x 300 movie, red above blue,
 // stretched to 800 x 400 at (0, 100) on black.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,12 @@ struct SkipCase {
     bool skipped;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const SkipCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
 class IntroMovieSkip : public IntroMovieTest, public ::testing::WithParamInterface<SkipCase> {};
 
 TEST_P(IntroMovieSkip, OnlyAFullPressAndReleaseSkips)
@@ -131,6 +138,12 @@ struct PlacementCase {
     i32 drawnWidth;
     i32 drawnHeight;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PlacementCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class IntroMoviePlacement : public IntroMovieTest, public ::testing::WithParamInterface<PlacementCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ struct HeaderCase {
     const char* name;
     std::function<void(std::vector<u8>&)> damage;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const HeaderCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class KmvHeaderRefusal : public ::testing::TestWithParam<HeaderCase> {};
 

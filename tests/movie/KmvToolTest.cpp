@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -68,6 +69,12 @@ struct BadInput {
     const char* tool;
     std::string arguments;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const BadInput& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class ToolRefusal : public ::testing::TestWithParam<BadInput> {};
 

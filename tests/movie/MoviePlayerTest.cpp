@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -85,6 +86,12 @@ struct PlayCase {
     i32 framesPerChunk;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PlayCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
 class MoviePlaysThrough : public MoviePlayerTest, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(MoviePlaysThrough, EveryFrameIsShownOnceInOrderAndTheMovieEnds)
@@ -153,6 +160,12 @@ struct DamageCase {
     std::function<void(std::vector<u8>&)> damage;
     std::vector<u32> shown;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const DamageCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class DamagedMovie : public MoviePlayerTest, public ::testing::WithParamInterface<DamageCase> {};
 

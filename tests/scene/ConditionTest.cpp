@@ -9,6 +9,13 @@ struct ConditionCase {
     bool expected;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ConditionCase& testCase, std::ostream* os)
+{
+    *os << "condition=" << (testCase.condition != nullptr ? testCase.condition : "null")
+        << " expected=" << static_cast<int>(testCase.expected);
+}
+
 // Variables a=1, b=2, c=3, door.hall=2, door=5; the item lamp taken, the item key not.
 class ConditionTest : public ScriptFixture, public testing::WithParamInterface<ConditionCase> {
 protected:

@@ -76,4 +76,15 @@ TEST_F(PanoEnterTest, AMissingPanoramaFailsTheEnterBeforeTheEntryList)
     EXPECT_FALSE(game.WasCalled("SetVariable(entered,1)"));
 }
 
+TEST_F(PanoEnterTest, APanoramaOfAnotherMagicIsEnteredEmpty)
+{
+    program.Write("Data/level/other.kpn", "KPN12" + EmptyPanorama().substr(5));
+    LoadPano(R"(<panorama file="other.kpn"/><entry><cmd name="set_var" var="entered" val="1"/></entry>)");
+    EXPECT_TRUE(pano->Enter());
+    EXPECT_TRUE(game.WasCalled("SetVariable(entered,1)"));
+    ASSERT_NE(pano->GetPanorama(), nullptr);
+    EXPECT_FALSE(pano->GetPanorama()->IsLoaded());
+    EXPECT_EQ(pano->GetPanorama()->LayerCount(), 0);
+}
+
 }  // namespace

@@ -16,6 +16,13 @@ struct ParseCase {
     i32 face;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ParseCase& testCase, std::ostream* os)
+{
+    *os << "hotspot=" << (testCase.hotspot) << " loaded=" << static_cast<int>(testCase.loaded)
+        << " face=" << testCase.face;
+}
+
 class PanoHotspotParseTest : public PanoNodeFixture, public testing::WithParamInterface<ParseCase> {};
 
 TEST_P(PanoHotspotParseTest, ValidHotspotsAreKeptAndInvalidOnesSkipped)
@@ -69,6 +76,12 @@ struct TurnCase {
     std::string file;
     bool hitAhead;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const TurnCase& testCase, std::ostream* os)
+{
+    *os << "file=" << (testCase.file) << " hitAhead=" << static_cast<int>(testCase.hitAhead);
+}
 
 class PanoHotspotTurnTest : public PanoNodeFixture, public testing::WithParamInterface<TurnCase> {};
 

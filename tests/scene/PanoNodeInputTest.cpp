@@ -11,6 +11,12 @@ struct ClickCase {
     bool click;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ClickCase& testCase, std::ostream* os)
+{
+    *os << "dx=" << testCase.dx << " dy=" << testCase.dy << " click=" << static_cast<int>(testCase.click);
+}
+
 class PanoClickTest : public PanoNodeFixture, public testing::WithParamInterface<ClickCase> {};
 
 TEST_P(PanoClickTest, AReleaseCloserThanFivePixelsBothWaysClicks)
@@ -94,6 +100,12 @@ struct PitchCase {
     i32 toY;
     f32 limit;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PitchCase& testCase, std::ostream* os)
+{
+    *os << "toY=" << testCase.toY << " limit=" << testCase.limit;
+}
 
 class PanoPitchTest : public PanoNodeFixture, public testing::WithParamInterface<PitchCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class CountingCallback final : public ICallback {
@@ -126,6 +128,12 @@ struct CrossFadeCase {
     const char* steps;
     f32 seconds;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const CrossFadeCase& testCase, std::ostream* os)
+{
+    *os << "steps=" << (testCase.steps != nullptr ? testCase.steps : "null") << " seconds=" << testCase.seconds;
+}
 
 class SceneCrossFadeTest : public SceneLoadTest, public testing::WithParamInterface<CrossFadeCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ struct NodeTypeCase {
     bool makesNode;
     bool panorama;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const NodeTypeCase& testCase, std::ostream* os)
+{
+    *os << "type=" << (testCase.type != nullptr ? testCase.type : "null")
+        << " makesNode=" << static_cast<int>(testCase.makesNode)
+        << " panorama=" << static_cast<int>(testCase.panorama);
+}
 
 class SceneNodeFactoryTest : public SceneTest, public testing::WithParamInterface<NodeTypeCase> {
 protected:
@@ -84,6 +93,12 @@ struct ContainedCase {
     const char* name;
     bool contained;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ContainedCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class SceneDataPathTest : public testing::TestWithParam<ContainedCase> {};
 

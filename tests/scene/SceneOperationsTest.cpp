@@ -53,6 +53,13 @@ struct TurnCase {
     float seconds;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const TurnCase& testCase, std::ostream* os)
+{
+    *os << "startYaw=" << testCase.startYaw << " targetYaw=" << testCase.targetYaw << " midYaw=" << testCase.midYaw
+        << " seconds=" << testCase.seconds;
+}
+
 class ViewTurnTest : public testing::TestWithParam<TurnCase> {};
 
 // The difference of two angles in degrees, -180 to 180.
@@ -254,6 +261,13 @@ struct BadStateCase {
     bool inSubView;
     const char* currentName;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const BadStateCase& testCase, std::ostream* os)
+{
+    *os << "inSubView=" << static_cast<int>(testCase.inSubView)
+        << " currentName=" << (testCase.currentName != nullptr ? testCase.currentName : "null");
+}
 
 class BadSaveStateTest : public WalkTest, public testing::WithParamInterface<BadStateCase> {};
 

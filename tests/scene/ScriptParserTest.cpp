@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -36,6 +37,12 @@ struct KeywordCase {
     const char* keyword;
     ScriptActionType type;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const KeywordCase& testCase, std::ostream* os)
+{
+    *os << "keyword=" << (testCase.keyword != nullptr ? testCase.keyword : "null");
+}
 
 class ScriptKeywordTest : public testing::TestWithParam<KeywordCase> {};
 
@@ -119,6 +126,14 @@ struct FrameCase {
     i32 number;
     const char* variable;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const FrameCase& testCase, std::ostream* os)
+{
+    *os << "frame=" << (testCase.frame != nullptr ? testCase.frame : "null")
+        << " isVariable=" << static_cast<int>(testCase.isVariable) << " number=" << testCase.number
+        << " variable=" << (testCase.variable != nullptr ? testCase.variable : "null");
+}
 
 class SetFrameTest : public testing::TestWithParam<FrameCase> {};
 

@@ -1,10 +1,19 @@
 #include "scene/SceneNode.h"
 
+#include "audio/SoundManager.h"
+#include "compat/dsound/DSoundTest.h"
+#include "compat/win32/Win32Time.h"
+#include "game/Notebook.h"
+#include "platform/FileSystem.h"
 #include "scene/ScriptActionRun.h"
 #include "tests/scene/ScriptFixture.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,12 +27,21 @@ struct StatementCase {
     Calls node;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const StatementCase& testCase, std::ostream* os)
+{
+    *os << "statement=" << (testCase.statement != nullptr ? testCase.statement : "null");
+}
+
 class StatementTest : public ScriptFixture, public testing::WithParamInterface<StatementCase> {};
 
 TEST_P(StatementTest, ReachesItsTarget)
 {
     game.DeclareVariable("count", 4);
+    Notebook notebook;
+    g_notebook = &notebook;
     Run(GetParam().statement);
+    g_notebook = nullptr;
     EXPECT_EQ(game.Calls(), GetParam().game) << GetParam().statement;
     EXPECT_EQ(scene.Calls(), GetParam().scene) << GetParam().statement;
     EXPECT_EQ(node->Calls(), GetParam().node) << GetParam().statement;
@@ -59,7 +77,92 @@ INSTANTIATE_TEST_SUITE_P(Statements, StatementTest, testing::Values(
     StatementCase{R"(<cmd name="show_obj" obj="vase" rot="10,20"/>)", {"ShowObject(vase,10,20)"}, {}, {}},
     StatementCase{R"(<cmd name="play_movie" movie="intro" fade="true"/>)", {"PlayMovie(intro,true,null)"}, {}, {}},
     StatementCase{R"(<else><cmd name="open_map"/></else><case val="0"/><use_test item="x"/>)", {}, {},
-                  {"ExecuteAction(18)", "ExecuteAction(56)", "ExecuteAction(27)"}}));
+                  {"ExecuteAction(18)", "ExecuteAction(56)", "ExecuteAction(27)"}},
+    StatementCase{R"(<cmd name="obj_vis" object="lamp" visible="true"/><cmd name="obj_vis" object="vase"/>)",
+                  {"SetObjectVisible(lamp,true)", "SetObjectVisible(vase,false)"}, {}, {}},
+    StatementCase{R"(<cmd name="play_music"/>)", {}, {"PlayMusic()"}, {}},
+    StatementCase{R"(<cmd name="stop_music"/>)", {}, {"StopMusic()"}, {}},
+    StatementCase{R"(<cmd name="narr_flag" id="intro" flag="true"/><cmd name="narr_flag" id="outro"/>)",
+                  {"SetNarrationPlayed(intro,true)", "SetNarrationPlayed(outro,false)"}, {}, {}},
+    StatementCase{R"(<cmd name="take_docu" doc="letter"/>)", {"TakeDocument(letter)"}, {}, {}},
+    StatementCase{R"(<cmd name="step_back"/>)", {}, {"StepBack()"}, {}},
+    StatementCase{R"(<cmd name="play_layer" layer="fire" loop="true"/><cmd name="play_layer" layer="smoke"/>)", {}, {},
+                  {"PlayLayer(fire,true)", "PlayLayer(smoke,false)"}},
+    StatementCase{R"(<cmd name="act_hotspot" from="2" to="5"/><cmd name="act_hotspot" id="7" from="1"/>)", {}, {},
+                  {"EnableHotspots(2,5)", "EnableHotspots(7,7)"}},
+    StatementCase{R"(<cmd name="load_vrnode" node="desk"/>)", {"OpenSubView(desk)"}, {}, {}},
+    StatementCase{R"(<cmd name="load_node" node="hall" rot="true"/><cmd name="load_node" node="yard"/>)",
+                  {"LoadNode(hall,true)", "LoadNode(yard,false)"}, {}, {}},
+    StatementCase{R"(<cmd name="send_msg" msg="open"/>)", {}, {}, {"SendMessage(open)"}},
+    StatementCase{R"(<cmd name="play_obj_anim" obj="door" anim="swing"/><cmd name="play_obj_anim" obj="d" anim="a" blend="false"/>)",
+                  {"PlayObjectAnimation(door,swing,true)", "PlayObjectAnimation(d,a,false)"}, {}, {}},
+    StatementCase{R"(<cmd name="open_inventory"/>)", {"OpenInventory()"}, {}, {}},
+    StatementCase{R"(<cmd name="close_inventory"/>)", {"CloseInventory()"}, {}, {}},
+    StatementCase{R"(<cmd name="walk_back"/>)", {"GoBack()"}, {}, {}},
+    StatementCase{R"(<cmd name="obj_mesh_vis" object="car" mesh="wheel" visible="true"/>)",
+                  {"SetObjectMeshVisible(car,wheel,true)"}, {}, {}},
+    StatementCase{R"(<cmd name="set_back_node" node="hall"/>)", {}, {"SetBackNode(hall)"}, {}},
+    // Without a sound manager the stream cannot open: nothing else is reached.
+    StatementCase{R"(<cmd name="play_stream" stream="talk.mp3"/>)", {}, {}, {}},
+    // The note is found on the day the variable "day" gives.
+    StatementCase{R"(<cmd name="reg_note" note="clue"/>)", {"GetVariable(day)"}, {}, {}},
+    StatementCase{R"(<cmd name="enable_map" enable="true"/><cmd name="enable_map"/>)", {"EnableMap(true)", "EnableMap(false)"},
+                  {}, {}},
+    StatementCase{R"(<cmd name="flash_menu" menu="map"/>)", {"FlashMenuButton(map)"}, {}, {}},
+    StatementCase{R"(<cmd name="phone_status" status="true"/><cmd name="phone_status" status="true" active="false"/>)",
+                  {"SetPhoneStatus(true)", "SetPhoneStatus(false)"}, {}, {}},
+    StatementCase{R"(<cmd name="interface" active="true"/><cmd name="interface"/>)",
+                  {"SetInterfaceEnabled(true)", "SetInterfaceEnabled(false)"}, {}, {}}));
+
+TEST_F(ScriptFixture, PlayStreamPlaysTheNodesFileAsSpeechUntilItEnds)
+{
+    DirectSoundTestOptions offline;
+    offline.offline = true;
+    SetDirectSoundTestOptions(offline);
+    std::string folder = std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    FileSystem files(folder.c_str());
+    g_fileSystem = &files;
+    {
+        SoundManager manager(nullptr, (TestScratchFolder() / "settings.ini").string().c_str());
+        g_soundManager = &manager;
+        const auto freeSpeechSlots = [&manager] {
+            std::vector<SoundSlot*> taken;
+            for (SoundSlot* slot = manager.CreateSlot(kSoundSpeech, false); slot != nullptr;
+                 slot = manager.CreateSlot(kSoundSpeech, false)) {
+                taken.push_back(slot);
+            }
+            for (SoundSlot* slot : taken) {
+                manager.ReleaseSlot(slot);
+            }
+            return taken.size();
+        };
+        Run(R"(<cmd name="play_stream" stream="short44s.mp3"/><cmd name="play_stream" stream="missing.mp3"/>)");
+        EXPECT_EQ(freeSpeechSlots(), 49u);
+        std::vector<std::int16_t> out(4096 * 2);
+        for (int frame = 0; frame < 100; ++frame) {
+            RenderDirectSoundOffline(out.data(), 4096);
+            Sleep(1);
+            manager.PollCompletions();
+        }
+        EXPECT_EQ(freeSpeechSlots(), 50u);
+        g_soundManager = nullptr;
+    }
+    g_fileSystem = nullptr;
+    SetDirectSoundTestOptions(DirectSoundTestOptions{});
+}
+
+TEST_F(ScriptFixture, SetVarRndStoresADrawOfItsRange)
+{
+    game.DeclareVariable("count", 0);
+    Run(R"(<cmd name="set_var_rnd" var="count" min="5" max="5"/>)");
+    EXPECT_EQ(game.Calls().back(), "SetVariable(count,5)");
+    for (int draw = 0; draw < 20; ++draw) {
+        Run(R"(<cmd name="set_var_rnd" var="count" min="20" max="30"/>)");
+        EXPECT_GE(game.GetVariable("count"), 20);
+        EXPECT_LE(game.GetVariable("count"), 30);
+    }
+}
 
 TEST(SceneNodeBase, TheFolderIsThePathUpToItsLastBackslash)
 {

@@ -214,6 +214,12 @@ struct MessageCase {
     std::vector<i32> sounds;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const MessageCase& testCase, std::ostream* os)
+{
+    *os << "msg=" << testCase.msg << " a=" << testCase.a;
+}
+
 class AdventureMessageTest : public AdventureBarTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(AdventureMessageTest, ReactsOnAShownBar)
@@ -321,6 +327,14 @@ struct SlideCase {
     bool moving;
     bool shown;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const SlideCase& testCase, std::ostream* os)
+{
+    *os << "distance=" << testCase.distance << " opening=" << static_cast<int>(testCase.opening)
+        << " seconds=" << testCase.seconds << " moving=" << static_cast<int>(testCase.moving)
+        << " shown=" << static_cast<int>(testCase.shown);
+}
 
 class PanelSlideTest : public ::testing::TestWithParam<SlideCase> {};
 

@@ -4,11 +4,13 @@
 #include "compat/dsound/DSoundTest.h"
 #include "compat/win32/Win32Profile.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,10 +40,7 @@ protected:
         DirectSoundTestOptions options;
         options.offline = true;
         SetDirectSoundTestOptions(options);
-        const std::string folder = std::string(CALDREVIN_ARTIFACT_DIR) + "/audio_manager";
-        std::filesystem::create_directories(folder);
-        iniPath = folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-        std::filesystem::remove(iniPath);
+        iniPath = (TestScratchFolder() / "settings.ini").string();
         fileSystem = std::make_unique<FileSystem>(
             WindowsForm(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound").c_str());
         g_fileSystem = fileSystem.get();
@@ -157,11 +156,72 @@ TEST_F(SoundManagerTest, CategoryVolumeChangeScalesItsSlots)
     EXPECT_EQ(slot->volume, 30);
     manager->SetSlotVolume(0.5f, slot, kSoundNoise);
     EXPECT_EQ(slot->volume, 15);
-    manager->ScaleVolumes(0.5f);
-    manager->RestoreVolumes();
-    EXPECT_EQ(slot->volume, 15);
     manager->ReleaseSlot(slot);
     manager->ReleaseSlot(other);
+}
+
+// The loudest sample of the next rendered frames of the offline mixer.
+int PeakOfNextFrames()
+{
+    std::vector<std::int16_t> out(4096 * 2);
+    int peak = 0;
+    for (int i = 0; i < 4; ++i) {
+        RenderDirectSoundOffline(out.data(), 4096);
+        for (const std::int16_t sample : out) {
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+    }
+    return peak;
+}
+
+TEST_F(SoundManagerTest, ScaledVolumesAreHeardLowerUntilRestoredAndSpareMovieTracks)
+{
+    struct Case {
+        i32 category;
+        bool scaled;
+    };
+    for (const Case& entry : {Case{kSoundMusic, true}, Case{kSoundNoise, true}, Case{kSoundSpeech, true},
+                              Case{kSoundMovie, false}}) {
+        const auto manager = MakeManager();
+        SoundSlot* slot = manager->OpenFile("tone44s.mp3", entry.category, false);
+        ASSERT_NE(slot, nullptr);
+        slot->sound->Play(true);
+        PeakOfNextFrames();
+        const int full = PeakOfNextFrames();
+        ASSERT_GT(full, 1000) << entry.category;
+
+        manager->ScaleVolumes(0.25f);
+        PeakOfNextFrames();
+        const int scaled = PeakOfNextFrames();
+        if (entry.scaled) {
+            EXPECT_LT(scaled, full * 3 / 4) << entry.category;
+        } else {
+            EXPECT_EQ(scaled, full) << entry.category;
+        }
+        manager->RestoreVolumes();
+        PeakOfNextFrames();
+        EXPECT_EQ(PeakOfNextFrames(), full) << entry.category;
+        EXPECT_EQ(slot->volume, manager->GetCategoryVolume(entry.category)) << entry.category;
+        manager->ReleaseSlot(slot);
+    }
+}
+
+TEST_F(SoundManagerTest, ShuttingDownWithSlotsOpenReleasesThemAndStopsTheStreams)
+{
+    auto manager = MakeManager();
+    SoundSlot* stream = manager->OpenFile("short44s.mp3", kSoundMusic, true);
+    SoundSlot* memory = manager->OpenFile("short44s.mp3", kSoundNoise, false);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(memory, nullptr);
+    stream->sound->Play(true);
+    memory->sound->Play(true);
+    RecordingCallback callback;
+    ASSERT_TRUE(manager->PlayAndNotify(memory, &callback, nullptr));
+    ASSERT_TRUE(WaitUntilPlaying(*stream->sound));
+    // The sanitizers see a stream thread that outlives the device, and sounds never destroyed.
+    manager.reset();
+    EXPECT_TRUE(callback.notified.empty());
+    EXPECT_TRUE(callback.cancelled.empty());
 }
 
 TEST_F(SoundManagerTest, FileThatDoesNotLoadLeavesTheSlotFree)

@@ -1,4 +1,5 @@
 #include "tests/audio/mpeg/MpegTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 
 namespace {
 
-std::string Artifact(const std::string& name)
-{
-    std::filesystem::create_directories(CALDREVIN_ARTIFACT_DIR);
-    return std::string(CALDREVIN_ARTIFACT_DIR) + "/" + name;
-}
-
 int RunMpadec(const std::string& input, const std::string& output, const std::string& extra = "")
 {
     const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/mpadec '" + input + "' '" + output + "' " +
@@ -22,7 +17,14 @@ int RunMpadec(const std::string& input, const std::string& output, const std::st
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Mpadec, DecodesRawAndRiffStreams)
+class Mpadec : public testing::Test {
+protected:
+    std::string Artifact(const std::string& name) const { return (folder / name).string(); }
+
+    const std::filesystem::path folder = TestScratchFolder();
+};
+
+TEST_F(Mpadec, DecodesRawAndRiffStreams)
 {
     const std::string raw = MpegFixture("l2_44_96_mono.mp2");
     const std::string out = Artifact("mpadec_raw.wav");
@@ -49,7 +51,7 @@ TEST(Mpadec, DecodesRawAndRiffStreams)
     EXPECT_EQ(LoadFile(floatOut).size() - 44, (wav.size() - 44) * 2);
 }
 
-TEST(Mpadec, BadInputFailsWithStatusOne)
+TEST_F(Mpadec, BadInputFailsWithStatusOne)
 {
     const std::string garbage = Artifact("mpadec_garbage.bin");
     std::ofstream(garbage, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunk\xff\xff\xff\xff";

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include(<mpg123.h>)
+#ifdef CALDREVIN_HAVE_MPG123
 #include <mpg123.h>
-#define CALDREVIN_HAVE_MPG123 1
 #endif
 
 namespace {
@@ -76,6 +75,17 @@ TEST_P(MpegAccuracy, MatchesLibmpg123)
     EXPECT_GE(SnrDb(reference, AsFloats(exact.ReadAll())), 90.0) << "with the standard's window";
 }
 
+std::string StreamName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name) {
+        if (c == '.') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, MpegAccuracy,
     ::testing::Values("l3_44_cbr128_joint.mp3", "l3_48_cbr192_stereo.mp3", "l3_32_vbr_mono.mp3",
@@ -86,15 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "l2_48_160_joint.mp2", "l2_44_96_mono.mp2", "l2_24_64_lowrate.mp2",
                       "l1_44_384_stereo.mp1", "l1_48_256_joint_crc.mp1", "l1_32_128_mono.mp1",
                       "l1_22_128_stereo.mp1"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-        std::string name = info.param;
-        for (char& c : name) {
-            if (c == '.') {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    StreamName);
+
+// Our own layer III streams: the block types, mixed blocks and intensity stereo that the
+// encoders' streams above never hold.
+INSTANTIATE_TEST_SUITE_P(
+    Generated, MpegAccuracy,
+    ::testing::Values("g3_44_msis.mp3", "g3_48_is.mp3", "g3_32_stereo.mp3", "g3_44_mono.mp3", "g3_22_msis.mp3",
+                      "g3_24_is.mp3", "g3_16_ms.mp3", "g3_11_msis.mp3", "g3_12_mono.mp3", "g3_8_is.mp3",
+                      "g3_8_stereo.mp3"),
+    StreamName);
+
+#else
+
+TEST(MpegAccuracy, NeedsLibmpg123)
+{
+    FAIL() << "libmpg123 was not found when the tests were configured: the decoder's accuracy against it is "
+              "unchecked (install libmpg123-dev and configure again)";
+}
 
 #endif
 

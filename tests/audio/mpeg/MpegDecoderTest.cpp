@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -180,6 +181,77 @@ TEST(MpegDecoder, GainsScaleTheOutput)
         for (size_t i = 0; i < half.size(); ++i) {
             ASSERT_NEAR(half[i], reference[i] * 0.5f, 0.01f + std::fabs(reference[i]) * 1e-4f) << code;
         }
+    }
+}
+
+// Zero crossings per sample of channel 0, counted with hysteresis at a tenth of the peak so that
+// quiet stretches add none: about 2 f / rate for a signal of one band around f.
+double CrossingRate(const std::vector<f32>& interleaved, const int channels)
+{
+    f32 peak = 0.0f;
+    for (std::size_t i = 0; i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+        peak = std::max(peak, std::fabs(interleaved[i]));
+    }
+    const f32 threshold = peak / 10.0f;
+    int sign = 0;
+    std::size_t crossings = 0;
+    for (std::size_t i = 0; i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+        const int now = interleaved[i] > threshold ? 1 : (interleaved[i] < -threshold ? -1 : 0);
+        if (now != 0 && sign != 0 && now != sign) {
+            ++crossings;
+        }
+        sign = now != 0 ? now : sign;
+    }
+    // Crossings happen only while the band holds sound; count them against those samples alone.
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i < interleaved.size(); i += static_cast<std::size_t>(channels)) {
+        loud += std::fabs(interleaved[i]) > threshold ? 1 : 0;
+    }
+    return loud == 0 ? 0.0 : static_cast<double>(crossings) / static_cast<double>(loud) * 0.5;
+}
+
+TEST(MpegDecoder, EachSubbandGainActsOnItsOwnBand)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l3_44_cbr128_joint.mp3"));
+    const auto decodeWith = [&bytes](const std::vector<f32>& gains, const i32 code) {
+        OpenedStream stream(bytes);
+        EXPECT_EQ(stream.Open(), 0);
+        stream.decoder.Control(code, const_cast<f32*>(gains.data()), 0);
+        return AsFloats(stream.ReadAll());
+    };
+    const auto only = [](const std::map<int, f32>& kept) {
+        std::vector<f32> gains(32, 0.0f);
+        for (const auto& [subband, gain] : kept) {
+            gains[static_cast<std::size_t>(subband)] = gain;
+        }
+        return gains;
+    };
+    // Alone, a subband sounds around its own centre frequency.
+    std::map<int, std::vector<f32>> bands;
+    for (const int subband : {1, 6, 20}) {
+        bands[subband] = decodeWith(only({{subband, 1.0f}}), kMpegSetEqualiser);
+        const double centre = (subband + 0.5) / 64.0;
+        const double rate = CrossingRate(bands[subband], 2);
+        EXPECT_GT(rate, centre * 0.6) << subband;
+        EXPECT_LT(rate, centre * 1.4) << subband;
+    }
+    // Unequal gains on several subbands add up their bands, each at its own gain; the line form
+    // averages each run of 18 lines into its subband's gain.
+    const std::map<int, f32> gains = {{1, 0.25f}, {6, 1.5f}, {20, 0.75f}};
+    std::vector<f32> lines(576, 0.0f);
+    for (const auto& [subband, gain] : gains) {
+        for (int line = 0; line < 18; ++line) {
+            lines[static_cast<std::size_t>(18 * subband + line)] = line % 2 == 0 ? 0.0f : 2.0f * gain;
+        }
+    }
+    const std::vector<f32> bySubband = decodeWith(only(gains), kMpegSetEqualiser);
+    const std::vector<f32> byLine = decodeWith(lines, kMpegSetLineEqualiser);
+    ASSERT_EQ(bySubband.size(), bands[1].size());
+    ASSERT_EQ(byLine.size(), bands[1].size());
+    for (std::size_t i = 0; i < bySubband.size(); ++i) {
+        const f32 expected = 0.25f * bands[1][i] + 1.5f * bands[6][i] + 0.75f * bands[20][i];
+        ASSERT_NEAR(bySubband[i], expected, 0.02f + std::fabs(expected) * 1e-4f) << i;
+        ASSERT_NEAR(byLine[i], expected, 0.02f + std::fabs(expected) * 1e-4f) << i;
     }
 }
 

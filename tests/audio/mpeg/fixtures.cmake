@@ -1,5 +1,6 @@
 # Streams of the MPEG audio tests: tones, sweeps and noise bursts from tonegen, encoded by lame
-# (layer III), twolame (layer II, one stream per allocation table) and mp1gen (layer I).
+# (layer III), twolame (layer II, one stream per allocation table) and mp1gen (layer I), and the
+# synthetic layer III streams of mp3gen.
 set(mpeg_fixtures ${CMAKE_BINARY_DIR}/fixtures/audio/mpeg)
 find_program(LAME_EXECUTABLE lame REQUIRED)
 find_program(TWOLAME_EXECUTABLE twolame REQUIRED)
@@ -63,6 +64,32 @@ mpeg_layer1(l1_44_384_stereo.mp1 --rate 44100 --bitrate 384 --mode stereo)
 mpeg_layer1(l1_48_256_joint_crc.mp1 --rate 48000 --bitrate 256 --mode joint --crc)
 mpeg_layer1(l1_32_128_mono.mp1 --rate 32000 --bitrate 128 --mode mono)
 mpeg_layer1(l1_22_128_stereo.mp1 --rate 22050 --bitrate 128 --mode stereo)
+
+# Layer III from mp3gen: every block type, mixed blocks, every big-value table, mid-side and
+# intensity stereo, at rates of MPEG-1, MPEG-2 and MPEG 2.5.
+function(mpeg_generated_layer3 name)
+  set(out ${mpeg_fixtures}/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${mpeg_fixtures}
+    COMMAND mp3gen ${out} ${ARGN}
+    DEPENDS mp3gen
+    COMMENT "Writing ${name}")
+  set(mpeg_fixture_files ${mpeg_fixture_files} ${out} PARENT_SCOPE)
+endfunction()
+mpeg_generated_layer3(g3_44_msis.mp3 --rate 44100 --mode msis)
+mpeg_generated_layer3(g3_48_is.mp3 --rate 48000 --mode is)
+mpeg_generated_layer3(g3_32_stereo.mp3 --rate 32000 --mode stereo)
+mpeg_generated_layer3(g3_44_mono.mp3 --rate 44100 --mode mono)
+# At the lower rates intensity stereo is compared without mixed blocks: there libmpg123 takes the
+# long part as eight bands and the short positions where the full-rate layout keeps them, so it
+# cannot be the reference (mixed blocks at those rates are compared in the other streams).
+mpeg_generated_layer3(g3_22_msis.mp3 --rate 22050 --mode msis --mixed no)
+mpeg_generated_layer3(g3_24_is.mp3 --rate 24000 --mode is --mixed no)
+mpeg_generated_layer3(g3_16_ms.mp3 --rate 16000 --mode ms)
+mpeg_generated_layer3(g3_11_msis.mp3 --rate 11025 --mode msis --mixed no)
+mpeg_generated_layer3(g3_12_mono.mp3 --rate 12000 --mode mono)
+mpeg_generated_layer3(g3_8_is.mp3 --rate 8000 --mode is --mixed no)
+mpeg_generated_layer3(g3_8_stereo.mp3 --rate 8000 --mode stereo)
 
 add_custom_target(mpeg_fixtures DEPENDS ${mpeg_fixture_files})
 foreach(test_target test_audio_mpeg bench_mpeg_decode)

@@ -4,11 +4,11 @@
 #include "audio/StreamSound.h"
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,10 +21,7 @@ class SoundCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string folder = std::string(CALDREVIN_ARTIFACT_DIR) + "/audio";
-        std::filesystem::create_directories(folder);
-        capturePath = folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
-        std::filesystem::remove(capturePath);
+        capturePath = (TestScratchFolder() / "capture.raw").string();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", capturePath.c_str(), 1);
         SetDirectSoundTestOptions(DirectSoundTestOptions{});

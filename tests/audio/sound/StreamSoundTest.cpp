@@ -1,9 +1,15 @@
 #include "audio/StreamSound.h"
 
 #include "audio/NullAudioDriver.h"
+#include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -32,8 +38,6 @@ TEST_F(StreamSoundNullDeviceTest, PlaysFromPlayUntilStoppedSinceTheCursorNeverMo
     sound.Play(false);
     EXPECT_TRUE(sound.IsPlaying());
     EXPECT_TRUE(WaitUntilPlaying(sound, 5));
-    sound.Pause();
-    sound.Resume();
     sound.Play(true);
     EXPECT_TRUE(sound.IsPlaying());
     sound.Stop();
@@ -56,6 +60,73 @@ TEST_F(StreamSoundNullDeviceTest, LoadsFromAStreamAndFailsWithCode11WithoutAudio
     sound.Play(false);
     EXPECT_FALSE(sound.IsPlaying());
     EXPECT_EQ(sound.Load(FixturePath("missing.mp3").c_str(), false), kAudioBadFileFormat);
+}
+
+// A stream on the offline mixer, whose output the test renders itself.
+class StreamSoundOfflineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DirectSoundTestOptions options;
+        options.offline = true;
+        SetDirectSoundTestOptions(options);
+        ASSERT_TRUE(audio.OpenDevice(0, 0x101, 44100));
+        audio.OpenVoices(50);
+    }
+    void TearDown() override
+    {
+        audio.CloseAudio();
+        SetDirectSoundTestOptions(DirectSoundTestOptions{});
+    }
+
+    // The loudest sample of the next tenth of a second.
+    static int Peak()
+    {
+        std::vector<std::int16_t> out(4410 * 2);
+        RenderDirectSoundOffline(out.data(), 4410);
+        int peak = 0;
+        for (const std::int16_t sample : out) {
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        return peak;
+    }
+
+    AudioSystem audio{nullptr};
+};
+
+TEST_F(StreamSoundOfflineTest, PauseSilencesTheStreamAndResumeBringsItBack)
+{
+    StreamSound sound(audio);
+    ASSERT_EQ(sound.Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
+    sound.Play(true);
+    // The stream's thread starts the voice once it has decoded the first half.
+    for (int wait = 0; wait < 2000 && !sound.IsVoiceActive(); ++wait) {
+        Sleep(1);
+    }
+    ASSERT_TRUE(sound.IsVoiceActive());
+    Peak();
+    EXPECT_GT(Peak(), 1000);
+    EXPECT_TRUE(sound.IsVoiceActive());
+
+    sound.Pause();
+    EXPECT_FALSE(sound.IsVoiceActive());
+    EXPECT_TRUE(sound.IsPlaying());
+    Peak();
+    EXPECT_EQ(Peak(), 0);
+    EXPECT_EQ(Peak(), 0);
+
+    sound.Resume();
+    EXPECT_TRUE(sound.IsVoiceActive());
+    Peak();
+    EXPECT_GT(Peak(), 1000);
+    // A second resume and a pause of a stopped stream change nothing.
+    sound.Resume();
+    EXPECT_GT(Peak(), 1000);
+    sound.Stop();
+    sound.Pause();
+    EXPECT_FALSE(sound.IsPlaying());
+    Peak();
+    EXPECT_EQ(Peak(), 0);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ list(APPEND sound_fixture_files ${SOUND_FIXTURES}/junk44s.mp3 ${SOUND_FIXTURES}/
   ${SOUND_FIXTURES}/riffbig44s.wav ${SOUND_FIXTURES}/nosync.bin)
 
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
-foreach(test_target test_audio_sound test_audio_manager)
+foreach(test_target test_audio_sound test_audio_manager test_scene)
   if(TARGET ${test_target})
     add_dependencies(${test_target} sound_fixtures)
   endif()

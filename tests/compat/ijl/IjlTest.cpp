@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,12 @@ struct StreamCase {
     bool grey;
     bool progressive;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const StreamCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class IjlDecodeTest : public testing::TestWithParam<StreamCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,13 @@ struct LexicalCase {
     const char* windowsPath;
     const char* diskPath;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const LexicalCase& testCase, std::ostream* os)
+{
+    *os << "windowsPath=" << (testCase.windowsPath != nullptr ? testCase.windowsPath : "null")
+        << " diskPath=" << (testCase.diskPath != nullptr ? testCase.diskPath : "null");
+}
 
 class PathLexicalTest : public testing::TestWithParam<LexicalCase> {};
 
@@ -91,6 +99,13 @@ struct InsideCase {
     bool staysInside;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const InsideCase& testCase, std::ostream* os)
+{
+    *os << "relativePath=" << (testCase.relativePath != nullptr ? testCase.relativePath : "null")
+        << " staysInside=" << static_cast<int>(testCase.staysInside);
+}
+
 class PathInsideTest : public testing::TestWithParam<InsideCase> {};
 
 TEST_P(PathInsideTest, ClimbingOutIsRefused)
@@ -136,6 +151,12 @@ struct Utf8Case {
     const char* cp1250;
     bool exact;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const Utf8Case& testCase, std::ostream* os)
+{
+    *os << "utf8=" << (testCase.utf8 != nullptr ? testCase.utf8 : "null");
+}
 
 class PathUtf8Test : public testing::TestWithParam<Utf8Case> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -84,6 +85,14 @@ struct MappingCase {
     int logicalX;
     int logicalY;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const MappingCase& testCase, std::ostream* os)
+{
+    *os << "windowWidth=" << testCase.windowWidth << " windowHeight=" << testCase.windowHeight
+        << " mouseX=" << testCase.mouseX << " mouseY=" << testCase.mouseY << " logicalX=" << testCase.logicalX
+        << " logicalY=" << testCase.logicalY;
+}
 
 class WindowCursorMappingTest : public WindowCursorTest, public ::testing::WithParamInterface<MappingCase> {
 };

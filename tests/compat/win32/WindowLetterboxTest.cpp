@@ -13,6 +13,12 @@ struct LetterboxCase {
     Win32Letterbox expected;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const LetterboxCase& testCase, std::ostream* os)
+{
+    *os << "areaWidth=" << testCase.areaWidth << " areaHeight=" << testCase.areaHeight;
+}
+
 class WindowLetterboxTest : public ::testing::TestWithParam<LetterboxCase> {
 };
 

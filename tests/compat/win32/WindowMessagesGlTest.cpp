@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,12 @@ struct KeyCase {
     Messages expected;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const KeyCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
 class WindowKeyTranslationTest : public WindowMessagesTest, public ::testing::WithParamInterface<KeyCase> {
 };
 
@@ -237,6 +244,12 @@ struct TextCase {
     const char* utf8;
     std::vector<WPARAM> expected;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const TextCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class WindowTextTest : public WindowMessagesTest, public ::testing::WithParamInterface<TextCase> {
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 namespace {
 
@@ -88,6 +89,12 @@ struct PlayCase {
     bool loop;
     std::vector<Step> steps;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PlayCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class AnimatedImagePlayTest : public AnimatedImageTest, public testing::WithParamInterface<PlayCase> {};
 
@@ -229,6 +236,12 @@ struct RefusedCase {
     const char* name;
     Bytes file;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const RefusedCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class AnimatedImageRefusedTest : public AnimatedImageTest, public testing::WithParamInterface<RefusedCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace image_test;
@@ -76,6 +78,12 @@ struct Mutation {
     std::size_t offset;
     std::vector<u8> bytes;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const Mutation& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class BmpRefusedTest : public testing::TestWithParam<Mutation> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -166,6 +167,12 @@ struct FailureCase {
     // Files to write before the command: a KIM10 of 40 x 8, its damaged forms, and so on.
     std::string command;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const FailureCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class ImgtoolFailureTest : public ImgtoolTest, public testing::WithParamInterface<FailureCase> {
 protected:

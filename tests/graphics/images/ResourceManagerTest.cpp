@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -46,6 +47,12 @@ struct NameCase {
     bool tga;
     bool loads;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const NameCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class ResourceManagerNameTest : public ResourceManagerTest, public testing::WithParamInterface<NameCase> {};
 

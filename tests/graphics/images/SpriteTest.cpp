@@ -79,6 +79,12 @@ struct ColourCase {
     u32 argb;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ColourCase& testCase, std::ostream* os)
+{
+    *os << "argb=" << testCase.argb;
+}
+
 class SpriteColourTest : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(SpriteColourTest, ComponentsAreClampedThenRounded)

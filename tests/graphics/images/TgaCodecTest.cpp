@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace image_test;
@@ -40,6 +42,12 @@ struct TgaCase {
     u8 type;
     u8 bpp;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const TgaCase& testCase, std::ostream* os)
+{
+    *os << "type=" << static_cast<int>(testCase.type) << " bpp=" << static_cast<int>(testCase.bpp);
+}
 
 class TgaDecodeTest : public testing::TestWithParam<TgaCase> {};
 
@@ -93,6 +101,12 @@ struct RefusedCase {
     const char* name;
     Bytes file;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const RefusedCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class TgaRefusedTest : public testing::TestWithParam<RefusedCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace image_test;
@@ -36,6 +38,12 @@ struct PieceCase {
     i32 length;
     std::vector<i32> pieces;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PieceCase& testCase, std::ostream* os)
+{
+    *os << "length=" << testCase.length;
+}
 
 class TilingRuleTest : public testing::TestWithParam<PieceCase> {};
 
@@ -166,6 +174,12 @@ struct HeaderCase {
     std::size_t keptBytes;
 };
 
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const HeaderCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
 class TiledImageRefusedHeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(TiledImageRefusedHeaderTest, LeavesTheImageAsItWas)
@@ -205,16 +219,46 @@ TEST(TiledImage, AnotherMagicChangesNothing)
 
 TEST(TiledImage, AFileEndingInsideATileKeepsTheTilesBeforeIt)
 {
+    // 800 x 8 is three tiles by the rule. Cut right after the first record, the stream holds fewer
+    // bytes than three size fields: the count still reads, bounded by the rule.
     const KimImage kim = BuildKim(GradientBitmap(800, 8));
+    const std::size_t firstRecordEnd = 14 + 4 + kim.tiles[0].colour.size();
+    for (const std::size_t kept : {firstRecordEnd + 4 + kim.tiles[1].colour.size() / 2, firstRecordEnd}) {
+        Bytes bytes = kim.Serialize();
+        bytes.resize(kept);
+        TiledImage image;
+        EXPECT_TRUE(ReadKim(image, bytes)) << kept;
+        EXPECT_FALSE(image.IsComplete()) << kept;
+        ASSERT_EQ(image.TileCount(), 3) << kept;
+        EXPECT_EQ(image.Tile(0).present, 1) << kept;
+        EXPECT_EQ(image.Tile(0).width, 512) << kept;
+        EXPECT_EQ(image.Tile(1).present, 0) << kept;
+        EXPECT_EQ(image.Tile(1).width, 256) << kept;
+        EXPECT_EQ(image.Tile(2).present, 0) << kept;
+        EXPECT_EQ(image.Tile(2).width, 32) << kept;
+        ASSERT_TRUE(ReadKim(image, kim.Serialize()));
+        EXPECT_TRUE(image.IsComplete());
+    }
+}
+
+TEST(TiledImage, AFileEndingInsideTheMaskPassKeepsTheColoursAndTheMasksRead)
+{
+    KimImage kim = BuildKim(GradientBitmap(800, 8));
+    kim.hasAlpha = 1;
+    kim.tiles[0].mask = EncodeJpeg(Grey(512, 8, 200));
+    kim.tiles[1].mask = EncodeJpeg(Grey(256, 8, 200));
+    kim.tiles[2].mask = EncodeJpeg(Grey(32, 8, 200));
     Bytes bytes = kim.Serialize();
-    bytes.resize(14 + 4 + kim.tiles[0].colour.size() + 4 + kim.tiles[1].colour.size() / 2);
+    bytes.resize(bytes.size() - 1);
     TiledImage image;
-    EXPECT_FALSE(ReadKim(image, bytes));
-    ASSERT_EQ(image.TileCount(), 3);
-    EXPECT_EQ(image.Tile(0).present, 1);
-    EXPECT_EQ(image.Tile(1).present, 0);
-    EXPECT_EQ(image.Tile(2).present, 0);
-    EXPECT_EQ(image.Tile(2).width, 32);
+    EXPECT_TRUE(ReadKim(image, bytes));
+    EXPECT_FALSE(image.IsComplete());
+    EXPECT_TRUE(image.HasAlpha());
+    for (i32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(image.Tile(i).present, 1) << i;
+    }
+    EXPECT_EQ(image.TileBitmap(0).Bpp(), 32);
+    EXPECT_EQ(image.TileBitmap(2).Bpp(), 24);
 }
 
 TEST(TiledImage, UploadMakesTexturesWithTheFlagsAndAlpha)

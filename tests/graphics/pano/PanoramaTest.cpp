@@ -521,8 +521,9 @@ TEST_F(PanoramaFileTest, LoadReadsThroughTheFileSystem)
     Panorama missing;
     EXPECT_FALSE(missing.Load("Scenes\\missing.kpn"));
     Panorama wrongMagic;
-    EXPECT_FALSE(wrongMagic.Load("Scenes\\other.kpn"));
+    EXPECT_TRUE(wrongMagic.Load("Scenes\\other.kpn"));
     EXPECT_FALSE(wrongMagic.IsLoaded());
+    EXPECT_EQ(wrongMagic.LayerCount(), 0);
 
     g_fileSystem = nullptr;
     SetModuleFolderForTesting(nullptr);
@@ -538,7 +539,6 @@ TEST_F(PanoramaFileTest, DamagedFilesAreRefusedAndLeaveThePanoramaEmpty)
         return copy;
     };
     const auto plusOne = [](u8* field) { StoreU32(field, LoadU32(field) + 1); };
-    const auto minusOne = [](u8* field) { StoreU32(field, LoadU32(field) - 1); };
     const struct {
         const char* what;
         std::string file;
@@ -555,8 +555,6 @@ TEST_F(PanoramaFileTest, DamagedFilesAreRefusedAndLeaveThePanoramaEmpty)
         {"more layers than the file holds", patched(5, [](u8* field) { StoreU16(field, 0xFFFF); })},
         {"one layer more than written", patched(5, [](u8* field) { StoreU16(field, 4); })},
         {"a name longer than the file", patched(layers[1], [](u8* field) { StoreU16(field, 0xFFFF); })},
-        {"base face data size too large", patched(FaceDataSizeOffset(good, 0), plusOne)},
-        {"base face data size too small", patched(FaceDataSizeOffset(good, 0), minusOne)},
         {"last face data size past the end", patched(FaceDataSizeOffset(good, 2), plusOne)},
         {"base face record that is not an image", patched(layers[0] + 2 + 4 + 35 + 5, [](u8* magic) { magic[0] = 'X'; })},
     };
@@ -569,6 +567,22 @@ TEST_F(PanoramaFileTest, DamagedFilesAreRefusedAndLeaveThePanoramaEmpty)
         damaged.Render(cameras);
     }
     EXPECT_TRUE(device.Draws().empty());
+}
+
+TEST_F(PanoramaFileTest, TheBaseLayerIsReadInPlaceWhateverItsFaceDataSizeSays)
+{
+    for (const u32 size : {0u, 1u, 0xFFFFFFFFu}) {
+        std::string file = *bytes;
+        StoreU32(reinterpret_cast<u8*>(file.data()) + FaceDataSizeOffset(file, 0), size);
+        Panorama read;
+        BytesStream stream(file);
+        ASSERT_TRUE(read.Read(stream)) << size;
+        EXPECT_EQ(read.LayerCount(), 3) << size;
+        EXPECT_EQ(stream.Tell(), file.size()) << size;
+        read.SetLayerVisible(2, true);
+        ASSERT_NE(read.Layer(2).Face(5), nullptr) << size;
+        EXPECT_TRUE(read.Layer(2).Face(5)->IsAnimated()) << size;
+    }
 }
 
 TEST_F(PanoramaFileTest, AnOverlayWithoutFacesStillConsumesItsFaceData)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct LocationCase {
     i32 line;
     const char* expected;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const LocationCase& testCase, std::ostream* os)
+{
+    *os << "path=" << (testCase.path != nullptr ? testCase.path : "null") << " line=" << testCase.line
+        << " expected=" << (testCase.expected != nullptr ? testCase.expected : "null");
+}
 
 class ExceptionLocationTest : public ExceptionTest, public ::testing::WithParamInterface<LocationCase> {
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct PitchCase {
@@ -10,6 +12,13 @@ struct PitchCase {
     i32 bpp;
     i32 pitch;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const PitchCase& testCase, std::ostream* os)
+{
+    *os << "width=" << testCase.width << " height=" << testCase.height << " bpp=" << testCase.bpp
+        << " pitch=" << testCase.pitch;
+}
 
 class BitmapPitchTest : public testing::TestWithParam<PitchCase> {};
 
@@ -37,6 +46,12 @@ struct RefusedCase {
     i32 height;
     i32 bpp;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const RefusedCase& testCase, std::ostream* os)
+{
+    *os << "width=" << testCase.width << " height=" << testCase.height << " bpp=" << testCase.bpp;
+}
 
 class BitmapRefusedTest : public testing::TestWithParam<RefusedCase> {};
 

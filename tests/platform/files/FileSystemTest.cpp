@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,13 @@ struct NormalizeCase {
     const char* path;
     const char* lookup;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const NormalizeCase& testCase, std::ostream* os)
+{
+    *os << "path=" << (testCase.path != nullptr ? testCase.path : "null")
+        << " lookup=" << (testCase.lookup != nullptr ? testCase.lookup : "null");
+}
 
 class FileSystemNormalizeTest : public testing::TestWithParam<NormalizeCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -30,6 +31,13 @@ struct SeekCase {
     i32 origin;
     u32 position;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const SeekCase& testCase, std::ostream* os)
+{
+    *os << "start=" << testCase.start << " offset=" << testCase.offset << " origin=" << testCase.origin
+        << " position=" << testCase.position;
+}
 
 class MemoryFileSeekTest : public testing::TestWithParam<SeekCase> {};
 

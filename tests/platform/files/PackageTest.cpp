@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ TEST_F(PackageTest, FindsEntriesUnderTheRootName)
 struct MissCase {
     const char* lookup;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const MissCase& testCase, std::ostream* os)
+{
+    *os << "lookup=" << (testCase.lookup != nullptr ? testCase.lookup : "null");
+}
 
 class PackageMissTest : public PackageTest, public testing::WithParamInterface<MissCase> {};
 
@@ -139,6 +146,12 @@ struct BadCase {
     std::function<void(PackageImage&)> damage;
     std::size_t keptBytes;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const BadCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class PackageBadTest : public PackageTest, public testing::WithParamInterface<BadCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct ProcCase {
@@ -13,6 +15,12 @@ struct ProcCase {
     u8 active;
     u8 closeRequested;
 };
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const ProcCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class WindowProcTest : public ::testing::TestWithParam<ProcCase> {
 };

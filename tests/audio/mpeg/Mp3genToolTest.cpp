@@ -1,0 +1,90 @@
+#include "tests/audio/mpeg/MpegTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+namespace {
+
+class Mp3gen : public testing::Test {
+protected:
+    // The tool's exit status; its standard error goes to errors.
+    int Run(const std::string& arguments)
+    {
+        const std::string errorPath = (folder / "errors.txt").string();
+        const std::string command = std::string(CALDREVIN_TOOLS_DIR) + "/mp3gen " + arguments + " 2>'" + errorPath + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(errorPath);
+        errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Output() const { return "'" + (folder / "out.mp3").string() + "'"; }
+
+    const std::filesystem::path folder = TestScratchFolder();
+    std::string errors;
+};
+
+TEST_F(Mp3gen, WritesWholeFramesOfTheRatesVersionThatTheDecoderReadsBack)
+{
+    const struct {
+        const char* arguments;
+        std::uintmax_t bytes;
+    } cases[] = {
+        {"--rate 44100 --mode msis --frames 3", 3 * 1044},
+        {"--rate 48000 --mode mono --frames 2", 2 * 960},
+        {"--rate 22050 --mode is --frames 5", 5 * 522},
+        {"--rate 8000 --mode stereo --frames 4", 4 * 1440},
+        {"--rate 11025 --mode msis --frames 2 --mixed no", 2 * 1044},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(Run(Output() + " " + testCase.arguments), 0) << testCase.arguments << ": " << errors;
+        EXPECT_EQ(std::filesystem::file_size(folder / "out.mp3"), testCase.bytes) << testCase.arguments;
+        OpenedStream stream(LoadFile((folder / "out.mp3").string()));
+        EXPECT_EQ(stream.Open(), 0) << testCase.arguments;
+    }
+}
+
+struct BadArguments {
+    const char* name;
+    const char* arguments;
+};
+
+void PrintTo(const BadArguments& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class Mp3genRefusal : public Mp3gen, public testing::WithParamInterface<BadArguments> {};
+
+TEST_P(Mp3genRefusal, SaysWhyAndExits1)
+{
+    const std::string arguments = GetParam().arguments;
+    EXPECT_EQ(Run(arguments.empty() ? "" : Output() + " " + arguments), 1);
+    EXPECT_NE(errors.find("mp3gen:"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, Mp3genRefusal,
+                         testing::Values(BadArguments{"NoOutput", ""}, BadArguments{"RateOfNoVersion", "--rate 44000"},
+                                         BadArguments{"UnknownMode", "--mode dual"},
+                                         BadArguments{"NoFrames", "--frames 0"},
+                                         BadArguments{"TooManyFrames", "--frames 10001"},
+                                         BadArguments{"UnknownOption", "--bitrate 128"},
+                                         BadArguments{"OptionWithoutValue", "--rate"},
+                                         BadArguments{"MixedNeitherYesNorNo", "--mixed maybe"}),
+                         [](const testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
+
+TEST_F(Mp3gen, AnOutputThatCannotBeWrittenExits1)
+{
+    EXPECT_EQ(Run("'" + (folder / "missing" / "out.mp3").string() + "'"), 1);
+    EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
+}
+
+}  // namespace
