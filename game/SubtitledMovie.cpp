@@ -54,7 +54,10 @@ void NotebookName(const std::string_view path, char (&name)[kPathFieldSize])
 
 SubtitledMovie::SubtitledMovie() : SubtitledMovie(MakePlayer) {}
 
-SubtitledMovie::SubtitledMovie(PlayerFactory playerFactory) : factory(std::move(playerFactory)) {}
+SubtitledMovie::SubtitledMovie(PlayerFactory playerFactory)
+    : factory(playerFactory ? std::move(playerFactory) : PlayerFactory(MakePlayer))
+{
+}
 
 SubtitledMovie::~SubtitledMovie()
 {

@@ -20,6 +20,7 @@ public:
     using PlayerFactory = std::function<std::unique_ptr<MoviePlayer>(Sound* track, bool halfHeight)>;
 
     SubtitledMovie();
+    // An empty factory makes the engine's own players.
     explicit SubtitledMovie(PlayerFactory playerFactory);
     SubtitledMovie(const SubtitledMovie&) = delete;
     SubtitledMovie& operator=(const SubtitledMovie&) = delete;
