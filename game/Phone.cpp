@@ -239,7 +239,7 @@ void Phone::Open()
         Show(kIdleImage);
         return;
     }
-    CrtSrand(GetTickCount());
+    CrtSrand(timeGetTime());
     const std::size_t pick = static_cast<std::size_t>(CrtRand()) * busyCalls.size() / 32768;
     ReceiveCall(busyCalls[pick].c_str(), nullptr, nullptr, nullptr);
     Show(kDialImage);
