@@ -344,6 +344,10 @@ void DialogueNode::Render()
     topicMovie.Update();
     if (endRequested) {
         endRequested = false;
+        // The choice list goes with the conversation.
+        if (menuManager != nullptr) {
+            menuManager->SendTo("adventure", kMessageDialogueClose, 0, 0);
+        }
         if (g_game != nullptr) {
             g_game->GoBack();
             g_game->HideSubtitle();
