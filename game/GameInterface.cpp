@@ -95,11 +95,14 @@ void Game::ShowRules()
 bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const callback, void* const arg)
 {
     const bool adventureShown = g_guiRoot != nullptr && gameScreens != nullptr && g_guiRoot->Active() == gameScreens;
-    const bool opened = adventureShown && (fade ? movie.Open(name, callback, arg) : movie.Play(name, callback, arg, false));
-    if (!opened) {
+    if (!adventureShown) {
         if (callback != nullptr) {
             callback->Notify(arg);
         }
+        return false;
+    }
+    // A movie that cannot be opened has told its callback already.
+    if (!(fade ? movie.Open(name, callback, arg) : movie.Play(name, callback, arg, false))) {
         return false;
     }
     SetCursorInput(false);

@@ -1,14 +1,22 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "scene/Callback.h"
 
+#include <string>
 #include <vector>
 
 class Stream;
 class TiXmlElement;
+struct SoundSlot;
 
 struct Narration {
     char name[kNameFieldSize] = {};
+    // The sound file below the level's "Narration" folder.
+    char file[kNameFieldSize] = {};
+    // The subtitle in the selected language; empty when there is none.
+    std::string subtitle;
+    bool single = false;
     bool played = false;
 };
 
@@ -18,26 +26,39 @@ struct NarrationSaveEntry {
     bool played = false;
 };
 
-// The level's narrations. Not yet complete: it reads the names and keeps the played flags;
-// files, sound and subtitles are still to come, so nothing plays.
-class NarrationTable {
+// The level's narrations: spoken lines played as Speech sounds with their subtitle, one at a
+// time; a single narration plays once per game.
+class NarrationTable final : public ICallback {
 public:
+    NarrationTable() = default;
+    NarrationTable(const NarrationTable&) = delete;
+    NarrationTable& operator=(const NarrationTable&) = delete;
+    // Releases the narration sound.
+    ~NarrationTable() override;
+
     // Reads the narrations file (relative to the level folder) through the file system.
     bool LoadFile(const char* levelDir, const char* file);
-    // One record per "narration" child of the root: its "name".
-    void Parse(const TiXmlElement* root);
+    // One record per "narration" child of the root: its "name", "file" and "single"; then the
+    // subtitles of the selected language.
+    void Parse(const TiXmlElement* root, const char* levelDir = "");
 
     Narration* Find(const char* name);
     const Narration* Find(const char* name) const;
 
-    // The seconds the narration lasts; 0 while no sound is played.
+    // Plays the narration; the seconds it lasts, or 0 when nothing plays (unknown, single and
+    // played, another narration still sounding, no sound file).
     f32 Play(const char* name);
-    bool IsPlaying() const { return false; }
-    // Stand-ins until the narration sound is built: there is no sound to stop or release, no
-    // subtitles to read.
-    void Stop() {}
-    void Release() {}
-    void LoadSubtitles(const char* /*language*/) {}
+    bool IsPlaying() const;
+    // Stops the sound; the slot is kept.
+    void Stop();
+    // Gives the slot back; a subtitle still shown for it is hidden.
+    void Release();
+    // "%s\Narration\narration_%s.xml" of the level folder; none with the language "none" or with
+    // subtitles switched off.
+    void LoadSubtitles(const char* language);
+
+    // The narration sound has ended: its subtitle goes.
+    void Notify(void* arg) override;
 
     // The narrations section of a save file: i32 count, then {name, u8 played} per narration.
     bool Save(Stream& stream) const;
@@ -53,9 +74,14 @@ public:
     void ResetPlayed();
 
     i32 Count() const { return static_cast<i32>(records.size()); }
+    const SoundSlot* Sound() const { return sound; }
 
 private:
     std::vector<Narration> records;
+    SoundSlot* sound = nullptr;
+    char levelDir[kPathFieldSize] = {};
+    // A subtitle is shown for the current sound and waits for its end.
+    bool subtitleShown = false;
 };
 
 // The current level's table, set when an adventure starts.

@@ -1,6 +1,13 @@
 #include "scene/LayerList.h"
 
+#include "graphics/RenderDevice.h"
 #include "platform/Text.h"
+#include "platform/Xml.h"
+#include "scene/ImageLayer.h"
+#include "scene/PlaneLayer.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -9,7 +16,49 @@ bool HasName(const Layer& layer, const char* const name)
     return name != nullptr && EqualsNoCase(layer.Name(), name);
 }
 
+bool IsTrue(const char* const text)
+{
+    return text != nullptr && EqualsNoCase(text, "true");
+}
+
 }  // namespace
+
+void LayerList::Load(const TiXmlElement& element, const char* const folder)
+{
+    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        const std::string_view kind = child->Value();
+        const XmlElementRef ref(child);
+        std::unique_ptr<Layer> layer;
+        if (kind == "image") {
+            i32 x = 0;
+            i32 y = 0;
+            ref.Int2Attribute("pos", x, y);
+            layer = std::make_unique<ImageLayer>(ref.Attribute("file"), folder, x, y, IsTrue(ref.Attribute("loop")));
+        } else if (kind == "plane") {
+            i32 minX = 0;
+            i32 minY = 0;
+            i32 maxX = 0;
+            i32 maxY = 0;
+            ref.Int2Attribute("min", minX, minY);
+            ref.Int2Attribute("max", maxX, maxY);
+            f32 rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            ref.Float4Attribute("color", rgba[0], rgba[1], rgba[2], rgba[3]);
+            const auto channel = [&rgba](const int index) {
+                return static_cast<u8>(std::clamp(static_cast<i32>(rgba[index]), 0, 255));
+            };
+            const u32 colour = g_renderDevice != nullptr
+                                   ? g_renderDevice->MakeColor(channel(0), channel(1), channel(2), channel(3))
+                                   : PackArgb(channel(0), channel(1), channel(2), channel(3));
+            layer = std::make_unique<PlaneLayer>(minX, minY, maxX, maxY, colour);
+        } else {
+            continue;
+        }
+        layer->SetName(ref.Attribute("name"));
+        layer->SetVisible(IsTrue(ref.Attribute("vis")));
+        Add(std::move(layer));
+    }
+}
 
 void LayerList::Add(std::unique_ptr<Layer> layer)
 {
@@ -68,4 +117,11 @@ i32 LayerList::Play(const char* const name, const bool loop)
         }
     }
     return -1;
+}
+
+void LayerList::DrawAll() const
+{
+    for (const std::unique_ptr<Layer>& layer : items) {
+        layer->Draw();
+    }
 }

@@ -7,12 +7,19 @@
 #include <vector>
 
 // Owned layers in file order; names compare ignoring ASCII case.
+class TiXmlElement;
+
 class LayerList {
 public:
+    // Appends an "image" or "plane" layer per child element, file names relative to the folder;
+    // other children are skipped.
+    void Load(const TiXmlElement& element, const char* folder);
+    void Clear() { items.clear(); }
     void Add(std::unique_ptr<Layer> layer);
     void RestoreAll();
     void InvalidateAll();
     void DrawVisible() const;
+    void DrawAll() const;
     void SetVisible(const char* name, bool on);
     void SetFrame(const char* name, i32 frame);
     // Plays the first layer of that name; its index, or -1 when none has it.

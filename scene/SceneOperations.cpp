@@ -7,6 +7,7 @@
 #include "gui/CursorManager.h"
 #include "platform/Text.h"
 #include "scene/Callback.h"
+#include "scene/DialogueNode.h"
 #include "scene/NodeFactory.h"
 #include "scene/SceneClock.h"
 #include "scene/SceneLoader.h"
@@ -145,10 +146,45 @@ bool Scene::OpenSubView(const char* const name)
     return true;
 }
 
-bool Scene::OpenDialogue(const char* /*path*/, const char* /*introFunction*/, bool /*step*/)
+bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, const bool step)
 {
-    // Stand-in until dialogue nodes are built: no dialogue opens, and the caller is told so.
-    return false;
+    SettleWalk();
+    const bool replacesCurrent = subView != nullptr && current == subView.get();
+    std::unique_ptr<SceneNode> node(LoadDialogueNode(path));
+    if (node == nullptr) {
+        std::fprintf(stderr, "scene: dialogue \"%s\" does not open\n", path != nullptr ? path : "");
+        return false;
+    }
+    if (subView != nullptr) {
+        SceneNode::DeleteLater(subView.release());
+    }
+    subView = std::move(node);
+    autoTurn = false;
+    constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};
+    subView->SetScene(this);
+    subView->SetRotation(kNoRotation);
+    subView->SetSceneFunctions(&functions);
+    const SceneClockHold hold;
+    if (current != nullptr && !replacesCurrent) {
+        CopyBounded(backNodeName, current->Name());
+        subView->SetRotation(current->GetRotation());
+    }
+    if (game != nullptr) {
+        game->CloseInventory();
+        game->OnSpecialNodeLeft();
+    }
+    // A walk cannot start from the replaced sub-view, which is gone: the dialogue opens at once.
+    if (step && !replacesCurrent && current != nullptr) {
+        target = subView.get();
+        // The walk begins by deciding its turn, which is off now.
+        transitionState = 0;
+        turning = false;
+        return true;
+    }
+    subView->Enter();
+    target = nullptr;
+    current = subView.get();
+    return true;
 }
 
 bool Scene::Pick(SceneObjectRecord** const out)

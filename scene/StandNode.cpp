@@ -11,8 +11,6 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "scene/IScene.h"
-#include "scene/ImageLayer.h"
-#include "scene/PlaneLayer.h"
 #include "scene/SceneScript.h"
 #include "scene/ScriptParser.h"
 
@@ -201,39 +199,7 @@ void StandNode::LoadLayers(const TiXmlElement& element)
 
 void StandNode::LoadLayerList(const TiXmlElement& element, LayerList& list) const
 {
-    for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
-        const std::string_view kind = child->Value();
-        const XmlElementRef ref(child);
-        std::unique_ptr<Layer> layer;
-        if (kind == "image") {
-            i32 x = 0;
-            i32 y = 0;
-            ref.Int2Attribute("pos", x, y);
-            layer = std::make_unique<ImageLayer>(ref.Attribute("file"), Dir(), x, y, IsTrue(ref.Attribute("loop")));
-        } else if (kind == "plane") {
-            i32 minX = 0;
-            i32 minY = 0;
-            i32 maxX = 0;
-            i32 maxY = 0;
-            ref.Int2Attribute("min", minX, minY);
-            ref.Int2Attribute("max", maxX, maxY);
-            f32 rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            ref.Float4Attribute("color", rgba[0], rgba[1], rgba[2], rgba[3]);
-            const auto channel = [&rgba](const int index) {
-                return static_cast<u8>(std::clamp(static_cast<i32>(rgba[index]), 0, 255));
-            };
-            const u32 colour = g_renderDevice != nullptr
-                                   ? g_renderDevice->MakeColor(channel(0), channel(1), channel(2), channel(3))
-                                   : PackArgb(channel(0), channel(1), channel(2), channel(3));
-            layer = std::make_unique<PlaneLayer>(minX, minY, maxX, maxY, colour);
-        } else {
-            continue;
-        }
-        layer->SetName(ref.Attribute("name"));
-        layer->SetVisible(IsTrue(ref.Attribute("vis")));
-        list.Add(std::move(layer));
-    }
+    list.Load(element, Dir());
 }
 
 void StandNode::LoadPage(const TiXmlElement& element)

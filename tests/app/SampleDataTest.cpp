@@ -6,6 +6,8 @@
 #include "game/Game.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/Notebook.h"
+#include "game/Phone.h"
 #include "graphics/Light.h"
 #include "graphics/Model.h"
 #include "graphics/Panorama.h"
@@ -618,6 +620,28 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     game->Frame();
     EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01") << "the open gate leads back to the courtyard";
     EXPECT_EQ(CurrentNodeName(), "n2");
+}
+
+TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
+{
+    Notebook notebook;
+    notebook.LoadFile();
+    ASSERT_EQ(notebook.Notes().size(), 2u);
+    EXPECT_STREQ(notebook.Notes()[0].name, "The gate code");
+    EXPECT_STREQ(notebook.Notes()[1].subtitle, "intro.kmv");
+    Phone phone;
+    phone.LoadFile();
+    phone.ReceiveSms("gate_code", nullptr, nullptr, nullptr);
+    EXPECT_NE(phone.CurrentSms(), nullptr);
+    for (const char* language : {"en", "hu"}) {
+        for (const char* image : {"gsm.kim", "76_181_tarcsaz.kim", "76_181_felvesz.kim", "76_181_olvas.kim", "sms_gate.kim"}) {
+            EXPECT_TRUE(IsPicture(std::string("Level_00\\Phone\\") + language + "\\" + image)) << language << " " << image;
+        }
+    }
+    for (const char* sound : {"telefon_sms.mp3", "telefon_csorog.mp3", "telefon_tarcsaz.mp3", "vonal_kicsorog.mp3",
+                              "vonal_foglalt.mp3"}) {
+        EXPECT_TRUE(IsLayer3Sound(std::string("level_00\\Fx\\") + sound)) << sound;
+    }
 }
 
 }  // namespace

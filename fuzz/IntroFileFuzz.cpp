@@ -1,0 +1,18 @@
+// The adventure intro file "intro.xml" on any bytes.
+#include "fuzz/FuzzDataFolder.h"
+#include "game/IntroSequence.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size)
+{
+    static FuzzDataFolder folder;
+    folder.Write("level_00/Movie/intro.xml", data, size);
+    IntroSequence intro;
+    if (intro.Load("level_00")) {
+        intro.Update();
+        intro.Stop();
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The phone file "phone.xml" on any bytes, then the phone's buttons in every state they reach.
+#include "fuzz/FuzzDataFolder.h"
+#include "game/Phone.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size)
+{
+    static FuzzDataFolder folder;
+    folder.Write("Level_00/Phone/phone.xml", data, size);
+    Phone phone;
+    phone.LoadFile();
+    for (const char* name : {"a", "b", "sms", "call"}) {
+        phone.ReceiveSms(name, "v", nullptr, nullptr);
+        phone.ReceiveCall(name, nullptr, nullptr, "f");
+        phone.PressGreen();
+        phone.ScrollPage();
+        phone.PressGreen();
+        phone.PressRed();
+    }
+    return 0;
+}

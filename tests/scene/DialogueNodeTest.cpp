@@ -1,0 +1,238 @@
+#include "movie/MoviePlayer.h"
+#include "scene/DialogueNode.h"
+#include "tests/movie/MovieFakes.h"
+#include "tests/movie/MovieFixtures.h"
+#include "tests/scene/SceneTestWorld.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Choices = std::vector<std::string>;
+
+struct TopicSpec {
+    const char* id;
+    i32 variable;
+    const char* flags;
+};
+
+// Dialogues below level_00\dlg whose movies are fake frames at 25 a second on a fake movie clock:
+// the loop movie of 2 s and topic movies of 2 s; "close" and "<id>_end" set variables.
+class DialogueNodeTest : public SceneTest {
+protected:
+    DialogueNodeTest()
+    {
+        const std::vector<u8> movie = movie_test::FakeMovieBytes(32, 16, 25, 5, 50);
+        const std::string bytes(movie.begin(), movie.end());
+        for (const char* name : {"loop.kmv", "a.kmv", "b.kmv", "c.kmv"}) {
+            data.Write(std::string("level_00/dlg/Movie/") + name, bytes);
+        }
+        data.Write("level_00/dlg/talk_en.xml",
+                   R"(<s><subtitle id="A" text="About the key"/><subtitle id="b" text="About the lamp"/>)"
+                   R"(<subtitle id="c" text="Goodbye"/></s>)");
+        for (const char* name : {"closed", "a_end", "b_end", "c_end", "a_var", "b_var", "c_var"}) {
+            game.DeclareVariable(name, 0);
+        }
+        CopyBounded(settings.language, "en");
+    }
+
+    void Write(const std::vector<TopicSpec>& specs)
+    {
+        std::string topics;
+        for (const TopicSpec& spec : specs) {
+            game.DeclareVariable(std::string(spec.id) + "_var", spec.variable);
+            topics += std::string("<topic id=\"") + spec.id + "\" movie=\"" + spec.id + ".kmv\" var=\"" + spec.id + "_var\" " +
+                      spec.flags + "/>";
+        }
+        std::string functions = R"(<function name="close"><cmd name="set_var" var="closed" val="1"/></function>)";
+        for (const char* id : {"a", "b", "c"}) {
+            functions += std::string("<function name=\"") + id + "_end\"><cmd name=\"set_var\" var=\"" + id +
+                         "_end\" val=\"1\"/></function>";
+        }
+        data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"loop.kmv\" subtitle=\"talk\">" + topics +
+                                                    "</topics><functions>" + functions +
+                                                    "</functions><ambient id=\"3\"/></dialogue>");
+    }
+
+    bool Open()
+    {
+        node.reset(LoadDialogueNode("level_00\\dlg\\dialogue.xml", [this](Sound*, const bool halfHeight) {
+            return std::make_unique<MoviePlayer>(&track, halfHeight,
+                                                 std::make_unique<movie_test::FakeVideoDecoder>(log), movieClock);
+        }));
+        return node != nullptr && node->Enter();
+    }
+
+    // Renders until the condition holds; false when it never does.
+    bool RenderUntil(const std::function<bool()>& condition)
+    {
+        for (i32 frame = 0; frame < 20000; ++frame) {
+            if (condition()) {
+                return true;
+            }
+            node->Render();
+            clock.Advance(0.04);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return condition();
+    }
+
+    movie_test::FakeMovieClock movieClock;
+    movie_test::FakeSound track;
+    movie_test::DecoderLog log;
+    std::unique_ptr<DialogueNode> node;
+};
+
+TEST_F(DialogueNodeTest, TheMenuOffersTheAvailableTopicsAndQuitUnlessOneCloses)
+{
+    struct Case {
+        const char* name;
+        std::vector<TopicSpec> topics;
+        Choices choices;
+    };
+    const std::vector<Case> cases = {
+        {"OneCloses", {{"a", 1, ""}, {"b", 2, ""}, {"c", 1, "close=\"TRUE\""}}, {"About the key", "Goodbye"}},
+        {"NoneCloses", {{"a", 1, ""}, {"b", 1, ""}}, {"About the key", "About the lamp", "Quit..."}},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Write(entry.topics);
+        ASSERT_TRUE(Open());
+        node->Render();
+        EXPECT_EQ(node->Choices(), entry.choices);
+        EXPECT_TRUE(node->LoopMovie().IsOpen());
+    }
+}
+
+TEST_F(DialogueNodeTest, QuitFreezesTheLoopRunsCloseAndWalksBackOnTheNextFrame)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    game.ClearCalls();
+    node->OnMenuSelect("dialogue", 2);
+    EXPECT_EQ(game.Variable("closed"), 1);
+    EXPECT_FALSE(GameWasCalled("GoBack()"));
+    node->Render();
+    EXPECT_TRUE(GameWasCalled("GoBack()"));
+    EXPECT_TRUE(GameWasCalled("HideSubtitle()"));
+}
+
+TEST_F(DialogueNodeTest, ANegativeMenuIndexIsRefused)
+{
+    Write({{"a", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", -1);
+    node->Render();
+    EXPECT_FALSE(node->IsTopicPlaying());
+    EXPECT_EQ(game.Variable("closed"), 0);
+}
+
+TEST_F(DialogueNodeTest, AChosenTopicPlaysItsMovieUsesItsVariableAndRunsItsEndFunction)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", 1);
+    node->Render();
+    EXPECT_TRUE(node->IsTopicPlaying());
+    EXPECT_EQ(game.Variable("b_var"), 2);
+    ASSERT_TRUE(RenderUntil([&] { return !node->TopicMovie().IsOpen(); }));
+    EXPECT_EQ(game.Variable("b_end"), 1);
+    EXPECT_EQ(node->Choices(), (Choices{"About the key", "Quit..."})) << "the menu comes back in the topic's last second";
+    EXPECT_TRUE(node->LoopMovie().IsOpen());
+    EXPECT_FALSE(GameWasCalled("GoBack()"));
+}
+
+TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
+{
+    Write({{"a", 1, ""}, {"b", 2, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", 0);
+    ASSERT_TRUE(RenderUntil([&] { return GameWasCalled("GoBack()"); }));
+    EXPECT_EQ(game.Variable("closed"), 1);
+    EXPECT_EQ(game.Variable("a_var"), 2);
+}
+
+TEST_F(DialogueNodeTest, AnAutoplayTopicPlaysOnEntryWithoutAMenu)
+{
+    Write({{"a", 1, ""}, {"c", 1, "autoplay=\"true\""}});
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(node->IsTopicPlaying());
+    EXPECT_EQ(game.Variable("c_var"), 2);
+    EXPECT_TRUE(node->Choices().empty());
+}
+
+TEST_F(DialogueNodeTest, TheLanguageNoneReadsTheEnglishLabels)
+{
+    CopyBounded(settings.language, "none");
+    Write({{"a", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    EXPECT_EQ(node->Choices(), (Choices{"About the key", "Quit..."}));
+}
+
+TEST_F(DialogueNodeTest, NoDialogueWithoutAnAvailableTopicOrAReadableFile)
+{
+    Write({{"a", 2, ""}});
+    EXPECT_FALSE(Open());
+    data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics");
+    EXPECT_FALSE(Open());
+    node.reset(LoadDialogueNode("level_00\\dlg\\absent.xml"));
+    EXPECT_EQ(node, nullptr);
+}
+
+TEST_F(DialogueNodeTest, TheChoiceListHoldsAtMostTwentyOneEntries)
+{
+    std::string topics;
+    for (int index = 0; index < 30; ++index) {
+        const std::string id = "t" + std::to_string(index);
+        game.DeclareVariable(id, 1);
+        topics += "<topic id=\"" + id + "\" movie=\"a.kmv\" var=\"" + id + "\"/>";
+    }
+    data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"loop.kmv\">" + topics + "</topics></dialogue>");
+    ASSERT_TRUE(Open());
+    node->Render();
+    ASSERT_EQ(node->Choices().size(), static_cast<std::size_t>(DialogueNode::kMaxChoices));
+    EXPECT_EQ(node->Choices().back(), "Quit...");
+}
+
+TEST_F(DialogueNodeTest, TheSceneOpensTheDialogueAsItsSubViewAndKeepsTheBackNode)
+{
+    WriteScene(R"(<nodes><node name="hall" file="hall.xml"/></nodes><start node="hall"/>)");
+    WriteNode("hall.xml", AdventureFixture::StandNode());
+    Write({{"a", 1, ""}});
+    ASSERT_TRUE(LoadScene());
+    ASSERT_TRUE(scene->Enter(nullptr));
+    EXPECT_FALSE(scene->OpenDialogue("level_00\\dlg\\absent.xml", nullptr, false));
+    ASSERT_TRUE(scene->OpenDialogue("level_00\\dlg\\dialogue.xml", nullptr, false));
+    EXPECT_STREQ(scene->CurrentNode()->Name(), "dialogue");
+    EXPECT_STREQ(scene->BackNodeName(), "hall");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogueNodeTest, ATopicTooShortToFadeInStillBringsTheMenuBack)
+{
+    const std::vector<u8> movie = movie_test::FakeMovieBytes(32, 16, 25, 5, 10);
+    data.Write("level_00/dlg/Movie/a.kmv", std::string(movie.begin(), movie.end()));
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", 0);
+    node->Render();
+    ASSERT_TRUE(RenderUntil([&] { return !node->IsTopicPlaying(); }));
+    EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
+    EXPECT_FALSE(GameWasCalled("GoBack()"));
+}
+
+}  // namespace
