@@ -1,6 +1,5 @@
 #include "RenderDX8/Dx8Light.h"
 
-#if __has_include("graphics/Light.h")
 #include "graphics/Light.h"
 
 namespace {
@@ -55,13 +54,3 @@ D3DLIGHT8 ToDeviceLight(const Light& light)
     device.Attenuation2 = light.attenuation[2];
     return device;
 }
-
-#else
-
-// Until the light record exists no light can be handed over.
-D3DLIGHT8 ToDeviceLight(const Light&)
-{
-    return {};
-}
-
-#endif

@@ -79,7 +79,10 @@ void Game::RunSceneFrame()
     if (!retiredScenes.empty()) {
         SetCursorInput(true);
         DeleteRetiredScenes();
-        // Light sets are not built yet: there is no light set of the new scene to switch on.
+        // The freed scene switched its lights off: the current scene's go on again.
+        if (LightSet* const lights = scene->GetLightSet(); lights != nullptr) {
+            lights->Apply(true);
+        }
         if (g_soundManager != nullptr) {
             g_soundManager->RestoreVolumes();
         }

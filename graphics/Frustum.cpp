@@ -1,11 +1,15 @@
 #include "graphics/Frustum.h"
 
 #include "graphics/BoundingBox.h"
+#include "graphics/Geometry.h"
 #include "graphics/Matrix4.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr float kClassifyTolerance = 0.001f;
+constexpr float kShortestEdge = 0.1f;
 
 Plane3D Column(const Matrix4& matrix, const i32 column)
 {
@@ -43,6 +47,99 @@ void Frustum::FromMatrices(const Matrix4& view, const Matrix4& projection)
         SetPlane(planeCount, plane);
         ++planeCount;
     }
+}
+
+void Frustum::AddEdgePlane(const Vec3& eye, const Vec3& from, const Vec3& to)
+{
+    const Vec3 edge = to - from;
+    if (MathAbs(edge.x) <= kShortestEdge && MathAbs(edge.y) <= kShortestEdge && MathAbs(edge.z) <= kShortestEdge) {
+        return;
+    }
+    const Vec3 normal = (eye - from).Cross(edge).Normalized();
+    SetPlane(planeCount, {normal.x, normal.y, normal.z, -normal.Dot(eye)});
+    ++planeCount;
+}
+
+bool Frustum::FromPolygon(const Vec3& eye, const Vec3* const points, const i32 count)
+{
+    if (count >= kMaxPlanes) {
+        return false;
+    }
+    planeCount = 0;
+    for (i32 i = 0; i < count; ++i) {
+        AddEdgePlane(eye, points[i], points[(i + 1) % count]);
+    }
+    return true;
+}
+
+bool Frustum::FromPolygonReversed(const Vec3& eye, const Vec3* const points, const i32 count)
+{
+    if (count >= kMaxPlanes) {
+        return false;
+    }
+    planeCount = 0;
+    for (i32 i = count - 1; i >= 0; --i) {
+        AddEdgePlane(eye, points[i], points[(i + count - 1) % count]);
+    }
+    return true;
+}
+
+void Frustum::SetFifthPlane(const Plane3D& plane)
+{
+    if (planeCount == 4 || planeCount == 5) {
+        SetPlane(4, plane);
+        planeCount = 5;
+    }
+}
+
+bool Frustum::ClipPolygon(const GeometryPolygon& in, GeometryPolygon* const out) const
+{
+    Vec3 buffers[2][GeometryPolygon::kMaxVertices];
+    i32 count = std::clamp(in.vertexCount, 0, GeometryPolygon::kMaxVertices);
+    std::copy(in.vertices, in.vertices + count, buffers[0]);
+    i32 source = 0;
+    for (i32 p = 0; p < planeCount; ++p) {
+        if (count < 3) {
+            return false;
+        }
+        const Plane3D& plane = planes[p];
+        const Vec3* const from = buffers[source];
+        Vec3* const to = buffers[1 - source];
+        i32 kept = 0;
+        for (i32 i = 0; i < count; ++i) {
+            const Vec3& a = from[i];
+            const Vec3& b = from[(i + 1) % count];
+            const float va = Value(plane, a);
+            const float vb = Value(plane, b);
+            const bool aInside = va >= 0.0f;
+            const bool bInside = vb >= 0.0f;
+            const i32 adds = (aInside ? 1 : 0) + (aInside != bInside ? 1 : 0);
+            if (kept + adds > GeometryPolygon::kMaxVertices) {
+                return false;
+            }
+            if (aInside) {
+                to[kept++] = a;
+            }
+            if (aInside != bInside) {
+                to[kept++] = a + (b - a) * (va / (va - vb));
+            }
+        }
+        count = kept;
+        source = 1 - source;
+    }
+    if (count < 3) {
+        return false;
+    }
+    if (out != nullptr) {
+        std::copy(buffers[source], buffers[source] + count, out->vertices);
+        out->vertexCount = count;
+        out->plane = in.plane;
+        out->box.Reset();
+        for (i32 i = 0; i < count; ++i) {
+            out->box.Extend(out->vertices[i]);
+        }
+    }
+    return true;
 }
 
 void Frustum::SetPlane(const i32 index, const Plane3D& plane)

@@ -4,6 +4,7 @@
 #include "platform/Types.h"
 
 struct BoundingBox;
+struct GeometryPolygon;
 struct Matrix4;
 struct Vec3;
 
@@ -18,6 +19,19 @@ public:
     // There is no far plane.
     void FromMatrices(const Matrix4& view, const Matrix4& projection);
 
+    // The volume seen from the eye through the polygon: one plane through the eye per edge (point i
+    // to i + 1, wrapping), edges shorter than 0.1 on every axis skipped. False, with the planes
+    // unchanged, for 32 points or more.
+    bool FromPolygon(const Vec3& eye, const Vec3* points, i32 count);
+    // The same with the edges walked backwards (point i to i - 1, from the last point).
+    bool FromPolygonReversed(const Vec3& eye, const Vec3* points, i32 count);
+    // With 4 or 5 planes, plane 4 becomes the given one and the count 5; otherwise nothing.
+    void SetFifthPlane(const Plane3D& plane);
+
+    // Clips the polygon by every plane in turn, keeping the side where the plane value is 0 or more.
+    // False as soon as fewer than 3 vertices remain, or when a clip would pass 16 vertices.
+    bool ClipPolygon(const GeometryPolygon& in, GeometryPolygon* out) const;
+
     // False when the box lies wholly on the outer side of some plane; a box cut by a plane counts
     // as contained. Always true without planes.
     bool ContainsBox(const BoundingBox& box) const;
@@ -27,6 +41,8 @@ public:
 
 private:
     void SetPlane(i32 index, const Plane3D& plane);
+    // Adds the plane of the edge from `from` to `to` through the eye, unless the edge is too short.
+    void AddEdgePlane(const Vec3& eye, const Vec3& from, const Vec3& to);
 
     i32 planeCount = 0;
     Plane3D planes[kMaxPlanes];

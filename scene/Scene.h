@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/Light.h"
 #include "graphics/Matrix4.h"
 #include "platform/Types.h"
 #include "scene/CommandList.h"
@@ -128,6 +129,8 @@ public:
     f32 CrossFadeTime() const { return crossFadeTime; }
     const f32* ShadowColor() const { return shadowColor; }
     i32 CaptureSize() const { return captureSize; }
+    // Light set 0 to 4 of the scene file; null outside.
+    const LightSet* LightSetAt(i32 index) const;
 
 private:
     void LoadElement(const TiXmlElement& element);
@@ -168,6 +171,9 @@ private:
     static void DiscardNode(std::unique_ptr<SceneNode> node);
 
     IGame* game = nullptr;
+    // Destroyed after everything below, switching their lights off.
+    std::array<LightSet, kLightSetCount> lightSets;
+    LightSet* activeLightSet = nullptr;
     std::vector<std::unique_ptr<SceneNode>> nodes;
     SceneNode* current = nullptr;
     std::unique_ptr<SceneNode> subView;

@@ -208,8 +208,9 @@ void Scene::LoadLights(const TiXmlElement& element)
     if (set < 0 || set >= kLightSetCount) {
         std::fprintf(stderr, "scene: light set %d of %s ignored: sets run from 0 to %d\n", set, sceneDir,
                      kLightSetCount - 1);
+        return;
     }
-    // Lights are not built yet: the scene holds no light sets.
+    lightSets[static_cast<std::size_t>(set)].Load(element);
 }
 
 void Scene::LoadShadowColor(const TiXmlElement& element)
@@ -238,7 +239,9 @@ void Scene::FinishLoad()
     if (!nodes.empty()) {
         nodes.front()->RunCommands(&entry);
     }
-    // Light sets and shadows are not built yet: nothing to switch on or to prepare.
+    activeLightSet = &lightSets[0];
+    activeLightSet->Apply(true);
+    // Shadows are not built yet: nothing to prepare.
     CreateCaptureTexture();
     MatrixOrthoOffCenter(fadeProjection, 0.0f, 0.0f, 800.0f, 600.0f, -1.0f, 1.0f);
 }

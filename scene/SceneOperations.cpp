@@ -175,12 +175,33 @@ Model* Scene::GetObjectModel(const char* /*object*/) const
     return nullptr;
 }
 
-// Lights are not built yet: the scene holds no light sets.
-void Scene::SetLightSet(i32 /*index*/) {}
+void Scene::SetLightSet(const i32 index)
+{
+    if (index < 0 || index >= kLightSetCount) {
+        return;
+    }
+    LightSet* const next = &lightSets[static_cast<std::size_t>(index)];
+    if (next == activeLightSet) {
+        return;
+    }
+    if (activeLightSet != nullptr) {
+        activeLightSet->Apply(false);
+    }
+    activeLightSet = next;
+    activeLightSet->Apply(true);
+}
 
 LightSet* Scene::GetLightSet()
 {
-    return nullptr;
+    return activeLightSet;
+}
+
+const LightSet* Scene::LightSetAt(const i32 index) const
+{
+    if (index < 0 || index >= kLightSetCount) {
+        return nullptr;
+    }
+    return &lightSets[static_cast<std::size_t>(index)];
 }
 
 void Scene::SetBackNode(const char* const name)

@@ -6,6 +6,8 @@
 #include "game/Game.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "graphics/Light.h"
+#include "graphics/Model.h"
 #include "graphics/Panorama.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/TiledImage.h"
@@ -286,6 +288,25 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
         EXPECT_EQ(names.count(Attribute(*start, "node")), 1u) << folder;
     }
     EXPECT_EQ(nodeCount, 4);
+}
+
+TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
+{
+    Model model;
+    ASSERT_TRUE(model.Load("level_00\\scene_01\\models\\totem.kmd"));
+    ASSERT_EQ(model.RecordCount(), 3);
+    for (const char* const record : {"Still", "Turn", "Sway"}) {
+        ASSERT_TRUE(model.Play(record, true, true)) << record;
+        EXPECT_GT(model.GetMesh().SubMeshCount(), 0) << record;
+        model.Update();
+    }
+    EXPECT_TRUE(model.IsPlaying());
+    EXPECT_EQ(model.Current()->TrackCount(), 2);
+    EXPECT_NE(model.GetMesh().MaterialRefAt(1).material, nullptr);
+    Scene scene(nullptr);
+    ASSERT_TRUE(scene.Load("level_00\\scene_01"));
+    ASSERT_NE(scene.GetLightSet(), nullptr);
+    EXPECT_NE(scene.GetLightSet()->LightAt(1), nullptr);
 }
 
 TEST_F(SampleDataTest, KeypadHoldsItsControlsSoundsAndSixDigitCode)

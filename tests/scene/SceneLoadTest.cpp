@@ -67,6 +67,34 @@ TEST_F(SceneLoadTest, NodeFilesThatGiveNoNodeAreSkipped)
     EXPECT_EQ(game.Variable("runner"), 3);
 }
 
+TEST_F(SceneLoadTest, LightSetsAreReadSetZeroIsAppliedAndScriptsSwitchSets)
+{
+    WriteScene("<nodes><node name=\"c\" file=\"c.xml\"/></nodes>"
+               "<lights set=\"1\" ambient=\"0,0,1\"><point pos=\"1,2,3\"/><point/></lights>"
+               "<lights ambient=\"1,0,0\"><dir lnorm=\"0,-1,0\"/></lights>"
+               "<lights set=\"5\"><dir lnorm=\"0,-1,0\"/></lights>");
+    ASSERT_TRUE(LoadScene());
+    ASSERT_EQ(scene->GetLightSet(), scene->LightSetAt(0));
+    EXPECT_EQ(device.State(RenderState::Ambient), PackArgb(255, 0, 0, 0));
+    ASSERT_EQ(device.LightCalls().size(), 1u);
+    EXPECT_EQ(device.LightCalls()[0].light->type, static_cast<u32>(kLightDirectional));
+    device.ClearLightCalls();
+    scene->SetLightSet(1);
+    ASSERT_EQ(device.LightCalls().size(), 3u);
+    EXPECT_FALSE(device.LightCalls()[0].light.has_value()) << "the old set is switched off first";
+    EXPECT_EQ(device.LightCalls()[2].index, 1u);
+    EXPECT_EQ(device.LightCalls()[1].light->position, Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(device.State(RenderState::Ambient), PackArgb(0, 0, 255, 0));
+    device.ClearLightCalls();
+    scene->SetLightSet(1);
+    scene->SetLightSet(5);
+    scene->SetLightSet(-1);
+    EXPECT_TRUE(device.LightCalls().empty());
+    EXPECT_EQ(scene->GetLightSet(), scene->LightSetAt(1));
+    scene.reset();
+    EXPECT_EQ(device.LightCalls().size(), 3u) << "a freed scene switches its lights off";
+}
+
 TEST_F(SceneLoadTest, AMissingOrBrokenSceneFileLoadsNothing)
 {
     scene = std::make_unique<Scene>(&game);

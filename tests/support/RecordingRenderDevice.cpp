@@ -75,6 +75,15 @@ void RecordingRenderDevice::Install()
     g_renderDevice = this;
 }
 
+void RecordingRenderDevice::SetLight(const u32 index, const Light* const light)
+{
+    LightCall& call = lightCalls.emplace_back();
+    call.index = index;
+    if (light != nullptr) {
+        call.light.emplace(*light);
+    }
+}
+
 u32 RecordingRenderDevice::MakeColor(const u8 r, const u8 g, const u8 b, const u8 a)
 {
     return PackArgb(r, g, b, a);

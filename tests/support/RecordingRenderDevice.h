@@ -1,11 +1,13 @@
 #pragma once
 
+#include "graphics/Light.h"
 #include "graphics/Matrix4.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Texture.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What became of one texture the recording device made; it outlives the texture.
@@ -51,6 +53,12 @@ struct DrawRecord {
     }
 };
 
+// One SetLight call: the slot and a copy of the light, none when the slot was switched off.
+struct LightCall {
+    u32 index = 0;
+    std::optional<Light> light;
+};
+
 // A render device that draws nothing and records draws, states, transforms and textures.
 // Install() makes it g_renderDevice for its lifetime.
 class RecordingRenderDevice : public RenderDevice {
@@ -65,6 +73,8 @@ public:
 
     const std::vector<DrawRecord>& Draws() const { return draws; }
     void ClearDraws() { draws.clear(); }
+    const std::vector<LightCall>& LightCalls() const { return lightCalls; }
+    void ClearLightCalls() { lightCalls.clear(); }
     const std::vector<std::shared_ptr<TextureRecord>>& Textures() const { return textures; }
     u32 State(RenderState state) const { return states[static_cast<u32>(state)]; }
     u32 TextureFilterMode() const { return textureFilter; }
@@ -90,7 +100,7 @@ public:
     void CopyBackBuffer(i32, i32, i32, i32, Texture*) override {}
     void ReadBackBuffer(i32, i32, i32, i32, Bitmap*) override {}
     void SetMaterial(const MaterialColors*) override {}
-    void SetLight(u32, const Light*) override {}
+    void SetLight(u32 index, const Light* light) override;
     void SetAmbient(const ColorValue*) override {}
     void SetFog(const FogParams*) override {}
     void SetState(u32 id, u32 value) override;
@@ -119,6 +129,7 @@ private:
     DrawRecord& Record(u32 type, const void* vertices, u32 vertexCount);
 
     std::vector<DrawRecord> draws;
+    std::vector<LightCall> lightCalls;
     std::vector<std::shared_ptr<TextureRecord>> textures;
     std::shared_ptr<const TextureRecord> boundTexture;
     u32 states[kRenderStateCount] = {};
