@@ -24,7 +24,8 @@ const render_test::Rgb kPageColour{30, 50, 80};
 const render_test::Rgb kSlabColour{153, 153, 153};
 
 // A page with an object viewer in its middle (200, 100, 400 x 300) showing a slab, 2 wide and 0.5
-// high and deep, made with meshtool: its "loop" record shows the mesh still.
+// high and deep, made with meshtool: its "loop" record shows the mesh still. A small plane follows
+// the viewer in the top left corner.
 class ObjectViewerGlTest : public gl_test::GuiGlTest {
 protected:
     void OpenData() override
@@ -42,6 +43,7 @@ protected:
                      "<page pos=\"0,0\" size=\"800,600\">"
                      "<plane id=\"2\" pos=\"0,0\" size=\"800,600\"><color rgba=\"30,50,80,255\"/></plane>"
                      "<aobjview id=\"1\" pos=\"200,100\" size=\"400,300\"><object file=\"slab.kmd\"/></aobjview>"
+                     "<plane id=\"3\" pos=\"20,20\" size=\"60,60\"><color rgba=\"200,40,40,255\"/></plane>"
                      "</page>");
         fileSystem = std::make_unique<FileSystem>((folder.WindowsPath() + "\\").c_str());
         g_fileSystem = fileSystem.get();
@@ -50,12 +52,15 @@ protected:
     void TearDown() override
     {
         page.reset();
+        g_guiRoot = nullptr;
         gl_test::GuiGlTest::TearDown();
     }
 
     void OpenPage()
     {
         root->SetViewport(0, 0, 800, 600, nullptr);
+        // The viewer sets the 2D state of the root again after its model.
+        g_guiRoot = root.get();
         page = std::make_unique<GuiScreen>(*handler);
         ASSERT_TRUE(page->LoadFromFile("screens\\viewer.xml"));
         page->Show();
@@ -84,6 +89,8 @@ TEST_F(ObjectViewerGlTest, AViewerShowsItsModelAndTurnsItWhenDragged)
     }
     EXPECT_TRUE(render_test::Near(screen.At(400, 150), kPageColour, 4));
     EXPECT_TRUE(render_test::Near(screen.At(100, 250), kPageColour, 4));
+    // A control drawn after the viewer finds the screen's viewport and 2D state again.
+    EXPECT_TRUE(render_test::Near(screen.At(50, 50), {200, 40, 40}, 4));
 
     // 180 pixels to the left: a quarter turn, the slab seen end on.
     page->OnMouseMove(500, 250);
