@@ -5,6 +5,7 @@
 #include "gui/GuiADialogue.h"
 #include "gui/GuiAEdit.h"
 #include "gui/GuiAInvSlot.h"
+#include "gui/GuiAObjView.h"
 #include "gui/GuiAPin.h"
 #include "gui/GuiAScroll.h"
 #include "gui/GuiASlot.h"
@@ -60,7 +61,7 @@ constexpr ControlKind kControlKinds[] = {
     {"awriter", &Make<GuiAWriter>},
     {"aedit", &Make<GuiAEdit>},
     {"abook", &Make<GuiABook>},
-    {"aobjview", nullptr},  // the object viewer comes with the animated models
+    {"aobjview", &Make<GuiAObjView>},
     {"astatic", &Make<GuiAStatic>},
     {"aboardlist", &Make<GuiABoardList>},
     {"atoplist", &Make<GuiATopList>},
