@@ -76,6 +76,12 @@ bool JpegCodec::SetQuality(const i32 value)
     return true;
 }
 
+void JpegCodec::LimitSize(const i32 width, const i32 height)
+{
+    maxWidth = width;
+    maxHeight = height;
+}
+
 bool JpegCodec::Encode(DataBuffer& out, const Bitmap& in) const
 {
     if (!in.HasPixels() || in.Bpp() != 24) {
@@ -103,7 +109,8 @@ bool JpegCodec::Decode(const DataBuffer& in, Bitmap& out) const
     // The library only reads the stream when decoding.
     properties.JPGBytes = const_cast<u8*>(in.Data());
     properties.JPGSizeBytes = in.Size();
-    if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK) {
+    if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK || properties.JPGWidth > maxWidth ||
+        properties.JPGHeight > maxHeight) {
         return false;
     }
     const bool knownColour = properties.JPGChannels == 1 || properties.JPGChannels == 3;
