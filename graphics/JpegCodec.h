@@ -8,7 +8,8 @@ class JpegCodec : public ImageCodec {
 public:
     // 24-bit bitmaps only; the output buffer grows until the encoded picture fits.
     bool Encode(DataBuffer& out, const Bitmap& in) const override;
-    // A grey or YCbCr JPEG into a 24-bit bitmap of its size with padded rows.
+    // A grey or YCbCr JPEG into a 24-bit bitmap of its size with padded rows; false before
+    // allocating for a size past the limit or more pixels than its bytes can code.
     bool Decode(const DataBuffer& in, Bitmap& out) const override;
     bool SetQuality(i32 value) override;
     // Decode refuses a picture that declares more than width x height before allocating for it.

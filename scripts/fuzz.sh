@@ -4,7 +4,8 @@
 # another. Every target when none is named. New inputs go to build/fuzz/corpus/<Name>; a finding
 # is written to build/fuzz/findings/<Name>/ and the exit status is 1.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 Kim Save
-# FUZZ_JOBS (default 3) limits the build; FUZZ_FLAGS adds libFuzzer flags.
+# FUZZ_JOBS (default 3) limits the build; FUZZ_NO_BUILD=1 runs what is built (runs side by side);
+# FUZZ_FLAGS adds libFuzzer flags.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
@@ -18,9 +19,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^caldrevin_fuzz_target(\([A-Za-z0-9]*\).*/\1/p' "$root/fuzz/CMakeLists.txt")
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCALDREVIN_FUZZ=ON -DCALDREVIN_TESTS=ON >/dev/null
-ninja -C "$build" -j "${FUZZ_JOBS:-3}" "${targets[@]/#/fuzz_}"
+if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCALDREVIN_FUZZ=ON -DCALDREVIN_TESTS=ON >/dev/null
+  ninja -C "$build" -j "${FUZZ_JOBS:-3}" "${targets[@]/#/fuzz_}"
+fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The GL driver and the harness's process-wide engine leave allocations at exit.
@@ -30,11 +33,15 @@ for name in "${targets[@]}"; do
   corpus="$build/corpus/$name"
   findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings"
+  inputs=("$corpus" "$build/fuzz/seeds/$name")
+  if [ -d "$root/fuzz/corpus/$name" ]; then
+    inputs+=("$root/fuzz/corpus/$name")
+  fi
   echo "== fuzz_$name for ${seconds}s"
   # shellcheck disable=SC2086
   if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_FLAGS:-} \
-      "$corpus" "$build/fuzz/seeds/$name" "$root/fuzz/corpus/$name" 2>"$build/fuzz_$name.log"; then
+      "${inputs[@]}" 2>"$build/fuzz_$name.log"; then
     echo "fuzz_$name found a fault: see $build/fuzz_$name.log and $findings/" >&2
     status=1
   fi

@@ -96,6 +96,20 @@ TEST(JpegCodec, BytesThatAreNotAJpegDecodeToNothing)
     EXPECT_FALSE(decoded.HasPixels());
 }
 
+TEST(JpegCodec, APictureIsRefusedWhenItsBytesCannotCodeItsDeclaredSize)
+{
+    Bytes small = EncodeJpeg(GradientBitmap(8, 8));
+    ASSERT_TRUE(SetDeclaredJpegSize(small, 16000, 16000));
+    const JpegCodec codec;
+    Bitmap decoded;
+    EXPECT_FALSE(codec.Decode(BufferOf(small), decoded));
+    EXPECT_FALSE(decoded.HasPixels());
+
+    const Bytes plain = EncodeJpeg(SolidBitmap(1024, 1024, Pixel{40, 80, 120}), 50);
+    ASSERT_TRUE(codec.Decode(BufferOf(plain), decoded)) << "a flat picture of " << plain.size() << " bytes";
+    EXPECT_EQ(decoded.Width(), 1024);
+}
+
 struct LimitCase {
     const char* name;
     u16 declaredWidth;
