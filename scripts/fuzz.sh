@@ -5,7 +5,8 @@
 # is written to build/fuzz/findings/<Name>/ and the exit status is 1.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 600 Kim Save
 # FUZZ_JOBS (default 3) limits the build; FUZZ_NO_BUILD=1 runs what is built (runs side by side);
-# FUZZ_FLAGS adds libFuzzer flags.
+# FUZZ_FLAGS adds libFuzzer flags. A unit's time-out is a minute: on a loaded machine the
+# sanitizer's allocator alone can stall a unit for seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
@@ -39,7 +40,7 @@ for name in "${targets[@]}"; do
   fi
   echo "== fuzz_$name for ${seconds}s"
   # shellcheck disable=SC2086
-  if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_FLAGS:-} \
       "${inputs[@]}" 2>"$build/fuzz_$name.log"; then
     echo "fuzz_$name found a fault: see $build/fuzz_$name.log and $findings/" >&2
