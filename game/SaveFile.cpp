@@ -47,7 +47,8 @@ bool SaveHeader::Read(Stream& stream, char (&levelDir)[kNameFieldSize], char (&s
 
 bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail)
 {
-    const JpegCodec codec;
+    JpegCodec codec;
+    codec.LimitSize(kSaveThumbnailWidth, kSaveThumbnailHeight);
     if (jpeg.IsEmpty() || !codec.Decode(jpeg, thumbnail)) {
         thumbnail.Free();
         return false;

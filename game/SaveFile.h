@@ -14,7 +14,12 @@ struct SaveHeader {
                      char (&dateText)[kNameFieldSize], char (&timeText)[kNameFieldSize], Bitmap& thumbnail);
 };
 
-// The stored JPEG into the bitmap; an empty or undecodable one leaves it without pixels (false).
+// The size of the thumbnail a save holds.
+inline constexpr i32 kSaveThumbnailWidth = 150;
+inline constexpr i32 kSaveThumbnailHeight = 75;
+
+// The stored JPEG into the bitmap; an empty or undecodable one, or one declaring more than the
+// thumbnail's size, leaves it without pixels (false).
 bool DecodeThumbnail(const DataBuffer& jpeg, Bitmap& thumbnail);
 
 // The info file "info.sav" in the save folder: byte 18 the adventure index, byte 19

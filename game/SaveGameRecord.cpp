@@ -17,7 +17,7 @@ constexpr char kMagic[4] = {'S', 'A', 'V', '1'};
 // The month names in code page 1250.
 constexpr const char* kMonthNames[12] = {
     "Janu\xE1r", "Febru\xE1r", "M\xE1rcius", "\xC1prilis", "M\xE1jus", "J\xFAnius",
-    "J\xFAlius", "Augusztus", "Szeptember", "Okt\xF3" "ber", "November", "December",
+    "J\xFAlius", "Augusztus", "Szeptember", "Okt\363ber", "November", "December",
 };
 
 bool WriteThumbnail(Stream& stream, const Bitmap& thumbnail)

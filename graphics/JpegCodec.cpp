@@ -11,6 +11,9 @@ namespace {
 
 constexpr u64 kSmallestBuffer = 3072;
 constexpr u64 kLargestBuffer = std::numeric_limits<u32>::max();
+// Huffman-coded data spends at least one bit on every 8 x 8 block (512 pixels a byte); twice that
+// is still far below what a file declaring a huge picture over a few bytes asks for.
+constexpr u64 kMostPixelsPerByte = 1024;
 
 // One library session: initialised on construction, freed on every way out.
 class IjlSession {
@@ -62,6 +65,14 @@ IJLERR EncodeInto(DataBuffer& out, const Bitmap& in, const i32 quality)
     return result;
 }
 
+bool BytesCanHold(const JPEG_CORE_PROPERTIES& properties, const u32 size)
+{
+    const u64 width = static_cast<u64>(std::max(properties.JPGWidth, 0));
+    const u64 height = static_cast<u64>(std::max(properties.JPGHeight, 0));
+    const u64 pixels = width * height;
+    return pixels <= u64{size} * kMostPixelsPerByte;
+}
+
 }  // namespace
 
 u64 JpegFirstBufferSize(const i32 pitch, const i32 height)
@@ -74,6 +85,12 @@ bool JpegCodec::SetQuality(const i32 value)
 {
     quality = value;
     return true;
+}
+
+void JpegCodec::LimitSize(const i32 width, const i32 height)
+{
+    maxWidth = width;
+    maxHeight = height;
 }
 
 bool JpegCodec::Encode(DataBuffer& out, const Bitmap& in) const
@@ -103,7 +120,8 @@ bool JpegCodec::Decode(const DataBuffer& in, Bitmap& out) const
     // The library only reads the stream when decoding.
     properties.JPGBytes = const_cast<u8*>(in.Data());
     properties.JPGSizeBytes = in.Size();
-    if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK) {
+    if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK || properties.JPGWidth > maxWidth ||
+        properties.JPGHeight > maxHeight || !BytesCanHold(properties, in.Size())) {
         return false;
     }
     const bool knownColour = properties.JPGChannels == 1 || properties.JPGChannels == 3;

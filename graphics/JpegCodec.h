@@ -1,20 +1,26 @@
 #pragma once
 
 #include "graphics/ImageCodec.h"
+#include "platform/Bitmap.h"
 
 // JPEG through the JPEG library: 24-bit blue-green-red bitmaps in, baseline YCbCr 4:1:1 out.
 class JpegCodec : public ImageCodec {
 public:
     // 24-bit bitmaps only; the output buffer grows until the encoded picture fits.
     bool Encode(DataBuffer& out, const Bitmap& in) const override;
-    // A grey or YCbCr JPEG into a 24-bit bitmap of its size with padded rows.
+    // A grey or YCbCr JPEG into a 24-bit bitmap of its size with padded rows; false before
+    // allocating for a size past the limit or more pixels than its bytes can code.
     bool Decode(const DataBuffer& in, Bitmap& out) const override;
     bool SetQuality(i32 value) override;
+    // Decode refuses a picture that declares more than width x height before allocating for it.
+    void LimitSize(i32 width, i32 height);
 
     i32 Quality() const { return quality; }
 
 private:
     i32 quality = 100;
+    i32 maxWidth = kMaxBitmapSide;
+    i32 maxHeight = kMaxBitmapSide;
 };
 
 // The encoder's first buffer: max(3072, 1.5 x pitch x height) bytes.

@@ -163,7 +163,7 @@ bool TiledImage::Read(Stream& stream)
 
 bool TiledImage::ReadColourPass(Stream& stream)
 {
-    const JpegCodec codec;
+    JpegCodec codec;
     DataBuffer bytes;
     for (i32 i = 0; i < tileCount; ++i) {
         u32 size = 0;
@@ -180,7 +180,10 @@ bool TiledImage::ReadColourPass(Stream& stream)
         if (size == 0) {
             bitmaps[i].Free();
             tiles[i] = {static_cast<i32>(absentSize & 0xFFFF), static_cast<i32>(absentSize >> 16), 0};
-        } else if (codec.Decode(bytes, bitmaps[i])) {
+            continue;
+        }
+        LimitToTile(codec, i);
+        if (codec.Decode(bytes, bitmaps[i])) {
             tiles[i] = {bitmaps[i].Width(), bitmaps[i].Height(), 1};
         } else {
             MarkAbsent(i);
@@ -189,9 +192,18 @@ bool TiledImage::ReadColourPass(Stream& stream)
     return true;
 }
 
+// A tile's picture declares at most the tile's own size (the whole picture's for a tile outside
+// the tiling its size gives), so a small file cannot make the decoder allocate for a huge one.
+void TiledImage::LimitToTile(JpegCodec& codec, const i32 index) const
+{
+    const i32 pieceWidth = TilePieceAt(width, index % tilesX);
+    const i32 pieceHeight = TilePieceAt(height, index / tilesX);
+    codec.LimitSize(pieceWidth > 0 ? pieceWidth : width, pieceHeight > 0 ? pieceHeight : height);
+}
+
 bool TiledImage::ReadMaskPass(Stream& stream)
 {
-    const JpegCodec codec;
+    JpegCodec codec;
     DataBuffer bytes;
     Bitmap mask;
     for (i32 i = 0; i < tileCount; ++i) {
@@ -200,6 +212,7 @@ bool TiledImage::ReadMaskPass(Stream& stream)
             return false;
         }
         Bitmap& tile = bitmaps[i];
+        codec.LimitSize(tile.Width(), tile.Height());
         if (size == 0 || !tile.HasPixels() || !codec.Decode(bytes, mask)) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class JpegCodec;
 class Sprite;
 class Stream;
 class Texture;
@@ -91,6 +92,7 @@ private:
     void FreeTiles();
     void ReleaseTextureArray();
     bool ReadColourPass(Stream& stream);
+    void LimitToTile(JpegCodec& codec, i32 index) const;
     bool ReadMaskPass(Stream& stream);
     void MarkAbsent(i32 index);
     void CopyIntoTextures(const Bitmap& frame, i32 rowScale) const;

@@ -1,6 +1,5 @@
 #include "movie/KmvFormat.h"
 
-#include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -47,7 +46,7 @@ void StoreU32(std::vector<u8>& out, const std::size_t at, const u32 value)
 
 bool IsValidSide(const i32 side)
 {
-    return side >= 1 && side <= kMaxBitmapSide;
+    return side >= 1 && side <= kMaxMovieSide;
 }
 
 bool IsCount(const u32 value)

@@ -26,8 +26,11 @@ struct KmvHeader {
     u32 audioOffset = 0;
 };
 
+// Largest width or height of a movie picture, far beyond the 800 x 600 screen it is shown on.
+inline constexpr i32 kMaxMovieSide = 2048;
+
 // Reads the header at the stream's position. False for a short file, another magic, a size outside
-// 1..kMaxBitmapSide, a frame count, fps or frames per chunk below 1, or an audio offset before the
+// 1..kMaxMovieSide, a frame count, fps or frames per chunk below 1, or an audio offset before the
 // first chunk or past the end of the file.
 bool ReadKmvHeader(Stream& stream, KmvHeader& header);
 

@@ -4,6 +4,7 @@
 
 #include <xvid.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -23,6 +24,17 @@ void InitLibrary()
     });
 }
 
+// MPEG-4 video object layer start codes: 00 00 01 20 to 00 00 01 2F.
+bool HoldsLayerHeader(const u8* const bytes, const u32 length)
+{
+    for (u32 at = 0; at + 3 < length; ++at) {
+        if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1 && (bytes[at + 3] & 0xF0) == 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 VideoDecoder::~VideoDecoder()
@@ -37,12 +49,12 @@ bool VideoDecoder::Create(const i32 newWidth, const i32 newHeight)
     height = newHeight;
     sizeRefused = false;
     InitLibrary();
-    // Without a fixed size the library reports the size of every configuration header it meets,
-    // so that a stream of another size can be refused before a picture of it is written.
+    // At a fixed size the library skips a configuration header of another size instead of
+    // allocating for it; Decode then refuses the stream.
     xvid_dec_create_t create {};
     create.version = XVID_VERSION;
-    create.width = 0;
-    create.height = 0;
+    create.width = width;
+    create.height = height;
     if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) != 0) {
         return false;
     }
@@ -76,18 +88,22 @@ bool VideoDecoder::Decode(const u8* const bytes, const u32 length, Bitmap& targe
         if (answer < 0) {
             return false;
         }
-        if (stats.type == XVID_TYPE_VOL) {
-            if (stats.data.vol.width != width || stats.data.vol.height != height) {
-                sizeRefused = true;
-                return false;
-            }
-        } else if (stats.type > XVID_TYPE_NOTHING) {
-            return true;
-        }
-        if (answer == 0) {
+        const u32 consumed = std::min(static_cast<u32>(answer), length - used);
+        // A layer header the library passed over without reporting it declared another size.
+        const bool skippedLayer = stats.type == XVID_TYPE_NOTHING && HoldsLayerHeader(bytes + used, consumed);
+        const bool otherLayer = stats.type == XVID_TYPE_VOL &&
+                                (stats.data.vol.width != width || stats.data.vol.height != height);
+        if (skippedLayer || otherLayer) {
+            sizeRefused = true;
             return false;
         }
-        used += static_cast<u32>(answer);
+        if (stats.type > XVID_TYPE_NOTHING) {
+            return true;
+        }
+        if (consumed == 0) {
+            return false;
+        }
+        used += consumed;
     }
     return false;
 }

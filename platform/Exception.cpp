@@ -48,9 +48,8 @@ void SoftwareException::Show()
     Win32ShowExceptionReport(method, location, message);
 }
 
-void ThrowSoftwareException(const char* const method, const char* const message, const std::source_location where)
+void ThrowSoftwareException(const char* const method, const char* const message, const char* const file, const i32 line)
 {
-    IException* const exception
-        = SoftwareException::Create(method, message, where.file_name(), static_cast<i32>(where.line()));
+    IException* const exception = SoftwareException::Create(method, message, file, line);
     throw exception;
 }

@@ -3,8 +3,6 @@
 #include "platform/RefObject.h"
 #include "platform/Types.h"
 
-#include <source_location>
-
 // The one exception type: thrown as a pointer; the catcher shows it, then releases it.
 class IException : public RefObject {
 public:
@@ -34,4 +32,4 @@ private:
 
 // Throws a new SoftwareException as an IException pointer, located at the caller.
 [[noreturn]] void ThrowSoftwareException(
-    const char* method, const char* message, std::source_location where = std::source_location::current());
+    const char* method, const char* message, const char* file = __builtin_FILE(), i32 line = __builtin_LINE());

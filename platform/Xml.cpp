@@ -14,6 +14,9 @@
 namespace {
 
 constexpr std::size_t kPairTextSize = 128;
+// The parser steps over a UTF-8 sequence by its lead byte (up to 4 bytes) before it looks for the
+// end of the text: enough zero bytes follow the text that such a step never leaves the buffer.
+constexpr u32 kTerminatorSize = 8;
 constexpr std::size_t kTupleTextSize = 100;
 
 // Copies the value into the buffer (bounded) and cuts it at its first commas, one part per slot.
@@ -49,19 +52,16 @@ f32 FloatOrZero(const char* const part)
 bool LoadXml(Stream& stream, TiXmlDocument& document)
 {
     const u32 size = stream.GetSize();
-    // The parser steps over a whole UTF-8 sequence from its lead byte, so a lead byte at the very
-    // end takes it up to three bytes past the terminator: those bytes are zeros too.
-    constexpr u32 terminatorBytes = 4;
-    if (size > std::numeric_limits<u32>::max() - terminatorBytes) {
+    if (size > std::numeric_limits<u32>::max() - kTerminatorSize) {
         return false;
     }
     DataBuffer buffer;
-    if (!buffer.Resize(size + terminatorBytes)) {
+    if (!buffer.Resize(size + kTerminatorSize)) {
         return false;
     }
     char* const text = reinterpret_cast<char*>(buffer.Data());
     const u32 received = stream.Read(text, size);
-    std::memset(text + received, 0, terminatorBytes);
+    std::memset(text + received, 0, kTerminatorSize);
 
     const char* start = text;
     if (received >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {

@@ -11,6 +11,7 @@
 #include "scene/VariableTable.h"
 #include "tests/platform/files/StringStream.h"
 #include "tests/support/EngineHarness.h"
+#include "tools/common/JpegDeclaredSize.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,42 @@ protected:
     Phone phone;
     SceneSaveState scene;
 };
+
+struct ThumbnailCase {
+    const char* name;
+    u16 declaredWidth;
+    u16 declaredHeight;
+    bool decodes;
+};
+
+class ThumbnailSizeTest : public testing::TestWithParam<ThumbnailCase> {};
+
+// The stored picture is always 150 x 75; only the size its header declares changes.
+TEST_P(ThumbnailSizeTest, OnlyAThumbnailOfAtMostItsSizeDecodes)
+{
+    const ThumbnailCase& thumbnailCase = GetParam();
+    Bitmap thumbnail(kSaveThumbnailWidth, kSaveThumbnailHeight, 24);
+    thumbnail.Clear();
+    StringStream stream;
+    ASSERT_TRUE(WriteSaveHeaderRecord(stream, "level_00", "scene_01", SaveDate{}, thumbnail));
+    StringStream file(stream.Text());
+    SaveHeaderRecord header;
+    ASSERT_TRUE(ReadSaveHeaderRecord(file, header));
+    std::vector<u8> jpeg(header.thumbnailJpeg.Data(), header.thumbnailJpeg.Data() + header.thumbnailJpeg.Size());
+    ASSERT_TRUE(SetDeclaredJpegSize(jpeg, thumbnailCase.declaredWidth, thumbnailCase.declaredHeight));
+    DataBuffer declared;
+    ASSERT_TRUE(declared.Resize(static_cast<u32>(jpeg.size())));
+    std::copy(jpeg.begin(), jpeg.end(), declared.Data());
+    Bitmap decoded;
+    EXPECT_EQ(DecodeThumbnail(declared, decoded), thumbnailCase.decodes);
+    EXPECT_EQ(decoded.HasPixels(), thumbnailCase.decodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSizeTest,
+    testing::Values(ThumbnailCase{"AsWritten", 150, 75, true}, ThumbnailCase{"Smaller", 100, 50, true},
+                    ThumbnailCase{"OneWider", 151, 75, false}, ThumbnailCase{"OneTaller", 150, 76, false},
+                    ThumbnailCase{"Huge", 16000, 16000, false}),
+    [](const testing::TestParamInfo<ThumbnailCase>& info) { return info.param.name; });
 
 TEST_F(SaveSectionsTest, ASmallStateGivesTheseBytes)
 {

@@ -47,6 +47,15 @@ TEST(KmvFormat, TheWriterLaysOutChunksAndTheTrackAfterThem)
     EXPECT_EQ(header.audioOffset, audioOffset);
 }
 
+TEST(KmvFormat, TheLargestMovieSizeIsRead)
+{
+    const std::vector<u8> movie = FakeMovieBytes(kMaxMovieSide, kMaxMovieSide, 25, 2, 3);
+    KmvHeader header;
+    ASSERT_TRUE(ReadHeaderOf(movie, header));
+    EXPECT_EQ(header.width, kMaxMovieSide);
+    EXPECT_EQ(header.height, kMaxMovieSide);
+}
+
 TEST(KmvFormat, TheWriterRefusesAChunkLargerThanTheBuffers)
 {
     const std::vector<std::vector<u8>> frames(2, std::vector<u8>(kMovieChunkBufferSize / 2));
@@ -83,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, KmvHeaderRefusal,
         HeaderCase {"ShortFile", [](std::vector<u8>& m) { m.resize(kKmvHeaderSize - 1); }},
         HeaderCase {"ZeroWidth", [](std::vector<u8>& m) { m[5] = m[6] = 0; }},
         HeaderCase {"ZeroHeight", [](std::vector<u8>& m) { m[7] = m[8] = 0; }},
+        HeaderCase {"WiderThanAMovieShows", [](std::vector<u8>& m) { m[5] = 0x01; m[6] = 0x08; }},
+        HeaderCase {"TallerThanAMovieShows", [](std::vector<u8>& m) { m[7] = 0x00; m[8] = 0x40; }},
         HeaderCase {"ZeroFrames", [](std::vector<u8>& m) { PutU32(m, kFrameCountAt, 0); }},
         HeaderCase {"ZeroFps", [](std::vector<u8>& m) { PutU32(m, kFpsAt, 0); }},
         HeaderCase {"NegativeFps", [](std::vector<u8>& m) { PutU32(m, kFpsAt, 0x80000000u); }},

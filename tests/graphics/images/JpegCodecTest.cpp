@@ -1,6 +1,7 @@
 #include "graphics/JpegCodec.h"
 
 #include "tests/graphics/images/ImageFixtures.h"
+#include "tools/common/JpegDeclaredSize.h"
 
 #include <gtest/gtest.h>
 
@@ -94,5 +95,49 @@ TEST(JpegCodec, BytesThatAreNotAJpegDecodeToNothing)
     EXPECT_FALSE(codec.Decode(DataBuffer(), decoded));
     EXPECT_FALSE(decoded.HasPixels());
 }
+
+TEST(JpegCodec, APictureIsRefusedWhenItsBytesCannotCodeItsDeclaredSize)
+{
+    Bytes small = EncodeJpeg(GradientBitmap(8, 8));
+    ASSERT_TRUE(SetDeclaredJpegSize(small, 16000, 16000));
+    const JpegCodec codec;
+    Bitmap decoded;
+    EXPECT_FALSE(codec.Decode(BufferOf(small), decoded));
+    EXPECT_FALSE(decoded.HasPixels());
+
+    const Bytes plain = EncodeJpeg(SolidBitmap(1024, 1024, Pixel{40, 80, 120}), 50);
+    ASSERT_TRUE(codec.Decode(BufferOf(plain), decoded)) << "a flat picture of " << plain.size() << " bytes";
+    EXPECT_EQ(decoded.Width(), 1024);
+}
+
+struct LimitCase {
+    const char* name;
+    u16 declaredWidth;
+    u16 declaredHeight;
+    bool decodes;
+};
+
+class JpegSizeLimitTest : public testing::TestWithParam<LimitCase> {};
+
+// The limit is 64 x 32; the coded data is always an 8 x 8 picture.
+TEST_P(JpegSizeLimitTest, RefusesBeforeDecodingWhatPassesTheLimit)
+{
+    const LimitCase& limitCase = GetParam();
+    Bytes jpeg = EncodeJpeg(GradientBitmap(8, 8));
+    ASSERT_TRUE(SetDeclaredJpegSize(jpeg, limitCase.declaredWidth, limitCase.declaredHeight));
+    JpegCodec codec;
+    codec.LimitSize(64, 32);
+    Bitmap decoded;
+    EXPECT_EQ(codec.Decode(BufferOf(jpeg), decoded), limitCase.decodes);
+    if (!limitCase.decodes) {
+        EXPECT_FALSE(decoded.HasPixels());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, JpegSizeLimitTest,
+    testing::Values(LimitCase{"Smaller", 8, 8, true}, LimitCase{"Exact", 64, 32, true},
+                    LimitCase{"OneWider", 65, 32, false}, LimitCase{"OneTaller", 64, 33, false},
+                    LimitCase{"Huge", 16000, 16000, false}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 }  // namespace

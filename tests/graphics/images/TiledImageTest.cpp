@@ -4,6 +4,7 @@
 #include "graphics/Sprite.h"
 #include "tests/graphics/images/FakeRenderDevice.h"
 #include "tests/graphics/images/ImageFixtures.h"
+#include "tools/common/JpegDeclaredSize.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,22 @@ TEST(TiledImage, AMaskOfAnotherSizeIsSkipped)
     ASSERT_TRUE(ReadKim(image, kim.Serialize()));
     EXPECT_EQ(image.TileBitmap(0).Bpp(), 24);
     EXPECT_TRUE(image.IsOpaqueAt(1, 1));
+}
+
+TEST(TiledImage, ATileOrMaskDeclaringMoreThanItsTileIsNotDecoded)
+{
+    KimImage kim = BuildKim(GradientBitmap(520, 8));
+    ASSERT_TRUE(SetDeclaredJpegSize(kim.tiles[1].colour, 16000, 16000));
+    kim.hasAlpha = 1;
+    kim.tiles[0].mask = EncodeJpeg(Grey(512, 8, 0));
+    ASSERT_TRUE(SetDeclaredJpegSize(kim.tiles[0].mask, 512, 9));
+    TiledImage image;
+    ASSERT_TRUE(ReadKim(image, kim.Serialize()));
+    EXPECT_EQ(image.Tile(1).present, 0);
+    EXPECT_EQ(image.Tile(1).width, 8);
+    EXPECT_FALSE(image.TileBitmap(1).HasPixels());
+    EXPECT_EQ(image.TileBitmap(0).Bpp(), 24) << "the oversized mask is skipped";
+    EXPECT_TRUE(image.IsOpaqueAt(3, 3));
 }
 
 TEST(TiledImage, ATileWhoseJpegFailsIsAbsentAndNotDrawn)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tests/support/EngineHarness.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The headless engine a fuzz target runs on (recording render device, null audio, a program
+// folder of its own), made once per process and reused for every input.
+class FuzzHarness final : public EngineHarness {
+public:
+    static FuzzHarness& Get()
+    {
+        static FuzzHarness harness;
+        return harness;
+    }
+
+    // Writes the input below the "Data" folder ('/'-separated).
+    void WriteData(const std::string_view relative, const std::uint8_t* const bytes, const std::size_t size) const
+    {
+        data.Write(relative, AsText(bytes, size));
+    }
+    void WriteData(const std::string_view relative, const std::string_view text) const { data.Write(relative, text); }
+    // Writes the input into the program folder and gives its path on disk.
+    std::string WriteProgramFile(const std::string_view name, const std::uint8_t* const bytes,
+                                 const std::size_t size) const
+    {
+        return program.Write(name, AsText(bytes, size)).string();
+    }
+
+    static std::string_view AsText(const std::uint8_t* const bytes, const std::size_t size)
+    {
+        return {reinterpret_cast<const char*>(bytes), size};
+    }
+
+private:
+    FuzzHarness() = default;
+};

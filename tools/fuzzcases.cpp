@@ -1,0 +1,158 @@
+// tool-libs: scene game movie
+// fuzzcases: writes the fuzz seeds no other tool writes, and the reproducers of oversized inputs.
+//   fuzzcases FOLDER MOVIE.kmv
+//     save.sav                  a save of an empty level with a 150 x 75 thumbnail
+//     save_thumbnail_huge.sav   the same whose thumbnail declares 16000 x 16000
+//     picture.jpg               a 64 x 48 JPEG
+//     movie_huge.kmv            a movie header declaring 16384 x 16384
+//     movie_other_size.kmv      MOVIE with a 16 x 16 header over its frames of their own size
+// A failure is reported on standard error and the exit status is 1.
+#include "game/GlobalsTable.h"
+#include "game/ItemTable.h"
+#include "game/NarrationTable.h"
+#include "game/Notebook.h"
+#include "game/Phone.h"
+#include "game/SaveGameRecord.h"
+#include "graphics/JpegCodec.h"
+#include "movie/KmvFormat.h"
+#include "platform/Bitmap.h"
+#include "platform/DataBuffer.h"
+#include "platform/DiskFile.h"
+#include "platform/Text.h"
+#include "scene/SceneSaveState.h"
+#include "scene/VariableTable.h"
+#include "tools/common/JpegDeclaredSize.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A picture with something in it for the encoder.
+Bitmap Gradient(const i32 width, const i32 height)
+{
+    Bitmap picture(width, height, 24);
+    for (i32 y = 0; y < height; ++y) {
+        u8* const row = picture.Pixels() + static_cast<std::size_t>(y) * picture.Pitch();
+        for (i32 x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<u8>(x * 4);
+            row[3 * x + 1] = static_cast<u8>(y * 4);
+            row[3 * x + 2] = static_cast<u8>((x + y) * 2);
+        }
+    }
+    return picture;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<u8>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool ReadBytes(const std::string& path, std::vector<u8>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool WriteSave(const std::string& path)
+{
+    DiskFile file;
+    if (!file.Open(path.c_str(), kModeWriteCreate)) {
+        return false;
+    }
+    SceneSaveState scene;
+    CopyBounded(scene.currentName, "n1");
+    ItemTable items;
+    return WriteSaveHeaderRecord(file, "level_00", "scene_01", SaveDate{2007, 3, 14, 9, 5},
+                                 Gradient(150, 75)) &&
+           items.Save(file) && NarrationTable().Save(file) && VariableTable().Save(file) &&
+           GlobalsTable().Save(file) && Notebook().Save(file) && Phone().Save(file) &&
+           WriteSceneSaveState(file, scene);
+}
+
+// The save's thumbnail is its first JPEG; its frame header is rewritten in place.
+bool WriteHugeThumbnailSave(const std::string& from, const std::string& to)
+{
+    std::vector<u8> save;
+    if (!ReadBytes(from, save)) {
+        return false;
+    }
+    for (std::size_t at = 0; at + 1 < save.size(); ++at) {
+        if (save[at] == 0xFF && save[at + 1] == 0xD8) {
+            std::vector<u8> jpeg(save.begin() + static_cast<std::ptrdiff_t>(at), save.end());
+            if (!SetDeclaredJpegSize(jpeg, 16000, 16000)) {
+                return false;
+            }
+            std::copy(jpeg.begin(), jpeg.end(), save.begin() + static_cast<std::ptrdiff_t>(at));
+            return WriteBytes(to, save);
+        }
+    }
+    return false;
+}
+
+bool WriteJpeg(const std::string& path)
+{
+    DataBuffer jpeg;
+    if (!JpegCodec().Encode(jpeg, Gradient(64, 48))) {
+        return false;
+    }
+    return WriteBytes(path, std::vector<u8>(jpeg.Data(), jpeg.Data() + jpeg.Size()));
+}
+
+void StoreSize(std::vector<u8>& movie, const u16 width, const u16 height)
+{
+    movie[5] = static_cast<u8>(width);
+    movie[6] = static_cast<u8>(width >> 8);
+    movie[7] = static_cast<u8>(height);
+    movie[8] = static_cast<u8>(height >> 8);
+}
+
+bool WriteHugeMovie(const std::string& path)
+{
+    const std::vector<std::vector<u8>> frames(2, std::vector<u8>(64, 0));
+    const std::vector<u8> track(64, 0);
+    std::vector<u8> movie;
+    std::string error;
+    if (!BuildKmvMovie(16, 16, 25, 1, frames, track, movie, error)) {
+        std::fprintf(stderr, "fuzzcases: %s\n", error.c_str());
+        return false;
+    }
+    StoreSize(movie, 16384, 16384);
+    return WriteBytes(path, movie);
+}
+
+bool WriteOtherSizeMovie(const std::string& from, const std::string& path)
+{
+    std::vector<u8> movie;
+    if (!ReadBytes(from, movie) || movie.size() < kKmvHeaderSize) {
+        return false;
+    }
+    StoreSize(movie, 16, 16);
+    return WriteBytes(path, movie);
+}
+
+}  // namespace
+
+int main(const int argc, char** const argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzzcases FOLDER MOVIE.kmv\n");
+        return 1;
+    }
+    const std::string folder = argv[1];
+    const bool written = WriteSave(folder + "/save.sav") &&
+                         WriteHugeThumbnailSave(folder + "/save.sav", folder + "/save_thumbnail_huge.sav") &&
+                         WriteJpeg(folder + "/picture.jpg") && WriteHugeMovie(folder + "/movie_huge.kmv") &&
+                         WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv");
+    if (!written) {
+        std::fprintf(stderr, "fuzzcases: cannot write the cases into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
