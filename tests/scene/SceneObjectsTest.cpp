@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,54 @@ TEST_F(SceneObjectsTest, AVisibleObjectFallsBackToItsIdleLoopAfterAOneShot)
     EXPECT_TRUE(box.IsPlaying() && box.IsLooping());
     EXPECT_EQ(box.Current(), &box.RecordAt(1).animation) << "the idle record named by the file";
     EXPECT_EQ(hidden.Current(), &hidden.RecordAt(2).animation) << "hidden objects are not restarted";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace model_test;
+
+class SceneObjectsDrawTest : public SceneObjectsTest {
+protected:
+    // The cube's sub-meshes drawn by one frame of the scene.
+    int CubeDrawsInAFrame()
+    {
+        device.ClearDraws();
+        FrameAfter(0.02);
+        int count = 0;
+        for (const DrawRecord& draw : device.Draws()) {
+            count += draw.vertexCount == 8 ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(SceneObjectsDrawTest, VisibleObjectsInViewAreDrawnOverTheNode)
+{
+    struct Case {
+        const char* object;
+        int draws;
+    };
+    const std::vector<Case> cases = {
+        {"<object name='box' file='crate.kmd' pos='0,0,10' vis='true'/>", 2},
+        {"<object name='box' file='crate.kmd' pos='0,0,-10' vis='true'/>", 0},
+        {"<object name='box' file='crate.kmd' pos='0,0,10'/>", 0},
+        {"<object name='box' file='crate.kmd' pos='0,0,10' vis='true' var='door'/>", 0},
+        {"<object name='box' file='crate.kmd' pos='0,0,10' vis='true' var='!door'/>", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        LoadObjects(c.object);
+        EXPECT_EQ(CubeDrawsInAFrame(), c.draws);
+    }
+    scene->SetObjectMeshVisible("box", "lid", false);
+    EXPECT_EQ(CubeDrawsInAFrame(), 1) << "a hidden sub-mesh is not drawn";
+    EXPECT_EQ(scene->ObjectAt(0).outOfView, 0);
+    scene->SetLocator("box", std::array<Vec3, 1>{Vec3(0.0f, 0.0f, -10.0f)}.data(),
+                      std::array<f32, 4>{0.0f, 0.0f, 0.0f, 1.0f}.data());
+    EXPECT_EQ(CubeDrawsInAFrame(), 0) << "moved behind the camera";
+    EXPECT_EQ(scene->ObjectAt(0).outOfView, 1);
 }
 
 }  // namespace
