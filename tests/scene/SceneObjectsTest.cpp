@@ -192,6 +192,16 @@ TEST_F(SceneObjectsTest, NodeChangesRefreshVisibilityFromTheVariable)
     EXPECT_EQ(Object("box")->previousVisible, 0) << "the old node's view keeps the old visibility";
 }
 
+TEST_F(SceneObjectsTest, ASubViewHidesEveryObjectUntilTheNextNodeChange)
+{
+    data.Write("level_00/Scene_xx/closeup.xml", StandNodeFile("closeup"));
+    LoadObjects("<object name='box' file='crate.kmd' vis='true'/>");
+    ASSERT_TRUE(scene->OpenSubView("closeup"));
+    EXPECT_EQ(Object("box")->visible, 0);
+    scene->JumpToNode("hall", false);
+    EXPECT_EQ(Object("box")->visible, 1);
+}
+
 TEST_F(SceneObjectsTest, PickFindsVisibleObjectsUnderTheMouse)
 {
     LoadObjects("<object name='near' file='crate.kmd' pos='0,0,10' vis='true'/>"
