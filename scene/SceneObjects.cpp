@@ -202,8 +202,9 @@ void Scene::RenderObjects(const Camera& camera, const bool capture)
         }
         model.Render();
     }
-    // Cover marks and object shadows are stand-ins: scene geometry marks and the shadow projector
-    // are not built into the scene yet, so objects neither hide geometry nor cast shadows.
+    // Cover marks, object shadows and fog are stand-ins: scene geometry marks, the shadow
+    // projector and the atmosphere are not built into the scene yet, so objects neither hide
+    // geometry nor cast shadows, and are drawn without fog.
 }
 
 bool Scene::Pick(SceneObjectRecord** const out)
