@@ -9,6 +9,8 @@
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "scene/IScene.h"
+#include "scene/SceneObject.h"
 #include "scene/ScriptActionNode.h"
 #include "scene/SceneScript.h"
 
@@ -139,6 +141,7 @@ void PanoNode::Unload()
 {
     panorama.Clear();
     hovered = -1;
+    picked = nullptr;
     dragging = false;
     sfx.StopAll();
 }
@@ -150,8 +153,12 @@ void PanoNode::Update()
     if (g_inputDevice != nullptr) {
         g_inputDevice->GetCursorPos(x, y);
     }
-    PickHotspot(x, y);
-    UpdateCursor(HeldItem());
+    if (PickObject()) {
+        hovered = -1;
+    } else {
+        PickHotspot(x, y);
+        UpdateCursor(HeldItem());
+    }
     UpdateDrag(x, y);
     if (frameTimer.Tick()) {
         Advance(frameTimer.Delta());
@@ -235,8 +242,26 @@ bool PanoNode::HitTestHotspots(const Vec3& direction)
     return false;
 }
 
+bool PanoNode::PickObject()
+{
+    picked = nullptr;
+    if (Scene() == nullptr || !Scene()->Pick(&picked) || picked == nullptr) {
+        picked = nullptr;
+        return false;
+    }
+    if (const Item* const held = HeldItem(); held != nullptr) {
+        ShowCarriedImage(HasCombineWithObject(held->name, picked->name) ? &held->cursorHighlight : &held->cursorImage);
+    }
+    return true;
+}
+
 void PanoNode::OnClick()
 {
+    if (picked != nullptr) {
+        const Item* const held = HeldItem();
+        ClickObject(picked->name, held != nullptr ? held->name : nullptr);
+        return;
+    }
     if (hovered < 0) {
         return;
     }

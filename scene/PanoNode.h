@@ -22,6 +22,7 @@ struct NodeAction {
 
 // The viewer at the centre of a cube panorama: dragging with the left button turns the view, a
 // click on a hotspot runs the action of its id.
+struct SceneObjectRecord;
 class PanoNode final : public SceneNode {
 public:
     // Field of view of both cameras, 62 degrees.
@@ -60,7 +61,7 @@ public:
     void SetHotspotCursor(i32 id, i32 cursor) override;
     void DisableHotspots(i32 from, i32 to) override;
     void EnableHotspots(i32 from, i32 to) override;
-    bool IsOverHotspot() const override { return hovered >= 0; }
+    bool IsOverHotspot() const override { return picked == nullptr && hovered >= 0; }
     void GetHoveredHotspotCenter(Vec3* out) const override;
     void ClickHotspot(i32 id) override;
     Camera* GetObjectCamera() override { return &cameras.panorama; }
@@ -68,6 +69,8 @@ public:
 
     // Turns the view by the drag speeds over that many seconds, with the pitch clamped.
     void Advance(f32 seconds);
+    // The scene object under the mouse, with the carried item's image over it; false for none.
+    bool PickObject();
     // The first enabled hotspot, in file order, under the screen pixel; false when none.
     bool PickHotspot(i32 x, i32 y);
     bool HitTestHotspots(const Vec3& direction);
@@ -101,6 +104,8 @@ private:
     char panoramaFile[kNameFieldSize] = {};
     std::vector<PanoHotspot> hotspots;
     i32 hovered = -1;
+    // The scene object under the mouse this frame, picked before the hotspots.
+    SceneObjectRecord* picked = nullptr;
     Panorama panorama;
     ViewCameras cameras;
     std::vector<NodeAction> actions;

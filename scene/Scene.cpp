@@ -51,6 +51,7 @@ Scene::~Scene()
     }
     DiscardNode(std::move(subView));
     script.reset();
+    objects.clear();
     if (g_soundManager != nullptr) {
         g_soundManager->ReleaseSlot(music);
         g_soundManager->ReleaseSlot(ambient);
@@ -176,7 +177,8 @@ void Scene::Frame()
     if (musicPauseMode != 0) {
         UpdateMusicPause();
     }
-    // Objects, effects and snow are not built yet: there is nothing of them to animate or draw.
+    RestartObjectLoops();
+    // Effects and snow are not built yet (stand-in): there is nothing of them to animate or draw.
     if (target == nullptr) {
         if (!sceneFade) {
             if (script != nullptr) {
@@ -198,21 +200,33 @@ void Scene::Frame()
     }
 }
 
-void Scene::Render(SceneNode* const node, const bool /*capture*/)
+void Scene::Render(SceneNode* const node, const bool capture)
 {
     if (node == nullptr) {
         return;
     }
-    if (Camera* const camera = node->GetCamera(); camera != nullptr && g_renderDevice != nullptr) {
-        const Matrix4 view = camera->View();
-        const Matrix4 identity;
+    Camera* const camera = node->GetCamera();
+    const bool placed = camera != nullptr && g_renderDevice != nullptr;
+    if (placed) {
         camera->RefreshFrustum();
-        g_renderDevice->SetTransform(TransformKind::Projection, &camera->Projection());
-        g_renderDevice->SetTransform(TransformKind::World, &identity);
-        g_renderDevice->SetTransform(TransformKind::View, &view);
+        SetViewTransforms(*camera);
     }
     node->Render();
+    if (placed && !objects.empty()) {
+        SetViewTransforms(*camera);
+        RenderObjects(*camera, capture);
+    }
+    // Effects and warps are not built yet (stand-in): nothing more is drawn over the node.
     node->RenderOverlay();
+}
+
+void Scene::SetViewTransforms(const Camera& camera) const
+{
+    const Matrix4 view = camera.View();
+    const Matrix4 identity;
+    g_renderDevice->SetTransform(TransformKind::Projection, &camera.Projection());
+    g_renderDevice->SetTransform(TransformKind::World, &identity);
+    g_renderDevice->SetTransform(TransformKind::View, &view);
 }
 
 void Scene::RenderThumbnail(Bitmap* const out)

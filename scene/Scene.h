@@ -6,6 +6,7 @@
 #include "scene/CommandList.h"
 #include "scene/FunctionTable.h"
 #include "scene/IScene.h"
+#include "scene/SceneObject.h"
 #include "scene/SceneSaveState.h"
 #include "scene/SceneScript.h"
 #include "scene/WalkTiming.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class Bitmap;
+class Camera;
 class IGame;
 class Model;
 class Stream;
@@ -83,6 +85,14 @@ public:
     void PreloadObjectAnimation(const char* object, const char* animation);
     void SetObjectMeshVisible(const char* object, const char* mesh, bool visible);
     Model* GetObjectModel(const char* object) const;
+    // The variable rule: without a condition the given visibility; with one, that visibility only
+    // while the level variable agrees with the condition.
+    bool ObjectVisible(const SceneObjectRecord& record, bool defaultVisible) const;
+    // The first object of that name, ignoring ASCII case; null when none.
+    SceneObjectRecord* FindObject(const char* name);
+    const SceneObjectRecord* FindObject(const char* name) const;
+    i32 ObjectCount() const { return static_cast<i32>(objects.size()); }
+    const SceneObjectRecord& ObjectAt(const i32 index) const { return objects[static_cast<std::size_t>(index)]; }
     bool CallFunction(const char* name);
     void FadeOutSounds();
     void FadeInSounds();
@@ -139,6 +149,17 @@ private:
     void LoadSounds(const TiXmlElement& element);
     void LoadLights(const TiXmlElement& element);
     void LoadShadowColor(const TiXmlElement& element);
+    void LoadSceneObjects(const TiXmlElement& element);
+    void LoadSceneObject(const TiXmlElement& element);
+    // Every object's visibility from its default and its variable; keepPrevious keeps the old
+    // one for the old node of a walk.
+    void RefreshObjectVisibility(bool keepPrevious);
+    void RestoreObjectVisibility();
+    void HideObjects();
+    // Objects whose one-shot animation ended fall back to their idle loop.
+    void RestartObjectLoops();
+    void RenderObjects(const Camera& camera, bool capture);
+    void SetViewTransforms(const Camera& camera) const;
     void FinishLoad();
     void CreateCaptureTexture();
     SoundSlot* OpenSceneSound(const char* file, i32 category, bool streamed) const;
@@ -185,6 +206,8 @@ private:
     std::unique_ptr<SceneScript> script;
     FunctionTable functions;
     CommandList entry;
+    // Destroyed before the nodes.
+    std::vector<SceneObjectRecord> objects;
 
     SceneNode* target = nullptr;
     i32 transitionState = 0;

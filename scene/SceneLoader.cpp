@@ -113,9 +113,11 @@ void Scene::LoadElement(const TiXmlElement& element)
         functions.Load(&element);
     } else if (NameIs(element, "shadow")) {
         LoadShadowColor(element);
+    } else if (NameIs(element, "objects")) {
+        LoadSceneObjects(element);
     }
-    // "objects", "particles", "atmosphere", "commonfx" and "model": scene content is not built
-    // yet, so the scene has no objects, effects, warps, snow, fog or geometry.
+    // "particles", "atmosphere", "commonfx" and "model" are stand-ins: effects, warps, snow, fog
+    // and scene geometry are not built yet, so the scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)

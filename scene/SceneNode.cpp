@@ -215,6 +215,17 @@ bool SceneNode::OnCombineWithObject(const char* item, const char* object)
     return true;
 }
 
+void SceneNode::ClickObject(const char* const object, const char* const heldItem)
+{
+    if (heldItem != nullptr) {
+        OnCombineWithObject(heldItem, object);
+        return;
+    }
+    if (!OnPickObject(object) && script != nullptr) {
+        script->OnObjectClick(object);
+    }
+}
+
 void SceneNode::OnMenuSelect(const char* menu, const i32 index)
 {
     char function[kNameFieldSize];

@@ -81,6 +81,9 @@ public:
     bool OnPickObject(const char* object);
     bool HasCombineWithObject(const char* item, const char* object);
     bool OnCombineWithObject(const char* item, const char* object);
+    // A click on a scene object: with an item in hand their combination; otherwise the object's
+    // "PickObject" function, or the script's object click when the node has none.
+    void ClickObject(const char* object, const char* heldItem);
     // The use test of a hotspot's list for the item in hand.
     bool HasUseTest(const char* item, const CommandList* list) const;
     bool RunUseTest(const char* item, const CommandList* list);

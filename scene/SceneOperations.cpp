@@ -70,7 +70,8 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
         return;
     }
     SettleWalk();
-    // Objects, effects and warps are not built yet: there is no visibility to refresh.
+    // Effects and warps are not built yet (stand-in): only objects have visibility to refresh.
+    RefreshObjectVisibility(false);
     const SceneClockHold hold;
     SceneNode* const old = current;
     current = node;
@@ -117,6 +118,8 @@ bool Scene::OpenSubView(const char* const name)
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
+    // Effects and warps are not built yet (stand-in): only objects are hidden.
+    HideObjects();
     subView = std::move(node);
     constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};
     subView->SetScene(this);
@@ -185,30 +188,6 @@ bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, 
     target = nullptr;
     current = subView.get();
     return true;
-}
-
-bool Scene::Pick(SceneObjectRecord** const out)
-{
-    // The scene has no objects while scene content is not built, so nothing is under the ray
-    // (MakePickRay) from the mouse.
-    if (out != nullptr) {
-        *out = nullptr;
-    }
-    return false;
-}
-
-// The object operations find no object while scene content is not built, so they do nothing.
-void Scene::SetObjectCursor(const char* /*name*/, i32 /*cursor*/) {}
-void Scene::SetObjectLoop(const char* /*object*/, const char* /*animation*/, bool /*blend*/) {}
-void Scene::SetLocator(const char* /*object*/, const Vec3* /*position*/, const f32* /*quaternion*/) {}
-void Scene::SetVisibleByName(const char* /*name*/, bool /*visible*/) {}
-void Scene::PlayObjectAnimation(const char* /*object*/, const char* /*animation*/, bool /*blend*/) {}
-void Scene::PreloadObjectAnimation(const char* /*object*/, const char* /*animation*/) {}
-void Scene::SetObjectMeshVisible(const char* /*object*/, const char* /*mesh*/, bool /*visible*/) {}
-
-Model* Scene::GetObjectModel(const char* /*object*/) const
-{
-    return nullptr;
 }
 
 void Scene::SetLightSet(const i32 index)

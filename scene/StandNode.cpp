@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "scene/IScene.h"
+#include "scene/SceneObject.h"
 #include "scene/SceneScript.h"
 #include "scene/ScriptParser.h"
 
@@ -270,7 +271,10 @@ void StandNode::UpdateCursor(const i32 x, const i32 y)
     picked = nullptr;
     if (Scene() != nullptr && Scene()->Pick(&picked) && picked != nullptr) {
         hovered = nullptr;
-        // The object's cursor was set by the pick; its name is not reachable from here yet.
+        if (const Item* const item = HeldItem(); item != nullptr) {
+            ShowCarriedImage(HasCombineWithObject(item->name, picked->name) ? &item->cursorHighlight
+                                                                              : &item->cursorImage);
+        }
         return;
     }
     picked = nullptr;
@@ -349,7 +353,8 @@ bool StandNode::PickHotspot(const i32 x, const i32 y)
 void StandNode::OnClick()
 {
     if (picked != nullptr) {
-        // Object clicks need the picked object's name, which the scene does not give yet.
+        const Item* const item = HeldItem();
+        ClickObject(picked->name, item != nullptr ? item->name : nullptr);
         return;
     }
     if (hovered == nullptr) {

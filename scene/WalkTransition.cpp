@@ -139,11 +139,13 @@ bool Scene::UpdateWalkTurn()
 
 bool Scene::EnterWalkTarget()
 {
-    // Objects, effects and warps are not built yet: there is no visibility to refresh.
+    // Effects and warps are not built yet (stand-in): only objects have visibility to refresh.
+    RefreshObjectVisibility(true);
     const SceneClockHold hold;
     SceneNode* const next = target;
     if (!next->Enter()) {
         std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
+        RestoreObjectVisibility();
         SetCursorInput(true);
         SetCursorShape(kArrowCursor);
         if (target == next) {

@@ -295,7 +295,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
 TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
 {
     Model model;
-    ASSERT_TRUE(model.Load("level_00\\scene_01\\models\\totem.kmd"));
+    ASSERT_TRUE(model.Load("level_00\\models\\totem.kmd"));
     ASSERT_EQ(model.RecordCount(), 3);
     for (const char* const record : {"Still", "Turn", "Sway"}) {
         ASSERT_TRUE(model.Play(record, true, true)) << record;
@@ -309,6 +309,10 @@ TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
     ASSERT_TRUE(scene.Load("level_00\\scene_01"));
     ASSERT_NE(scene.GetLightSet(), nullptr);
     EXPECT_NE(scene.GetLightSet()->LightAt(1), nullptr);
+    const SceneObjectRecord* const totem = scene.FindObject("totem");
+    ASSERT_NE(totem, nullptr) << "the courtyard holds the totem";
+    EXPECT_EQ(totem->visible, 1);
+    EXPECT_TRUE(totem->model->IsLooping()) << "it sways from the start";
 }
 
 TEST_F(SampleDataTest, KeypadHoldsItsControlsSoundsAndSixDigitCode)
@@ -568,6 +572,24 @@ TEST_F(SamplePlayTest, TheGameStartsAtTheMainMenuWithItsCursorsFontsAndMusic)
     ASSERT_NE(g_fontTable, nullptr);
     EXPECT_GE(g_fontTable->Count(), 8);
     EXPECT_NE(game->MenuMusic(), nullptr);
+}
+
+TEST_F(SamplePlayTest, AClickOnTheCourtyardTotemRunsItsPickFunction)
+{
+    ASSERT_TRUE(game->NewGame());
+    clock.Advance(1.01);
+    game->Frame();
+    SceneNode* const courtyard = game->CurrentScene()->CurrentNode();
+    constexpr f32 kNorthEast[3] = {0.0f, 0.7853982f, 0.0f};
+    courtyard->SetRotation(kNorthEast);
+    input.MoveTo(400, 300);
+    game->Frame();
+    input.SetButton(1, true);
+    game->Frame();
+    input.SetButton(1, false);
+    game->Frame();
+    EXPECT_EQ(game->GetVariable("totem_touched"), 1);
+    EXPECT_FALSE(game->CurrentScene()->GetObjectModel("totem")->IsLooping()) << "it turns once";
 }
 
 TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)

@@ -1,0 +1,539 @@
+#pragma once
+
+// The script that plays the sample adventure through the real program, and the fixture that runs it:
+// see EndToEndGlTest.cpp.
+
+#include "app/Application.h"
+#include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32Module.h"
+#include "compat/win32/Win32Time.h"
+#include "compat/win32/Win32WindowSdl.h"
+#include "game/Game.h"
+#include "game/ItemTable.h"
+#include "game/SaveFile.h"
+#include "graphics/RenderDevice.h"
+#include "gui/GuiControl.h"
+#include "gui/GuiHandler.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiRoot.h"
+#include "gui/GuiScreen.h"
+#include "platform/Bitmap.h"
+#include "platform/FileSystem.h"
+#include "platform/Settings.h"
+#include "scene/PanoHotspot.h"
+#include "scene/PanoNode.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
+#include "scene/StandNode.h"
+#include "screens/ScreenHandler.h"
+#include "tests/app/ProgramInstallation.h"
+#include "tests/app/ScriptClock.h"
+#include "tests/compat/win32/WindowTestEvents.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+constexpr i32 kWidth = 800;
+constexpr i32 kHeight = 600;
+constexpr i32 kStepFrameLimit = 1500;
+constexpr i32 kFadeFrames = 75;
+constexpr i32 kCentreX = kWidth / 2;
+constexpr i32 kCentreY = kHeight / 2;
+// Hotspots are sought above the interface bar.
+constexpr i32 kSceneBottom = 540;
+constexpr const char* kVariables[] = {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on"};
+
+inline ScriptClockState g_clock;
+
+inline LONGLONG ScriptClock()
+{
+    return g_clock.Read();
+}
+
+struct Point {
+    i32 x = 0;
+    i32 y = 0;
+};
+
+// What the game shows of the adventure, for comparing a save with its load.
+struct GameState {
+    std::string scene;
+    std::string node;
+    f32 pitch = 0.0f;
+    f32 yaw = 0.0f;
+    std::array<i32, ItemTable::kSlotCount> slots {};
+    std::map<std::string, i32> variables;
+};
+
+inline std::string TopScreen(const GuiManager* manager)
+{
+    return manager != nullptr && manager->Current() != nullptr ? manager->Current()->Name() : "";
+}
+
+inline Game* TheGame()
+{
+    return static_cast<Game*>(g_game);
+}
+
+inline std::string MenuTop()
+{
+    return TheGame() != nullptr ? TopScreen(TheGame()->MenuScreens()) : "";
+}
+
+inline bool MenuActive()
+{
+    return TheGame() != nullptr && g_guiRoot != nullptr && g_guiRoot->Active() == TheGame()->MenuScreens();
+}
+
+inline bool AdventureShown()
+{
+    return TheGame() != nullptr && g_guiRoot != nullptr && g_guiRoot->Active() == TheGame()->GameScreens()
+        && TopScreen(TheGame()->GameScreens()) == "adventure";
+}
+
+inline SceneNode* CurrentNode()
+{
+    const Scene* const scene = TheGame() != nullptr ? TheGame()->CurrentScene() : nullptr;
+    return scene != nullptr ? scene->CurrentNode() : nullptr;
+}
+
+inline std::string CurrentNodeName()
+{
+    const SceneNode* const node = CurrentNode();
+    return node != nullptr ? node->Name() : "";
+}
+
+inline std::string CurrentSceneKey()
+{
+    const Scene* const scene = TheGame() != nullptr ? TheGame()->CurrentScene() : nullptr;
+    return scene != nullptr ? scene->SceneKey() : "";
+}
+
+// At the node, with no walk or turn under way.
+inline bool StandingAt(const char* scene, const char* node)
+{
+    const Scene* const current = TheGame() != nullptr ? TheGame()->CurrentScene() : nullptr;
+    return current != nullptr && CurrentSceneKey() == scene && CurrentNodeName() == node
+        && current->WalkTarget() == nullptr && !current->IsTurning() && !current->IsFadingOut() && AdventureShown();
+}
+
+inline PanoNode* CurrentPano()
+{
+    return dynamic_cast<PanoNode*>(CurrentNode());
+}
+
+// The screen centre of a control of a shown screen, found by the name its file gives.
+inline std::optional<Point> ControlCentre(const GuiScreen* screen, const char* name)
+{
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    const GuiControl* const control = screen->ControlById(screen->Handler().IdOf(name));
+    if (control == nullptr) {
+        return std::nullopt;
+    }
+    return Point {(control->Left() + control->Right()) / 2, (control->Top() + control->Bottom()) / 2};
+}
+
+inline std::optional<Point> MenuControl(const char* name)
+{
+    return TheGame() != nullptr ? ControlCentre(TheGame()->MenuScreens()->Current(), name) : std::nullopt;
+}
+
+inline std::optional<Point> BarControl(const char* name)
+{
+    return TheGame() != nullptr ? ControlCentre(TheGame()->GameScreens()->Find("adventure"), name) : std::nullopt;
+}
+
+// The screen points of the enabled hotspot of that id, on a grid above the bar.
+inline std::vector<Point> HotspotPixels(const PanoNode& node, const i32 id)
+{
+    std::vector<Point> pixels;
+    for (const PanoHotspot& hotspot : node.Hotspots()) {
+        if (hotspot.id != id || !hotspot.enabled) {
+            continue;
+        }
+        for (i32 y = 5; y < kSceneBottom; y += 10) {
+            for (i32 x = 5; x < kWidth; x += 10) {
+                if (HotspotContains(hotspot, PickDirection(node.Cameras().panorama, x, y))) {
+                    pixels.push_back({x, y});
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+inline std::optional<Point> HotspotCentre(const PanoNode& node, const i32 id)
+{
+    const std::vector<Point> pixels = HotspotPixels(node, id);
+    if (pixels.empty()) {
+        return std::nullopt;
+    }
+    i64 sumX = 0;
+    i64 sumY = 0;
+    for (const Point& pixel : pixels) {
+        sumX += pixel.x;
+        sumY += pixel.y;
+    }
+    const i64 count = static_cast<i64>(pixels.size());
+    return Point {static_cast<i32>(sumX / count), static_cast<i32>(sumY / count)};
+}
+
+inline bool NearCentre(const Point& point)
+{
+    return std::abs(point.x - kCentreX) < 150 && std::abs(point.y - kCentreY) < 150;
+}
+
+inline GameState CaptureGameState()
+{
+    GameState state;
+    state.scene = CurrentSceneKey();
+    state.node = CurrentNodeName();
+    if (const SceneNode* const node = CurrentNode()) {
+        state.pitch = node->GetRotation()[0];
+        state.yaw = node->GetRotation()[1];
+    }
+    for (i32 slot = 0; slot < ItemTable::kSlotCount; ++slot) {
+        state.slots[static_cast<std::size_t>(slot)] = g_itemTable != nullptr ? g_itemTable->SlotItemId(slot) : -1;
+    }
+    for (const char* variable : kVariables) {
+        state.variables[variable] = TheGame() != nullptr ? TheGame()->GetVariable(variable) : -1;
+    }
+    return state;
+}
+
+// The share of pixels brighter than near-black in a rectangle of a top-row-first,
+// blue-green-red frame.
+inline f64 LitShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    if (!frame.HasPixels()) {
+        return 0.0;
+    }
+    f64 lit = 0.0;
+    for (i32 y = top; y < bottom; ++y) {
+        const u8* const row = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch();
+        for (i32 x = left; x < right; ++x) {
+            const u8* const pixel = row + x * 3;
+            lit += (pixel[0] + pixel[1] + pixel[2]) > 30 ? 1.0 : 0.0;
+        }
+    }
+    return lit / static_cast<f64>((right - left) * (bottom - top));
+}
+
+// The red, green and blue of a frame pixel are within the tolerance of the colour given.
+inline bool PixelNear(const Bitmap& frame, const i32 x, const i32 y, const std::array<i32, 3>& rgb, const i32 tolerance)
+{
+    if (!frame.HasPixels()) {
+        return false;
+    }
+    const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch() + x * 3;
+    return std::abs(pixel[2] - rgb[0]) <= tolerance && std::abs(pixel[1] - rgb[1]) <= tolerance
+        && std::abs(pixel[0] - rgb[2]) <= tolerance;
+}
+
+// A menu page: the background's frame at the left edge and the title's ink across the top.
+inline void ExpectMenuPicture(const Bitmap& frame)
+{
+    EXPECT_TRUE(PixelNear(frame, 5, 300, {120, 110, 80}, 16)) << "the menu background is drawn";
+    bool titleInk = false;
+    for (i32 x = 220; x < 580 && !titleInk; ++x) {
+        titleInk = PixelNear(frame, x, 70, {240, 220, 150}, 30);
+    }
+    EXPECT_TRUE(titleInk) << "the title is drawn across the top";
+    EXPECT_GT(LitShare(frame, 0, 0, kWidth, kHeight), 0.9) << "the menu covers the screen";
+}
+
+// The script: steps run one after the other, one call per presented frame while no scheduled
+// input is left to send. A step answers true when it is complete; its picture is taken after
+// its settling frames (fades finishing).
+class Playthrough {
+public:
+    using Tick = std::function<bool()>;
+
+    explicit Playthrough(std::string runName) : run(std::move(runName)) {}
+
+    void Add(std::string name, Tick tick, const i32 settleFrames = 2)
+    {
+        steps.push_back({std::move(name), std::move(tick), std::max(settleFrames, 1)});
+    }
+
+    // Called before each presented frame.
+    void OnFrame()
+    {
+        g_clock.NextFrame();
+        if (!entered) {
+            // The pointer enters the window first, as the desktop reports it.
+            entered = true;
+            SDL_Event enter = window_test::WindowChange(Window(), SDL_WINDOWEVENT_ENTER);
+            SDL_PushEvent(&enter);
+            return;
+        }
+        if (!scheduled.empty()) {
+            for (SDL_Event& event : scheduled.front()) {
+                SDL_PushEvent(&event);
+            }
+            scheduled.pop_front();
+            return;
+        }
+        if (finished) {
+            return;
+        }
+        if (index >= steps.size()) {
+            finished = true;
+            return;
+        }
+        Step& step = steps[index];
+        if (settling > 0) {
+            if (--settling == 0) {
+                Capture(step.name);
+                ++index;
+                stepFrames = 0;
+            }
+            return;
+        }
+        if (++stepFrames > kStepFrameLimit) {
+            ADD_FAILURE() << run << ": step \"" << step.name << "\" did not complete (node " << CurrentNodeName()
+                          << ", menu " << MenuTop() << ")";
+            Capture(step.name + "_timeout");
+            Abort();
+            return;
+        }
+        if (step.tick()) {
+            settling = step.settleFrames;
+        }
+    }
+
+    // Stops the program: the script failed.
+    void Abort()
+    {
+        finished = true;
+        scheduled.clear();
+        SDL_Event quit = window_test::Quit();
+        SDL_PushEvent(&quit);
+    }
+
+    // The step under way; empty once every step is complete.
+    std::string CurrentStepName() const { return index < steps.size() ? steps[index].name : ""; }
+    const Bitmap& Frame() const { return frame; }
+
+    // The frame about to be presented, read back.
+    const Bitmap& ReadFrame()
+    {
+        g_renderDevice->ReadBackBuffer(0, 0, kWidth, kHeight, &frame);
+        return frame;
+    }
+
+    // Input for the coming frames, one batch per frame.
+    void Schedule(std::vector<SDL_Event> batch) { scheduled.push_back(std::move(batch)); }
+    void MoveTo(const Point& point)
+    {
+        const Point at = ToWindow(point);
+        Schedule({window_test::Motion(Window(), at.x, at.y)});
+    }
+    void Press(const Point& point)
+    {
+        const Point at = ToWindow(point);
+        Schedule({window_test::Motion(Window(), at.x, at.y),
+                  window_test::Button(SDL_MOUSEBUTTONDOWN, Window(), SDL_BUTTON_LEFT, at.x, at.y)});
+    }
+    void Release(const Point& point)
+    {
+        const Point at = ToWindow(point);
+        Schedule({window_test::Button(SDL_MOUSEBUTTONUP, Window(), SDL_BUTTON_LEFT, at.x, at.y)});
+    }
+    void Click(const Point& point)
+    {
+        Press(point);
+        Release(point);
+        Schedule({});
+    }
+
+    // Clicks the point once, then waits for the condition.
+    Tick ClickThen(std::function<std::optional<Point>()> where, std::function<bool()> done)
+    {
+        return [this, where = std::move(where), done = std::move(done), clicked = false]() mutable {
+            if (!clicked) {
+                const std::optional<Point> point = where();
+                if (!point) {
+                    return false;
+                }
+                Click(*point);
+                clicked = true;
+                return false;
+            }
+            return done();
+        };
+    }
+
+    // Drags the view until the hotspot's middle is near the screen's middle: a turn to the right
+    // while it is out of sight, then towards it.
+    Tick AimAt(const i32 hotspotId)
+    {
+        return [this, hotspotId, dragging = false]() mutable {
+            const PanoNode* const node = CurrentPano();
+            if (node == nullptr) {
+                return false;
+            }
+            const std::optional<Point> centre = HotspotCentre(*node, hotspotId);
+            const Point grip {kCentreX, kCentreY};
+            if (centre && NearCentre(*centre)) {
+                if (dragging) {
+                    dragging = false;
+                    Release(grip);
+                    Schedule({});
+                    return false;
+                }
+                return true;
+            }
+            if (!dragging) {
+                Press(grip);
+                dragging = true;
+            }
+            Point pull {grip.x + 200, grip.y};
+            if (centre) {
+                pull.x = grip.x + std::clamp((centre->x - kCentreX) / 2, -200, 200);
+                pull.y = grip.y + std::clamp((centre->y - kCentreY) / 2, -150, 150);
+            }
+            MoveTo(pull);
+            return false;
+        };
+    }
+
+    // Aims at the hotspot, then clicks its middle.
+    void AimAndClick(const std::string& name, const i32 hotspotId, std::function<bool()> done, const i32 settle = 2)
+    {
+        Add(name + "_aim", AimAt(hotspotId));
+        Add(name,
+            ClickThen(
+                [hotspotId]() -> std::optional<Point> {
+                    const PanoNode* const node = CurrentPano();
+                    return node != nullptr ? HotspotCentre(*node, hotspotId) : std::nullopt;
+                },
+                std::move(done)),
+            settle);
+    }
+
+    static SDL_Window* Window() { return SDL_GL_GetCurrentWindow(); }
+
+    // The window position of a point of the 800 x 600 picture, which the window may letterbox.
+    static Point ToWindow(const Point& point)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(Window(), &width, &height);
+        const Win32Letterbox box = Win32ComputeLetterbox(width, height);
+        const auto scale = [](const i32 value, const int size, const int logical) {
+            return (value * size + logical - 1) / logical;
+        };
+        return {box.x + scale(point.x, box.width, kWidth), box.y + scale(point.y, box.height, kHeight)};
+    }
+
+private:
+    struct Step {
+        std::string name;
+        Tick tick;
+        i32 settleFrames = 1;
+    };
+
+    void Capture(const std::string& name)
+    {
+        ReadFrame();
+        char file[128];
+        std::snprintf(file, sizeof file, "%s_%02zu_%s.bmp", run.c_str(), ++captured, name.c_str());
+        if (frame.HasPixels()) {
+            WriteBmp(ArtifactPath("e2e", file), frame.Width(), frame.Height(), frame.Pixels(), frame.Pitch(), 3);
+        }
+    }
+
+    std::string run;
+    std::vector<Step> steps;
+    std::size_t index = 0;
+    i32 stepFrames = 0;
+    i32 settling = 0;
+    bool finished = false;
+    bool entered = false;
+    std::size_t captured = 0;
+    std::deque<std::vector<SDL_Event>> scheduled;
+    Bitmap frame;
+};
+
+class EndToEndGlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        installation.emplace(folder.Path(), user.Path(), &ScriptClock);
+        ASSERT_TRUE(installation->Ready()) << "build the sample_data target";
+    }
+
+    void TearDown() override { installation.reset(); }
+
+    // One start of the program with the script driving it; its exit status.
+    static i32 RunProgram(Playthrough& script)
+    {
+        D3D8Overrides() = {};
+        D3D8Overrides().beforePresent = [&script]() { script.OnFrame(); };
+        Application application;
+        const i32 status = application.Run();
+        D3D8Overrides() = {};
+        return status;
+    }
+
+    // The logo, skipped with a click, then the main menu.
+    static void AddStartUp(Playthrough& script)
+    {
+        script.Add("logo", script.ClickThen([] { return Point {kCentreX, kCentreY}; },
+                                            [] { return MenuActive() && MenuTop() == "main_menu"; }),
+                   kFadeFrames);
+        script.Add("main_menu_check", [&script] {
+            ExpectMenuPicture(script.ReadFrame());
+            return true;
+        });
+    }
+
+    // New game (confirming that the current game is dropped, when one exists).
+    static void AddNewGame(Playthrough& script)
+    {
+        script.Add("new_game", script.ClickThen([] { return MenuControl("new_game"); }, [&script] {
+            if (MenuActive() && MenuTop() == "msg_okcancel") {
+                if (const std::optional<Point> ok = MenuControl("ok")) {
+                    script.Click(*ok);
+                }
+                return false;
+            }
+            return StandingAt("scene_01", "n1");
+        }),
+                   kFadeFrames);
+    }
+
+    static void ExpectAdventurePicture(const Bitmap& frame)
+    {
+        EXPECT_GT(LitShare(frame, 300, 100, 500, 400), 0.9) << "the panorama fills the view";
+        EXPECT_GT(LitShare(frame, 10, 546, 50, 586), 0.5) << "the bar's menu button is drawn";
+    }
+
+    TempFolder folder;
+    TempFolder user;
+    std::optional<ProgramInstallation> installation;
+};
+}  // namespace e2e
