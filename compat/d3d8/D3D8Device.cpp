@@ -419,6 +419,7 @@ void D3D8Device::SetRenderTarget(const D3D8RenderTarget& renderTarget)
 {
     target = renderTarget;
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    pipeline.SetTargetBuffers(target.depth, target.stencil);
     // Either way Direct3D's top edge is the one GL gives a pixel centre lying on it: the window's
     // rows run bottom-up, those of framebuffer objects and textures top-down.
     gl.ClipControl(target.window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);

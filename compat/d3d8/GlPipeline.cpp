@@ -231,6 +231,14 @@ void GlPipeline::Reset(const bool depthBuffer)
     ApplySampler();
 }
 
+void GlPipeline::SetTargetBuffers(const bool depth, const bool stencil)
+{
+    targetDepth = depth;
+    targetStencil = stencil;
+    Apply(D3DRS_ZENABLE);
+    Apply(D3DRS_STENCILENABLE);
+}
+
 HRESULT GlPipeline::SetRenderState(const D3DRENDERSTATETYPE state, const DWORD value)
 {
     if (state >= D3DRS_STATECOUNT) {
@@ -255,7 +263,7 @@ void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
     const DWORD value = states[state];
     switch (state) {
     case D3DRS_ZENABLE:
-        Enable(GL_DEPTH_TEST, value != FALSE);
+        Enable(GL_DEPTH_TEST, value != FALSE && targetDepth);
         break;
     case D3DRS_ZWRITEENABLE:
         glDepthMask(value != FALSE ? GL_TRUE : GL_FALSE);
@@ -264,7 +272,7 @@ void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
         glDepthFunc(CompareFunction(value));
         break;
     case D3DRS_STENCILENABLE:
-        Enable(GL_STENCIL_TEST, value != FALSE);
+        Enable(GL_STENCIL_TEST, value != FALSE && targetStencil);
         break;
     case D3DRS_STENCILFUNC:
     case D3DRS_STENCILREF:

@@ -21,6 +21,10 @@ public:
     // Direct3D's initial values, applied to GL. The depth test starts on with a depth buffer.
     void Reset(bool depthBuffer);
 
+    // Whether the target Direct3D draws into has a depth and a stencil buffer. The window's own
+    // framebuffer always holds both; without them Direct3D tests neither, so GL must not either.
+    void SetTargetBuffers(bool depth, bool stencil);
+
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value);
@@ -69,4 +73,6 @@ private:
     float pixelShiftY = 0.0f;
     bool modelViewDirty = true;
     bool fogDistance = false;
+    bool targetDepth = true;
+    bool targetStencil = true;
 };
