@@ -42,8 +42,8 @@ constexpr const char* kFontsFile = "System\\fonts\\fonts.xml";
 constexpr const char* kMenuScreensFile = "System\\screens\\main.xml";
 constexpr const char* kGameScreensFile = "System\\screens\\game.xml";
 
-// Stand-in for the screen handler factory until the game's screens are built: it makes no
-// handler, so the screens files give no screens.
+// The factory used when the game is given none (the game run without its screens library): it
+// makes no handler, so the screens files give no screens.
 class NoScreenHandlers final : public IGuiHandlerFactory {
 public:
     bool Create(const char* /*screenName*/, IGuiHandler*& out) override
