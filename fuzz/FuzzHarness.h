@@ -11,9 +11,12 @@
 // folder of its own), made once per process and reused for every input.
 class FuzzHarness final : public EngineHarness {
 public:
+    // Called at the start of every input: the device forgets what earlier inputs drew and
+    // uploaded, so a long run does not keep every picture it ever decoded.
     static FuzzHarness& Get()
     {
         static FuzzHarness harness;
+        harness.device.ClearRecords();
         return harness;
     }
 

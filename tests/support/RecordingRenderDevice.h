@@ -76,6 +76,13 @@ public:
     const std::vector<LightCall>& LightCalls() const { return lightCalls; }
     void ClearLightCalls() { lightCalls.clear(); }
     const std::vector<std::shared_ptr<TextureRecord>>& Textures() const { return textures; }
+    // Forgets every draw, light call and texture record; live textures keep their own records.
+    void ClearRecords()
+    {
+        draws.clear();
+        lightCalls.clear();
+        textures.clear();
+    }
     u32 State(RenderState state) const { return states[static_cast<u32>(state)]; }
     u32 TextureFilterMode() const { return textureFilter; }
     u32 TextureAddressMode() const { return textureAddress; }
