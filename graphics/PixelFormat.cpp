@@ -24,6 +24,59 @@ u8* TargetRow(const TexelRect& target, const i32 y)
     return target.bits + static_cast<std::ptrdiff_t>(y) * target.pitch;
 }
 
+bool IsByteChannel(const ChannelShift& channel, const i32 byte)
+{
+    return channel.rightShift == 0 && channel.leftShift == 8 * byte && channel.mask == 0xFFu << (8 * byte);
+}
+
+// Formats whose texels hold blue, green and red as their first three bytes, as the bitmaps do,
+// and alpha, if any, as a fourth byte.
+bool KeepsBitmapBytes(const PixelFormat& format)
+{
+    const bool alphaFits = format.bytesPerPixel == 3 ? format.alpha.mask == 0
+                                                     : format.alpha.mask == 0 || IsByteChannel(format.alpha, 3);
+    return (format.bytesPerPixel == 3 || format.bytesPerPixel == 4) && IsByteChannel(format.blue, 0)
+        && IsByteChannel(format.green, 1) && IsByteChannel(format.red, 2) && alphaFits;
+}
+
+// Fixed strides, so that the compiler can unroll and vectorise the copy of each row.
+template <i32 SourceBytes, i32 TexelBytes>
+void CopyBitmapBytes(const Bitmap& source, const PixelFormat& format, const TexelRect& target, const i32 width,
+    const i32 height)
+{
+    const bool keepsAlpha = format.alpha.mask != 0;
+    for (i32 y = 0; y < height; ++y) {
+        const u8* const pixels = SourceRow(source, y);
+        u8* const texels = TargetRow(target, y);
+        for (i32 x = 0; x < width; ++x) {
+            const u8* const pixel = pixels + static_cast<std::ptrdiff_t>(x) * SourceBytes;
+            u8* const texel = texels + static_cast<std::ptrdiff_t>(x) * TexelBytes;
+            texel[0] = pixel[0];
+            texel[1] = pixel[1];
+            texel[2] = pixel[2];
+            if constexpr (TexelBytes == 4) {
+                const u8 alpha = SourceBytes == 4 ? pixel[SourceBytes - 1] : u8 {255};
+                texel[3] = keepsAlpha ? alpha : u8 {0};
+            }
+        }
+    }
+}
+
+void CopyBitmapBytes(const Bitmap& source, const PixelFormat& format, const TexelRect& target, const i32 width,
+    const i32 height)
+{
+    const bool fourByteSource = source.Bpp() == 32;
+    if (format.bytesPerPixel == 3 && fourByteSource) {
+        CopyBitmapBytes<4, 3>(source, format, target, width, height);
+    } else if (format.bytesPerPixel == 3) {
+        CopyBitmapBytes<3, 3>(source, format, target, width, height);
+    } else if (fourByteSource) {
+        CopyBitmapBytes<4, 4>(source, format, target, width, height);
+    } else {
+        CopyBitmapBytes<3, 4>(source, format, target, width, height);
+    }
+}
+
 } // namespace
 
 ChannelShift ChannelShift::FromMask(const u32 mask)
@@ -80,6 +133,10 @@ void ConvertPixels(const Bitmap& source, const PixelFormat& format, const TexelR
     const bool hasAlpha = sourceBytes == 4;
     const i32 width = std::min(target.width, source.Width());
     const i32 height = std::min(target.height, source.Height());
+    if (KeepsBitmapBytes(format)) {
+        CopyBitmapBytes(source, format, target, width, height);
+        return;
+    }
     for (i32 y = 0; y < height; ++y) {
         const u8* pixel = SourceRow(source, y);
         u8* texel = TargetRow(target, y);

@@ -118,6 +118,47 @@ TEST(PixelFormat, ThirtyTwoBitSourcesKeepAlphaAndThreeByteTexelsStayInTheirBytes
     EXPECT_EQ(packed.At(2, 0), 0xEEEEEEu);
 }
 
+// Every format from both source depths, through rows of odd widths and padded pitches, gives
+// each texel its packed pixel and leaves the padding alone.
+TEST(PixelFormat, EveryFormatGivesEachTexelItsPackedPixel)
+{
+    const TexelFormat formats[] = {TexelFormat::R8G8B8, TexelFormat::A8R8G8B8, TexelFormat::X8R8G8B8,
+        TexelFormat::R5G6B5, TexelFormat::X1R5G5B5, TexelFormat::A1R5G5B5, TexelFormat::A4R4G4B4,
+        TexelFormat::X4R4G4B4};
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 5;
+    for (const int depth : {24, 32}) {
+        Bitmap bitmap(kWidth, kHeight, depth);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                SetPixel(bitmap, x, y, static_cast<u8>(x * 7 + y), static_cast<u8>(x * 13 + 5 * y),
+                    static_cast<u8>(255 - x * 3), static_cast<u8>(x * 11 + y * 17));
+            }
+        }
+        for (const TexelFormat texelFormat : formats) {
+            const PixelFormat format = PixelFormatOf(texelFormat);
+            Texels texels(kWidth + 3, kHeight, format.bytesPerPixel);
+            TexelRect inside = texels.rect;
+            inside.width = kWidth;
+            ConvertPixels(bitmap, format, inside);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const u8* const pixel = bitmap.Pixels() + y * bitmap.Pitch() + x * (depth / 8);
+                    const u32 expected = format.Pack(pixel[2], pixel[1], pixel[0], depth == 32 ? pixel[3] : 255);
+                    const u32 fullMask = format.bytesPerPixel == 4 ? 0xFFFFFFFFu : (1u << (8 * format.bytesPerPixel)) - 1;
+                    ASSERT_EQ(texels.At(x, y), expected & fullMask)
+                        << "format " << static_cast<int>(texelFormat) << ", depth " << depth << " at " << x << "," << y;
+                }
+                for (int x = kWidth; x < kWidth + 3; ++x) {
+                    const u32 untouched = format.bytesPerPixel == 4 ? 0xEEEEEEEEu
+                                                                    : 0xEEEEEEEEu >> (8 * (4 - format.bytesPerPixel));
+                    EXPECT_EQ(texels.At(x, y), untouched) << static_cast<int>(texelFormat) << ", depth " << depth;
+                }
+            }
+        }
+    }
+}
+
 TEST(PixelFormat, ABitmapSmallerThanTheTextureFillsOnlyWhatItCovers)
 {
     Bitmap bitmap(2, 1, 24);
