@@ -1,37 +1,12 @@
 // A screens list; the screen files it may name exist.
 #include "fuzz/FuzzHarness.h"
-#include "gui/GuiHandler.h"
-#include "gui/GuiManager.h"
-
-namespace {
-
-class PlainHandler final : public IGuiHandler {};
-
-// Every screen gets a handler that keeps the controls its file gives.
-class PlainScreens final : public IGuiHandlerFactory {
-public:
-    bool Create(const char* /*screenName*/, IGuiHandler*& out) override
-    {
-        out = new PlainHandler();
-        return true;
-    }
-};
-
-void LoadScreens()
-{
-    PlainScreens factory;
-    GuiManager* const manager = new GuiManager(nullptr);
-    manager->Load("System\\screens\\fuzz.xml", factory);
-    manager->Release();
-}
-
-}  // namespace
+#include "fuzz/LoadScreens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* const data, const std::size_t size)
 {
     const FuzzHarness& harness = FuzzHarness::Get();
     harness.WriteData("System/screens/s.xml", "<screen><static/></screen>");
     harness.WriteData("System/screens/fuzz.xml", data, size);
-    LoadScreens();
+    fuzz::LoadScreens();
     return 0;
 }
