@@ -178,7 +178,8 @@ void Scene::Frame()
         UpdateMusicPause();
     }
     RestartObjectLoops();
-    // Effects and snow are not built yet (stand-in): there is nothing of them to animate or draw.
+    AnimateEffects();
+    // Snow is not built yet (stand-in): there is nothing of it to animate or draw.
     if (target == nullptr) {
         if (!sceneFade) {
             if (script != nullptr) {
@@ -210,13 +211,17 @@ void Scene::Render(SceneNode* const node, const bool capture)
     if (placed) {
         camera->RefreshFrustum();
         SetViewTransforms(*camera);
+        PrepareEffects(*node, *camera, capture);
     }
     node->Render();
     if (placed && !objects.empty()) {
         SetViewTransforms(*camera);
         RenderObjects(*camera, capture);
     }
-    // Effects and warps are not built yet (stand-in): nothing more is drawn over the node.
+    if (placed && !effects.empty()) {
+        DrawEffects(*camera, capture);
+    }
+    // Warps are not built yet (stand-in): nothing more is drawn over the node.
     node->RenderOverlay();
 }
 

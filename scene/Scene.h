@@ -4,6 +4,7 @@
 #include "graphics/Matrix4.h"
 #include "platform/Types.h"
 #include "scene/CommandList.h"
+#include "scene/SceneEffect.h"
 #include "scene/FunctionTable.h"
 #include "scene/IScene.h"
 #include "scene/SceneObject.h"
@@ -93,6 +94,10 @@ public:
     const SceneObjectRecord* FindObject(const char* name) const;
     i32 ObjectCount() const { return static_cast<i32>(objects.size()); }
     const SceneObjectRecord& ObjectAt(const i32 index) const { return objects[static_cast<std::size_t>(index)]; }
+    // The first effect of that name, ignoring ASCII case; null when none.
+    SceneEffectEntry* FindEffect(const char* name);
+    i32 EffectCount() const { return static_cast<i32>(effects.size()); }
+    const SceneEffectEntry& EffectAt(const i32 index) const { return effects[static_cast<std::size_t>(index)]; }
     bool CallFunction(const char* name);
     void FadeOutSounds();
     void FadeInSounds();
@@ -159,6 +164,12 @@ private:
     // Objects whose one-shot animation ended fall back to their idle loop.
     void RestartObjectLoops();
     void RenderObjects(const Camera& camera, bool capture);
+    void LoadSceneEffects(const TiXmlElement& element);
+    static void LoadEffectCommon(const TiXmlElement& element, SceneEffectEntry& entry);
+    void AnimateEffects();
+    // Culls the visible effects and runs their passes before the node is drawn.
+    void PrepareEffects(SceneNode& node, Camera& camera, bool capture);
+    void DrawEffects(Camera& camera, bool capture);
     void SetViewTransforms(const Camera& camera) const;
     void FinishLoad();
     void CreateCaptureTexture();
@@ -208,6 +219,8 @@ private:
     CommandList entry;
     // Destroyed before the nodes.
     std::vector<SceneObjectRecord> objects;
+    // Destroyed before the objects, whose models mirrors draw.
+    std::vector<SceneEffectEntry> effects;
 
     SceneNode* target = nullptr;
     i32 transitionState = 0;

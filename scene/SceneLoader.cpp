@@ -115,9 +115,11 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadShadowColor(element);
     } else if (NameIs(element, "objects")) {
         LoadSceneObjects(element);
+    } else if (NameIs(element, "particles")) {
+        LoadSceneEffects(element);
     }
-    // "particles", "atmosphere", "commonfx" and "model" are stand-ins: effects, warps, snow, fog
-    // and scene geometry are not built yet, so the scene has none of them.
+    // "atmosphere", "commonfx" and "model" are stand-ins: warps, snow, fog and scene geometry
+    // are not built yet, so the scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)

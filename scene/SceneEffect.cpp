@@ -1,0 +1,8 @@
+#include "scene/SceneEffect.h"
+
+bool SceneEffect::PanoramaPass(Camera* const, Panorama* const)
+{
+    return false;
+}
+
+void SceneEffect::PrepareRender(Camera* const) {}
