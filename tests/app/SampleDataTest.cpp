@@ -354,8 +354,9 @@ TEST_F(SampleDataTest, ScreensFilesOpenEveryScreen)
         std::vector<std::string> screens;
     };
     const ScreensFile files[] = {
-        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel"}},
-        {"System\\screens\\game.xml", {"adventure"}},
+        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel",
+                                      "options", "encyclopedia"}},
+        {"System\\screens\\game.xml", {"adventure", "map", "encyclopedia"}},
     };
     AnyScreen factory;
     FakeInputDevice input;
