@@ -122,12 +122,20 @@ TEST_F(OwnScreensGlTest, TheOptionsScreenShowsTheVolumesAndChoicesAndSurvivesADi
     EXPECT_TRUE(Near(screen.At(500, 128), {22, 22, 35}, 20)) << "noise empty past a quarter";
     EXPECT_TRUE(RegionHas(390, 358, 570, 384, {255, 240, 160})) << "the aliasing label is written";
 
+    // The smallest multisample count the framebuffer offers, if any.
+    const u32 mask = device->GetMultiSampleMask();
+    i32 smallest = 0;
+    for (i32 count = OptionsHandler::kMaxSamples; count >= 2; --count) {
+        smallest = (mask & (1u << (count - 1))) != 0 ? count : smallest;
+    }
     GuiScreen* const options = manager->Find("options");
+    options->Handler().OnEvent(OptionsHandler::kAliasingUp, 0);
     options->Handler().OnEvent(OptionsHandler::kColorDown, 0);
     options->Handler().OnEvent(OptionsHandler::kTurnSpeedUp, 0);
     options->Handler().OnEvent(OptionsHandler::kApply, 0);
     EXPECT_EQ(settings.transSpeed, OptionsHandler::kTurnFast);
     EXPECT_EQ(settings.display.bitsPerPixel, 0) << "a window keeps the desktop's format";
+    EXPECT_EQ(settings.display.multiSampleType, smallest) << "mask " << mask;
     manager->Open("options");
     ASSERT_NO_FATAL_FAILURE(Draw("options_after_display_change.bmp"));
     screen = render_test::PictureOf(frame);
