@@ -59,4 +59,13 @@ add_custom_command(
   DEPENDS ${SAMPLE_SOURCE}/languages.xml
   VERBATIM)
 
+# The encyclopedia's pages beside the executable, opened in the user's browser.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/Encyclopedia/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/Encyclopedia
+  COMMAND ${CMAKE_COMMAND} -E copy ${SAMPLE_SOURCE}/Encyclopedia/index.html ${CMAKE_BINARY_DIR}/Encyclopedia/index.html
+  DEPENDS ${SAMPLE_SOURCE}/Encyclopedia/index.html
+  VERBATIM)
+list(APPEND sample_outputs ${CMAKE_BINARY_DIR}/Encyclopedia/index.html)
+
 add_custom_target(sample_data ALL DEPENDS ${sample_outputs})

@@ -2,10 +2,13 @@
 
 #include "platform/Text.h"
 #include "screens/AdventureHandler.h"
+#include "screens/EncyclopediaHandler.h"
 #include "screens/GameMenuHandler.h"
 #include "screens/LoadHandler.h"
 #include "screens/MainMenuHandler.h"
+#include "screens/MapHandler.h"
 #include "screens/MessageHandler.h"
+#include "screens/OptionsHandler.h"
 #include "screens/SaveHandler.h"
 
 #include <new>
@@ -33,6 +36,9 @@ constexpr ScreenEntry kScreens[] = {
     {"msg_ok", &Make<MessageHandler>},
     {"msg_okcancel", &Make<MessageHandler>},
     {"adventure", &Make<AdventureHandler>},
+    {"options", &Make<OptionsHandler>},
+    {"map", &Make<MapHandler>},
+    {"encyclopedia", &Make<EncyclopediaHandler>},
 };
 
 }  // namespace

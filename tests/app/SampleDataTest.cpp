@@ -354,8 +354,9 @@ TEST_F(SampleDataTest, ScreensFilesOpenEveryScreen)
         std::vector<std::string> screens;
     };
     const ScreensFile files[] = {
-        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel"}},
-        {"System\\screens\\game.xml", {"adventure"}},
+        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel",
+                                      "options", "encyclopedia"}},
+        {"System\\screens\\game.xml", {"adventure", "map", "encyclopedia"}},
     };
     AnyScreen factory;
     FakeInputDevice input;
@@ -565,8 +566,8 @@ protected:
 TEST_F(SamplePlayTest, TheGameStartsAtTheMainMenuWithItsCursorsFontsAndMusic)
 {
     EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
-    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 6);
-    EXPECT_EQ(game->GameScreens()->ScreenCount(), 1);
+    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 8) << "the menus, the boxes, the options and the encyclopedia";
+    EXPECT_EQ(game->GameScreens()->ScreenCount(), 3) << "the bar, the map and the encyclopedia";
     ASSERT_NE(g_cursorManager, nullptr);
     EXPECT_EQ(g_cursorManager->ShapeCount(), 18);
     ASSERT_NE(g_fontTable, nullptr);
