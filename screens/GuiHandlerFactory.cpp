@@ -2,10 +2,14 @@
 
 #include "platform/Text.h"
 #include "screens/AdventureHandler.h"
+#include "screens/ExtraHandler.h"
 #include "screens/GameMenuHandler.h"
+#include "screens/IntroHandler.h"
 #include "screens/LoadHandler.h"
+#include "screens/LocalDocHandler.h"
 #include "screens/MainMenuHandler.h"
 #include "screens/MessageHandler.h"
+#include "screens/NotebookHandler.h"
 #include "screens/SaveHandler.h"
 
 #include <new>
@@ -33,6 +37,10 @@ constexpr ScreenEntry kScreens[] = {
     {"msg_ok", &Make<MessageHandler>},
     {"msg_okcancel", &Make<MessageHandler>},
     {"adventure", &Make<AdventureHandler>},
+    {"local_doc", &Make<LocalDocHandler>},
+    {"notebook", &Make<NotebookHandler>},
+    {"extra", &Make<ExtraHandler>},
+    {"intro", &Make<IntroHandler>},
 };
 
 }  // namespace
