@@ -107,8 +107,3 @@ void ExtraHandler::OnHide()
     }
     sounds.ReleaseAll();
 }
-
-i32 ExtraHandler::OnMessage(i32, intptr_t, intptr_t)
-{
-    return 0;
-}

@@ -25,7 +25,6 @@ public:
     void OnEvent(i32 controlId, i32 code) override;
     void OnDraw() override;
     void OnHide() override;
-    i32 OnMessage(i32 msg, intptr_t a, intptr_t b) override;
 
     // The movie ended: the menu again.
     void Notify(void* arg) override;
