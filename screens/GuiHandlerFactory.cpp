@@ -3,11 +3,15 @@
 #include "platform/Text.h"
 #include "screens/AdventureHandler.h"
 #include "screens/EncyclopediaHandler.h"
+#include "screens/ExtraHandler.h"
 #include "screens/GameMenuHandler.h"
+#include "screens/IntroHandler.h"
 #include "screens/LoadHandler.h"
+#include "screens/LocalDocHandler.h"
 #include "screens/MainMenuHandler.h"
 #include "screens/MapHandler.h"
 #include "screens/MessageHandler.h"
+#include "screens/NotebookHandler.h"
 #include "screens/OptionsHandler.h"
 #include "screens/SaveHandler.h"
 
@@ -39,6 +43,10 @@ constexpr ScreenEntry kScreens[] = {
     {"options", &Make<OptionsHandler>},
     {"map", &Make<MapHandler>},
     {"encyclopedia", &Make<EncyclopediaHandler>},
+    {"local_doc", &Make<LocalDocHandler>},
+    {"notebook", &Make<NotebookHandler>},
+    {"extra", &Make<ExtraHandler>},
+    {"intro", &Make<IntroHandler>},
 };
 
 }  // namespace
