@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+#include <memory>
+
 class TiXmlElement;
 
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
@@ -17,6 +19,10 @@ public:
     void Parse(const TiXmlElement* root);
     void Clear();
 
+    // The first element of that name under the root, for the level logic that reads its own
+    // entries; null when the file has none.
+    const TiXmlElement* Element(const char* name) const;
+
     // The door keypad's code as its digits ("0" to "9" only); empty when the level gives none.
     const char* KeypadCode() const { return keypadCode; }
 
@@ -24,6 +30,7 @@ private:
     void LoadKeypad(const TiXmlElement& element);
 
     char keypadCode[kNameFieldSize] = {};
+    std::shared_ptr<const TiXmlElement> root;  // a copy of the file's root element
 };
 
 extern LevelContent g_levelContent;
