@@ -378,3 +378,68 @@ TEST_F(RingScriptTest, WithoutAnAnswerNoSequenceSolves)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace script_test;
+
+class LevelContentEntryTest : public ScriptTest {};
+
+TEST_F(LevelContentEntryTest, ScriptEntriesReadOnlyWhatTheyNeed)
+{
+    struct Case {
+        const char* content;
+        bool tv;
+        bool ring;
+        bool ringAnswer;
+    };
+    const std::string overlong(kNameFieldSize, 'n');
+    const std::string overlongTv = "<content><tv nodes=\"" + overlong + ",b\"/></content>";
+    const Case cases[] = {
+        {"<content/>", false, false, false},
+        {R"(<content><tv nodes="a,b"/><ring node="r" answer="1,2,3,4,5,6,7,8,9,10,11,12"/></content>)", true, true, true},
+        {R"(<content><tv nodes="a"/><ring node="" answer="1,2,3,4,5,6,7,8,9,10,11,12"/></content>)", false, false, false},
+        {R"(<content><tv nodes="a,b,c"/><ring node="r" answer="1,2,3,4,5,6,7,8,9,10,11,12,13"/></content>)", false, true, false},
+        {R"(<content><tv nodes=",b"/><ring node="r" answer="1,2,3,4,5,6,7,8,9,10,11,x"/></content>)", false, true, false},
+        {R"(<content><tv scene="" nodes="a,b"/><ring scene="" node="r"/></content>)", false, false, false},
+        {overlongTv.c_str(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        UseContent(c.content);
+        TvContent tv;
+        RingContent ring;
+        EXPECT_EQ(ReadTvContent(tv, false), c.tv) << c.content;
+        EXPECT_EQ(ReadRingContent(ring, false), c.ring) << c.content;
+        EXPECT_EQ(ring.hasAnswer, c.ringAnswer) << c.content;
+        if (c.tv) {
+            EXPECT_STREQ(tv.nodes[1].node, "b");
+            EXPECT_STREQ(tv.nodes[1].scene, "scene_13") << "the scene of the original layout";
+        } else {
+            EXPECT_STREQ(tv.nodes[0].node, "") << c.content;
+        }
+    }
+}
+
+TEST_F(LevelContentEntryTest, IntegerListsAreStrict)
+{
+    i32 values[3] = {};
+    EXPECT_EQ(ParseIntegerList("1,-2,30", values, 3), 3);
+    EXPECT_EQ(values[1], -2);
+    for (const char* const text : {"", "1,", ",1", "1,,2", "1 ,2", "1,2,3,4", "99999999999", "+1", "1;2"}) {
+        EXPECT_EQ(ParseIntegerList(text, values, 3), -1) << text;
+    }
+    EXPECT_EQ(ParseIntegerList(nullptr, values, 3), -1);
+}
+
+TEST_F(LevelContentEntryTest, TheLevelContentKeepsEveryEntryUntilCleared)
+{
+    UseContent(R"(<content><keypad code="123456"/><star slots="1"/></content>)");
+    ASSERT_NE(g_levelContent.Element("star"), nullptr);
+    EXPECT_STREQ(g_levelContent.Element("star")->Attribute("slots"), "1");
+    EXPECT_EQ(g_levelContent.Element("ring"), nullptr);
+    EXPECT_EQ(g_levelContent.Element(nullptr), nullptr);
+    g_levelContent.Clear();
+    EXPECT_EQ(g_levelContent.Element("star"), nullptr);
+}
+
+}  // namespace
