@@ -3,6 +3,8 @@
 #include "game/MapTable.h"
 #include "platform/Types.h"
 
+#include <memory>
+
 class TiXmlElement;
 
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
@@ -18,6 +20,10 @@ public:
     void Parse(const TiXmlElement* root);
     void Clear();
 
+    // The first element of that name under the root, for the level logic that reads its own
+    // entries; null when the file has none.
+    const TiXmlElement* Element(const char* name) const;
+
     // The door keypad's code as its digits ("0" to "9" only); empty when the level gives none.
     const char* KeypadCode() const { return keypadCode; }
     // The town map's places; empty when the level gives none.
@@ -28,6 +34,7 @@ private:
 
     char keypadCode[kNameFieldSize] = {};
     MapTable map;
+    std::shared_ptr<const TiXmlElement> root;  // a copy of the file's root element
 };
 
 extern LevelContent g_levelContent;
