@@ -11,12 +11,6 @@ void SeedParticleRandom()
     CrtSrand(timeGetTime());
 }
 
-ParticleEmitter::ParticleEmitter()
-{
-    particles.reserve(kMaxParticles);
-    quads.reserve(kMaxParticles * kVerticesPerQuad);
-}
-
 ParticleEmitter::~ParticleEmitter()
 {
     SetTexture(nullptr);
@@ -44,6 +38,12 @@ void ParticleEmitter::PlaceAt(const Vec3& origin)
 
 void ParticleEmitter::Emit(const Particle& particle)
 {
+    if (particles.capacity() == 0) {
+        // Room for the cap is taken once, at the first particle: later frames allocate nothing,
+        // and emitters that never emit (a scene only loaded) cost no room.
+        particles.reserve(kMaxParticles);
+        quads.reserve(kMaxParticles * kVerticesPerQuad);
+    }
     if (particles.size() < kMaxParticles) {
         particles.push_back(particle);
     }

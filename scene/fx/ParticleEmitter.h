@@ -22,14 +22,14 @@ struct Particle {
 };
 
 // Camera-facing textured quads, one per particle, built in camera space and drawn with world and
-// view identity. Particles are stored by value in room reserved for kMaxParticles, so emitting,
-// moving and drawing allocate nothing.
+// view identity. Particles are stored by value in room for kMaxParticles taken at the first
+// particle, so emitting, moving and drawing allocate nothing afterwards.
 class ParticleEmitter : public SceneEffect {
 public:
     static constexpr std::size_t kMaxParticles = 1000;
     static constexpr u32 kVerticesPerQuad = 4;
 
-    ParticleEmitter();
+    ParticleEmitter() = default;
     ~ParticleEmitter() override;
 
     void Draw() override;
