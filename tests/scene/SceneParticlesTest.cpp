@@ -2,6 +2,8 @@
 #include "scene/fx/PuffEmitter.h"
 #include "scene/fx/SnowEmitter.h"
 #include "scene/fx/VapourEmitter.h"
+#include "tests/graphics/model/AnimationFixtures.h"
+#include "tests/graphics/model/ModelFixtures.h"
 #include "tests/scene/WalkFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +32,23 @@ protected:
         return dynamic_cast<const Effect*>(&EffectAt(index));
     }
 
-    // Draws of particle quads (4-vertex strips of the sprite layout) in one frame.
-    int QuadDrawsInAFrame()
+    // Draws of additive particle quads (4-vertex strips of the sprite layout) since the last clear.
+    int QuadDraws() const
     {
-        device.ClearDraws();
-        FrameAfter(0.1);
         int count = 0;
         for (const DrawRecord& draw : device.Draws()) {
             count += draw.vertexCount == 4 && draw.vertexFormat == 0x15u
-                    && draw.type == static_cast<u32>(PrimitiveType::TriangleStrip)
+                    && draw.type == static_cast<u32>(PrimitiveType::TriangleStrip) && draw.blendSource == 1u
+                    && draw.blendDestination == 1u
                 ? 1 : 0;
         }
         return count;
+    }
+    int QuadDrawsInAFrame(const double seconds = 0.1)
+    {
+        device.ClearDraws();
+        FrameAfter(seconds);
+        return QuadDraws();
     }
 };
 
@@ -258,6 +265,73 @@ TEST_F(SceneParticlesTest, SnowFallsOverNodesThatShowTheAtmosphere)
     const std::size_t before = scene->Snow()->ParticleCount();
     EXPECT_EQ(QuadDrawsInAFrame(), 0) << "a node without atmosphere shows none";
     EXPECT_EQ(scene->Snow()->ParticleCount(), before) << "and does not move it";
+}
+
+// A model of one triangle, for objects drawn under the fog.
+void WriteTriangleModel(const AdventureFixture& data)
+{
+    using namespace model_test;
+    Mesh mesh;
+    SetMaterialNames(mesh, {"Paint"});
+    mesh.SubMeshes().push_back(MakeSubMesh("Body", 3, {0, 1, 2}, {{0, 0, 3}}));
+    Animation still;
+    still.SetLength(1.0f);
+    still.Tracks().push_back(MakeTrack("Root", kNoParent, {{0.0f, {}, {}}}));
+    still.Bindings().push_back(RigidBinding("Body", 0));
+    data.Write("level_00/Models/tri.kms", MeshBytes(mesh));
+    data.Write("level_00/Models/still.ksa", AnimationBytes(still));
+    data.Write("level_00/Models/tri.kmd", "<model><animations><anim name='Idle' kms='tri.kms' ksa='still.ksa'/>"
+                                          "</animations></model>");
+}
+
+TEST_F(SceneParticlesTest, FogCoversTheObjectsButNotTheEffects)
+{
+    WriteTriangleModel(data);
+    for (const bool foggy : {true, false}) {
+        SCOPED_TRACE(foggy);
+        LoadParticles("<flame pos='0,0,10'/>",
+                      "<objects><object name='tri' file='tri.kmd' pos='-1,0,10' vis='true'/></objects>" +
+                          std::string(foggy ? "<atmosphere><fog color='0,255,0' start='1' end='3'/></atmosphere>" : ""));
+        FrameAfter(0.5);
+        device.ClearDraws();
+        FrameAfter(0.1);
+        int objectDraws = 0;
+        int effectDraws = 0;
+        for (const DrawRecord& draw : device.Draws()) {
+            if (draw.vertexCount == 3) {
+                ++objectDraws;
+                EXPECT_EQ(draw.fogEnable, foggy ? 1u : 0u);
+            } else if (draw.vertexFormat == 0x15u) {
+                ++effectDraws;
+                EXPECT_EQ(draw.fogEnable, 0u);
+            }
+        }
+        EXPECT_GT(objectDraws, 0);
+        EXPECT_GT(effectDraws, 0);
+        EXPECT_EQ(device.State(RenderState::FogEnable), 0u) << "fog is switched off after the objects";
+        if (foggy) {
+            EXPECT_EQ(device.Fog().color, ColorValue(0.0f, 1.0f, 0.0f, 1.0f));
+            EXPECT_FLOAT_EQ(device.Fog().end, 300.0f);
+        }
+    }
+}
+
+TEST_F(SceneParticlesTest, SnowCrossFadesBetweenAPanoramaAndAStandNode)
+{
+    LoadWalkScene("<atmosphere><snow/></atmosphere>");
+    FrameAfter(0.1);
+    ASSERT_TRUE(scene->GoToNode("desk"));
+    int doubled = 0;
+    for (int frame = 0; frame < 200 && scene->WalkTarget() != nullptr; ++frame) {
+        const int quads = QuadDrawsInAFrame(0.05);
+        const int flakes = static_cast<int>(scene->Snow()->ParticleCount());
+        if (scene->WalkTarget() != nullptr && quads == 2 * flakes && flakes > 0) {
+            ++doubled;
+        }
+    }
+    EXPECT_GT(doubled, 0) << "during the cross-fade the snow is drawn through both nodes";
+    EXPECT_EQ(scene->CurrentNode(), Node("desk"));
+    EXPECT_EQ(QuadDrawsInAFrame(0.05), static_cast<int>(scene->Snow()->ParticleCount())) << "once the walk is over, once";
 }
 
 }  // namespace
