@@ -1,10 +1,11 @@
-// Smoke, a flame and snow drawn by the renderer over a grey background; each picture is kept
-// under artifacts/effects/.
+// Smoke, a flame, snow and a campfire drawn by the renderer over a grey background; each picture
+// is kept under artifacts/effects/.
 
 #include "compat/win32/CrtRand.h"
 #include "graphics/Camera.h"
 #include "graphics/ResourceManager.h"
 #include "platform/Bitmap.h"
+#include "scene/fx/CampfireEmitter.h"
 #include "scene/fx/PuffEmitter.h"
 #include "scene/fx/SnowEmitter.h"
 #include "tests/support/FakeClock.h"
@@ -68,7 +69,7 @@ protected:
     void TearDown() override { screen.Close(); }
 
     // Runs the emitter for that many seconds of frames, draws the last one and reads it back.
-    void Run(ParticleEmitter& emitter, const double seconds, const std::string& artifact)
+    void Run(SceneEffect& emitter, const double seconds, const std::string& artifact)
     {
         for (double t = 0.0; t < seconds; t += kFrameSeconds) {
             clock.Advance(kFrameSeconds);
@@ -153,6 +154,18 @@ TEST_F(ParticlesGlTest, SnowFallsOnTheLeftOfTheView)
         }
     }
     EXPECT_GT(flakes, 20) << "flakes are seen where they fall, left of the emitter's origin";
+}
+
+TEST_F(ParticlesGlTest, ACampfireGlowsAsARingOfFlames)
+{
+    CampfireEmitter campfire;
+    campfire.PlaceAt({0.0f, -1.0f, 6.0f});
+    CrtSrand(4);
+    campfire.Init(nullptr, 1.0f, 2.0f, 0.2f, 0.6f, 8);
+    campfire.SetTexture(SoftDisc());
+    ASSERT_NO_FATAL_FAILURE(Run(campfire, 0.5, "campfire.bmp"));
+    EXPECT_GT(MeanShade(frame, 385, 300, 415, 340), BackgroundShade() + 15.0) << "the flames stand over the fire";
+    EXPECT_NEAR(MeanShade(frame, 20, 20, 80, 80), BackgroundShade(), 2.0);
 }
 
 }  // namespace
