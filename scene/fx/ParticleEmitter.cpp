@@ -1,15 +1,8 @@
 #include "scene/fx/ParticleEmitter.h"
 
-#include "compat/win32/Win32Time.h"
 #include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Texture.h"
-#include "scene/fx/ParticleRandom.h"
-
-void SeedParticleRandom()
-{
-    CrtSrand(timeGetTime());
-}
 
 ParticleEmitter::~ParticleEmitter()
 {
