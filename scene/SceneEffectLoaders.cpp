@@ -1,5 +1,7 @@
 #include "scene/SceneEffectLoaders.h"
 
+#include "scene/fx/ParticleLoaders.h"
+
 #include <cstring>
 
 namespace {
@@ -10,10 +12,17 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: particles, mirrors, window rain, ocean, cloth and movie faces are not built yet, so
-// no element makes an effect.
+// Stand-in: mirrors, window rain, ocean, cloth and movie faces are not built yet, so their
+// elements make no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
-    {"", nullptr},
+    {"smoke", LoadSmoke},
+    {"light_smoke", LoadLightSmoke},
+    {"vapour", LoadVapour},
+    {"vapour2", LoadVapour2},
+    {"flame", LoadFlame},
+    {"flame2", LoadFlame2},
+    {"lflame", LoadLFlame},
+    {"campfire", LoadCampfire},
 };
 
 }  // namespace

@@ -70,8 +70,8 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
         return;
     }
     SettleWalk();
-    // Effects and warps are not built yet (stand-in): only objects have visibility to refresh.
     RefreshObjectVisibility(false);
+    RefreshEffectVisibility(false);
     const SceneClockHold hold;
     SceneNode* const old = current;
     current = node;
@@ -118,8 +118,8 @@ bool Scene::OpenSubView(const char* const name)
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
-    // Effects and warps are not built yet (stand-in): only objects are hidden.
     HideObjects();
+    HideEffects();
     subView = std::move(node);
     constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};
     subView->SetScene(this);

@@ -40,6 +40,7 @@ struct DrawRecord {
     u32 blendDestination = 0;
     u32 textureFilter = 0;
     u32 textureAddress = 0;
+    u32 fogEnable = 0;
 
     // The vertices as records of the draw's layout (SpriteVertex for 0x15, {x, y, z, colour} for 0x05).
     template <class Vertex>
@@ -118,7 +119,14 @@ public:
     void SetMaterial(const MaterialColors*) override {}
     void SetLight(u32 index, const Light* light) override;
     void SetAmbient(const ColorValue*) override {}
-    void SetFog(const FogParams*) override {}
+    void SetFog(const FogParams* params) override
+    {
+        if (params != nullptr) {
+            fog = *params;
+        }
+    }
+    // The last fog parameters given.
+    const FogParams& Fog() const { return fog; }
     void SetState(u32 id, u32 value) override;
     void SetTextureMode(u32 kind, u32 value) override;
     void SetAlphaTest(u32, u32) override {}
@@ -155,6 +163,7 @@ private:
     u32 blendDestination = 0;
     u32 vertexFormat = 0;
     Matrix4 transforms[3];
+    FogParams fog;
     bool failTextures = false;
     bool installed = false;
     RenderDevice* previousDevice = nullptr;
