@@ -1,7 +1,10 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/CreditPuzzle.h"
+#include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/SlideshowPuzzle.h"
 
 #include <new>
 
@@ -25,7 +28,7 @@ struct PuzzleKey {
 constexpr PuzzleKey kPuzzleKeys[] = {
     {"coat_of_arms", nullptr},
     {"secret", nullptr},
-    {"enddemo", nullptr},
+    {"enddemo", &Make<EndDemoPuzzle>},
     {"piano", nullptr},
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
@@ -33,9 +36,9 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"books", nullptr},
     {"camera", nullptr},
     {"prosi", nullptr},
-    {"slideshow", nullptr},
+    {"slideshow", &Make<SlideshowPuzzle>},
     {"bomba", nullptr},
-    {"credit", nullptr},
+    {"credit", &Make<CreditPuzzle>},
 };
 
 }  // namespace
