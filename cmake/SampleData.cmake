@@ -33,6 +33,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SamplePictures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleFonts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleModels.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SampleStory.cmake)
 
 set(sample_outputs ${SAMPLE_DATA}/languages.xml)
 foreach(package ${SAMPLE_PACKAGES})
@@ -60,3 +61,4 @@ add_custom_command(
   VERBATIM)
 
 add_custom_target(sample_data ALL DEPENDS ${sample_outputs})
+add_dependencies(sample_data sample_story_movies)

@@ -277,11 +277,13 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
                 Panorama cube;
                 EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
             } else {
-                // The keypad: a puzzle is a stand node with rules of its own on top.
-                EXPECT_EQ(Attribute(root, "type"), "puzzle_kapukod") << path;
+                // The keypad and the node sequences: a puzzle is a stand node with rules of its own on top.
+                EXPECT_EQ(Attribute(root, "type").rfind("puzzle_", 0), 0u) << path;
                 const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
                 ASSERT_NE(stand, nullptr) << path;
-                EXPECT_NE(stand->Page(), nullptr) << path;
+                if (Attribute(root, "type") == "puzzle_kapukod") {
+                    EXPECT_NE(stand->Page(), nullptr) << path;
+                }
                 ExpectPicturesExist(root, FolderOf(path) + Attribute(root, "path") + "\\", path);
             }
         }
@@ -289,7 +291,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
         ASSERT_NE(start, nullptr) << folder;
         EXPECT_EQ(names.count(Attribute(*start, "node")), 1u) << folder;
     }
-    EXPECT_EQ(nodeCount, 4);
+    EXPECT_EQ(nodeCount, 7);
 }
 
 TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
@@ -648,7 +650,7 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 {
     Notebook notebook;
     notebook.LoadFile();
-    ASSERT_EQ(notebook.Notes().size(), 2u);
+    ASSERT_EQ(notebook.Notes().size(), 3u);
     EXPECT_STREQ(notebook.Notes()[0].name, "The gate code");
     EXPECT_STREQ(notebook.Notes()[1].subtitle, "intro.kmv");
     Phone phone;
