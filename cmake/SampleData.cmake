@@ -34,6 +34,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SampleSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleFonts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleModels.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleDocuments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SampleStory.cmake)
 
 set(sample_outputs ${SAMPLE_DATA}/languages.xml)
 foreach(package ${SAMPLE_PACKAGES})
@@ -70,3 +71,4 @@ add_custom_command(
 list(APPEND sample_outputs ${CMAKE_BINARY_DIR}/Encyclopedia/index.html)
 
 add_custom_target(sample_data ALL DEPENDS ${sample_outputs})
+add_dependencies(sample_data sample_story_movies)

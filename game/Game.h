@@ -62,6 +62,7 @@ public:
     bool RestartAdventure(i32 adventureIndex);
 
     Scene* CurrentScene() const { return scene; }
+    bool IsIntroPending() const { return introSequence.IsPending(); }
     Scene* ParkedScene() const { return parkedScene; }
     Level* CurrentLevel() const { return level; }
     Level* LevelAt(i32 index) const;

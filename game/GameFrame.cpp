@@ -11,8 +11,10 @@
 #include "graphics/ResourceManager.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
+#include "gui/GuiScreen.h"
 #include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
+#include "platform/Text.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/TimedCallbackList.h"
@@ -163,7 +165,9 @@ void Game::UpdateMovieAndIntro()
     if (introSequence.IsPending()) {
         introSequence.Update();
         if (!introSequence.IsPending()) {
-            if (gameScreens != nullptr) {
+            // Only the intro's own screen: without one the adventure's screen is on top.
+            if (gameScreens != nullptr && gameScreens->Current() != nullptr &&
+                EqualsNoCase(gameScreens->Current()->Name(), "intro")) {
                 gameScreens->Close();
             }
             SetCursorInput(true);

@@ -93,7 +93,11 @@ bool Game::OpenDialogue(const char* const dialogueId, const char* const introFun
         level->Dialogues()->GetPath(path, dialogueId) == nullptr) {
         return false;
     }
-    return scene->OpenDialogue(path, introFunction, step);
+    if (!scene->OpenDialogue(path, introFunction, step)) {
+        return false;
+    }
+    scene->SetDialogueId(dialogueId);
+    return true;
 }
 
 void Game::SelectDialogueOption(const i32 option)

@@ -1,8 +1,11 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/CreditPuzzle.h"
+#include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
 #include "puzzles/StarPuzzle.h"
+#include "puzzles/SlideshowPuzzle.h"
 
 #include <new>
 
@@ -26,7 +29,7 @@ struct PuzzleKey {
 constexpr PuzzleKey kPuzzleKeys[] = {
     {"coat_of_arms", nullptr},
     {"secret", nullptr},
-    {"enddemo", nullptr},
+    {"enddemo", &Make<EndDemoPuzzle>},
     {"piano", nullptr},
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
@@ -34,9 +37,9 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"books", nullptr},
     {"camera", nullptr},
     {"prosi", nullptr},
-    {"slideshow", nullptr},
+    {"slideshow", &Make<SlideshowPuzzle>},
     {"bomba", nullptr},
-    {"credit", nullptr},
+    {"credit", &Make<CreditPuzzle>},
 };
 
 }  // namespace

@@ -83,6 +83,8 @@ public:
     void JumpToNode(const char* name, bool keepRotation);
     bool OpenSubView(const char* name);
     bool OpenDialogue(const char* path, const char* introFunction, bool step);
+    // The id the open dialogue was opened by, kept in saves so that it opens again on loading.
+    void SetDialogueId(const char* id);
     void SetVisibleByName(const char* name, bool visible);
     void SelectMenuItem(const char* menu, i32 index);
     void PlayObjectAnimation(const char* object, const char* animation, bool blend);
@@ -216,6 +218,7 @@ private:
     void UpdateMusicPause();
     void SetSceneSoundFactors(f32 factor, bool withAmbient) const;
     bool EnterSavedNode(const SceneSaveState& state);
+    void ReopenSavedDialogue(const char* id);
     void RenderFade();
     void DrawFadeQuad(u8 alpha) const;
     void CancelFadeCallback();
@@ -230,6 +233,7 @@ private:
     SceneNode* current = nullptr;
     std::unique_ptr<SceneNode> subView;
     char backNodeName[kNameFieldSize] = {};
+    char dialogueId[kNameFieldSize] = {};
     char startNodeName[kNameFieldSize] = {};
     char sceneDir[kPathFieldSize] = {};
     char sceneKey[kNameFieldSize] = {};

@@ -118,6 +118,7 @@ bool Scene::OpenSubView(const char* const name)
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
+    dialogueId[0] = '\0';
     HideObjects();
     HideEffects();
     subView = std::move(node);
@@ -161,6 +162,7 @@ bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, 
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
+    dialogueId[0] = '\0';
     subView = std::move(node);
     autoTurn = false;
     constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};
@@ -188,6 +190,11 @@ bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, 
     target = nullptr;
     current = subView.get();
     return true;
+}
+
+void Scene::SetDialogueId(const char* const id)
+{
+    CopyBounded(dialogueId, id != nullptr ? id : "");
 }
 
 void Scene::SetLightSet(const i32 index)

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The node a saved dialogue was opened from is entered in its place.
+// A saved dialogue enters the node it was opened from, then opens again over it.
 constexpr const char* kDialogueNodeName = "dialogue";
 
 void CopyRotation(const SceneNode& node, f32 (&rotation)[3])
@@ -34,6 +34,9 @@ SceneSaveState Scene::CaptureState() const
     if (current != nullptr) {
         CopyBounded(state.currentName, current->Name());
         CopyRotation(*current, state.currentRotation);
+    }
+    if (state.inSubView && EqualsNoCase(state.currentName, kDialogueNodeName)) {
+        CopyBounded(state.dialogueId, dialogueId);
     }
     return state;
 }
@@ -67,10 +70,27 @@ bool Scene::EnterSavedNode(const SceneSaveState& state)
         return FindNode(state.currentName) != nullptr && Enter(state.currentName);
     }
     if (EqualsNoCase(state.currentName, kDialogueNodeName)) {
-        return FindNode(backNodeName) != nullptr && Enter(backNodeName);
+        if (FindNode(backNodeName) == nullptr || !Enter(backNodeName)) {
+            return false;
+        }
+        ReopenSavedDialogue(state.dialogueId);
+        return true;
     }
     // The sub-view's name is checked there: it cannot lead outside the level's folders.
     return OpenSubView(state.currentName) && current != nullptr;
+}
+
+// A dialogue that no longer opens (no topic left, an unknown id, a save without the id) leaves
+// the player at the node it was opened from.
+void Scene::ReopenSavedDialogue(const char* const id)
+{
+    if (id[0] == '\0' || game == nullptr) {
+        return;
+    }
+    if (!game->OpenDialogue(id, nullptr, false)) {
+        std::fprintf(stderr, "caldrevin: scene: the saved dialogue \"%s\" does not open; staying at \"%s\"\n", id,
+                     backNodeName);
+    }
 }
 
 void Scene::SaveState(Stream& stream) const

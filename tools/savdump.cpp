@@ -101,6 +101,9 @@ void PrintScene(const SaveGameRecord& record)
     }
     std::printf("\n  current \"%s\"", scene.currentName);
     PrintRotation(scene.currentRotation);
+    if (scene.dialogueId[0] != '\0') {
+        std::printf("\n  dialogue \"%s\"", scene.dialogueId);
+    }
     std::printf("\n");
     if (record.trailingBytes > 0) {
         std::printf("%u bytes after the scene section\n", record.trailingBytes);

@@ -368,6 +368,12 @@ public:
         Release(point);
         Schedule({});
     }
+    void PressKey(const SDL_Scancode key)
+    {
+        Schedule({window_test::Key(SDL_KEYDOWN, Window(), key)});
+        Schedule({window_test::Key(SDL_KEYUP, Window(), key)});
+        Schedule({});
+    }
 
     // Clicks the point once, then waits for the condition.
     Tick ClickThen(std::function<std::optional<Point>()> where, std::function<bool()> done)
@@ -511,13 +517,21 @@ protected:
         });
     }
 
-    // New game (confirming that the current game is dropped, when one exists).
+    // New game (confirming that the current game is dropped, when one exists), the intro
+    // skipped with Esc.
     static void AddNewGame(Playthrough& script)
     {
-        script.Add("new_game", script.ClickThen([] { return MenuControl("new_game"); }, [&script] {
+        script.Add("new_game", script.ClickThen([] { return MenuControl("new_game"); }, [&script, skipped = false]() mutable {
             if (MenuActive() && MenuTop() == "msg_okcancel") {
                 if (const std::optional<Point> ok = MenuControl("ok")) {
                     script.Click(*ok);
+                }
+                return false;
+            }
+            if (TheGame()->IsIntroPending()) {
+                if (!skipped) {
+                    script.PressKey(SDL_SCANCODE_ESCAPE);
+                    skipped = true;
                 }
                 return false;
             }

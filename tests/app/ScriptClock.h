@@ -24,6 +24,14 @@ public:
         return ticks + creep;
     }
 
+    // Movies pace the frames they are shown in: a step of one movie frame (40 ms at 25 fps)
+    // lets them play without waiting on the creep.
+    void SetFrameStep(const LONGLONG frameTicks)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        frameStep = frameTicks;
+    }
+
     void NextFrame()
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -35,7 +43,7 @@ public:
 private:
     static constexpr LONGLONG kFreeReads = 500;
     static constexpr LONGLONG kCreepTicks = 1'000'000;
-    const LONGLONG frameStep;
+    LONGLONG frameStep;
     std::mutex mutex;
     LONGLONG ticks = 0;
     LONGLONG creep = 0;

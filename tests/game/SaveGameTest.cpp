@@ -85,6 +85,63 @@ TEST_F(SaveGameTest, ASubViewComesBackOverItsBackNode)
     Frames(2);
 }
 
+// Dialogue "talk" with one topic, offered while map_enabled is 1; its movies are absent.
+void WriteTalk(const AdventureFixture& data)
+{
+    data.Write("level_00/Dialogue/dialogues.xml", R"(<dialogues><dialogue name="talk" dir="talk" file="talk.xml"/></dialogues>)");
+    data.Write("level_00/Dialogue/talk/talk.xml",
+               R"(<dialogue><topics loop="loop.kmv" subtitle="talk"><topic id="key" movie="key.kmv" var="map_enabled"/>)"
+               R"(</topics></dialogue>)");
+}
+
+TEST_F(SaveGameTest, ADialogueComesBackOpenOverItsBackNode)
+{
+    WriteTalk(data);
+    ASSERT_TRUE(game->NewGame());
+    game->LoadNode("door", false);
+    game->SetVariable("map_enabled", 1);
+    ASSERT_TRUE(game->OpenDialogue("talk", nullptr, false));
+    game->OpenGameMenu();
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    PlayOn();
+    game->SetVariable("map_enabled", 1);
+    ASSERT_TRUE(game->LoadGame(slotPath));
+    const Scene* const loaded = game->CurrentScene();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(NodeName(loaded), "dialogue");
+    EXPECT_EQ(loaded->CurrentNode(), loaded->SubView());
+    EXPECT_STREQ(loaded->BackNodeName(), "door");
+    Frames(2);
+}
+
+TEST_F(SaveGameTest, ADialogueSavedWithoutItsIdOrWithNoTopicLeftResumesAtItsBackNode)
+{
+    WriteTalk(data);
+    ASSERT_TRUE(game->NewGame());
+    game->LoadNode("door", false);
+    game->SetVariable("map_enabled", 1);
+    ASSERT_TRUE(game->OpenDialogue("talk", nullptr, false));
+    game->OpenGameMenu();
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    const std::string whole = ReadFileBytes(SlotFile());
+    const std::size_t tagAt = whole.rfind("DLG1");
+    ASSERT_NE(tagAt, std::string::npos);
+    char oldPath[kPathFieldSize];
+    ASSERT_TRUE(SaveFilePath("old", oldPath));
+    data.Write("Save/old.sav", whole.substr(0, tagAt));
+    PlayOn();
+    ASSERT_TRUE(game->LoadGame(oldPath)) << "a save written before dialogues were kept";
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+    EXPECT_EQ(game->CurrentScene()->SubView(), nullptr);
+
+    game->OpenGameMenu();
+    data.Write("level_00/Dialogue/talk/talk.xml",
+               R"(<dialogue><topics loop="loop.kmv"><topic id="key" movie="key.kmv" var="jump_map"/></topics></dialogue>)");
+    ASSERT_TRUE(game->LoadGame(slotPath));
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door") << "no topic is available any more";
+    Frames(2);
+}
+
 TEST_F(SaveGameTest, WithoutAParkedSceneNothingIsSaved)
 {
     EXPECT_FALSE(game->SaveGame(slotPath));

@@ -1,4 +1,7 @@
+#include "puzzles/CreditPuzzle.h"
+#include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/SlideshowPuzzle.h"
 #include "puzzles/PuzzleFactory.h"
 #include "puzzles/StarPuzzle.h"
 #include "scene/NodeFactory.h"
@@ -27,10 +30,20 @@ TEST(PuzzleFactoryTest, TheStarKeyInAnyCaseMakesAStar)
     }
 }
 
+TEST(PuzzleFactoryTest, TheSequenceKeysMakeTheirNodes)
+{
+    const std::unique_ptr<SceneNode> slideshow(CreatePuzzle("SlideShow"));
+    const std::unique_ptr<SceneNode> credit(CreatePuzzle("credit"));
+    const std::unique_ptr<SceneNode> endDemo(CreatePuzzle("ENDDEMO"));
+    EXPECT_NE(dynamic_cast<SlideshowPuzzle*>(slideshow.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CreditPuzzle*>(credit.get()), nullptr);
+    EXPECT_NE(dynamic_cast<EndDemoPuzzle*>(endDemo.get()), nullptr);
+}
+
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "books", "camera",
-                            "prosi", "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
+    for (const char* key : {"coat_of_arms", "secret", "piano", "minaret", "books", "camera", "prosi", "bomba", "",
+                            "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }

@@ -1,0 +1,73 @@
+# The story movies of the sample data: the intro, the guard's listening loop and three topics,
+# and the guard's call video. Each is generated frames at 25 fps encoded by kmvtool with a tone
+# track encoded by lame, a loose file of the Data folder (movies are read from disk); the
+# subtitles beside them are written by srttool (CRLF cues) into the level package. A movie line
+# is NAME|FOLDER|SIZE|SECONDS|HZ|SUBTITLE TEXT (empty: no subtitles). Include from
+# SampleData.cmake.
+find_program(LAME_EXECUTABLE lame REQUIRED)
+
+set(sample_story_work ${SAMPLE_WORK}/story)
+set(sample_story_movies
+    "intro|level_00/Movie|600x300|3|330|Dusk. The courtyard gate is shut."
+    "loop|level_00/Dialogue/guard/Movie|400x300|2|220|"
+    "gate|level_00/Dialogue/guard/Movie|400x300|2|440|The gate opens with a six-digit code."
+    "bell|level_00/Dialogue/guard/Movie|400x300|2|490|Ring the bell three times."
+    "name|level_00/Dialogue/guard/Movie|400x300|2|540|I am the guard. I will call you."
+    "guardcall|level_00/Movie/Telefon|128x96|2|600|The code comes by message.")
+
+set(sample_story_outputs "")
+foreach(movie ${sample_story_movies})
+  string(REPLACE "|" ";" fields "${movie}")
+  list(GET fields 0 name)
+  list(GET fields 1 folder)
+  list(GET fields 2 size)
+  list(GET fields 3 seconds)
+  list(GET fields 4 hertz)
+  list(GET fields 5 text)
+  math(EXPR frame_count "25 * ${seconds}")
+  math(EXPR last "${frame_count} - 1")
+  set(frames "")
+  foreach(index RANGE 0 ${last})
+    string(LENGTH "${index}" digits)
+    math(EXPR padding "4 - ${digits}")
+    string(REPEAT "0" ${padding} zeros)
+    list(APPEND frames ${sample_story_work}/${name}/frame_${zeros}${index}.bmp)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${frames}
+    COMMAND framegen frames ${sample_story_work}/${name} --size ${size} --count ${frame_count} --pattern halves
+    DEPENDS framegen
+    COMMENT "Generating the frames of the sample movie ${name}")
+  add_custom_command(
+    OUTPUT ${sample_story_work}/${name}.mp3
+    COMMAND framegen tone ${sample_story_work}/${name}.wav --seconds ${seconds} --hz ${hertz}
+    COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${sample_story_work}/${name}.wav ${sample_story_work}/${name}.mp3
+    DEPENDS framegen
+    COMMENT "Encoding the track of the sample movie ${name}")
+  set(output ${SAMPLE_DATA}/${folder}/${name}.kmv)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/${folder}
+    COMMAND kmvtool make ${output} --fps 25 --frames-per-chunk 25 --audio ${sample_story_work}/${name}.mp3 ${frames}
+    DEPENDS kmvtool ${frames} ${sample_story_work}/${name}.mp3
+    COMMENT "Encoding the sample movie ${name}")
+  list(APPEND sample_story_outputs ${output})
+  if(NOT text STREQUAL "")
+    # One cue from 0.2 s to 0.3 s before the end.
+    math(EXPR cue_tenths "${seconds} * 10 - 3")
+    math(EXPR cue_whole "${cue_tenths} / 10")
+    math(EXPR cue_tenth "${cue_tenths} % 10")
+    foreach(language en hu)
+      set(subtitles ${SAMPLE_STAGE}/${folder}/${name}_${language}.srt)
+      add_custom_command(
+        OUTPUT ${subtitles}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_STAGE}/${folder}
+        COMMAND srttool write ${subtitles} 0.2 ${cue_whole}.${cue_tenth} "${text}"
+        DEPENDS srttool
+        VERBATIM)
+      sample_stage_file(${folder}/${name}_${language}.srt)
+    endforeach()
+  endif()
+endforeach()
+
+add_custom_target(sample_story_movies DEPENDS ${sample_story_outputs})

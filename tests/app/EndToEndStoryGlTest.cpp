@@ -1,0 +1,283 @@
+// The story media of the sample adventure played through the real program: the intro, the far
+// end's narration, the guard's dialogue, the guard's call and text message, the notebook's notes
+// across a save and a load, the slideshow into the credits, and the demo's closing pages. Every
+// step leaves a picture under artifacts/e2e/.
+
+#include "game/Notebook.h"
+#include "game/NarrationTable.h"
+#include "game/Phone.h"
+#include "gui/GuiADialogue.h"
+#include "puzzles/CreditPuzzle.h"
+#include "puzzles/EndDemoPuzzle.h"
+#include "puzzles/SlideshowPuzzle.h"
+#include "tests/app/EndToEndScript.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr i32 kTalkHotspot = 6;
+constexpr i32 kSlidesHotspot = 7;
+constexpr i32 kDemoHotspot = 8;
+
+bool HasNote(const char* id)
+{
+    if (g_notebook == nullptr) {
+        return false;
+    }
+    for (const NoteEntry& entry : g_notebook->Found()) {
+        if (entry.noteIndex < g_notebook->Notes().size() &&
+            std::string(g_notebook->Notes()[entry.noteIndex].id) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PhoneState CurrentPhoneState()
+{
+    return g_phone != nullptr ? g_phone->State() : PhoneState::Idle;
+}
+
+const GuiADialogue* ChoiceList()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    return bar != nullptr ? dynamic_cast<const GuiADialogue*>(bar->ControlById(bar->Handler().IdOf("dialogue")))
+                          : nullptr;
+}
+
+bool InDialogue()
+{
+    return CurrentNodeName() == "dialogue";
+}
+
+// Where the bar's screen file places the choice list once it has slid in.
+constexpr i32 kChoiceListTop = 458;
+
+// The choice list holds that many lines from its first and has slid in.
+bool ChoicesShown(const i32 lineCount)
+{
+    const GuiADialogue* const list = ChoiceList();
+    return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
+}
+
+template <class Node>
+Node* CurrentAs()
+{
+    return dynamic_cast<Node*>(CurrentNode());
+}
+
+// The program's frames are a little longer than a movie frame (40 ms at 25 fps) here: the story
+// is mostly movies, which then never wait for their next frame.
+constexpr LONGLONG kMovieFrameTicks = 41'000'000;
+constexpr LONGLONG kDefaultFrameTicks = 20'000'000;
+
+class EndToEndStoryGlTest : public EndToEndGlTest {
+protected:
+    // Moves the mouse down the choice list until the row is hovered, clicks it, then waits for
+    // the condition.
+    static Playthrough::Tick ChooseRow(Playthrough& script, const i32 lineCount, const i32 row,
+                                       std::function<bool()> done)
+    {
+        return [&script, lineCount, row, done = std::move(done), y = -1, clicked = false]() mutable {
+            if (clicked) {
+                return done();
+            }
+            const GuiADialogue* const list = ChoiceList();
+            if (list == nullptr || !ChoicesShown(lineCount)) {
+                return false;
+            }
+            const Point at {list->Left() + 60, y};
+            if (y >= 0 && list->HoveredLine() == row) {
+                script.Click(at);
+                clicked = true;
+                return false;
+            }
+            y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
+            script.MoveTo({list->Left() + 60, y});
+            return false;
+        };
+    }
+
+    void SetUp() override
+    {
+        EndToEndGlTest::SetUp();
+        g_clock.SetFrameStep(kMovieFrameTicks);
+    }
+    void TearDown() override
+    {
+        g_clock.SetFrameStep(kDefaultFrameTicks);
+        EndToEndGlTest::TearDown();
+    }
+
+    // The story from a new game up to the guard's text message, waiting unread.
+    static void AddStory(Playthrough& script)
+    {
+        script.Add("new_game_intro", script.ClickThen([] { return MenuControl("new_game"); },
+                                                      [] { return TheGame()->IsIntroPending(); }),
+                   25);
+        script.Add("intro_playing", [&script] {
+            EXPECT_GT(LitShare(script.ReadFrame(), 150, 200, 650, 400), 0.5) << "the intro's movie is drawn";
+            return true;
+        });
+        script.Add("intro_over", [] { return !TheGame()->IsIntroPending() && StandingAt("scene_01", "n1"); },
+                   kFadeFrames);
+        script.Add("intro_note", [] {
+            EXPECT_TRUE(HasNote("arrival")) << "the intro movie finds its note";
+            return true;
+        });
+
+        // The far end: its narration shows its subtitle.
+        script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+        script.Add("narration", [&script, frames = 0]() mutable {
+            if (++frames < 3) {
+                return false;
+            }
+            EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying()) << "the narration sounds";
+            EXPECT_GT(LitShare(script.ReadFrame(), 110, 470, 690, 530), 0.05) << "its subtitle panel is up";
+            return true;
+        });
+
+        // The guard: two topics, then "Quit...".
+        script.AimAndClick("talk", kTalkHotspot, [] { return InDialogue() && ChoicesShown(4); }, 10);
+        script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
+        script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
+        script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
+        script.Add("topic_bell_over", [] { return ChoicesShown(2); }, 10);
+        script.Add("quit_talk", ChooseRow(script, 2, 1, [] { return StandingAt("scene_01", "n2"); }), 10);
+
+        // Back at the far end, the guard calls: answered with green, the call's video plays.
+        script.Add("ringing", [] {
+            EXPECT_EQ(TheGame()->GetVariable("phone_number"), 1);
+            return CurrentPhoneState() == PhoneState::Ringing;
+        });
+        script.Add("answer", script.ClickThen([] { return BarControl("phone_b1"); },
+                                              [] { return CurrentPhoneState() == PhoneState::CallVideo; }),
+                   20);
+        script.Add("call_over", [] { return CurrentPhoneState() == PhoneState::SmsWaiting; }, 10);
+        script.Add("call_note", [] {
+            EXPECT_TRUE(HasNote("guard_call")) << "the call's video finds its note";
+            return true;
+        });
+    }
+
+    // Reads the waiting message to its end.
+    static void AddReadMessage(Playthrough& script, const std::string& name)
+    {
+        script.Add(name + "_open", script.ClickThen([] { return BarControl("phone_b1"); },
+                                                    [] { return CurrentPhoneState() == PhoneState::ReadingSms; }),
+                   10);
+        script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b1"); },
+                                                    [] { return CurrentPhoneState() == PhoneState::Idle; }),
+                   10);
+        script.Add(name + "_note", [] {
+            EXPECT_TRUE(HasNote("gate_code")) << "the message finds its note";
+            return true;
+        });
+    }
+
+    // Saves into slot 1 from the game menu and goes back to the game.
+    static void AddSave(Playthrough& script)
+    {
+        script.Add("game_menu", script.ClickThen([] { return BarControl("menu"); },
+                                                 [] { return MenuActive() && MenuTop() == "game_menu"; }),
+                   kFadeFrames);
+        script.Add("save_screen", script.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }),
+                   10);
+        script.Add("save_slot", script.ClickThen([] { return MenuControl("slot_1"); }, [] {
+            char path[kPathFieldSize];
+            return MenuTop() == "game_menu" && SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && IsExistingFile(path);
+        }),
+                   10);
+    }
+};
+
+TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSavedAndLoaded)
+{
+    Playthrough story("story");
+    AddStartUp(story);
+    AddStory(story);
+    AddSave(story);
+    story.Add("quit", [&story] {
+        story.Abort();
+        return false;
+    });
+    ASSERT_EQ(RunProgram(story), 0);
+    ASSERT_EQ(story.CurrentStepName(), "quit") << "the script was played to its end";
+
+    // The program again: a new game, then the slot loaded from the game menu comes back with the
+    // message waiting and the notes found.
+    Playthrough loaded("story_loaded");
+    AddStartUp(loaded);
+    AddNewGame(loaded);
+    loaded.Add("game_menu", loaded.ClickThen([] { return BarControl("menu"); },
+                                             [] { return MenuActive() && MenuTop() == "game_menu"; }),
+               kFadeFrames);
+    loaded.Add("load_screen", loaded.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }),
+               10);
+    loaded.Add("confirm_load", loaded.ClickThen([] { return MenuControl("slot_1"); },
+                                                [] { return MenuTop() == "msg_okcancel"; }),
+               10);
+    loaded.Add("load_slot", loaded.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
+               kFadeFrames);
+    loaded.Add("restored", [] {
+        EXPECT_EQ(CurrentPhoneState(), PhoneState::SmsWaiting) << "the waiting message is back";
+        EXPECT_TRUE(HasNote("arrival"));
+        EXPECT_TRUE(HasNote("guard_call"));
+        EXPECT_FALSE(HasNote("gate_code"));
+        EXPECT_EQ(TheGame()->GetVariable("topic_gate"), 2);
+        return true;
+    });
+    AddReadMessage(loaded, "message");
+    loaded.Add("quit", [&loaded] {
+        loaded.Abort();
+        return false;
+    });
+    ASSERT_EQ(RunProgram(loaded), 0);
+    EXPECT_EQ(loaded.CurrentStepName(), "quit") << "the script was played to its end";
+}
+
+TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheMainMenu)
+{
+    Playthrough play("sequences");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+
+    // The slideshow's two pictures, then the credits to the end of their music.
+    play.AimAndClick("slides", kSlidesHotspot, [] { return CurrentAs<SlideshowPuzzle>() != nullptr; }, 10);
+    play.Add("slides_second", [] {
+        const SlideshowPuzzle* const slides = CurrentAs<SlideshowPuzzle>();
+        return slides != nullptr && slides->CurrentFrame() == 1;
+    });
+    play.Add("credits", [] { return CurrentAs<CreditPuzzle>() != nullptr; }, 30);
+    play.Add("credits_half", [] {
+        const CreditPuzzle* const credits = CurrentAs<CreditPuzzle>();
+        return credits != nullptr && credits->Step() >= 10;
+    });
+    play.Add("credits_end", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
+    play.Add("menu_after_credits", [&play] {
+        ExpectMenuPicture(play.ReadFrame());
+        return true;
+    });
+
+    // A new game again, to the demo's end: six pages, then the main menu.
+    AddNewGame(play);
+    play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+    play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);
+    for (i32 page = 2; page <= EndDemoPuzzle::kPageCount; ++page) {
+        play.Add("enddemo_page_" + std::to_string(page), [page] {
+            const EndDemoPuzzle* const demo = CurrentAs<EndDemoPuzzle>();
+            return demo != nullptr && demo->PagesLoaded() >= page && !demo->IsFading();
+        });
+    }
+    play.Add("enddemo_over", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    ASSERT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit") << "the script was played to its end";
+}
+
+}  // namespace
