@@ -48,6 +48,12 @@ void LevelContent::Parse(const TiXmlElement* const root)
          child = child->NextSiblingElement()) {
         if (std::strcmp(child->Value(), "keypad") == 0) {
             LoadKeypad(*child);
+        } else if (std::strcmp(child->Value(), "library") == 0) {
+            ParseLibraryAuthors(*child, libraryAuthors);
+        } else if (std::strcmp(child->Value(), "camera") == 0) {
+            ParseCameraPlaces(*child, cameraPlaces);
+        } else if (std::strcmp(child->Value(), "prospectus") == 0) {
+            ParseProspectus(*child, prospectus);
         }
     }
 }
@@ -55,6 +61,9 @@ void LevelContent::Parse(const TiXmlElement* const root)
 void LevelContent::Clear()
 {
     keypadCode[0] = '\0';
+    libraryAuthors.clear();
+    cameraPlaces.clear();
+    prospectus = ProspectusContent();
 }
 
 void LevelContent::LoadKeypad(const TiXmlElement& element)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "game/PuzzleContent.h"
 #include "platform/Types.h"
+
+#include <span>
+#include <vector>
 
 class TiXmlElement;
 
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
 // "content.xml" of the level folder, read when an adventure starts:
-//   <content><keypad code="..."/></content>
+//   <content><keypad code="..."/><library>...</library><camera>...</camera><prospectus .../></content>
 // A value the file does not give stays empty.
 class LevelContent {
 public:
@@ -19,11 +23,17 @@ public:
 
     // The door keypad's code as its digits ("0" to "9" only); empty when the level gives none.
     const char* KeypadCode() const { return keypadCode; }
+    std::span<const LibraryAuthor> LibraryAuthors() const { return libraryAuthors; }
+    std::span<const CameraPlace> CameraPlaces() const { return cameraPlaces; }
+    const ProspectusContent& Prospectus() const { return prospectus; }
 
 private:
     void LoadKeypad(const TiXmlElement& element);
 
     char keypadCode[kNameFieldSize] = {};
+    std::vector<LibraryAuthor> libraryAuthors;
+    std::vector<CameraPlace> cameraPlaces;
+    ProspectusContent prospectus;
 };
 
 extern LevelContent g_levelContent;

@@ -1,6 +1,7 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/BooksPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
 
 #include <new>
@@ -30,7 +31,7 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
     {"star", nullptr},
-    {"books", nullptr},
+    {"books", &Make<BooksPuzzle>},
     {"camera", nullptr},
     {"prosi", nullptr},
     {"slideshow", nullptr},
