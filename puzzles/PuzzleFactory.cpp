@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "puzzles/BooksPuzzle.h"
+#include "puzzles/CameraPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
 
 #include <new>
@@ -32,7 +33,7 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"minaret", nullptr},
     {"star", nullptr},
     {"books", &Make<BooksPuzzle>},
-    {"camera", nullptr},
+    {"camera", &Make<CameraPuzzle>},
     {"prosi", nullptr},
     {"slideshow", nullptr},
     {"bomba", nullptr},
