@@ -136,7 +136,7 @@ void ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus)
     if (!prospectus.valid) {
         prospectus.answer = {};
         std::fprintf(stderr, "caldrevin: content: the prospectus needs an answer of four cells \"column,row\" on the "
-                             "50 x 14 grid; it cannot be solved\n");
+                             "49 x 13 grid; it cannot be solved\n");
     }
     ReadWords(ref, "clues", prospectus.clues);
     ReadField(ref, "page_sound", prospectus.pageSound);

@@ -36,8 +36,9 @@ struct GridCell {
 // The prospectus: its answer (two segments, four cells), its two clue variables beyond the fixed
 // ones, its sounds and its two wrong-answer narrations.
 struct ProspectusContent {
-    static constexpr i32 kGridColumns = 50;
-    static constexpr i32 kGridRows = 14;
+    // The cells the prospectus grid's screen rectangle reaches.
+    static constexpr i32 kGridColumns = 49;
+    static constexpr i32 kGridRows = 13;
     static constexpr i32 kPointSounds = 4;
 
     bool valid = false;  // the answer was given and lies on the grid

@@ -4,6 +4,7 @@
 #include "puzzles/BooksPuzzle.h"
 #include "puzzles/CameraPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/ProspectusPuzzle.h"
 
 #include <new>
 
@@ -34,7 +35,7 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"star", nullptr},
     {"books", &Make<BooksPuzzle>},
     {"camera", &Make<CameraPuzzle>},
-    {"prosi", nullptr},
+    {"prosi", &Make<ProspectusPuzzle>},
     {"slideshow", nullptr},
     {"bomba", nullptr},
     {"credit", nullptr},

@@ -21,7 +21,7 @@ TEST(PuzzleFactoryTest, TheKeypadKeyInAnyCaseMakesAKeypad)
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
     for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "star", "STAR",
-                            "prosi", "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
+                            "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }
