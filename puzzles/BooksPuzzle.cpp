@@ -63,6 +63,9 @@ BooksPuzzle::~BooksPuzzle()
 
 bool BooksPuzzle::Enter()
 {
+    if (g_levelContent.LibraryAuthors().empty()) {
+        std::fprintf(stderr, "caldrevin: library: the level content names no authors; no book can be found\n");
+    }
     state = State::Greeting;
     typedCount = 0;
     found = false;

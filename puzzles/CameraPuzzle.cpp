@@ -76,6 +76,9 @@ i32 CameraPuzzle::MovieAlpha(const f64 elapsed, const f64 duration)
 
 bool CameraPuzzle::Enter()
 {
+    if (g_levelContent.CameraPlaces().empty()) {
+        std::fprintf(stderr, "caldrevin: camera obscura: the level content names no places; only the exit is offered\n");
+    }
     LoadMask();
     ReleaseStill();
     char path[kPathFieldSize];
