@@ -51,6 +51,12 @@ void LevelContent::Parse(const TiXmlElement* const root)
             LoadKeypad(*child);
         } else if (std::strcmp(child->Value(), "map") == 0) {
             map.Load(*child);
+        } else if (std::strcmp(child->Value(), "library") == 0) {
+            ParseLibraryAuthors(*child, libraryAuthors);
+        } else if (std::strcmp(child->Value(), "camera") == 0) {
+            ParseCameraPlaces(*child, cameraPlaces);
+        } else if (std::strcmp(child->Value(), "prospectus") == 0) {
+            ParseProspectus(*child, prospectus);
         }
     }
 }
@@ -60,6 +66,9 @@ void LevelContent::Clear()
     keypadCode[0] = '\0';
     map.Clear();
     root.reset();
+    libraryAuthors.clear();
+    cameraPlaces.clear();
+    prospectus = ProspectusContent();
 }
 
 const TiXmlElement* LevelContent::Element(const char* const name) const

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "game/MapTable.h"
+#include "game/PuzzleContent.h"
 #include "platform/Types.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 class TiXmlElement;
 
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
 // "content.xml" of the level folder, read when an adventure starts:
-//   <content><keypad code="..."/><map>...</map></content>
+//   <content><keypad code="..."/><map>...</map><library>...</library><camera>...</camera>
+//   <prospectus .../></content>
 // A value the file does not give stays empty.
 class LevelContent {
 public:
@@ -28,6 +32,9 @@ public:
     const char* KeypadCode() const { return keypadCode; }
     // The town map's places; empty when the level gives none.
     const MapTable& Map() const { return map; }
+    std::span<const LibraryAuthor> LibraryAuthors() const { return libraryAuthors; }
+    std::span<const CameraPlace> CameraPlaces() const { return cameraPlaces; }
+    const ProspectusContent& Prospectus() const { return prospectus; }
 
 private:
     void LoadKeypad(const TiXmlElement& element);
@@ -35,6 +42,9 @@ private:
     char keypadCode[kNameFieldSize] = {};
     MapTable map;
     std::shared_ptr<const TiXmlElement> root;  // a copy of the file's root element
+    std::vector<LibraryAuthor> libraryAuthors;
+    std::vector<CameraPlace> cameraPlaces;
+    ProspectusContent prospectus;
 };
 
 extern LevelContent g_levelContent;

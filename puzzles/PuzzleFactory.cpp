@@ -1,11 +1,14 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/BooksPuzzle.h"
+#include "puzzles/CameraPuzzle.h"
 #include "puzzles/CreditPuzzle.h"
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
-#include "puzzles/StarPuzzle.h"
+#include "puzzles/ProspectusPuzzle.h"
 #include "puzzles/SlideshowPuzzle.h"
+#include "puzzles/StarPuzzle.h"
 
 #include <new>
 
@@ -34,9 +37,9 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
     {"star", &Make<StarPuzzle>},
-    {"books", nullptr},
-    {"camera", nullptr},
-    {"prosi", nullptr},
+    {"books", &Make<BooksPuzzle>},
+    {"camera", &Make<CameraPuzzle>},
+    {"prosi", &Make<ProspectusPuzzle>},
     {"slideshow", &Make<SlideshowPuzzle>},
     {"bomba", nullptr},
     {"credit", &Make<CreditPuzzle>},

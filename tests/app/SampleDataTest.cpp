@@ -277,10 +277,10 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
                 Panorama cube;
                 EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
             } else {
-                // A stand node, or a puzzle: a stand node with rules of its own on top.
+                // Stand nodes and puzzles: a puzzle is a stand node with rules of its own on top.
                 const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
                 ASSERT_NE(stand, nullptr) << path;
-                if (Attribute(root, "type") == "puzzle_kapukod") {
+                if (Attribute(root, "type") == "puzzle_kapukod" || Attribute(root, "type") == "puzzle_books") {
                     EXPECT_NE(stand->Page(), nullptr) << path;
                 }
                 ExpectPicturesExist(root, FolderOf(path) + Attribute(root, "path") + "\\", path);

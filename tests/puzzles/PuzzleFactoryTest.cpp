@@ -42,8 +42,8 @@ TEST(PuzzleFactoryTest, TheSequenceKeysMakeTheirNodes)
 
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "piano", "minaret", "books", "camera", "prosi", "bomba", "",
-                            "kapukod ", "kapu", "puzzle_kapukod"}) {
+    for (const char* key : {"coat_of_arms", "secret", "piano", "minaret", "bomba", "", "kapukod ", "kapu",
+                            "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }

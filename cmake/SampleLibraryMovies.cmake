@@ -1,0 +1,69 @@
+# The movies of the sample library (scene_06): the librarian's greetings, loops and answers and the
+# camera obscura's places. One generated movie of two seconds at 160 x 120 (framegen frames,
+# kmvtool, a lame-encoded tone) is copied under every name, as loose files of the Data folder.
+# Include after cmake/SampleData.cmake.
+set(library_movie_work ${CMAKE_BINARY_DIR}/sample_library_movie)
+set(library_movie ${library_movie_work}/library.kmv)
+set(library_movie_fps 25)
+set(library_movie_frame_count 50)
+
+set(library_movie_frames "")
+foreach(index RANGE 0 49)
+  string(LENGTH "${index}" digits)
+  math(EXPR padding "4 - ${digits}")
+  string(REPEAT "0" ${padding} zeros)
+  list(APPEND library_movie_frames ${library_movie_work}/frames/frame_${zeros}${index}.bmp)
+endforeach()
+
+add_custom_command(
+  OUTPUT ${library_movie_frames}
+  COMMAND framegen frames ${library_movie_work}/frames --size 160x120 --count ${library_movie_frame_count}
+          --pattern halves
+  DEPENDS framegen
+  COMMENT "Generating the frames of the sample library movie")
+
+add_custom_command(
+  OUTPUT ${library_movie_work}/library.mp3
+  COMMAND framegen tone ${library_movie_work}/library.wav --seconds 2 --hz 262
+  COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${library_movie_work}/library.wav ${library_movie_work}/library.mp3
+  DEPENDS framegen
+  COMMENT "Encoding the track of the sample library movie")
+
+add_custom_command(
+  OUTPUT ${library_movie}
+  COMMAND kmvtool make ${library_movie} --fps ${library_movie_fps} --frames-per-chunk ${library_movie_fps}
+          --audio ${library_movie_work}/library.mp3 ${library_movie_frames}
+  DEPENDS kmvtool ${library_movie_frames} ${library_movie_work}/library.mp3
+  COMMENT "Encoding the sample library movie")
+
+set(library_movie_names
+    "Konyvtaros/Konyvtar - gepelos loop.kmv"
+    "Konyvtaros/loop ulo.kmv"
+    "Konyvtaros/5-10-2 Konyvtaros - altalanos v1.kmv"
+    "Konyvtaros/5-10-3 Konyvtaros - altalanos v2.kmv"
+    "Konyvtaros/5-10-4 Konyvtaros - altalanos v3 (ujra).kmv"
+    "Konyvtaros/5-10-4 Konyvtaros - nincs ilyen konyv v1.kmv"
+    "Konyvtaros/5-10-5 Konyvtaros - nincs ilyen konyv v2.kmv"
+    "Konyvtaros/5-11-1 Konyvtaros - konyv 1.kmv"
+    "Konyvtaros/5-11-2 Konyvtaros - konyv 2.kmv"
+    "Camera/malom.kmv"
+    "Camera/malom_ugynok.kmv"
+    "Camera/hid.kmv"
+    "Camera/hid_ugynok.kmv")
+set(library_movie_outputs "")
+foreach(name ${library_movie_names})
+  set(output "${SAMPLE_DATA}/level_00/Movie/${name}")
+  get_filename_component(folder "${output}" DIRECTORY)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${library_movie} "${output}"
+    DEPENDS ${library_movie}
+    VERBATIM)
+  list(APPEND library_movie_outputs "${output}")
+endforeach()
+
+add_custom_target(sample_library_movies DEPENDS ${library_movie_outputs})
+if(TARGET sample_data)
+  add_dependencies(sample_data sample_library_movies)
+endif()

@@ -1,0 +1,97 @@
+#include "puzzles/PuzzleDrawing.h"
+
+#include "graphics/RenderDevice.h"
+#include "gui/ColourVertex.h"
+#include "gui/GuiRoot.h"
+#include "platform/EngineClock.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct ColourTexturedVertex {
+    f32 x;
+    f32 y;
+    f32 z;
+    u32 colour;
+    f32 u;
+    f32 v;
+};
+
+struct TexturedCorner {
+    f32 x;
+    f32 y;
+    f32 z;
+    f32 u;
+    f32 v;
+};
+
+}  // namespace
+
+u32 WhiteWithAlpha(const f32 fraction)
+{
+    const f32 clamped = std::clamp(fraction, 0.0f, 1.0f);
+    return WhiteWithAlphaByte(static_cast<i32>(clamped * 255.0f));
+}
+
+u32 WhiteWithAlphaByte(const i32 alpha)
+{
+    return static_cast<u32>(std::clamp(alpha, 0, 255)) << 24 | 0x00FFFFFFu;
+}
+
+i64 ClockNow()
+{
+    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
+}
+
+f64 ClockSecondsSince(const i64 ticks)
+{
+    if (g_engineClock == nullptr || g_engineClock->Frequency() == 0) {
+        return 0.0;
+    }
+    return static_cast<f64>(ClockNow() - ticks) / static_cast<f64>(g_engineClock->Frequency());
+}
+
+void DrawBlackScreen()
+{
+    RenderDevice* const device = g_renderDevice;
+    if (device == nullptr) {
+        return;
+    }
+    const u32 black = device->MakeColor(0, 0, 0, 255);
+    constexpr f32 kWidth = static_cast<f32>(kGuiScreenWidth);
+    constexpr f32 kHeight = static_cast<f32>(kGuiScreenHeight);
+    const std::array<ColourVertex, 4> quad = {
+        {{0.0f, 0.0f, 0.0f, black}, {kWidth, 0.0f, 0.0f, black}, {0.0f, kHeight, 0.0f, black}, {kWidth, kHeight, 0.0f, black}}};
+    device->SetState(RenderState::AlphaBlendEnable, 0);
+    device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse);
+    device->SetTexture(nullptr);
+    device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), quad.data(), static_cast<u32>(quad.size()));
+}
+
+void DrawTexturedQuad(const QuadCorner (&corners)[4], Texture* const texture, const u32 colour, const bool blended)
+{
+    RenderDevice* const device = g_renderDevice;
+    if (device == nullptr) {
+        return;
+    }
+    device->SetTexture(texture);
+    device->SetState(RenderState::AlphaBlendEnable, 1);
+    device->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    if (blended) {
+        std::array<ColourTexturedVertex, 4> quad = {};
+        for (std::size_t index = 0; index < quad.size(); ++index) {
+            quad[index] = {corners[index].x, corners[index].y, 0.0f, colour, corners[index].u, corners[index].v};
+        }
+        device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse | VertexFormat::TexCoord1);
+        device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), quad.data(), static_cast<u32>(quad.size()));
+        return;
+    }
+    std::array<TexturedCorner, 4> quad = {};
+    for (std::size_t index = 0; index < quad.size(); ++index) {
+        quad[index] = {corners[index].x, corners[index].y, 0.0f, corners[index].u, corners[index].v};
+    }
+    device->SetVertexFormat(VertexFormat::Position | VertexFormat::TexCoord1);
+    device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), quad.data(), static_cast<u32>(quad.size()));
+}

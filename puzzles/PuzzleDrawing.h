@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class Texture;
+
+inline constexpr u32 kOpaqueWhite = 0xFFFFFFFFu;
+inline constexpr u32 kTransparentWhite = 0x00FFFFFFu;
+
+// White with the alpha of the fraction, clamped to 0 to 1.
+u32 WhiteWithAlpha(f32 fraction);
+// White with the alpha 0 to 255, clamped.
+u32 WhiteWithAlphaByte(i32 alpha);
+
+// The engine clock's ticks, and the seconds since an earlier tick count; 0 without a clock.
+i64 ClockNow();
+f64 ClockSecondsSince(i64 ticks);
+
+// An opaque black quad over the whole 800 x 600 screen, untextured and unblended.
+void DrawBlackScreen();
+
+// A corner of a textured quad.
+struct QuadCorner {
+    f32 x;
+    f32 y;
+    f32 u;
+    f32 v;
+};
+
+// The four corners as a triangle strip with the texture: with a colour (vertex format 0x15) when
+// blended, else without (0x11). Alpha blending uses source alpha and its inverse.
+void DrawTexturedQuad(const QuadCorner (&corners)[4], Texture* texture, u32 colour, bool blended);

@@ -1,0 +1,180 @@
+// The library of the sample adventure (scene_06) played through the real program: the author's
+// name typed on the librarian's typewriter, a place shown by the camera obscura and the
+// prospectus's two lines marked. Every step leaves a picture under artifacts/e2e/.
+
+#include "gui/GuiADialogue.h"
+#include "gui/GuiAWriter.h"
+#include "puzzles/BooksPuzzle.h"
+#include "puzzles/CameraPuzzle.h"
+#include "puzzles/ProspectusPuzzle.h"
+#include "screens/AdventureControls.h"
+#include "tests/app/EndToEndScript.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* kHall = "ktar_terem_08_a";
+// The hall's hotspots and the typewriter's place on the library's page (library.xml, hall.xml).
+constexpr Point kDesk = {150, 300};
+constexpr Point kCamera = {400, 300};
+constexpr Point kProspectus = {650, 300};
+constexpr Point kBackBar = {400, 580};
+constexpr Point kTypewriterOrigin = {250, 330};
+
+bool AtHall()
+{
+    return StandingAt("scene_06", kHall);
+}
+
+const GuiADialogue* ChoiceList()
+{
+    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
+    return bar != nullptr ? dynamic_cast<const GuiADialogue*>(bar->ControlById(kControlDialogue)) : nullptr;
+}
+
+// The centre of the typewriter key that types the character.
+std::optional<Point> KeyOf(const char character)
+{
+    for (const AWriterKey& key : GuiAWriterKeys) {
+        if (key.code == character) {
+            return Point {kTypewriterOrigin.x + key.x + key.w / 2, kTypewriterOrigin.y + key.y + key.h / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+// Moves the mouse down the choice list until the row is under it, then clicks there.
+Playthrough::Tick ChooseRow(Playthrough& play, const i32 row, std::function<bool()> done)
+{
+    return [&play, row, done = std::move(done), probe = -1, clicked = false]() mutable {
+        const GuiADialogue* const list = ChoiceList();
+        if (clicked) {
+            return done();
+        }
+        if (list == nullptr || list->LineCount() <= row) {
+            return false;
+        }
+        const Point at = {list->Left() + 40, list->Top() + probe};
+        if (probe >= 0 && list->HoveredLine() == row) {
+            play.Click(at);
+            clicked = true;
+            return false;
+        }
+        probe += 3;
+        if (list->Top() + probe > list->Bottom()) {
+            probe = 0;
+        }
+        play.MoveTo({list->Left() + 40, list->Top() + probe});
+        return false;
+    };
+}
+
+template <class Puzzle>
+Puzzle* Current()
+{
+    return dynamic_cast<Puzzle*>(CurrentNode());
+}
+
+void AddWalkToLibrary(Playthrough& play)
+{
+    play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    play.AimAndClick("walk_to_library", 6, [] { return AtHall(); }, kFadeFrames);
+}
+
+void AddLibraryDesk(Playthrough& play)
+{
+    play.Add("enter_desk", play.ClickThen([] { return kDesk; }, [] {
+        const BooksPuzzle* const desk = Current<BooksPuzzle>();
+        return desk != nullptr && desk->CurrentState() == BooksPuzzle::State::Typing;
+    }), 30);
+    const std::string name = "verne";
+    for (std::size_t typed = 0; typed < name.size(); ++typed) {
+        play.Add(std::string("type_") + name[typed], play.ClickThen([c = name[typed]] { return KeyOf(c); }, [typed] {
+            const BooksPuzzle* const desk = Current<BooksPuzzle>();
+            return desk == nullptr || desk->Typed().size() == typed + 1;
+        }));
+    }
+    play.Add("book_found", [] {
+        EXPECT_EQ(TheGame()->GetVariable("konyv_puzzle.book_1"), 1);
+        EXPECT_EQ(TheGame()->GetVariable("book_readingroom"), 1);
+        return true;
+    });
+    play.Add("answer_ends_in_the_hall", [] {
+        return AtHall() && TheGame()->GetVariable("library_result") == 1;
+    }, kFadeFrames);
+}
+
+void AddCameraObscura(Playthrough& play)
+{
+    play.Add("enter_camera", play.ClickThen([] { return kCamera; }, [] {
+        const GuiADialogue* const list = ChoiceList();
+        return Current<CameraPuzzle>() != nullptr && list != nullptr && list->LineCount() == 3;
+    }), 30);
+    play.Add("choose_mill", ChooseRow(play, 1, [] {
+        const CameraPuzzle* const camera = Current<CameraPuzzle>();
+        return camera != nullptr && camera->IsMovieOpen();
+    }), 20);
+    play.Add("mill_projected", [] {
+        const CameraPuzzle* const camera = Current<CameraPuzzle>();
+        EXPECT_FALSE(camera == nullptr || camera->AgentShown()) << "the character is at the bridge";
+        return camera == nullptr || !camera->IsMovieOpen();
+    });
+    play.Add("list_again", [] {
+        const GuiADialogue* const list = ChoiceList();
+        return list != nullptr && list->LineCount() == 3;
+    }, 20);
+    play.Add("leave_camera", ChooseRow(play, 0, [] { return StandingAt("scene_06", "camera_obscura2s"); }), 20);
+    play.Add("back_to_hall", play.ClickThen([] { return kBackBar; }, [] { return AtHall(); }), 20);
+}
+
+std::optional<Point> CellPoint(const GridCell& cell)
+{
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    ProspectusPuzzle::CellCentre(cell, x, y);
+    return Point {static_cast<i32>(x), static_cast<i32>(y)};
+}
+
+void AddProspectus(Playthrough& play)
+{
+    play.Add("enter_prospectus", play.ClickThen([] { return kProspectus; }, [] {
+        return Current<ProspectusPuzzle>() != nullptr;
+    }), 20);
+    play.Add("open_prospectus", play.ClickThen([] { return Point {400, 300}; }, [] {
+        const ProspectusPuzzle* const prospectus = Current<ProspectusPuzzle>();
+        return prospectus != nullptr && prospectus->PageShown() == ProspectusPuzzle::kInside && prospectus->IsActive();
+    }));
+    // The answer of the sample's content, the second line first and from its other end.
+    const GridCell cells[] = {{40, 11}, {40, 1}, {5, 2}, {30, 2}};
+    for (i32 index = 0; index < 4; ++index) {
+        play.Add("mark_" + std::to_string(index + 1), play.ClickThen([cell = cells[index]] { return CellPoint(cell); },
+                                                                    [index] {
+            const ProspectusPuzzle* const prospectus = Current<ProspectusPuzzle>();
+            return prospectus != nullptr && prospectus->Count() == index + 1;
+        }));
+    }
+    play.Add("prospectus_solved", [] {
+        EXPECT_EQ(TheGame()->GetVariable("prospektus_ready"), 1);
+        return true;
+    });
+}
+
+TEST_F(EndToEndGlTest, TheLibrarysPuzzlesAreSolvedByTheirInput)
+{
+    Playthrough play("library");
+    AddStartUp(play);
+    AddNewGame(play);
+    AddWalkToLibrary(play);
+    AddLibraryDesk(play);
+    AddCameraObscura(play);
+    AddProspectus(play);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+}  // namespace
