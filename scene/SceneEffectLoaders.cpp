@@ -1,5 +1,7 @@
 #include "scene/SceneEffectLoaders.h"
 
+#include "scene/MovieEffect.h"
+
 #include <cstring>
 
 namespace {
@@ -10,10 +12,10 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: particles, mirrors, window rain, ocean, cloth and movie faces are not built yet, so
-// no element makes an effect.
+// Stand-in: particles, mirrors, window rain, ocean and cloth are not built yet, so their
+// elements make no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
-    {"", nullptr},
+    {"movie", LoadMovieEffect},
 };
 
 }  // namespace

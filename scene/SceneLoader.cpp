@@ -117,9 +117,11 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadSceneObjects(element);
     } else if (NameIs(element, "particles")) {
         LoadSceneEffects(element);
+    } else if (NameIs(element, "model")) {
+        LoadGeometry(element);
     }
-    // "atmosphere", "commonfx" and "model" are stand-ins: warps, snow, fog and scene geometry
-    // are not built yet, so the scene has none of them.
+    // "atmosphere" and "commonfx" are stand-ins: warps, snow and fog are not built yet, so the
+    // scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)
@@ -245,7 +247,7 @@ void Scene::FinishLoad()
     }
     activeLightSet = &lightSets[0];
     activeLightSet->Apply(true);
-    // Shadows are not built yet: nothing to prepare.
+    InitShadows();
     CreateCaptureTexture();
     MatrixOrthoOffCenter(fadeProjection, 0.0f, 0.0f, 800.0f, 600.0f, -1.0f, 1.0f);
 }
