@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "scene/MovieEffect.h"
 #include "tests/graphics/model/ModelFixtures.h"
+#include "tests/graphics/model/SquareFixtures.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/WalkFixture.h"
@@ -25,24 +26,11 @@ struct Rgb {
     int b = 0;
 };
 
-void AddSquare(SubMesh& subMesh, const Vec3& centre, const Vec3& u, const Vec3& v)
-{
-    const Vec3 corners[4] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
-    for (const i32 corner : {0, 1, 2, 0, 2, 3}) {
-        MeshVertex vertex;
-        vertex.SetPosition(corners[corner]);
-        vertex.SetNormal(u.Cross(v).Normalized());
-        subMesh.indices.push_back(static_cast<u16>(subMesh.vertices.size()));
-        subMesh.vertices.push_back(vertex);
-    }
-}
-
 std::string MeshOf(SubMesh subMesh, const char* material)
 {
     Mesh mesh;
     SetMaterialNames(mesh, {material});
-    subMesh.ranges = {{0, 0, static_cast<u32>(subMesh.indices.size())}};
-    subMesh.RecomputeBox();
+    FinishSubMesh(subMesh);
     mesh.SubMeshes().push_back(std::move(subMesh));
     return MeshBytes(mesh);
 }
@@ -59,15 +47,7 @@ std::string FloorMeshBytes()
 std::string CubeMeshBytes()
 {
     SubMesh body;
-    const Vec3 x(1.0f, 0.0f, 0.0f);
-    const Vec3 y(0.0f, 1.0f, 0.0f);
-    const Vec3 z(0.0f, 0.0f, 1.0f);
-    AddSquare(body, y, z, x);
-    AddSquare(body, y * -1.0f, x, z);
-    AddSquare(body, x, y, z);
-    AddSquare(body, x * -1.0f, z, y);
-    AddSquare(body, z, x, y);
-    AddSquare(body, z * -1.0f, y, x);
+    AddCube(body);
     return MeshOf(body, "Paint");
 }
 

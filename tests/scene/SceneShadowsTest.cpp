@@ -1,5 +1,6 @@
 #include "graphics/SceneGeometry.h"
 #include "tests/graphics/model/ModelFixtures.h"
+#include "tests/graphics/model/SquareFixtures.h"
 #include "tests/scene/WalkFixture.h"
 #include "tests/support/RenderTargetDevice.h"
 
@@ -12,26 +13,12 @@ namespace {
 
 using namespace model_test;
 
-// Two triangles per square; the normal points along u x v.
-void AddSquare(SubMesh& subMesh, const Vec3& centre, const Vec3& u, const Vec3& v)
-{
-    const Vec3 corners[4] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
-    for (const i32 corner : {0, 1, 2, 0, 2, 3}) {
-        MeshVertex vertex;
-        vertex.SetPosition(corners[corner]);
-        vertex.SetNormal(u.Cross(v).Normalized());
-        subMesh.indices.push_back(static_cast<u16>(subMesh.vertices.size()));
-        subMesh.vertices.push_back(vertex);
-    }
-}
-
 SubMesh Square(const char* name, const Vec3& centre, const Vec3& u, const Vec3& v)
 {
     SubMesh subMesh;
     CopyBounded(subMesh.name, name);
     AddSquare(subMesh, centre, u, v);
-    subMesh.ranges = {{0, 0, static_cast<u32>(subMesh.indices.size())}};
-    subMesh.RecomputeBox();
+    FinishSubMesh(subMesh);
     return subMesh;
 }
 
@@ -53,11 +40,9 @@ std::string CubeMeshBytes()
 {
     Mesh mesh;
     SetMaterialNames(mesh, {"Paint"});
-    SubMesh body = Square("Body", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
-    AddSquare(body, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    AddSquare(body, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
-    body.ranges = {{0, 0, static_cast<u32>(body.indices.size())}};
-    body.RecomputeBox();
+    SubMesh body;
+    AddCube(body);
+    FinishSubMesh(body);
     mesh.SubMeshes().push_back(body);
     return MeshBytes(mesh);
 }

@@ -3,6 +3,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneGeometry.h"
 #include "graphics/ShadowProjector.h"
+#include "tests/graphics/model/SquareFixtures.h"
 #include "tests/support/RenderTargetDevice.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,10 @@
 
 namespace {
 
+using namespace model_test;
+
 constexpr float kScreen[4] = {0.0f, 0.0f, 800.0f, 600.0f};
 constexpr f32 kShadowRgb[3] = {1.0f, 0.5f, 0.0f};
-
-// Two triangles per square; the normal points along u x v.
-void AddSquare(SubMesh& subMesh, const Vec3& centre, const Vec3& u, const Vec3& v)
-{
-    const Vec3 corners[4] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
-    for (const i32 corner : {0, 1, 2, 0, 2, 3}) {
-        MeshVertex vertex;
-        vertex.SetPosition(corners[corner]);
-        subMesh.indices.push_back(static_cast<u16>(subMesh.vertices.size()));
-        subMesh.vertices.push_back(vertex);
-    }
-}
 
 // A floor at y = -1.5 facing up (and, when asked, the same floor facing down as a second part).
 Mesh FloorMesh(const bool withUnderside)
@@ -49,9 +40,8 @@ Mesh CubeAt(const Vec3& position)
 {
     Mesh mesh;
     SubMesh body;
-    AddSquare(body, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    AddSquare(body, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
-    body.RecomputeBox();
+    AddCube(body);
+    FinishSubMesh(body);
     mesh.SubMeshes().push_back(body);
     mesh.RecomputeBounds();
     Matrix4 world;
