@@ -48,6 +48,8 @@ void LevelContent::Parse(const TiXmlElement* const root)
          child = child->NextSiblingElement()) {
         if (std::strcmp(child->Value(), "keypad") == 0) {
             LoadKeypad(*child);
+        } else if (std::strcmp(child->Value(), "map") == 0) {
+            map.Load(*child);
         }
     }
 }
@@ -55,6 +57,7 @@ void LevelContent::Parse(const TiXmlElement* const root)
 void LevelContent::Clear()
 {
     keypadCode[0] = '\0';
+    map.Clear();
 }
 
 void LevelContent::LoadKeypad(const TiXmlElement& element)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "game/MapTable.h"
 #include "platform/Types.h"
 
 class TiXmlElement;
 
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
 // "content.xml" of the level folder, read when an adventure starts:
-//   <content><keypad code="..."/></content>
+//   <content><keypad code="..."/><map>...</map></content>
 // A value the file does not give stays empty.
 class LevelContent {
 public:
@@ -19,11 +20,14 @@ public:
 
     // The door keypad's code as its digits ("0" to "9" only); empty when the level gives none.
     const char* KeypadCode() const { return keypadCode; }
+    // The town map's places; empty when the level gives none.
+    const MapTable& Map() const { return map; }
 
 private:
     void LoadKeypad(const TiXmlElement& element);
 
     char keypadCode[kNameFieldSize] = {};
+    MapTable map;
 };
 
 extern LevelContent g_levelContent;

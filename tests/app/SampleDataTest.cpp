@@ -354,8 +354,9 @@ TEST_F(SampleDataTest, ScreensFilesOpenEveryScreen)
         std::vector<std::string> screens;
     };
     const ScreensFile files[] = {
-        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel"}},
-        {"System\\screens\\game.xml", {"adventure"}},
+        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel",
+                                      "options", "encyclopedia", "extra"}},
+        {"System\\screens\\game.xml", {"adventure", "map", "encyclopedia", "local_doc", "notebook", "intro"}},
     };
     AnyScreen factory;
     FakeInputDevice input;
@@ -565,8 +566,8 @@ protected:
 TEST_F(SamplePlayTest, TheGameStartsAtTheMainMenuWithItsCursorsFontsAndMusic)
 {
     EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
-    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 6);
-    EXPECT_EQ(game->GameScreens()->ScreenCount(), 1);
+    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 9) << "the menus, the boxes, options, encyclopedia, extras";
+    EXPECT_EQ(game->GameScreens()->ScreenCount(), 6) << "the bar, map, encyclopedia, documents, notebook, intro";
     ASSERT_NE(g_cursorManager, nullptr);
     EXPECT_EQ(g_cursorManager->ShapeCount(), 18);
     ASSERT_NE(g_fontTable, nullptr);
@@ -648,7 +649,7 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 {
     Notebook notebook;
     notebook.LoadFile();
-    ASSERT_EQ(notebook.Notes().size(), 2u);
+    ASSERT_EQ(notebook.Notes().size(), 3u);
     EXPECT_STREQ(notebook.Notes()[0].name, "The gate code");
     EXPECT_STREQ(notebook.Notes()[1].subtitle, "intro.kmv");
     Phone phone;

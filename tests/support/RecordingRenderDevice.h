@@ -87,13 +87,22 @@ public:
     u32 TextureFilterMode() const { return textureFilter; }
     u32 TextureAddressMode() const { return textureAddress; }
     const Matrix4& Transform(TransformKind kind) const { return transforms[static_cast<u32>(kind)]; }
+    // The answer of GetMultiSampleMask, and every mode SetDisplay was given.
+    u32 multiSampleMask = 0;
+    std::vector<DisplayMode> displaysSet;
     // Later CreateTexture calls fail.
     void FailTextureCreation(bool fail) { failTextures = fail; }
 
     u32 MakeColor(u8 r, u8 g, u8 b, u8 a) override;
-    u32 GetMultiSampleMask() override { return 0; }
+    u32 GetMultiSampleMask() override { return multiSampleMask; }
     bool Init(Window*) override { return true; }
-    bool SetDisplay(const DisplayMode*) override { return true; }
+    bool SetDisplay(const DisplayMode* mode) override
+    {
+        if (mode != nullptr) {
+            displaysSet.push_back(*mode);
+        }
+        return true;
+    }
     bool FindDisplayMode(DisplayMode*, bool) override { return false; }
     const char* GetLastErrorText() override { return "Unknown Error"; }
     i32 Present() override { return 0; }
