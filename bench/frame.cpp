@@ -716,8 +716,10 @@ void PrintEffects(const ProgramRun& run, const Figures& firstNode)
             largestSaving = saving;
         }
     }
-    if (costliest != nullptr) {
+    if (costliest != nullptr && largestSaving > 0.0) {
         std::printf("costliest effect: %s (%.3f ms a frame)\n", costliest->leftOut.c_str(), largestSaving);
+    } else {
+        std::printf("costliest effect: none saves time measurably in this run\n");
     }
 }
 
