@@ -1,7 +1,10 @@
 // bench-libs: app RenderDX8
 // The program's frame time on the sample adventure's first panorama node against a minimal
 // OpenGL program that draws six face textures of the same size as a cube around a perspective
-// camera, in the same run: mean and median of both and their ratio. Run headless:
+// camera, in the same run: mean and median of both and their ratio. In the same program run, the
+// effects node (the gatehouse: cover marks, a projected shadow, a movie face) against the first
+// node, and the effects node with each of its effects left out in turn, which names the costliest.
+// Run headless:
 // SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_frame [frames] [queued]
 // The sample data is taken from the "Data" folder of the build (beside the bench folder), copied
 // to a temporary folder because the program writes its settings there; the program runs windowed.
@@ -9,9 +12,12 @@
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32UserFolders.h"
+#include "game/Game.h"
 #include "game/IGame.h"
 #include "graphics/PanoramaFace.h"
+#include "platform/Settings.h"
 #include "scene/PanoNode.h"
+#include "scene/Scene.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -24,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <system_error>
@@ -113,6 +120,61 @@ void PushQuit()
     SDL_PushEvent(&event);
 }
 
+// The node whose effects are timed, the view turned onto them, and the share of the first node's
+// frames timed per left-out effect.
+constexpr const char* kEffectsScene = "scene_02";
+constexpr const char* kEffectsNode = "n3";
+constexpr float kEffectsView[3] = {-0.25f, 0.45f, 0.0f};
+constexpr int kVariantShare = 2;
+// The effects node must stay within this many times the first node's frame time.
+constexpr double kEffectsLimit = 3.0;
+
+Scene* CurrentScene()
+{
+    return g_game != nullptr ? static_cast<Game*>(g_game)->CurrentScene() : nullptr;
+}
+
+// One way of drawing the effects node: what is left out, switched off by `leave` and back on by
+// `restore`; the first has nothing left out.
+struct EffectsVariant {
+    std::string leftOut;
+    std::function<void(Scene&)> leave;
+    std::function<void(Scene&)> restore;
+    std::vector<Clock::time_point> stamps;
+};
+
+// Every effect, object and the two per-object passes of the effects node, each as a variant,
+// between two runs with nothing left out (the drift of a shared machine shows between them).
+std::vector<EffectsVariant> EffectsVariants(Scene& scene)
+{
+    std::vector<EffectsVariant> variants;
+    variants.push_back({"", [](Scene&) {}, [](Scene&) {}, {}});
+    for (int index = 0; index < scene.EffectCount(); ++index) {
+        const std::string name = scene.EffectAt(index).name;
+        variants.push_back({"effect " + name, [name](Scene& s) { s.FindEffect(name.c_str())->visible = 0; },
+                            [name](Scene& s) { s.FindEffect(name.c_str())->visible = 1; }, {}});
+    }
+    for (int index = 0; index < scene.ObjectCount(); ++index) {
+        const std::string name = scene.ObjectAt(index).name;
+        variants.push_back({"object " + name, [name](Scene& s) { s.FindObject(name.c_str())->visible = 0; },
+                            [name](Scene& s) { s.FindObject(name.c_str())->visible = 1; }, {}});
+    }
+    variants.push_back({"object shadows", [](Scene&) { g_settings->dynamicShadow = 0; },
+                        [](Scene&) { g_settings->dynamicShadow = 1; }, {}});
+    const auto setCover = [](Scene& s, const u8 cover) {
+        for (int index = 0; index < s.ObjectCount(); ++index) {
+            s.FindObject(s.ObjectAt(index).name)->cover = cover;
+        }
+        for (int index = 0; index < s.EffectCount(); ++index) {
+            s.FindEffect(s.EffectAt(index).name)->cover = cover;
+        }
+    };
+    variants.push_back({"cover marks", [setCover](Scene& s) { setCover(s, 0); },
+                        [setCover](Scene& s) { setCover(s, 1); }, {}});
+    variants.push_back(variants.front());
+    return variants;
+}
+
 // Drives the real program from its present hook: skips the logo with clicks, starts a new game
 // once the game is up, lets the first node settle, then stamps the frames to be timed.
 class ProgramRun {
@@ -136,6 +198,12 @@ public:
         case Phase::Timing:
             Stamp();
             break;
+        case Phase::ToEffects:
+            EnterEffectsNode();
+            break;
+        case Phase::EffectsTiming:
+            StampEffects();
+            break;
         case Phase::Done:
             break;
         }
@@ -146,6 +214,7 @@ public:
     }
 
     bool Succeeded() const { return stamps.size() == static_cast<std::size_t>(wanted) + 1; }
+    const std::vector<EffectsVariant>& Variants() const { return variants; }
     const std::vector<Clock::time_point>& Stamps() const { return stamps; }
     const std::vector<std::clock_t>& CpuStamps() const { return cpuStamps; }
     bool FramesInWindow() const { return framesInWindow; }
@@ -159,7 +228,7 @@ public:
     const std::string& Renderer() const { return renderer; }
 
 private:
-    enum class Phase { Logo, Settle, Timing, Done };
+    enum class Phase { Logo, Settle, Timing, ToEffects, EffectsTiming, Done };
 
     void ClickThroughLogo()
     {
@@ -206,7 +275,58 @@ private:
         framesInWindow = D3D8Record().framesInWindow;
         if (stamps.size() == static_cast<std::size_t>(wanted) + 1) {
             ReadCentre();
+            phase = Phase::ToEffects;
+            settled = 0;
+            if (g_game == nullptr || !g_game->RequestSceneChange(kEffectsScene, kEffectsNode)) {
+                std::fprintf(stderr, "bench_frame: the effects node cannot be reached\n");
+                Finish();
+            }
+        }
+    }
+
+    // Waits for the scene change, turns the view onto the effects and lets it settle.
+    void EnterEffectsNode()
+    {
+        Scene* const scene = CurrentScene();
+        SceneNode* const node = scene != nullptr ? scene->CurrentNode() : nullptr;
+        if (node == nullptr || std::string(scene->SceneDir()).find(kEffectsScene) == std::string::npos ||
+            scene->IsFadingOut()) {
+            settled = 0;
+            return;
+        }
+        node->SetRotation(kEffectsView);
+        if (++settled < kSettleFrames) {
+            return;
+        }
+        variants = EffectsVariants(*scene);
+        variant = 0;
+        phase = Phase::EffectsTiming;
+        StampEffects();
+    }
+
+    // Each variant in turn: its frames stamped with its effect left out.
+    void StampEffects()
+    {
+        Scene* const scene = CurrentScene();
+        if (scene == nullptr) {
             Finish();
+            return;
+        }
+        EffectsVariant& current = variants[variant];
+        if (current.stamps.empty()) {
+            current.leave(*scene);
+        }
+        if (finish) {
+            glFinish();
+        }
+        current.stamps.push_back(Clock::now());
+        const bool everything = current.leftOut.empty();
+        const std::size_t frames = static_cast<std::size_t>(everything ? wanted : std::max(wanted / kVariantShare, 2));
+        if (current.stamps.size() == frames + 1) {
+            current.restore(*scene);
+            if (++variant == variants.size()) {
+                Finish();
+            }
         }
     }
 
@@ -241,7 +361,10 @@ private:
     std::vector<Clock::time_point> stamps;
     std::vector<std::clock_t> cpuStamps;
     bool framesInWindow = false;
+    std::vector<EffectsVariant> variants;
+    std::size_t variant = 0;
 };
+
 
 // Processor time of the whole process (every thread of the GL driver too) per frame, in ms.
 double CpuMsPerFrame(const std::vector<std::clock_t>& stamps)
@@ -563,6 +686,43 @@ void PrintFigures(const char* const name, const Figures& figures)
         figures.minMs);
 }
 
+// The effects node against the first node, and what each left-out effect saves.
+void PrintEffects(const ProgramRun& run, const Figures& firstNode)
+{
+    const std::vector<EffectsVariant>& variants = run.Variants();
+    if (variants.empty()) {
+        std::printf("effects node: not timed\n");
+        return;
+    }
+    const Figures before = FiguresOf(variants.front().stamps);
+    const Figures after = FiguresOf(variants.back().stamps);
+    const Figures all {(before.meanMs + after.meanMs) / 2.0, (before.medianMs + after.medianMs) / 2.0,
+        std::min(before.minMs, after.minMs)};
+    PrintFigures("effects node (first)", before);
+    PrintFigures("effects node (last)", after);
+    PrintFigures("program (effects node)", all);
+    const double ratio = firstNode.meanMs > 0.0 ? all.meanMs / firstNode.meanMs : 0.0;
+    std::printf("ratio effects node / first node: mean %.2f (at most %.1f)%s\n", ratio, kEffectsLimit,
+        ratio <= kEffectsLimit ? "" : " EXCEEDED");
+    const EffectsVariant* costliest = nullptr;
+    double largestSaving = 0.0;
+    for (std::size_t index = 1; index + 1 < variants.size(); ++index) {
+        const Figures without = FiguresOf(variants[index].stamps);
+        const double saving = all.meanMs - without.meanMs;
+        std::printf("  without %-22s mean %8.3f ms  (saves %7.3f ms)\n", variants[index].leftOut.c_str(), without.meanMs,
+            saving);
+        if (costliest == nullptr || saving > largestSaving) {
+            costliest = &variants[index];
+            largestSaving = saving;
+        }
+    }
+    if (costliest != nullptr && largestSaving > 0.0) {
+        std::printf("costliest effect: %s (%.3f ms a frame)\n", costliest->leftOut.c_str(), largestSaving);
+    } else {
+        std::printf("costliest effect: none saves time measurably in this run\n");
+    }
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv)
@@ -621,5 +781,6 @@ int main(const int argc, char** const argv)
     std::printf("ratio program / minimal: mean %.2f, median %.2f (target 1.10, at most 1.20)\n", meanRatio,
         medianRatio);
     std::printf("cpu ratio program / minimal: %.2f\n", minimalCpu > 0.0 ? programCpu / minimalCpu : 0.0);
+    PrintEffects(run, program);
     return 0;
 }

@@ -45,3 +45,33 @@ add_custom_target(sample_movie DEPENDS ${sample_movie_output})
 if(TARGET sample_data)
   add_dependencies(sample_data sample_movie)
 endif()
+
+# The movie face of the gatehouse, "level_00\scene_02\bell.kmv": two seconds of 160 x 120 frames,
+# loose beside the scene's package like every movie.
+set(sample_face_movie_output ${SAMPLE_DATA}/level_00/scene_02/bell.kmv)
+set(sample_face_movie_frames "")
+foreach(index RANGE 0 49)
+  string(LENGTH "${index}" digits)
+  math(EXPR padding "4 - ${digits}")
+  string(REPEAT "0" ${padding} zeros)
+  list(APPEND sample_face_movie_frames ${sample_movie_work}/face_frames/frame_${zeros}${index}.bmp)
+endforeach()
+
+add_custom_command(
+  OUTPUT ${sample_face_movie_frames}
+  COMMAND framegen frames ${sample_movie_work}/face_frames --size 160x120 --count 50 --pattern logo
+  DEPENDS framegen
+  COMMENT "Generating the frames of the gatehouse movie face")
+
+add_custom_command(
+  OUTPUT ${sample_face_movie_output}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/level_00/scene_02
+  COMMAND kmvtool make ${sample_face_movie_output} --fps 25 --frames-per-chunk 25
+          --audio ${sample_movie_work}/logo.mp3 ${sample_face_movie_frames}
+  DEPENDS kmvtool ${sample_face_movie_frames} ${sample_movie_work}/logo.mp3
+  COMMENT "Encoding the gatehouse movie face")
+
+add_custom_target(sample_face_movie DEPENDS ${sample_face_movie_output})
+if(TARGET sample_data)
+  add_dependencies(sample_data sample_face_movie)
+endif()

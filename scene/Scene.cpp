@@ -212,7 +212,12 @@ void Scene::Render(SceneNode* const node, const bool capture)
     if (placed) {
         camera->RefreshFrustum();
         SetViewTransforms(*camera);
+        if (geometry != nullptr) {
+            geometry->ClearMarks();
+        }
         PrepareEffects(*node, *camera, capture);
+        CullObjects(*camera, capture);
+        MarkEffectCovers(*camera, capture);
     }
     node->Render();
     if (placed && !objects.empty()) {

@@ -3,6 +3,8 @@
 #include "graphics/Light.h"
 #include "graphics/Matrix4.h"
 #include "graphics/RenderDevice.h"
+#include "graphics/SceneGeometry.h"
+#include "graphics/ShadowProjector.h"
 #include "platform/Types.h"
 #include "scene/CommandList.h"
 #include "scene/SceneEffect.h"
@@ -151,6 +153,15 @@ public:
     i32 MusicDelay() const { return musicDelay; }
     f32 CrossFadeTime() const { return crossFadeTime; }
     const f32* ShadowColor() const { return shadowColor; }
+    // The scene's "model": null when it has none or it did not load.
+    const SceneGeometry* Geometry() const { return geometry.get(); }
+    const ShadowProjector& Shadows() const { return shadows; }
+    // Draws into the depth buffer the scenery around the object's or effect's world box, so
+    // that objects drawn later are hidden where scenery stands in front; nothing without geometry.
+    void MarkObjectCover(const Camera& camera, const Model& model);
+    void MarkEffectCover(const Camera& camera, const SceneEffect& effect);
+    // The object's shadow from every switched-on shadow light of the active light set.
+    void DrawObjectShadow(const Camera& camera, SceneObjectRecord& record);
     i32 CaptureSize() const { return captureSize; }
     // Light set 0 to 4 of the scene file; null outside.
     const LightSet* LightSetAt(i32 index) const;
@@ -171,7 +182,12 @@ private:
     void HideObjects();
     // Objects whose one-shot animation ended fall back to their idle loop.
     void RestartObjectLoops();
+    // Marks each visible object in or out of view and makes the cover marks of those in view.
+    void CullObjects(const Camera& camera, bool capture);
     void RenderObjects(const Camera& camera, bool capture);
+    void MarkEffectCovers(const Camera& camera, bool capture);
+    void LoadGeometry(const TiXmlElement& element);
+    void InitShadows();
     void LoadSceneEffects(const TiXmlElement& element);
     static void LoadEffectCommon(const TiXmlElement& element, SceneEffectEntry& entry);
     void AnimateEffects();
@@ -286,4 +302,7 @@ private:
     i64 soundFadeStart = 0;
 
     f32 shadowColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::unique_ptr<SceneGeometry> geometry;
+    // Keeps a pointer to the geometry: destroyed before it.
+    ShadowProjector shadows;
 };

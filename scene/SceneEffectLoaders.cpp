@@ -1,5 +1,6 @@
 #include "scene/SceneEffectLoaders.h"
 
+#include "scene/MovieEffect.h"
 #include "scene/fx/ParticleLoaders.h"
 
 #include <cstring>
@@ -12,8 +13,8 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: mirrors, window rain, ocean, cloth and movie faces are not built yet, so their
-// elements make no effect.
+// Stand-in: mirrors, window rain, ocean and cloth are not built yet, so their elements make
+// no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
     {"smoke", LoadSmoke},
     {"light_smoke", LoadLightSmoke},
@@ -23,6 +24,7 @@ constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
     {"flame2", LoadFlame2},
     {"lflame", LoadLFlame},
     {"campfire", LoadCampfire},
+    {"movie", LoadMovieEffect},
 };
 
 }  // namespace

@@ -119,9 +119,10 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadSceneEffects(element);
     } else if (NameIs(element, "atmosphere")) {
         LoadAtmosphere(element);
+    } else if (NameIs(element, "model")) {
+        LoadGeometry(element);
     }
-    // "commonfx" and "model" are stand-ins: warps and scene geometry are not built yet, so the
-    // scene has none of them.
+    // "commonfx" is a stand-in: warps are not built yet, so the scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)
@@ -247,7 +248,7 @@ void Scene::FinishLoad()
     }
     activeLightSet = &lightSets[0];
     activeLightSet->Apply(true);
-    // Shadows are not built yet: nothing to prepare.
+    InitShadows();
     CreateCaptureTexture();
     MatrixOrthoOffCenter(fadeProjection, 0.0f, 0.0f, 800.0f, 600.0f, -1.0f, 1.0f);
 }

@@ -5,6 +5,7 @@
 #include "game/IGame.h"
 #include "gui/CursorManager.h"
 #include "platform/InputDevice.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "scene/Scene.h"
@@ -183,28 +184,43 @@ void Scene::RestartObjectLoops()
     }
 }
 
-void Scene::RenderObjects(const Camera& camera, const bool capture)
+void Scene::CullObjects(const Camera& camera, const bool capture)
 {
     for (SceneObjectRecord& record : objects) {
         const bool visible = (capture ? record.previousVisible : record.visible) != 0;
         if (!visible) {
             continue;
         }
-        Model& model = *record.model;
-        const BoundingBox worldBox = model.GetMesh().Box().Transform(model.GetMesh().World());
-        record.outOfView = camera.GetFrustum().ContainsBox(worldBox) ? 0 : 1;
-        if (record.outOfView != 0) {
+        const Mesh& mesh = record.model->GetMesh();
+        record.outOfView = camera.GetFrustum().ContainsBox(mesh.Box().Transform(mesh.World())) ? 0 : 1;
+        if (record.outOfView == 0 && record.cover != 0) {
+            MarkObjectCover(camera, *record.model);
+        }
+    }
+}
+
+void Scene::RenderObjects(const Camera& camera, const bool capture)
+{
+    const bool shadowsOn = g_settings == nullptr || g_settings->dynamicShadow != 0;
+    for (SceneObjectRecord& record : objects) {
+        const bool visible = (capture ? record.previousVisible : record.visible) != 0;
+        if (!visible) {
             continue;
         }
-        if (record.needUpdate != 0) {
-            model.Update();
-            record.needUpdate = 0;
+        Model& model = *record.model;
+        if (record.outOfView == 0) {
+            if (record.needUpdate != 0) {
+                model.Update();
+                record.needUpdate = 0;
+            }
+            model.Render();
         }
-        model.Render();
+        if (record.shadow != 0 && shadowsOn) {
+            ApplyFog(false);
+            DrawObjectShadow(camera, record);
+            ApplyFog(true);
+        }
     }
-    // Cover marks and object shadows are stand-ins: scene geometry marks and the shadow
-    // projector are not built into the scene yet, so objects neither hide geometry nor cast
-    // shadows.
 }
 
 bool Scene::Pick(SceneObjectRecord** const out)

@@ -17,3 +17,8 @@ foreach(test_target test_scene test_scene_gl)
     add_dependencies(${test_target} scene_fixtures)
   endif()
 endforeach()
+
+# The movie faces of the scene drawing tests play the movie tests' red-above-blue movie.
+if(TARGET test_scene_gl)
+  add_dependencies(test_scene_gl movie_fixtures)
+endif()

@@ -48,7 +48,8 @@ public:
     ~GlTestWindow() { Close(); }
 
     // Records a fatal failure when the renderer cannot start: call it under ASSERT_NO_FATAL_FAILURE.
-    void Open()
+    // The game's display mode has a depth buffer; drawing tests ask for one where depth matters.
+    void Open(const bool withDepthBuffer = false)
     {
         ASSERT_NE(window.Handle(), nullptr);
         ASSERT_TRUE(CreateRenderDevice(&device, ""));
@@ -56,6 +57,7 @@ public:
         DisplayMode mode;
         mode.width = kWidth;
         mode.height = kHeight;
+        mode.depthBuffer = withDepthBuffer ? 1 : 0;
         ASSERT_TRUE(device->SetDisplay(&mode)) << device->GetLastErrorText();
         previousDevice = g_renderDevice;
         installed = true;
