@@ -48,6 +48,8 @@ void LevelContent::Parse(const TiXmlElement* const root)
          child = child->NextSiblingElement()) {
         if (std::strcmp(child->Value(), "keypad") == 0) {
             LoadKeypad(*child);
+        } else {
+            puzzles.ParseElement(*child);
         }
     }
 }
@@ -55,6 +57,7 @@ void LevelContent::Parse(const TiXmlElement* const root)
 void LevelContent::Clear()
 {
     keypadCode[0] = '\0';
+    puzzles.Clear();
 }
 
 void LevelContent::LoadKeypad(const TiXmlElement& element)

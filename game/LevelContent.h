@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/PuzzleContent.h"
 #include "platform/Types.h"
 
 class TiXmlElement;
@@ -7,6 +8,7 @@ class TiXmlElement;
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
 // "content.xml" of the level folder, read when an adventure starts:
 //   <content><keypad code="..."/></content>
+// and the puzzle entries of PuzzleContent.
 // A value the file does not give stays empty.
 class LevelContent {
 public:
@@ -19,11 +21,13 @@ public:
 
     // The door keypad's code as its digits ("0" to "9" only); empty when the level gives none.
     const char* KeypadCode() const { return keypadCode; }
+    const PuzzleContent& Puzzles() const { return puzzles; }
 
 private:
     void LoadKeypad(const TiXmlElement& element);
 
     char keypadCode[kNameFieldSize] = {};
+    PuzzleContent puzzles;
 };
 
 extern LevelContent g_levelContent;

@@ -1,7 +1,10 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/BombaPuzzle.h"
+#include "puzzles/CoatOfArmsPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/MinaretPuzzle.h"
 
 #include <new>
 
@@ -23,18 +26,18 @@ struct PuzzleKey {
 // The puzzle keys in the order they are compared. A key whose maker is null names a puzzle
 // that is not built yet: it makes no node, like an unknown key, until its class lands here.
 constexpr PuzzleKey kPuzzleKeys[] = {
-    {"coat_of_arms", nullptr},
+    {"coat_of_arms", &Make<CoatOfArmsPuzzle>},
     {"secret", nullptr},
     {"enddemo", nullptr},
     {"piano", nullptr},
     {"kapukod", &Make<KapukodPuzzle>},
-    {"minaret", nullptr},
+    {"minaret", &Make<MinaretPuzzle>},
     {"star", nullptr},
     {"books", nullptr},
     {"camera", nullptr},
     {"prosi", nullptr},
     {"slideshow", nullptr},
-    {"bomba", nullptr},
+    {"bomba", &Make<BombaPuzzle>},
     {"credit", nullptr},
 };
 

@@ -20,8 +20,8 @@ TEST(PuzzleFactoryTest, TheKeypadKeyInAnyCaseMakesAKeypad)
 
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "star", "STAR", "books", "camera",
-                            "prosi", "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
+    for (const char* key : {"secret", "enddemo", "piano", "star", "STAR", "books", "camera", "prosi", "slideshow",
+                            "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }
