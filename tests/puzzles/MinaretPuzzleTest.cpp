@@ -2,7 +2,6 @@
 #include "platform/Settings.h"
 #include "puzzles/AnimBillboard.h"
 #include "puzzles/MinaretPuzzle.h"
-#include "tests/graphics/model/ModelFixtures.h"
 #include "tests/puzzles/PuzzleFilesFixture.h"
 
 #include <cmath>
@@ -11,45 +10,6 @@
 namespace {
 
 using namespace puzzle_test;
-using namespace model_test;
-
-// A closed box of twelve triangles.
-std::string BoxMeshBytes(const Vec3& low, const Vec3& high)
-{
-    Mesh mesh;
-    SetMaterialNames(mesh, {"Paint"});
-    SubMesh box;
-    CopyBounded(box.name, "Box");
-    for (int corner = 0; corner < 8; ++corner) {
-        MeshVertex vertex;
-        vertex.SetPosition({corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z});
-        vertex.SetNormal({0.0f, 1.0f, 0.0f});
-        box.vertices.push_back(vertex);
-    }
-    box.indices = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
-                   2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
-    box.ranges = {{0, 0, 36}};
-    box.RecomputeBox();
-    mesh.SubMeshes().push_back(std::move(box));
-    return MeshBytes(mesh);
-}
-
-// A raw 32-bit TGA picture of one colour.
-std::string TgaBytes(const int width, const int height)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 8;
-    for (int i = 0; i < width * height; ++i) {
-        bytes += std::string("\x20\x80\xF0\xFF", 4);
-    }
-    return bytes;
-}
 
 class MinaretTest : public PuzzleFilesTest {
 protected:

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "game/LevelContent.h"
-#include "graphics/BmpCodec.h"
-#include "platform/Bitmap.h"
-#include "platform/DataBuffer.h"
 #include "platform/Xml.h"
 #include "puzzles/PuzzleFactory.h"
+#include "tests/puzzles/PuzzleFiles.h"
 #include "tests/puzzles/PuzzleFixture.h"
 #include "tests/support/EngineHarness.h"
 
@@ -15,14 +13,6 @@
 #include <string>
 
 namespace puzzle_test {
-
-// A 24-bit BMP file of the bitmap.
-inline std::string BmpBytes(const Bitmap& bitmap)
-{
-    DataBuffer buffer;
-    BmpCodec().Encode(buffer, bitmap);
-    return {reinterpret_cast<const char*>(buffer.Data()), buffer.Size()};
-}
 
 // A puzzle on the headless engine (files below "Data", the recording renderer, the harness's input
 // and clock), made by the factory, current in a fake scene of a fake game. Its folder is
