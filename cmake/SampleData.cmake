@@ -33,6 +33,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SamplePictures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleFonts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleModels.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SamplePuzzles.cmake)
 
 set(sample_outputs ${SAMPLE_DATA}/languages.xml)
 foreach(package ${SAMPLE_PACKAGES})
