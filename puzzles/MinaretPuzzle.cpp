@@ -207,25 +207,25 @@ void MinaretPuzzle::UpdateCamera()
     camera.RefreshFrustum();
 }
 
-bool MinaretPuzzle::IsCandleUnder(const i32 x, const i32 y) const
+bool MinaretPuzzle::IsCandleUnder(const i32 x, const i32 y)
 {
     if (candle == nullptr) {
         return false;
     }
     Vec3 origin;
     Vec3 direction;
-    const_cast<MinaretPuzzle*>(this)->GetCamera()->Unproject(x, y, &origin, &direction);
+    GetCamera()->Unproject(x, y, &origin, &direction);
     const Mesh& mesh = candle->GetMesh();
     const Matrix4 toModel = mesh.World().Inverse();
     const Vec4 start = toModel.Transform(origin);
     return mesh.Box().IntersectsRay(Vec3(start.x, start.y, start.z), toModel.TransformNormal(direction));
 }
 
-bool MinaretPuzzle::AngleUnder(const i32 x, const i32 y, f32* const angleDegrees) const
+bool MinaretPuzzle::AngleUnder(const i32 x, const i32 y, f32* const angleDegrees)
 {
     Vec3 origin;
     Vec3 direction;
-    const_cast<MinaretPuzzle*>(this)->GetCamera()->Unproject(x, y, &origin, &direction);
+    GetCamera()->Unproject(x, y, &origin, &direction);
     if (direction.y == 0.0f) {
         return false;
     }
@@ -238,7 +238,7 @@ bool MinaretPuzzle::AngleUnder(const i32 x, const i32 y, f32* const angleDegrees
     return true;
 }
 
-bool MinaretPuzzle::IsTargetUnder(const i32 x, const i32 y) const
+bool MinaretPuzzle::IsTargetUnder(const i32 x, const i32 y)
 {
     const CandleTowerSolution& solution = g_levelContent.Puzzles().CandleTower();
     if (!solution.valid || candleSlot != solution.slot || table == nullptr) {
@@ -246,7 +246,7 @@ bool MinaretPuzzle::IsTargetUnder(const i32 x, const i32 y) const
     }
     Vec3 origin;
     Vec3 direction;
-    const_cast<MinaretPuzzle*>(this)->GetCamera()->Unproject(x, y, &origin, &direction);
+    GetCamera()->Unproject(x, y, &origin, &direction);
     Vec3 hit;
     if (!tableGeometry.RayPick(origin, direction, &hit)) {
         return false;

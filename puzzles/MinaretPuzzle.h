@@ -38,11 +38,11 @@ public:
     // The view's camera for the current yaw, pitch and distance.
     void UpdateCamera();
 
-    bool IsCandleUnder(i32 x, i32 y) const;
+    bool IsCandleUnder(i32 x, i32 y);
     // The angle (degrees) of the point of the table plane under the mouse; false when the ray
     // does not meet it.
-    bool AngleUnder(i32 x, i32 y, f32* angleDegrees) const;
-    bool IsTargetUnder(i32 x, i32 y) const;
+    bool AngleUnder(i32 x, i32 y, f32* angleDegrees);
+    bool IsTargetUnder(i32 x, i32 y);
 
     i32 CandleSlot() const { return candleSlot; }
     f32 CandleAngle() const { return candleAngle; }

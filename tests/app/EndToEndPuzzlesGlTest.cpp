@@ -159,7 +159,7 @@ void AddCandleTower(Playthrough& play)
 {
     AddWalkInto(play, "tower_enter", kTowerDoor, "tower");
     play.Add("tower_candle", [&play, scheduled = false]() mutable {
-        const auto* const tower = dynamic_cast<const MinaretPuzzle*>(CurrentNode());
+        auto* const tower = dynamic_cast<MinaretPuzzle*>(CurrentNode());
         if (tower == nullptr) {
             return false;
         }
