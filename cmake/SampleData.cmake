@@ -35,6 +35,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SampleFonts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleModels.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleDocuments.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleStory.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SamplePuzzles.cmake)
 
 set(sample_outputs ${SAMPLE_DATA}/languages.xml)
 foreach(package ${SAMPLE_PACKAGES})

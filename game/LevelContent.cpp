@@ -57,6 +57,8 @@ void LevelContent::Parse(const TiXmlElement* const root)
             ParseCameraPlaces(*child, cameraPlaces);
         } else if (std::strcmp(child->Value(), "prospectus") == 0) {
             ParseProspectus(*child, prospectus);
+        } else {
+            puzzles.ParseElement(*child);
         }
     }
 }
@@ -69,6 +71,7 @@ void LevelContent::Clear()
     libraryAuthors.clear();
     cameraPlaces.clear();
     prospectus = ProspectusContent();
+    puzzles.Clear();
 }
 
 const TiXmlElement* LevelContent::Element(const char* const name) const

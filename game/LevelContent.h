@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/MapTable.h"
+#include "game/PuzzleAnswers.h"
 #include "game/PuzzleContent.h"
 #include "platform/Types.h"
 
@@ -14,6 +15,7 @@ class TiXmlElement;
 // "content.xml" of the level folder, read when an adventure starts:
 //   <content><keypad code="..."/><map>...</map><library>...</library><camera>...</camera>
 //   <prospectus .../></content>
+// and the puzzle answers of PuzzleAnswers.
 // A value the file does not give stays empty.
 class LevelContent {
 public:
@@ -35,6 +37,7 @@ public:
     std::span<const LibraryAuthor> LibraryAuthors() const { return libraryAuthors; }
     std::span<const CameraPlace> CameraPlaces() const { return cameraPlaces; }
     const ProspectusContent& Prospectus() const { return prospectus; }
+    const PuzzleAnswers& Puzzles() const { return puzzles; }
 
 private:
     void LoadKeypad(const TiXmlElement& element);
@@ -45,6 +48,7 @@ private:
     std::vector<LibraryAuthor> libraryAuthors;
     std::vector<CameraPlace> cameraPlaces;
     ProspectusContent prospectus;
+    PuzzleAnswers puzzles;
 };
 
 extern LevelContent g_levelContent;

@@ -1,11 +1,14 @@
 #include "puzzles/PuzzleFactory.h"
 
 #include "platform/Text.h"
+#include "puzzles/BombaPuzzle.h"
 #include "puzzles/BooksPuzzle.h"
 #include "puzzles/CameraPuzzle.h"
+#include "puzzles/CoatOfArmsPuzzle.h"
 #include "puzzles/CreditPuzzle.h"
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/MinaretPuzzle.h"
 #include "puzzles/ProspectusPuzzle.h"
 #include "puzzles/SlideshowPuzzle.h"
 #include "puzzles/StarPuzzle.h"
@@ -30,18 +33,18 @@ struct PuzzleKey {
 // The puzzle keys in the order they are compared. A key whose maker is null names a puzzle
 // that is not built yet: it makes no node, like an unknown key, until its class lands here.
 constexpr PuzzleKey kPuzzleKeys[] = {
-    {"coat_of_arms", nullptr},
+    {"coat_of_arms", &Make<CoatOfArmsPuzzle>},
     {"secret", nullptr},
     {"enddemo", &Make<EndDemoPuzzle>},
     {"piano", nullptr},
     {"kapukod", &Make<KapukodPuzzle>},
-    {"minaret", nullptr},
+    {"minaret", &Make<MinaretPuzzle>},
     {"star", &Make<StarPuzzle>},
     {"books", &Make<BooksPuzzle>},
     {"camera", &Make<CameraPuzzle>},
     {"prosi", &Make<ProspectusPuzzle>},
     {"slideshow", &Make<SlideshowPuzzle>},
-    {"bomba", nullptr},
+    {"bomba", &Make<BombaPuzzle>},
     {"credit", &Make<CreditPuzzle>},
 };
 

@@ -277,10 +277,12 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
                 Panorama cube;
                 EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
             } else {
-                // Stand nodes and puzzles: a puzzle is a stand node with rules of its own on top.
+                // A stand node, or a puzzle: a stand node with rules of its own on top.
+                const std::string type = Attribute(root, "type");
+                EXPECT_TRUE(type == "stand" || type.starts_with("puzzle_")) << path;
                 const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
                 ASSERT_NE(stand, nullptr) << path;
-                if (Attribute(root, "type") == "puzzle_kapukod" || Attribute(root, "type") == "puzzle_books") {
+                if (type == "puzzle_kapukod" || type == "puzzle_books" || type == "puzzle_coat_of_arms") {
                     EXPECT_NE(stand->Page(), nullptr) << path;
                 }
                 ExpectPicturesExist(root, FolderOf(path) + Attribute(root, "path") + "\\", path);

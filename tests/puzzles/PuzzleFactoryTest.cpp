@@ -42,8 +42,7 @@ TEST(PuzzleFactoryTest, TheSequenceKeysMakeTheirNodes)
 
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "piano", "minaret", "bomba", "", "kapukod ", "kapu",
-                            "puzzle_kapukod"}) {
+    for (const char* key : {"secret", "piano", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }

@@ -1,0 +1,210 @@
+// The puzzle hall played through the real program: the coat of arms painted and filled with
+// figures, the powder measured into the bowl and the bomb, and the candle carried to the place
+// whose shadow points at the map's spot; each puzzle runs its "puzzle_ready" function. Every step
+// leaves a picture under artifacts/e2e/.
+
+#include "game/ItemTable.h"
+#include "graphics/Camera.h"
+#include "puzzles/MinaretPuzzle.h"
+#include "tests/app/EndToEndScript.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace e2e;
+
+// The doors of the hall.
+constexpr Point kArmsDoor{139, 299};
+constexpr Point kBenchDoor{399, 299};
+constexpr Point kTowerDoor{659, 299};
+constexpr Point kBackBar{400, 580};
+
+// The places of the powder bench by hotspot id (2 to 8).
+constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 440}, {240, 440}, {370, 440},
+                                  {490, 440}, {610, 440}, {400, 240}, {670, 225}};
+
+// Clicks every point in turn, then waits for the condition.
+Playthrough::Tick ClicksThen(Playthrough& play, std::vector<Point> points, std::function<bool()> done)
+{
+    return [&play, points = std::move(points), done = std::move(done), clicked = false]() mutable {
+        if (!clicked) {
+            for (const Point& point : points) {
+                play.Click(point);
+            }
+            clicked = true;
+            return false;
+        }
+        return done();
+    };
+}
+
+std::vector<Point> BenchClicks(const std::vector<i32>& places)
+{
+    std::vector<Point> points;
+    for (const i32 place : places) {
+        points.push_back(kBenchPlaces[place]);
+    }
+    return points;
+}
+
+// Presses at one point, moves through the others and releases at the last.
+void ScheduleDrag(Playthrough& play, const std::vector<Point>& path)
+{
+    play.Press(path.front());
+    for (const Point& point : path) {
+        play.MoveTo(point);
+    }
+    play.Release(path.back());
+    play.Schedule({});
+}
+
+bool Variable(const char* name)
+{
+    return TheGame()->GetVariable(name) == 1;
+}
+
+// The screen pixel of a point of the candle tower's world.
+Point TowerPixel(const Vec3& point)
+{
+    const Camera& camera = *CurrentNode()->GetCamera();
+    const Vec4 clip = (camera.View() * camera.Projection()).Transform(point);
+    return {static_cast<i32>(std::lround((clip.x / clip.w + 1.0f) * 400.0f)),
+            static_cast<i32>(std::lround((1.0f - clip.y / clip.w) * 300.0f))};
+}
+
+Point SlotPixel(const MinaretPuzzle& tower, const f32 degrees)
+{
+    const f32 radians = degrees / 180.0f * 3.14159265f;
+    return TowerPixel(tower.TowerPosition() +
+                      Vec3(MinaretPuzzle::kSlotRadius * std::cos(radians), 0.0f, MinaretPuzzle::kSlotRadius * std::sin(radians)));
+}
+
+void AddWalkInto(Playthrough& play, const std::string& name, const Point& door, const char* node)
+{
+    play.Add(name, play.ClickThen([door] { return door; }, [node] { return StandingAt("scene_05", node); }),
+             kFadeFrames);
+}
+
+void AddCoatOfArms(Playthrough& play)
+{
+    AddWalkInto(play, "arms_enter", kArmsDoor, "arms");
+    // Part 0 one picture on, part 1 two; shape 1, pattern 0; regions 2, 3 and 4 painted red, gold
+    // and blue.
+    play.Add("arms_paint", ClicksThen(play,
+                                      {{105, 80}, {105, 150}, {105, 150}, {305, 40}, {260, 90}, {440, 220}, {280, 300},
+                                       {350, 220}, {460, 300}, {485, 220}, {440, 430}},
+                                      [] { return true; }));
+    // The chooser's second figure into slot 0, the first into slot 1, the second into slot 8.
+    play.Add("arms_figures", [&play, scheduled = false]() mutable {
+        if (!scheduled) {
+            play.Click({628, 220});
+            ScheduleDrag(play, {{600, 140}, {500, 250}, {326, 324}});
+            play.Click({578, 220});
+            ScheduleDrag(play, {{600, 140}, {500, 250}, {410, 324}});
+            play.Click({628, 220});
+            ScheduleDrag(play, {{600, 140}, {500, 300}, {368, 388}});
+            scheduled = true;
+            return false;
+        }
+        return true;
+    });
+    play.Add("arms_exit", play.ClickThen([] { return Point{730, 560}; },
+                                         [] { return Variable("arms_done") && StandingAt("scene_05", "hall"); }),
+             kFadeFrames);
+}
+
+void AddPowder(Playthrough& play)
+{
+    AddWalkInto(play, "bench_enter", kBenchDoor, "bench");
+    // 200 of saltpetre (50 taken out with the 50 jar, which is then poured back).
+    play.Add("bench_saltpetre", ClicksThen(play, BenchClicks({3, 5, 3, 3, 7, 5, 3, 5}),
+                                           [] { return Variable("sal_ready"); }));
+    // 20 of sulphur: the 80 jar into the 30 jar, that into the 50 jar, the 80 jar into the 30 jar
+    // again leaves 20 in the 80 jar; the 30 jar's rest goes into the 80 jar afterwards.
+    play.Add("bench_sulphur", ClicksThen(play, BenchClicks({4, 6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
+                                         [] { return Variable("ken_ready"); }));
+    play.Add("bench_take_charcoal", [] {
+        g_itemTable->TakeToHand(g_itemTable->FindItem("szenpor"));
+        return g_itemTable->HeldItem() != nullptr;
+    });
+    play.Add("bench_charcoal", [&play, step = 0]() mutable {
+        if (step == 0) {
+            play.MoveTo(kBenchPlaces[6]);
+            play.Schedule({});
+            ++step;
+            return false;
+        }
+        if (step == 1) {
+            play.Click(kBenchPlaces[6]);
+            ++step;
+            return false;
+        }
+        if (step == 2) {
+            EXPECT_EQ(g_itemTable->HeldItem(), nullptr) << "the powder goes back to the inventory";
+            for (const Point& point : BenchClicks({6, 7})) {
+                play.Click(point);
+            }
+            ++step;
+            return false;
+        }
+        return Variable("szen_ready");
+    });
+    play.Add("bench_bomb", ClicksThen(play, BenchClicks({7, 8, 8}), [] { return Variable("bench_done"); }));
+    play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
+             kFadeFrames);
+}
+
+void AddCandleTower(Playthrough& play)
+{
+    AddWalkInto(play, "tower_enter", kTowerDoor, "tower");
+    play.Add("tower_candle", [&play, scheduled = false]() mutable {
+        auto* const tower = dynamic_cast<MinaretPuzzle*>(CurrentNode());
+        if (tower == nullptr) {
+            return false;
+        }
+        if (!scheduled) {
+            const Point candle = TowerPixel(tower->Candle()->GetMesh().Position() + Vec3(0.0f, 0.15f, 0.0f));
+            EXPECT_TRUE(tower->IsCandleUnder(candle.x, candle.y));
+            std::vector<Point> path{candle};
+            for (i32 slot = 1; slot <= 9; ++slot) {
+                path.push_back(SlotPixel(*tower, MinaretPuzzle::SlotAngle(slot) + 2.0f));
+            }
+            ScheduleDrag(play, path);
+            scheduled = true;
+            return false;
+        }
+        EXPECT_EQ(tower->CandleSlot(), 9);
+        return true;
+    });
+    play.Add("tower_spot", play.ClickThen([] { return TowerPixel(Vec3(0.0f, 0.0f, 0.9f)); },
+                                          [] { return Variable("tower_done"); }));
+    play.Add("tower_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
+             kFadeFrames);
+}
+
+TEST_F(EndToEndGlTest, ThePuzzleHallsThreePuzzlesAreSolvedByMouse)
+{
+    Playthrough play("puzzles");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.Add("to_puzzle_hall", [asked = false]() mutable {
+        if (!asked) {
+            TheGame()->RequestSceneChange("scene_05", "hall");
+            asked = true;
+        }
+        return StandingAt("scene_05", "hall");
+    },
+             kFadeFrames);
+    AddCoatOfArms(play);
+    AddPowder(play);
+    AddCandleTower(play);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+}  // namespace
