@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/PianoPuzzle.h"
+#include "puzzles/SecretPuzzle.h"
 
 #include <new>
 
@@ -24,9 +26,9 @@ struct PuzzleKey {
 // that is not built yet: it makes no node, like an unknown key, until its class lands here.
 constexpr PuzzleKey kPuzzleKeys[] = {
     {"coat_of_arms", nullptr},
-    {"secret", nullptr},
+    {"secret", &Make<SecretPuzzle>},
     {"enddemo", nullptr},
-    {"piano", nullptr},
+    {"piano", &Make<PianoPuzzle>},
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
     {"star", nullptr},

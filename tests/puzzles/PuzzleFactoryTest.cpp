@@ -1,4 +1,6 @@
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/PianoPuzzle.h"
+#include "puzzles/SecretPuzzle.h"
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
 #include "tests/puzzles/PuzzleFixture.h"
@@ -18,9 +20,21 @@ TEST(PuzzleFactoryTest, TheKeypadKeyInAnyCaseMakesAKeypad)
     }
 }
 
+TEST(PuzzleFactoryTest, TheSecretWritingAndPianoKeysMakeTheirPuzzles)
+{
+    for (const char* key : {"secret", "SECRET"}) {
+        std::unique_ptr<SceneNode> node(CreatePuzzle(key));
+        EXPECT_NE(dynamic_cast<SecretPuzzle*>(node.get()), nullptr) << key;
+    }
+    for (const char* key : {"piano", "Piano"}) {
+        std::unique_ptr<SceneNode> node(CreatePuzzle(key));
+        EXPECT_NE(dynamic_cast<PianoPuzzle*>(node.get()), nullptr) << key;
+    }
+}
+
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "star", "STAR", "books", "camera",
+    for (const char* key : {"coat_of_arms", "enddemo", "minaret", "star", "STAR", "books", "camera",
                             "prosi", "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
