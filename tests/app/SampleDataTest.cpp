@@ -208,7 +208,7 @@ TEST_F(SampleDataTest, LevelNamesItsScenesVariablesAndItems)
     Level level;
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
-    ASSERT_EQ(level.SceneCount(), 2);
+    ASSERT_EQ(level.SceneCount(), 3);
     EXPECT_NE(level.FindScene(level.StartScene()), nullptr) << level.StartScene();
     for (const char* variable : {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on", "map_enabled"}) {
         EXPECT_NE(level.Variables().Find(variable), nullptr) << variable;
@@ -250,7 +250,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
     Level level;
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
-    ASSERT_EQ(level.SceneCount(), 2);
+    ASSERT_EQ(level.SceneCount(), 3);
     i32 nodeCount = 0;
     for (i32 index = 0; index < level.SceneCount(); ++index) {
         const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
@@ -277,8 +277,8 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
                 Panorama cube;
                 EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
             } else {
-                // The keypad: a puzzle is a stand node with rules of its own on top.
-                EXPECT_EQ(Attribute(root, "type"), "puzzle_kapukod") << path;
+                // The puzzles: each a stand node with rules of its own on top.
+                EXPECT_TRUE(Attribute(root, "type").starts_with("puzzle_")) << path;
                 const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
                 ASSERT_NE(stand, nullptr) << path;
                 EXPECT_NE(stand->Page(), nullptr) << path;
@@ -289,7 +289,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
         ASSERT_NE(start, nullptr) << folder;
         EXPECT_EQ(names.count(Attribute(*start, "node")), 1u) << folder;
     }
-    EXPECT_EQ(nodeCount, 4);
+    EXPECT_EQ(nodeCount, 6);
 }
 
 TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
