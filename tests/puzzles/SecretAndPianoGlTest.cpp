@@ -40,6 +40,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WriteFont());
         Write("fonts\\fonts.xml", RepeatedFontList(8, "sans.kfn"));
+        Write("fonts\\few.xml", RepeatedFontList(3, "sans.kfn"));
         Write("nodes\\secret\\mark.kim", KimBytes(16, 16, 0xC82828));
     }
 
@@ -57,14 +58,14 @@ protected:
         gl_test::WrittenGuiGlTest::TearDown();
     }
 
-    void Load(const std::string& key, const std::string& children)
+    void Load(const std::string& key, const std::string& children, const char* const fonts = "fonts\\fonts.xml")
     {
         g_game = &game;
         g_inputDevice = &input;
         g_settings = &settings;
         CopyBounded(settings.language, "en");
         root->SetViewport(0, 0, 800, 600, &input);
-        ASSERT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
+        ASSERT_TRUE(root->LoadFonts(fonts));
         node.reset(static_cast<StandNode*>(CreatePuzzle(key.c_str())));
         ASSERT_NE(node, nullptr);
         TiXmlDocument document;
@@ -157,6 +158,26 @@ TEST_F(SecretAndPianoGlTest, TheSecretNoteAtItsStartAndSolved)
     EXPECT_TRUE(render_test::Near(screen.At(340, 450), kMark, 8)) << "the mark on the selected symbol";
     EXPECT_TRUE(render_test::Near(screen.At(340, 520), kMark, 8)) << "the mark on its letter";
     EXPECT_TRUE(render_test::Near(screen.At(100, 450), kPaper, 3)) << "no mark on the others";
+}
+
+TEST_F(SecretAndPianoGlTest, WithoutFontSixTheNoteIsNotDrawnAndThePuzzleStillPlays)
+{
+    game.DeclareVariable("solved", 0);
+    SetContent(R"(<secret en="Go."/>)");
+    ASSERT_NO_FATAL_FAILURE(Load("secret",
+                                 R"(<letters><latin><G pos="100,520"/><O pos="130,520"/></latin>)"
+                                 R"(<secret><G pos="100,450"/><O pos="130,450"/></secret></letters>)"
+                                 "<layers><screen size=\"800,600\" transparent=\"true\">" +
+                                     Plane(1, 0, 0, 800, 600, kPaper) + "</screen></layers>"
+                                     R"(<functions><function name="puzzle_ready"><cmd name="set_var" var="solved" val="1"/></function></functions>)",
+                                 "fonts\\few.xml"));
+    ASSERT_NO_FATAL_FAILURE(Draw("secret_no_font.bmp"));
+    EXPECT_EQ(DarkPixels(40, 170, 330, 260), 0);
+    for (const int x : {100, 130}) {
+        Click(x, 450);
+        Click(x, 520);
+    }
+    EXPECT_EQ(game.Variable("solved"), 1);
 }
 
 TEST_F(SecretAndPianoGlTest, ThePianoAtItsStartAndSolved)
