@@ -6,6 +6,7 @@
 #include "gui/GuiFile.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -28,6 +29,9 @@ bool PianoPuzzle::Enter()
     SetControlRangeVisible(kFirstPressedPicture, kFirstPressedPicture + kKeyCount - 1, false);
     pressedKey = -1;
     melodyProgress = 0;
+    if (g_levelContent.PianoMelody().empty()) {
+        std::fprintf(stderr, "piano \"%s\": the level content gives no melody; the piano cannot be solved\n", Name());
+    }
     return StandNode::Enter();
 }
 
