@@ -1,5 +1,6 @@
 // A puzzle node file (the keypad, the node sequences, the coat of arms, the bench, the candle
-// tower), made by the puzzle factory as a scene loads it, then entered, clicked through and left.
+// tower, the secret writing, the piano), made by the puzzle factory as a scene loads it, then
+// entered, clicked through and left.
 #include "fuzz/FuzzHarness.h"
 #include "game/LevelContent.h"
 #include "puzzles/PuzzleFactory.h"

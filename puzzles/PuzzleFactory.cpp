@@ -9,7 +9,9 @@
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
 #include "puzzles/MinaretPuzzle.h"
+#include "puzzles/PianoPuzzle.h"
 #include "puzzles/ProspectusPuzzle.h"
+#include "puzzles/SecretPuzzle.h"
 #include "puzzles/SlideshowPuzzle.h"
 #include "puzzles/StarPuzzle.h"
 
@@ -30,13 +32,12 @@ struct PuzzleKey {
     PuzzleMaker make;
 };
 
-// The puzzle keys in the order they are compared. A key whose maker is null names a puzzle
-// that is not built yet: it makes no node, like an unknown key, until its class lands here.
+// The puzzle keys in the order they are compared.
 constexpr PuzzleKey kPuzzleKeys[] = {
     {"coat_of_arms", &Make<CoatOfArmsPuzzle>},
-    {"secret", nullptr},
+    {"secret", &Make<SecretPuzzle>},
     {"enddemo", &Make<EndDemoPuzzle>},
-    {"piano", nullptr},
+    {"piano", &Make<PianoPuzzle>},
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", &Make<MinaretPuzzle>},
     {"star", &Make<StarPuzzle>},
@@ -57,7 +58,7 @@ SceneNode* CreatePuzzle(const char* const key)
     }
     for (const PuzzleKey& entry : kPuzzleKeys) {
         if (EqualsNoCase(key, entry.key)) {
-            return entry.make != nullptr ? entry.make() : nullptr;
+            return entry.make();
         }
     }
     return nullptr;

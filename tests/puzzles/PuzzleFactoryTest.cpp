@@ -1,8 +1,10 @@
 #include "puzzles/CreditPuzzle.h"
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/KapukodPuzzle.h"
-#include "puzzles/SlideshowPuzzle.h"
+#include "puzzles/PianoPuzzle.h"
+#include "puzzles/SecretPuzzle.h"
 #include "puzzles/PuzzleFactory.h"
+#include "puzzles/SlideshowPuzzle.h"
 #include "puzzles/StarPuzzle.h"
 #include "scene/NodeFactory.h"
 #include "tests/puzzles/PuzzleFixture.h"
@@ -40,9 +42,21 @@ TEST(PuzzleFactoryTest, TheSequenceKeysMakeTheirNodes)
     EXPECT_NE(dynamic_cast<EndDemoPuzzle*>(endDemo.get()), nullptr);
 }
 
-TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
+TEST(PuzzleFactoryTest, TheSecretWritingAndPianoKeysMakeTheirPuzzles)
 {
-    for (const char* key : {"secret", "piano", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
+    for (const char* key : {"secret", "SECRET"}) {
+        std::unique_ptr<SceneNode> node(CreatePuzzle(key));
+        EXPECT_NE(dynamic_cast<SecretPuzzle*>(node.get()), nullptr) << key;
+    }
+    for (const char* key : {"piano", "Piano"}) {
+        std::unique_ptr<SceneNode> node(CreatePuzzle(key));
+        EXPECT_NE(dynamic_cast<PianoPuzzle*>(node.get()), nullptr) << key;
+    }
+}
+
+TEST(PuzzleFactoryTest, UnknownKeysMakeNoNode)
+{
+    for (const char* key : {"", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
     }

@@ -1,0 +1,93 @@
+// The music room played through the real program: from the gatehouse to the secret writing,
+// decoded symbol by symbol with the mouse, on to the piano, whose melody is played on its keys,
+// and back to the gatehouse. Every step leaves a picture under artifacts/e2e/.
+
+#include "tests/app/EndToEndScript.h"
+
+#include <string_view>
+
+namespace {
+
+using namespace e2e;
+
+// The places of the music room's node files: secret symbols on the top row, Latin letters below.
+constexpr std::string_view kSymbols = "MEATHIL";
+constexpr std::string_view kLetters = "ABEHILMNST";
+constexpr i32 kPressedFrames = 40;  // more than the half second a piano key stays down
+
+Point SymbolPlace(const std::size_t index)
+{
+    return {150 + 80 * static_cast<i32>(index), 100};
+}
+
+Point LetterPlace(const char letter)
+{
+    return {100 + 60 * static_cast<i32>(kLetters.find(letter)), 380};
+}
+
+Point KeyPlace(const i32 key)
+{
+    return {100 + 75 * key + 35, 350};
+}
+
+bool ControlShown(const i32 id)
+{
+    const auto* const stand = dynamic_cast<const StandNode*>(CurrentNode());
+    const GuiControl* const control = stand != nullptr && stand->Page() != nullptr ? stand->Page()->ControlById(id)
+                                                                                   : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
+{
+    Playthrough play("piano");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    play.AimAndClick("walk_to_music_room", 7, [] { return StandingAt("scene_07", "secret"); }, kFadeFrames);
+    play.Add("secret_start", [&play] {
+        EXPECT_EQ(TheGame()->GetVariable("secret_ready"), 0);
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 700, 300, {205, 187, 150}, 30)) << "the paper shows";
+        return true;
+    });
+
+    for (std::size_t index = 0; index < kSymbols.size(); ++index) {
+        const char letter = kSymbols[index];
+        play.Add(std::string("symbol_") + letter,
+                 play.ClickThen([index] { return SymbolPlace(index); }, [] { return true; }));
+        play.Add(std::string("letter_") + letter,
+                 play.ClickThen([letter] { return LetterPlace(letter); }, [] { return true; }));
+    }
+    play.Add("secret_solved", [] { return TheGame()->GetVariable("secret_ready") == 1; }, 5);
+
+    play.Add("leave_secret", play.ClickThen([] { return Point {kCentreX, 580}; },
+                                            [] { return StandingAt("scene_07", "piano"); }),
+             10);
+    play.Add("piano_start", [] {
+        EXPECT_EQ(TheGame()->GetVariable("piano_ready"), 0);
+        for (i32 id = 111; id <= 118; ++id) {
+            EXPECT_FALSE(ControlShown(id)) << "pressed picture " << id;
+        }
+        return true;
+    });
+    // C E G C2.
+    for (const i32 key : {0, 2, 4, 7}) {
+        play.Add("key_" + std::to_string(key),
+                 play.ClickThen([key] { return KeyPlace(key); }, [key] { return ControlShown(111 + key); }), 3);
+        play.Add("key_" + std::to_string(key) + "_released", [key] { return !ControlShown(111 + key); },
+                 kPressedFrames - 30);
+    }
+    play.Add("piano_solved", [] { return TheGame()->GetVariable("piano_ready") == 1; });
+
+    play.Add("leave_piano", play.ClickThen([] { return Point {kCentreX, 580}; },
+                                           [] { return StandingAt("scene_02", "n3"); }),
+             kFadeFrames);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+}  // namespace
