@@ -10,6 +10,7 @@
 #include "scene/SceneObject.h"
 #include "scene/SceneSaveState.h"
 #include "scene/SceneScript.h"
+#include "scene/SceneWarp.h"
 #include "scene/WalkTiming.h"
 
 #include <array>
@@ -98,6 +99,10 @@ public:
     SceneEffectEntry* FindEffect(const char* name);
     i32 EffectCount() const { return static_cast<i32>(effects.size()); }
     const SceneEffectEntry& EffectAt(const i32 index) const { return effects[static_cast<std::size_t>(index)]; }
+    // The first warp of that name, ignoring ASCII case; null when none.
+    WarpEntry* FindWarp(const char* name);
+    i32 WarpCount() const { return static_cast<i32>(warps.size()); }
+    const WarpEntry& WarpAt(const i32 index) const { return warps[static_cast<std::size_t>(index)]; }
     bool CallFunction(const char* name);
     void FadeOutSounds();
     void FadeInSounds();
@@ -170,6 +175,10 @@ private:
     // Culls the visible effects and runs their passes before the node is drawn.
     void PrepareEffects(SceneNode& node, Camera& camera, bool capture);
     void DrawEffects(Camera& camera, bool capture);
+    void LoadCommonFx(const TiXmlElement& element);
+    void AddWarp(const TiXmlElement& element);
+    // Each visible warp: the node drawn into the capture corner, then the ripple over the screen.
+    void RenderWarps(SceneNode& node, Camera& camera, bool capture);
     void SetViewTransforms(const Camera& camera) const;
     void FinishLoad();
     void CreateCaptureTexture();
@@ -221,6 +230,7 @@ private:
     std::vector<SceneObjectRecord> objects;
     // Destroyed before the objects, whose models mirrors draw.
     std::vector<SceneEffectEntry> effects;
+    std::vector<WarpEntry> warps;
 
     SceneNode* target = nullptr;
     i32 transitionState = 0;

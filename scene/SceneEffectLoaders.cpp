@@ -1,5 +1,7 @@
 #include "scene/SceneEffectLoaders.h"
 
+#include "scene/SceneFxLoaders.h"
+
 #include <cstring>
 
 namespace {
@@ -10,10 +12,13 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: particles, mirrors, window rain, ocean, cloth and movie faces are not built yet, so
-// no element makes an effect.
+// Stand-in: particles and movie faces are not built yet, so their elements make no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
-    {"", nullptr},
+    {"mirror", &LoadMirrorElement},
+    {"mirror2", &LoadMirror2Element},
+    {"win_rain", &LoadWinRainElement},
+    {"ocean", &LoadOceanElement},
+    {"cloth", &LoadClothElement},
 };
 
 }  // namespace

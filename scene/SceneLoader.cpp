@@ -117,9 +117,11 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadSceneObjects(element);
     } else if (NameIs(element, "particles")) {
         LoadSceneEffects(element);
+    } else if (NameIs(element, "commonfx")) {
+        LoadCommonFx(element);
     }
-    // "atmosphere", "commonfx" and "model" are stand-ins: warps, snow, fog and scene geometry
-    // are not built yet, so the scene has none of them.
+    // "atmosphere" and "model" are stand-ins: snow, fog and scene geometry are not built yet, so
+    // the scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)
