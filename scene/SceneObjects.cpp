@@ -276,8 +276,10 @@ void Scene::SetVisibleByName(const char* const name, const bool visible)
     if (SceneObjectRecord* const record = FindObject(name); record != nullptr) {
         record->visible = ObjectVisible(*record, visible) ? 1 : 0;
     }
-    // Effects and warps are not built yet (stand-in): a name that is not an object shows or
-    // hides nothing.
+    if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
+        warp->visible = visible ? 1 : 0;
+    }
+    // Stand-in: effects are not shown or hidden by name yet.
 }
 
 void Scene::PlayObjectAnimation(const char* const object, const char* const animation, const bool blend)

@@ -9,9 +9,9 @@
 
 namespace scene_fx_test {
 
-// A square of (side + 1) x (side + 1) vertices one unit apart in the ground plane, as one
-// triangle list: inner vertices are used six times, edge vertices fewer than four or exactly three.
-inline std::string WaterGridBytes(const int side)
+// A square of (side + 1) x (side + 1) vertices `spacing` apart in the ground plane from `origin`,
+// as one triangle list: inner vertices are used six times, edge vertices three times or fewer.
+inline std::string WaterGridBytes(const int side, const f32 spacing = 1.0f, const Vec3& origin = {})
 {
     Mesh mesh;
     model_test::SetMaterialNames(mesh, {"Water"});
@@ -21,7 +21,7 @@ inline std::string WaterGridBytes(const int side)
     for (int z = 0; z <= side; ++z) {
         for (int x = 0; x <= side; ++x) {
             MeshVertex vertex;
-            vertex.SetPosition({static_cast<f32>(x), 0.0f, static_cast<f32>(z)});
+            vertex.SetPosition(origin + Vec3(static_cast<f32>(x), 0.0f, static_cast<f32>(z)) * spacing);
             vertex.SetNormal({0.0f, 1.0f, 0.0f});
             water.vertices.push_back(vertex);
         }
@@ -41,8 +41,8 @@ inline std::string WaterGridBytes(const int side)
     return model_test::MeshBytes(mesh);
 }
 
-// A cube of side 2 about its origin.
-inline std::string CubeBytes()
+// A cube of side 2 x half about its origin.
+inline std::string CubeBytes(const f32 half = 1.0f)
 {
     Mesh mesh;
     model_test::SetMaterialNames(mesh, {"Paint"});
@@ -50,8 +50,8 @@ inline std::string CubeBytes()
     CopyBounded(body.name, "Body");
     for (int corner = 0; corner < 8; ++corner) {
         MeshVertex vertex;
-        vertex.SetPosition({corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f});
-        vertex.SetNormal({0.0f, 1.0f, 0.0f});
+        vertex.SetPosition(Vec3(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f) * half);
+        vertex.SetNormal(vertex.Position().Normalized());
         body.vertices.push_back(vertex);
     }
     body.indices = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};

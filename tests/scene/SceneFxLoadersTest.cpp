@@ -98,6 +98,10 @@ TEST_F(SceneFxLoadersTest, WarpsComeFromCommonFx)
     EXPECT_EQ(scene->FindWarp("dream")->visible, 0);
     EXPECT_EQ(scene->FindWarp("dream")->defaultVisible, 0);
     EXPECT_TRUE(scene->FindWarp("dream")->ripple->IsPending()) << "a warp restarts when it is added";
+    scene->SetVisibleByName("DREAM", true);
+    scene->SetVisibleByName("haze", false);
+    EXPECT_EQ(scene->FindWarp("dream")->visible, 1);
+    EXPECT_EQ(scene->FindWarp("haze")->visible, 0);
 
     LoadWalkScene("<commonfx><warp name='a'/></commonfx><commonfx><warp name='b'/></commonfx>");
     ASSERT_EQ(scene->WarpCount(), 1) << "a later commonfx replaces the earlier one's warps";
