@@ -4,6 +4,7 @@
 #include "graphics/PerlinNoise.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
+#include "scene/EffectMath.h"
 
 #include <cmath>
 #include <cstddef>
@@ -19,11 +20,6 @@ constexpr f32 kNoiseScale = 0.00432f;
 const Vec3 kNoiseShiftY{5.571f, -9.842f, 4.741f};
 const Vec3 kNoiseShiftZ{-2.3142f, 7.1423f, 3.412f};
 
-f32 Distance(const Vec3& a, const Vec3& b)
-{
-    const Vec3 d = b - a;
-    return std::sqrt(d.Dot(d));
-}
 
 }  // namespace
 
@@ -41,7 +37,7 @@ bool ClothEffect::Load(const Vec3* const points, const i32 count, const i32 tile
     }
     f32 length = 0.0f;
     for (i32 i = 1; i < count; ++i) {
-        length += Distance(points[i - 1], points[i]);
+        length += PointDistance(points[i - 1], points[i]);
     }
     // A line of no length would put every point of the grid at one place.
     if (!(length > 0.0f) || !std::isfinite(length)) {
@@ -91,13 +87,13 @@ void ClothEffect::PlaceTopRow(const Vec3* const points, const i32 count, const f
     for (u32 c = 0; c < kColumns; ++c) {
         const f32 along = static_cast<f32>(c) * step;
         // Segments of no length are passed over; past the end the last point stands.
-        while (segment < count && before + Distance(points[segment - 1], points[segment]) < along) {
-            before += Distance(points[segment - 1], points[segment]);
+        while (segment < count && before + PointDistance(points[segment - 1], points[segment]) < along) {
+            before += PointDistance(points[segment - 1], points[segment]);
             ++segment;
         }
         Vec3 position = points[count - 1];
         if (segment < count) {
-            const f32 segmentLength = Distance(points[segment - 1], points[segment]);
+            const f32 segmentLength = PointDistance(points[segment - 1], points[segment]);
             const f32 f = segmentLength > 0.0f ? (along - before) / segmentLength : 0.0f;
             position = points[segment - 1].Lerp(points[segment], f);
         }

@@ -4,6 +4,7 @@
 #include "graphics/Frustum.h"
 #include "graphics/Model.h"
 #include "graphics/RenderDevice.h"
+#include "scene/EffectMath.h"
 
 #include <cmath>
 
@@ -16,25 +17,7 @@ const f32 kCaptureViewport[4] = {0.0f, 0.0f, static_cast<f32>(MirrorEffect::kCap
                                  static_cast<f32>(MirrorEffect::kCaptureSize)};
 const u16 kTriangles[6] = {0, 1, 2, 0, 2, 3};
 
-f32 Distance(const Vec3& a, const Vec3& b)
-{
-    const Vec3 d = b - a;
-    return std::sqrt(d.Dot(d));
-}
 
-// Clip position to texture position: x and y halved, y flipped, moved by half.
-Matrix4 TextureFromClip()
-{
-    Matrix4 t;
-    t.m[0] = 0.5f;
-    t.m[5] = -0.5f;
-    t.m[10] = 0.0f;
-    t.m[12] = 0.5f;
-    t.m[13] = 0.5f;
-    t.m[14] = 1.0f;
-    t.m[15] = 1.0f;
-    return t;
-}
 
 }  // namespace
 
@@ -48,7 +31,7 @@ void MirrorEffect::Load(const Vec3 (&newCorners)[4], Model* const newFigure, con
         centre += newCorners[i];
     }
     centre *= 0.25f;
-    radius = Distance(newCorners[0], newCorners[2]);
+    radius = PointDistance(newCorners[0], newCorners[2]);
     plane = PlaneFromPoints(newCorners[0], newCorners[1], newCorners[2]);
     figure = newFigure;
     eye = newEye;
@@ -94,7 +77,7 @@ void MirrorEffect::PlaceFigure(const Camera& viewer, Vec3& figurePlace) const
 void MirrorEffect::ComputeCaptureCamera(const Camera& viewer, const Vec3&)
 {
     const Vec3 from = viewer.Position();
-    const f32 distance = Distance(from, centre);
+    const f32 distance = PointDistance(from, centre);
     const f32 k = distance < kNearDistance ? 0.5f : distance < kFarDistance ? 1.0f : 2.0f;
     AimCapture(from - plane.Normal() * (k * plane.d));
 }
@@ -105,7 +88,7 @@ void MirrorEffect::AimCapture(const Vec3& eyePoint)
     placement.SetLookAt(eyePoint, centre);
     captureView = placement.Inverse();
     const f32 r = radius * 0.5f;
-    const f32 along = Distance(eyePoint, centre);
+    const f32 along = PointDistance(eyePoint, centre);
     const f32 hypotenuse = std::sqrt(r * r + along * along);
     // An eye on the centre of a mirror of no size sees a right angle.
     fieldOfView = hypotenuse > 0.0f ? 2.4f * std::asin(r / hypotenuse) : 1.5707964f;
@@ -167,7 +150,7 @@ void MirrorEffect::Draw()
     device.SetBlend(BlendFactor::SrcColor, BlendFactor::One);
     device.SetTexture(target.Get());
     device.SetVertexFormat(kCornerFormat);
-    const Matrix4 toTexture = captureView * captureProjection * TextureFromClip();
+    const Matrix4 toTexture = captureView * captureProjection * ClipToTexture();
     for (Corner& corner : corners) {
         const Vec4 projected = toTexture.Transform(corner.position);
         if (projected.w != 0.0f) {
@@ -187,6 +170,6 @@ void Mirror2Effect::ComputeCaptureCamera(const Camera& viewer, const Vec3& figur
     }
     computed = true;
     lastViewer = figurePlace;
-    const f32 distance = Distance(viewer.Position(), Centre());
+    const f32 distance = PointDistance(viewer.Position(), Centre());
     AimCapture(Centre() - MirrorPlane().Normal() * distance);
 }

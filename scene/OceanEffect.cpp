@@ -9,6 +9,7 @@
 #include "graphics/Sprite.h"
 #include "platform/FileHandle.h"
 #include "platform/Xml.h"
+#include "scene/EffectMath.h"
 
 #include <tinyxml.h>
 
@@ -28,19 +29,6 @@ constexpr const char* kSurfFiles[3] = {"system\\fx\\surf-1.jpg", "system\\fx\\su
 const f32 kCaptureViewport[4] = {0.0f, 0.0f, static_cast<f32>(OceanEffect::kCaptureSize),
                                  static_cast<f32>(OceanEffect::kCaptureSize)};
 
-// Screen position to texture position of the capture: x and y halved, y flipped, moved by half.
-Matrix4 TextureFromClip()
-{
-    Matrix4 t;
-    t.m[0] = 0.5f;
-    t.m[5] = -0.5f;
-    t.m[10] = 0.0f;
-    t.m[12] = 0.5f;
-    t.m[13] = 0.5f;
-    t.m[14] = 1.0f;
-    t.m[15] = 1.0f;
-    return t;
-}
 
 Matrix4 TurnAboutY(const f32 angle)
 {
@@ -49,11 +37,6 @@ Matrix4 TurnAboutY(const f32 angle)
     return turn;
 }
 
-f32 Distance(const Vec3& a, const Vec3& b)
-{
-    const Vec3 d = b - a;
-    return std::sqrt(d.Dot(d));
-}
 
 }  // namespace
 
@@ -137,7 +120,7 @@ void OceanEffect::PlaceWaves()
     waves.clear();
     f32 total = 0.0f;
     for (std::size_t i = 1; i < shoreline.size(); ++i) {
-        total += Distance(shoreline[i - 1], shoreline[i]);
+        total += PointDistance(shoreline[i - 1], shoreline[i]);
     }
     const f32 wanted = total * (1.0f / kWaveSpacing);
     const i32 count = !(wanted >= 0.0f) ? 0 : wanted > kMaxWaves ? kMaxWaves : static_cast<i32>(wanted);
@@ -145,8 +128,8 @@ void OceanEffect::PlaceWaves()
     f32 before = 0.0f;
     for (i32 i = 1; i < count; ++i) {
         const f32 along = kWaveSpacing * static_cast<f32>(i);
-        while (segment < shoreline.size() && before + Distance(shoreline[segment - 1], shoreline[segment]) < along) {
-            before += Distance(shoreline[segment - 1], shoreline[segment]);
+        while (segment < shoreline.size() && before + PointDistance(shoreline[segment - 1], shoreline[segment]) < along) {
+            before += PointDistance(shoreline[segment - 1], shoreline[segment]);
             ++segment;
         }
         if (segment >= shoreline.size()) {
@@ -155,7 +138,7 @@ void OceanEffect::PlaceWaves()
         const Vec3& a = shoreline[segment - 1];
         const Vec3& b = shoreline[segment];
         const f32 flat = std::sqrt((a.x - b.x) * (a.x - b.x) + (b.z - a.z) * (b.z - a.z));
-        const f32 length = Distance(a, b);
+        const f32 length = PointDistance(a, b);
         // A segment without length in the ground plane has no direction for the surf.
         if (!(flat > 0.0f) || !(length > 0.0f)) {
             continue;
@@ -257,7 +240,7 @@ void OceanEffect::DrawWater(const Matrix4& view)
     device.SetTransform(TransformKind::Projection, &camera->Projection());
     device.SetTransform(TransformKind::World, &identity);
     device.SetTransform(TransformKind::View, &view);
-    const Matrix4 toTexture = view * camera->Projection() * TextureFromClip();
+    const Matrix4 toTexture = view * camera->Projection() * ClipToTexture();
     const auto t = static_cast<f32>(clock.Elapsed());
     SubMesh& water = surface.SubMeshAt(0);
     for (std::size_t i = 0; i < water.vertices.size(); ++i) {

@@ -70,7 +70,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
         return;
     }
     SettleWalk();
-    // Effects and warps are not built yet (stand-in): only objects have visibility to refresh.
+    // Stand-in: effects and warps keep their visibility over node changes; only objects are refreshed.
     RefreshObjectVisibility(false);
     const SceneClockHold hold;
     SceneNode* const old = current;
@@ -118,7 +118,7 @@ bool Scene::OpenSubView(const char* const name)
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
-    // Effects and warps are not built yet (stand-in): only objects are hidden.
+    // Stand-in: effects and warps stay shown in a sub-view; only objects are hidden.
     HideObjects();
     subView = std::move(node);
     constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};

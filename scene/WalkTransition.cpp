@@ -139,7 +139,7 @@ bool Scene::UpdateWalkTurn()
 
 bool Scene::EnterWalkTarget()
 {
-    // Effects and warps are not built yet (stand-in): only objects have visibility to refresh.
+    // Stand-in: effects and warps keep their visibility over node changes; only objects are refreshed.
     RefreshObjectVisibility(true);
     const SceneClockHold hold;
     SceneNode* const next = target;

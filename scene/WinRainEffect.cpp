@@ -4,6 +4,7 @@
 #include "compat/win32/Win32Time.h"
 #include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
+#include "scene/EffectMath.h"
 
 #include <cmath>
 
@@ -12,11 +13,6 @@ namespace {
 constexpr u32 kStreakFormat = 0x05;
 constexpr f32 kEdgeMargin = 0.1f;
 
-f32 Distance(const Vec3& a, const Vec3& b)
-{
-    const Vec3 d = b - a;
-    return std::sqrt(d.Dot(d));
-}
 
 f32 UnitRandom()
 {
@@ -51,8 +47,8 @@ void WinRainEffect::Load(const Vec3 (&newCorners)[4], const f32 newSize, const f
         corners[i] = newCorners[i];
         box.Extend(corners[i]);
     }
-    const f32 a = Distance(corners[0], corners[1]);
-    const f32 b = Distance(corners[0], corners[3]);
+    const f32 a = PointDistance(corners[0], corners[1]);
+    const f32 b = PointDistance(corners[0], corners[3]);
     const f64 wanted = std::round(static_cast<f64>(a) * b * density);
     const i32 count = !(wanted >= 1.0) ? 1 : wanted > kMaxDrops ? kMaxDrops : static_cast<i32>(wanted);
     drops.assign(static_cast<std::size_t>(count), Vec3());
