@@ -175,6 +175,8 @@ private:
     // Culls the visible effects and runs their passes before the node is drawn.
     void PrepareEffects(SceneNode& node, Camera& camera, bool capture);
     void DrawEffects(Camera& camera, bool capture);
+    // Drops the effects that draw object models (mirrors), before those models go.
+    void DropFigureEffects();
     void LoadCommonFx(const TiXmlElement& element);
     void AddWarp(const TiXmlElement& element);
     // Each visible warp: the node drawn into the capture corner, then the ripple over the screen.

@@ -55,6 +55,7 @@ void PlaceModel(Model& model, const Vec3& position, const Quaternion& rotation)
 void Scene::LoadSceneObjects(const TiXmlElement& element)
 {
     // A later "objects" element replaces the earlier one's objects.
+    DropFigureEffects();
     objects.clear();
     std::size_t children = 0;
     for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;

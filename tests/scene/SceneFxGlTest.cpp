@@ -207,8 +207,8 @@ TEST_F(SceneFxGlTest, AllTogether)
              Vectors({"-12,8,25", "-12,-4,25", "0,-4,25", "0,8,25"}) +
              "</win_rain><cloth name='flag' texture='cloth.jpg' sizey='6'>" + Vectors({"4,6,20", "10,6,20"}) +
              "</cloth></particles>");
-    DrawFrame(0.01, "all_1.bmp");
-    DrawFrame(0.5, "all_2.bmp");
+    DrawFrame(0.01, "mirrors_sea_rain_cloth_1.bmp");
+    DrawFrame(0.5, "mirrors_sea_rain_cloth_2.bmp");
     EXPECT_EQ(scene->EffectCount(), 4);
 }
 

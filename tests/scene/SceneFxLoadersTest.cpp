@@ -76,6 +76,17 @@ TEST_F(SceneFxLoadersTest, AMirrorBeforeItsObjectIsNeverMade)
     EXPECT_EQ(scene->EffectCount(), 0);
 }
 
+TEST_F(SceneFxLoadersTest, ALaterObjectsElementTakesTheMirrorsOfTheFiguresItReplaces)
+{
+    LoadWalkScene("<objects><object name='figure' file='figure.kmd'/></objects><particles><mirror object='figure'>" +
+                  Vectors({"0,1,10", "0,0,10", "1,0,10", "1,1,10"}) + "</mirror><win_rain size='0.1' density='1'" +
+                  " speed='1' dir='0,-1,0'>" + Vectors({"0,1,10", "0,0,10", "1,0,10", "1,1,10"}) +
+                  "</win_rain></particles><objects><object name='figure' file='figure.kmd'/></objects>");
+    ASSERT_EQ(scene->EffectCount(), 1) << "the rain stays, the mirror of a freed figure goes";
+    EXPECT_NE(dynamic_cast<const WinRainEffect*>(scene->EffectAt(0).effect.get()), nullptr);
+    FrameAfter(0.1);
+}
+
 TEST_F(SceneFxLoadersTest, CornersAreTheFirstFourVectorsInOrder)
 {
     TiXmlDocument document;
