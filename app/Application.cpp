@@ -16,6 +16,7 @@
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "puzzles/LevelLogicTable.h"
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
 #include "screens/GuiHandlerFactory.h"
@@ -277,6 +278,8 @@ void Application::StartGame()
 {
     GamePlugins plugins;
     plugins.screenHandlers = &g_guiHandlerFactory;
+    plugins.findSceneScriptFactory = &FindSceneScriptFactory;
+    plugins.createLevelItemRules = &CreateLevelItemRules;
     SetPuzzleFactory(&CreatePuzzle);
     game = new Game(*g_appInfo, plugins);
     const bool ready = game->Init();

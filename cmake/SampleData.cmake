@@ -33,6 +33,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SamplePictures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleFonts.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SampleModels.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SampleDocuments.cmake)
 
 set(sample_outputs ${SAMPLE_DATA}/languages.xml)
 foreach(package ${SAMPLE_PACKAGES})
@@ -58,5 +59,14 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${SAMPLE_SOURCE}/languages.xml ${SAMPLE_DATA}/languages.xml
   DEPENDS ${SAMPLE_SOURCE}/languages.xml
   VERBATIM)
+
+# The encyclopedia's pages beside the executable, opened in the user's browser.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/Encyclopedia/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/Encyclopedia
+  COMMAND ${CMAKE_COMMAND} -E copy ${SAMPLE_SOURCE}/Encyclopedia/index.html ${CMAKE_BINARY_DIR}/Encyclopedia/index.html
+  DEPENDS ${SAMPLE_SOURCE}/Encyclopedia/index.html
+  VERBATIM)
+list(APPEND sample_outputs ${CMAKE_BINARY_DIR}/Encyclopedia/index.html)
 
 add_custom_target(sample_data ALL DEPENDS ${sample_outputs})

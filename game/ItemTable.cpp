@@ -264,6 +264,19 @@ void ItemTable::RemoveFromInventory(Item* const item)
     }
 }
 
+bool ItemTable::ReplaceInSlot(Item& from, Item& to)
+{
+    for (i32& slot : slots) {
+        if (slot == from.id) {
+            slot = to.id;
+            from.inInventory = false;
+            to.inInventory = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ItemTable::ExchangeWithSlot(const i32 slot)
 {
     if (slot < 0 || slot >= kSlotCount) {

@@ -85,6 +85,8 @@ public:
     void RemoveFromInventory(Item* item);
     // The inventory screen's click on a slot: puts the held item down or picks the slot's item up.
     void ExchangeWithSlot(i32 slot);
+    // The slot that holds `from` holds `to` instead; false when `from` holds no slot.
+    bool ReplaceInSlot(Item& from, Item& to);
     // The held item goes into the first empty slot and leaves the cursor.
     void ReturnHeldItem();
     // The held item leaves the game.

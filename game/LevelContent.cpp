@@ -44,10 +44,13 @@ void LevelContent::Parse(const TiXmlElement* const root)
     if (root == nullptr || std::strcmp(root->Value(), "content") != 0) {
         return;
     }
+    this->root.reset(static_cast<TiXmlElement*>(root->Clone()));
     for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
         if (std::strcmp(child->Value(), "keypad") == 0) {
             LoadKeypad(*child);
+        } else if (std::strcmp(child->Value(), "map") == 0) {
+            map.Load(*child);
         }
     }
 }
@@ -55,6 +58,13 @@ void LevelContent::Parse(const TiXmlElement* const root)
 void LevelContent::Clear()
 {
     keypadCode[0] = '\0';
+    map.Clear();
+    root.reset();
+}
+
+const TiXmlElement* LevelContent::Element(const char* const name) const
+{
+    return root != nullptr && name != nullptr ? root->FirstChildElement(name) : nullptr;
 }
 
 void LevelContent::LoadKeypad(const TiXmlElement& element)

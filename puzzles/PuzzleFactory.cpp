@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "puzzles/KapukodPuzzle.h"
+#include "puzzles/StarPuzzle.h"
 
 #include <new>
 
@@ -29,7 +30,7 @@ constexpr PuzzleKey kPuzzleKeys[] = {
     {"piano", nullptr},
     {"kapukod", &Make<KapukodPuzzle>},
     {"minaret", nullptr},
-    {"star", nullptr},
+    {"star", &Make<StarPuzzle>},
     {"books", nullptr},
     {"camera", nullptr},
     {"prosi", nullptr},

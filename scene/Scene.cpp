@@ -10,6 +10,7 @@
 #include "scene/SceneClock.h"
 #include "scene/SceneNode.h"
 #include "scene/TimedCallbackList.h"
+#include "scene/fx/SnowEmitter.h"
 
 #include <cstdio>
 
@@ -179,7 +180,6 @@ void Scene::Frame()
     }
     RestartObjectLoops();
     AnimateEffects();
-    // Snow is not built yet (stand-in): there is nothing of it to animate or draw.
     if (target == nullptr) {
         if (!sceneFade) {
             if (script != nullptr) {
@@ -196,6 +196,7 @@ void Scene::Frame()
     } else {
         UpdateTransition();
     }
+    DrawSnow();
     if (sceneFade || scriptedFade) {
         RenderFade();
     }
@@ -216,7 +217,9 @@ void Scene::Render(SceneNode* const node, const bool capture)
     node->Render();
     if (placed && !objects.empty()) {
         SetViewTransforms(*camera);
+        ApplyFog(true);
         RenderObjects(*camera, capture);
+        ApplyFog(false);
     }
     if (placed && !effects.empty()) {
         DrawEffects(*camera, capture);

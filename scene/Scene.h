@@ -2,6 +2,7 @@
 
 #include "graphics/Light.h"
 #include "graphics/Matrix4.h"
+#include "graphics/RenderDevice.h"
 #include "platform/Types.h"
 #include "scene/CommandList.h"
 #include "scene/SceneEffect.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ class Bitmap;
 class Camera;
 class IGame;
 class Model;
+class SnowEmitter;
 class Stream;
 class Texture;
 class TiXmlElement;
@@ -99,6 +102,9 @@ public:
     SceneEffectEntry* FindEffect(const char* name);
     i32 EffectCount() const { return static_cast<i32>(effects.size()); }
     const SceneEffectEntry& EffectAt(const i32 index) const { return effects[static_cast<std::size_t>(index)]; }
+    // The atmosphere: snow drawn over every node that shows it, fog over the objects.
+    SnowEmitter* Snow() const { return snow.get(); }
+    const FogParams* Fog() const { return fog.has_value() ? &*fog : nullptr; }
     // The first warp of that name, ignoring ASCII case; null when none.
     WarpEntry* FindWarp(const char* name);
     i32 WarpCount() const { return static_cast<i32>(warps.size()); }
@@ -175,6 +181,20 @@ private:
     // Culls the visible effects and runs their passes before the node is drawn.
     void PrepareEffects(SceneNode& node, Camera& camera, bool capture);
     void DrawEffects(Camera& camera, bool capture);
+    // Visibility of effects (and warps) across node changes, as RefreshObjectVisibility does for
+    // objects: keepPrevious keeps the old values for the old node of a walk.
+    void RefreshEffectVisibility(bool keepPrevious);
+    void RestoreEffectVisibility();
+    void HideEffects();
+    void LoadAtmosphere(const TiXmlElement& element);
+    void LoadSnow(const TiXmlElement& element);
+    void LoadFog(const TiXmlElement& element);
+    // Fog on or off around the objects; nothing without fog.
+    void ApplyFog(bool on) const;
+    // Animates the snow and draws it over the frame when the node (or the walk's target) shows it.
+    void DrawSnow();
+    // The cross-fade share t of a walk between its two nodes; false when no cross-fade runs.
+    bool CrossFadeShare(f32& t) const;
     // Drops the effects that draw object models (mirrors), before those models go.
     void DropFigureEffects();
     void LoadCommonFx(const TiXmlElement& element);
@@ -232,6 +252,8 @@ private:
     std::vector<SceneObjectRecord> objects;
     // Destroyed before the objects, whose models mirrors draw.
     std::vector<SceneEffectEntry> effects;
+    std::unique_ptr<SnowEmitter> snow;
+    std::optional<FogParams> fog;
     std::vector<WarpEntry> warps;
 
     SceneNode* target = nullptr;

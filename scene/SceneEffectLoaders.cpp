@@ -1,5 +1,6 @@
 #include "scene/SceneEffectLoaders.h"
 
+#include "scene/fx/ParticleLoaders.h"
 #include "scene/SceneFxLoaders.h"
 
 #include <cstring>
@@ -12,8 +13,16 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: particles and movie faces are not built yet, so their elements make no effect.
+// Stand-in: movie faces are not built yet, so their elements make no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
+    {"smoke", LoadSmoke},
+    {"light_smoke", LoadLightSmoke},
+    {"vapour", LoadVapour},
+    {"vapour2", LoadVapour2},
+    {"flame", LoadFlame},
+    {"flame2", LoadFlame2},
+    {"lflame", LoadLFlame},
+    {"campfire", LoadCampfire},
     {"mirror", &LoadMirrorElement},
     {"mirror2", &LoadMirror2Element},
     {"win_rain", &LoadWinRainElement},

@@ -9,6 +9,39 @@
 
 #include <cstring>
 
+namespace {
+
+// Effect and warp entries share these rules: their default visibility on every node change, the
+// old values kept for the old node of a walk.
+template <class Entry>
+void RefreshEntries(std::vector<Entry>& entries, const bool keepPrevious)
+{
+    for (Entry& entry : entries) {
+        if (keepPrevious) {
+            entry.previousVisible = entry.visible;
+        }
+        entry.visible = entry.defaultVisible;
+    }
+}
+
+template <class Entry>
+void RestoreEntries(std::vector<Entry>& entries)
+{
+    for (Entry& entry : entries) {
+        entry.visible = entry.previousVisible;
+    }
+}
+
+template <class Entry>
+void HideEntries(std::vector<Entry>& entries)
+{
+    for (Entry& entry : entries) {
+        entry.visible = 0;
+    }
+}
+
+}  // namespace
+
 void Scene::LoadSceneEffects(const TiXmlElement& element)
 {
     // A later "particles" element replaces the earlier one's effects.
@@ -56,6 +89,24 @@ SceneEffectEntry* Scene::FindEffect(const char* const name)
         }
     }
     return nullptr;
+}
+
+void Scene::RefreshEffectVisibility(const bool keepPrevious)
+{
+    RefreshEntries(effects, keepPrevious);
+    RefreshEntries(warps, keepPrevious);
+}
+
+void Scene::RestoreEffectVisibility()
+{
+    RestoreEntries(effects);
+    RestoreEntries(warps);
+}
+
+void Scene::HideEffects()
+{
+    HideEntries(effects);
+    HideEntries(warps);
 }
 
 void Scene::AnimateEffects()

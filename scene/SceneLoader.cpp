@@ -117,11 +117,12 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadSceneObjects(element);
     } else if (NameIs(element, "particles")) {
         LoadSceneEffects(element);
+    } else if (NameIs(element, "atmosphere")) {
+        LoadAtmosphere(element);
     } else if (NameIs(element, "commonfx")) {
         LoadCommonFx(element);
     }
-    // "atmosphere" and "model" are stand-ins: snow, fog and scene geometry are not built yet, so
-    // the scene has none of them.
+    // "model" is a stand-in: scene geometry is not built yet, so the scene has none.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)

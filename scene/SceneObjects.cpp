@@ -203,9 +203,9 @@ void Scene::RenderObjects(const Camera& camera, const bool capture)
         }
         model.Render();
     }
-    // Cover marks, object shadows and fog are stand-ins: scene geometry marks, the shadow
-    // projector and the atmosphere are not built into the scene yet, so objects neither hide
-    // geometry nor cast shadows, and are drawn without fog.
+    // Cover marks and object shadows are stand-ins: scene geometry marks and the shadow
+    // projector are not built into the scene yet, so objects neither hide geometry nor cast
+    // shadows.
 }
 
 bool Scene::Pick(SceneObjectRecord** const out)
@@ -276,11 +276,12 @@ void Scene::SetVisibleByName(const char* const name, const bool visible)
 {
     if (SceneObjectRecord* const record = FindObject(name); record != nullptr) {
         record->visible = ObjectVisible(*record, visible) ? 1 : 0;
+    } else if (SceneEffectEntry* const effect = FindEffect(name); effect != nullptr) {
+        effect->visible = visible ? 1 : 0;
     }
     if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
         warp->visible = visible ? 1 : 0;
     }
-    // Stand-in: effects are not shown or hidden by name yet.
 }
 
 void Scene::PlayObjectAnimation(const char* const object, const char* const animation, const bool blend)

@@ -70,8 +70,8 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
         return;
     }
     SettleWalk();
-    // Stand-in: effects and warps keep their visibility over node changes; only objects are refreshed.
     RefreshObjectVisibility(false);
+    RefreshEffectVisibility(false);
     const SceneClockHold hold;
     SceneNode* const old = current;
     current = node;
@@ -118,8 +118,8 @@ bool Scene::OpenSubView(const char* const name)
     if (subView != nullptr) {
         SceneNode::DeleteLater(subView.release());
     }
-    // Stand-in: effects and warps stay shown in a sub-view; only objects are hidden.
     HideObjects();
+    HideEffects();
     subView = std::move(node);
     constexpr f32 kNoRotation[3] = {0.0f, 0.0f, 0.0f};
     subView->SetScene(this);

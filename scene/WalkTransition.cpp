@@ -139,13 +139,14 @@ bool Scene::UpdateWalkTurn()
 
 bool Scene::EnterWalkTarget()
 {
-    // Stand-in: effects and warps keep their visibility over node changes; only objects are refreshed.
     RefreshObjectVisibility(true);
+    RefreshEffectVisibility(true);
     const SceneClockHold hold;
     SceneNode* const next = target;
     if (!next->Enter()) {
         std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
         RestoreObjectVisibility();
+        RestoreEffectVisibility();
         SetCursorInput(true);
         SetCursorShape(kArrowCursor);
         if (target == next) {
@@ -301,4 +302,14 @@ void Scene::CompleteWalk()
         old->Leave();
         old->Unload();
     }
+}
+
+bool Scene::CrossFadeShare(f32& t) const
+{
+    if (target == nullptr || transitionState != kCrossFading || !(crossFadeTime > 0.0f)) {
+        return false;
+    }
+    const f64 share = EngineSecondsSince(startTime) / static_cast<f64>(crossFadeTime);
+    t = share > 1.0 ? 1.0f : static_cast<f32>(share);
+    return true;
 }

@@ -2,10 +2,17 @@
 
 #include "platform/Text.h"
 #include "screens/AdventureHandler.h"
+#include "screens/EncyclopediaHandler.h"
+#include "screens/ExtraHandler.h"
 #include "screens/GameMenuHandler.h"
+#include "screens/IntroHandler.h"
 #include "screens/LoadHandler.h"
+#include "screens/LocalDocHandler.h"
 #include "screens/MainMenuHandler.h"
+#include "screens/MapHandler.h"
 #include "screens/MessageHandler.h"
+#include "screens/NotebookHandler.h"
+#include "screens/OptionsHandler.h"
 #include "screens/SaveHandler.h"
 
 #include <new>
@@ -33,6 +40,13 @@ constexpr ScreenEntry kScreens[] = {
     {"msg_ok", &Make<MessageHandler>},
     {"msg_okcancel", &Make<MessageHandler>},
     {"adventure", &Make<AdventureHandler>},
+    {"options", &Make<OptionsHandler>},
+    {"map", &Make<MapHandler>},
+    {"encyclopedia", &Make<EncyclopediaHandler>},
+    {"local_doc", &Make<LocalDocHandler>},
+    {"notebook", &Make<NotebookHandler>},
+    {"extra", &Make<ExtraHandler>},
+    {"intro", &Make<IntroHandler>},
 };
 
 }  // namespace

@@ -56,7 +56,8 @@ bool SoundList::AddFx(const char* const name)
     if (count >= capacity) {
         return false;
     }
-    Append(g_game != nullptr ? g_game->OpenFxSound(name) : nullptr);
+    const bool named = name != nullptr && name[0] != '\0';
+    Append(named && g_game != nullptr ? g_game->OpenFxSound(name) : nullptr);
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     void Reserve(i32 n);
     // "System\Screens\Sounds\<name>" in memory, Noise category. False when the list is full.
     bool AddFile(const char* name);
-    // The level's sound effect of that name. False when the list is full.
+    // The level's sound effect of that name; a null or empty name leaves the entry empty. False
+    // when the list is full.
     bool AddFx(const char* name);
     // Once, without looping.
     void Play(i32 index) const;

@@ -1,7 +1,7 @@
 // tool-libs: graphics
 // picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
 //   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
-//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right] [--fill R,G,B]
+//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite] [--fill R,G,B]
 //          [--transparent] [--quality Q]
 //       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
 //       the --ink of the label) and centred label. OUTPUT ending in ".kim" is written as a
@@ -158,11 +158,31 @@ public:
 
     void Shape(const std::string_view shape, const Rgb ink)
     {
+        if (shape == "kite") {
+            Kite(ink);
+            return;
+        }
         const i32 side = std::min(Width(), Height());
         const double centre = (side - 1) / 2.0;
         for (i32 y = 0; y < side; ++y) {
             for (i32 x = 0; x < side; ++x) {
                 if (InShape(shape, x, y, side, centre)) {
+                    Put(x, y, ink);
+                }
+            }
+        }
+    }
+
+    // A kite over the whole picture: pointed at the top and at the bottom middle, widest a third
+    // of the way down.
+    void Kite(const Rgb ink)
+    {
+        const i32 waist = std::max(1, Height() / 3);
+        const double middle = Width() / 2.0;
+        for (i32 y = 0; y < Height(); ++y) {
+            const double half = y < waist ? middle * y / waist : middle * (Height() - y) / (Height() - waist);
+            for (i32 x = 0; x < Width(); ++x) {
+                if (std::abs(x + 0.5 - middle) <= half) {
                     Put(x, y, ink);
                 }
             }

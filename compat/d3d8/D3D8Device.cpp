@@ -415,6 +415,26 @@ void D3D8Device::OnTextureDestroyed(D3D8Texture& texture)
     textures.erase(std::remove(textures.begin(), textures.end(), &texture), textures.end());
 }
 
+std::unique_ptr<unsigned char[]> D3D8Device::TakeStagingBuffer(const std::size_t bytes, std::size_t& capacity)
+{
+    if (stagingBuffer != nullptr && stagingCapacity >= bytes) {
+        capacity = stagingCapacity;
+        stagingCapacity = 0;
+        return std::move(stagingBuffer);
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bytes]);
+    capacity = buffer != nullptr ? bytes : 0;
+    return buffer;
+}
+
+void D3D8Device::ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, const std::size_t capacity)
+{
+    if (buffer != nullptr && capacity > stagingCapacity) {
+        stagingBuffer = std::move(buffer);
+        stagingCapacity = capacity;
+    }
+}
+
 void D3D8Device::SetRenderTarget(const D3D8RenderTarget& renderTarget)
 {
     target = renderTarget;

@@ -10,6 +10,7 @@
 #include "compat/d3d8/GlPipeline.h"
 #include "compat/d3d8/D3D8Surface.h"
 
+#include <memory>
 #include <vector>
 
 class D3D8Adapter;
@@ -79,6 +80,11 @@ public:
     void OnTextureDestroyed(D3D8Texture& texture);
     const D3D8RenderTarget& RenderTarget() const { return target; }
     void SetRenderTarget(const D3D8RenderTarget& renderTarget);
+    // Memory for the copy of a level between its first lock and its upload. The largest buffer
+    // given back is kept for the next one, so loading textures does not fault in fresh pages
+    // for each of them. capacity receives the size of the buffer handed out.
+    std::unique_ptr<unsigned char[]> TakeStagingBuffer(std::size_t bytes, std::size_t& capacity);
+    void ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, std::size_t capacity);
 
 private:
     D3D8Device(D3D8Adapter* adapter, HWND window, DWORD behaviorFlags);
@@ -117,6 +123,8 @@ private:
     D3D8Texture* boundTexture = nullptr;
     UINT maxTextureSize = 0;
     std::vector<D3D8Texture*> textures;
+    std::unique_ptr<unsigned char[]> stagingBuffer;
+    std::size_t stagingCapacity = 0;
     ULONG references = 1;
     GLuint copyFramebuffer = 0;
     bool windowFormatMatches = false;

@@ -181,12 +181,12 @@ HRESULT D3D8Texture::LockRect(const UINT levelIndex, D3DLOCKED_RECT* const locke
     Level& level = levels[levelIndex];
     const bool readOnly = (flags & D3DLOCK_READONLY) != 0;
     if (level.bytes == nullptr) {
-        // Left unfilled for the writer of a level that was never filled; a reader sees zeros.
-        level.bytes.reset(new (std::nothrow) unsigned char[LevelBytes(level)]);
+        level.bytes = device->TakeStagingBuffer(LevelBytes(level), level.capacity);
         if (level.bytes == nullptr) {
             return E_OUTOFMEMORY;
         }
-        if (readOnly && !level.filled) {
+        // A level never filled reads as zeros, whatever the buffer held before.
+        if (!level.filled) {
             std::fill_n(level.bytes.get(), LevelBytes(level), static_cast<unsigned char>(0));
         }
         level.stale = level.filled;
@@ -214,7 +214,11 @@ HRESULT D3D8Texture::UnlockRect(const UINT levelIndex)
         level.filled = true;
     }
     if (level.locks == 1) {
+        if (device != nullptr) {
+            device->ReturnStagingBuffer(std::move(level.bytes), level.capacity);
+        }
         level.bytes.reset();
+        level.capacity = 0;
     }
     return D3D_OK;
 }

@@ -38,6 +38,7 @@ private:
         UINT width = 0;
         UINT height = 0;
         std::unique_ptr<unsigned char[]> bytes;
+        std::size_t capacity = 0;
         std::unique_ptr<D3D8TextureSurface> surface;
         UINT locks = 0;
         // The GPU copy holds pixels: uploaded, drawn into or copied to.

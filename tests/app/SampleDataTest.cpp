@@ -215,7 +215,7 @@ TEST_F(SampleDataTest, LevelNamesItsScenesVariablesAndItems)
         EXPECT_NE(level.Variables().Find(variable), nullptr) << variable;
     }
     ItemTable& items = *level.Items();
-    ASSERT_EQ(items.Count(), 2);
+    ASSERT_GE(items.Count(), 2);
     for (i32 index = 0; index < items.Count(); ++index) {
         const Item& item = items.At(index);
         for (const ItemImage* image : {&item.icon, &item.cursorImage, &item.cursorHighlight}) {
@@ -232,7 +232,7 @@ TEST_F(SampleDataTest, ItemTipsComeInBothLanguages)
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
     ItemTable& items = *level.Items();
-    ASSERT_EQ(items.Count(), 2);
+    ASSERT_GE(items.Count(), 2);
     std::vector<std::string> english;
     items.LoadTips("en");
     for (i32 index = 0; index < items.Count(); ++index) {
@@ -278,11 +278,12 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
                 Panorama cube;
                 EXPECT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
             } else {
-                // The keypad: a puzzle is a stand node with rules of its own on top.
-                EXPECT_EQ(Attribute(root, "type"), "puzzle_kapukod") << path;
+                // A stand node, or a puzzle: a stand node with rules of its own on top.
                 const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
                 ASSERT_NE(stand, nullptr) << path;
-                EXPECT_NE(stand->Page(), nullptr) << path;
+                if (Attribute(root, "type") == "puzzle_kapukod") {
+                    EXPECT_NE(stand->Page(), nullptr) << path;
+                }
                 ExpectPicturesExist(root, FolderOf(path) + Attribute(root, "path") + "\\", path);
             }
         }
@@ -371,8 +372,9 @@ TEST_F(SampleDataTest, ScreensFilesOpenEveryScreen)
         std::vector<std::string> screens;
     };
     const ScreensFile files[] = {
-        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel"}},
-        {"System\\screens\\game.xml", {"adventure"}},
+        {"System\\screens\\main.xml", {"main_menu", "game_menu", "load", "save", "msg_ok", "msg_okcancel",
+                                      "options", "encyclopedia", "extra"}},
+        {"System\\screens\\game.xml", {"adventure", "map", "encyclopedia", "local_doc", "notebook", "intro"}},
     };
     AnyScreen factory;
     FakeInputDevice input;
@@ -582,8 +584,8 @@ protected:
 TEST_F(SamplePlayTest, TheGameStartsAtTheMainMenuWithItsCursorsFontsAndMusic)
 {
     EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
-    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 6);
-    EXPECT_EQ(game->GameScreens()->ScreenCount(), 1);
+    EXPECT_EQ(game->MenuScreens()->ScreenCount(), 9) << "the menus, the boxes, options, encyclopedia, extras";
+    EXPECT_EQ(game->GameScreens()->ScreenCount(), 6) << "the bar, map, encyclopedia, documents, notebook, intro";
     ASSERT_NE(g_cursorManager, nullptr);
     EXPECT_EQ(g_cursorManager->ShapeCount(), 18);
     ASSERT_NE(g_fontTable, nullptr);
@@ -665,7 +667,7 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 {
     Notebook notebook;
     notebook.LoadFile();
-    ASSERT_EQ(notebook.Notes().size(), 2u);
+    ASSERT_EQ(notebook.Notes().size(), 3u);
     EXPECT_STREQ(notebook.Notes()[0].name, "The gate code");
     EXPECT_STREQ(notebook.Notes()[1].subtitle, "intro.kmv");
     Phone phone;

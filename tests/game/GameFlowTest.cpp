@@ -249,4 +249,18 @@ TEST_F(GameFlowTest, AMovieOutsideTheAdventureTellsItsCallbackAtOnce)
     EXPECT_FALSE(game->IsMoviePlaying());
 }
 
+TEST_F(GameFlowTest, LockingTheScreenWithoutASceneDoesNothing)
+{
+    StartGame();
+    ASSERT_EQ(game->CurrentScene(), nullptr);
+    game->LockScreen(true);
+    ASSERT_TRUE(game->NewGame());
+    ASSERT_NE(game->CurrentScene(), nullptr);
+    EXPECT_FALSE(game->CurrentScene()->IsInputLocked());
+    game->LockScreen(true);
+    EXPECT_TRUE(game->CurrentScene()->IsInputLocked());
+    game->LockScreen(false);
+    EXPECT_FALSE(game->CurrentScene()->IsInputLocked());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "puzzles/KapukodPuzzle.h"
 #include "puzzles/PuzzleFactory.h"
+#include "puzzles/StarPuzzle.h"
 #include "scene/NodeFactory.h"
 #include "tests/puzzles/PuzzleFixture.h"
 #include "tests/support/EngineHarness.h"
@@ -18,9 +19,17 @@ TEST(PuzzleFactoryTest, TheKeypadKeyInAnyCaseMakesAKeypad)
     }
 }
 
+TEST(PuzzleFactoryTest, TheStarKeyInAnyCaseMakesAStar)
+{
+    for (const char* key : {"star", "STAR"}) {
+        std::unique_ptr<SceneNode> node(CreatePuzzle(key));
+        EXPECT_NE(dynamic_cast<StarPuzzle*>(node.get()), nullptr) << key;
+    }
+}
+
 TEST(PuzzleFactoryTest, UnknownKeysAndPuzzlesNotBuiltYetMakeNoNode)
 {
-    for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "star", "STAR", "books", "camera",
+    for (const char* key : {"coat_of_arms", "secret", "enddemo", "piano", "minaret", "books", "camera",
                             "prosi", "slideshow", "bomba", "credit", "", "kapukod ", "kapu", "puzzle_kapukod"}) {
         std::unique_ptr<SceneNode> node(CreatePuzzle(key));
         EXPECT_EQ(node, nullptr) << key;
@@ -47,7 +56,7 @@ TEST_F(PuzzleNodeFileTest, TheLoaderMakesTheKeypadFromItsNodeFile)
     EXPECT_EQ(keypad->GetStepSound(), 4);
     EXPECT_EQ(keypad->HotspotCount(), 1);
 
-    data.Write("level_00/nodes/later.xml", R"(<node type="puzzle_star"/>)");
+    data.Write("level_00/nodes/later.xml", R"(<node type="puzzle_books"/>)");
     EXPECT_EQ(LoadSceneNode("later", "level_00\\nodes\\later.xml"), nullptr);
 }
 

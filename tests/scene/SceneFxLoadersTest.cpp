@@ -113,6 +113,9 @@ TEST_F(SceneFxLoadersTest, WarpsComeFromCommonFx)
     scene->SetVisibleByName("haze", false);
     EXPECT_EQ(scene->FindWarp("dream")->visible, 1);
     EXPECT_EQ(scene->FindWarp("haze")->visible, 0);
+    scene->JumpToNode("desk", false);
+    EXPECT_EQ(scene->FindWarp("dream")->visible, 0) << "a node change gives warps their default visibility";
+    EXPECT_EQ(scene->FindWarp("haze")->visible, 1);
 
     LoadWalkScene("<commonfx><warp name='a'/></commonfx><commonfx><warp name='b'/></commonfx>");
     ASSERT_EQ(scene->WarpCount(), 1) << "a later commonfx replaces the earlier one's warps";

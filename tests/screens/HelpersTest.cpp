@@ -3,11 +3,14 @@
 #include "gui/ColourVertex.h"
 #include "screens/AdventureHandler.h"
 #include "screens/DrawFade.h"
+#include "screens/EncyclopediaHandler.h"
 #include "screens/GameMenuHandler.h"
 #include "screens/GuiHandlerFactory.h"
 #include "screens/LoadHandler.h"
 #include "screens/MainMenuHandler.h"
+#include "screens/MapHandler.h"
 #include "screens/MessageHandler.h"
+#include "screens/OptionsHandler.h"
 #include "screens/SaveHandler.h"
 #include "screens/ScreenFade.h"
 #include "screens/SoundList.h"
@@ -50,7 +53,8 @@ TEST_F(HelpersTest, FactoryMakesTheHandlerOfEachScreenNameInAnyCase)
         {"SAVE", &typeid(SaveHandler)},          {"msg_ok", &typeid(MessageHandler)},
         {"Msg_OkCancel", &typeid(MessageHandler)}, {"Adventure", &typeid(AdventureHandler)},
         {"credits", nullptr}, {"obj_view", nullptr}, {"rules", nullptr},
-        {"options", nullptr}, {"main_menu2", nullptr}, {"", nullptr},
+        {"Options", &typeid(OptionsHandler)}, {"map", &typeid(MapHandler)},
+        {"ENCYCLOPEDIA", &typeid(EncyclopediaHandler)}, {"main_menu2", nullptr}, {"", nullptr},
     };
     for (const FactoryCase& entry : cases) {
         IGuiHandler* handler = reinterpret_cast<IGuiHandler*>(1);

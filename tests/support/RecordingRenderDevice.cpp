@@ -169,6 +169,7 @@ DrawRecord& RecordingRenderDevice::Record(const u32 type, const void* const vert
     record.blendDestination = blendDestination;
     record.textureFilter = textureFilter;
     record.textureAddress = textureAddress;
+    record.fogEnable = states[static_cast<u32>(RenderState::FogEnable)];
     return record;
 }
 

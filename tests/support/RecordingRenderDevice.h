@@ -40,6 +40,7 @@ struct DrawRecord {
     u32 blendDestination = 0;
     u32 textureFilter = 0;
     u32 textureAddress = 0;
+    u32 fogEnable = 0;
 
     // The vertices as records of the draw's layout (SpriteVertex for 0x15, {x, y, z, colour} for 0x05).
     template <class Vertex>
@@ -87,13 +88,22 @@ public:
     u32 TextureFilterMode() const { return textureFilter; }
     u32 TextureAddressMode() const { return textureAddress; }
     const Matrix4& Transform(TransformKind kind) const { return transforms[static_cast<u32>(kind)]; }
+    // The answer of GetMultiSampleMask, and every mode SetDisplay was given.
+    u32 multiSampleMask = 0;
+    std::vector<DisplayMode> displaysSet;
     // Later CreateTexture calls fail.
     void FailTextureCreation(bool fail) { failTextures = fail; }
 
     u32 MakeColor(u8 r, u8 g, u8 b, u8 a) override;
-    u32 GetMultiSampleMask() override { return 0; }
+    u32 GetMultiSampleMask() override { return multiSampleMask; }
     bool Init(Window*) override { return true; }
-    bool SetDisplay(const DisplayMode*) override { return true; }
+    bool SetDisplay(const DisplayMode* mode) override
+    {
+        if (mode != nullptr) {
+            displaysSet.push_back(*mode);
+        }
+        return true;
+    }
     bool FindDisplayMode(DisplayMode*, bool) override { return false; }
     const char* GetLastErrorText() override { return "Unknown Error"; }
     i32 Present() override { return 0; }
@@ -109,7 +119,14 @@ public:
     void SetMaterial(const MaterialColors*) override {}
     void SetLight(u32 index, const Light* light) override;
     void SetAmbient(const ColorValue*) override {}
-    void SetFog(const FogParams*) override {}
+    void SetFog(const FogParams* params) override
+    {
+        if (params != nullptr) {
+            fog = *params;
+        }
+    }
+    // The last fog parameters given.
+    const FogParams& Fog() const { return fog; }
     void SetState(u32 id, u32 value) override;
     void SetTextureMode(u32 kind, u32 value) override;
     void SetAlphaTest(u32, u32) override {}
@@ -146,6 +163,7 @@ private:
     u32 blendDestination = 0;
     u32 vertexFormat = 0;
     Matrix4 transforms[3];
+    FogParams fog;
     bool failTextures = false;
     bool installed = false;
     RenderDevice* previousDevice = nullptr;

@@ -1,0 +1,160 @@
+// The reading screens and the extras played through the real program: both documents of the
+// courtyard read (the letter turned to its second page, the sign's writing translated under the
+// mouse), the notebook opened on the letter's note, and a bonus movie of the main menu's extras
+// played and left with Esc. Every step leaves a picture under artifacts/e2e/.
+
+#include "game/Notebook.h"
+#include "gui/GuiATrans.h"
+#include "gui/GuiTextBox.h"
+#include "screens/ExtraHandler.h"
+#include "screens/LocalDocHandler.h"
+#include "screens/NotebookHandler.h"
+#include "tests/app/EndToEndScript.h"
+
+namespace {
+
+using namespace e2e;
+
+// The middle of the sign's translated writing.
+constexpr Point kSignWriting {400, 250};
+
+std::string GameTop()
+{
+    return TheGame() != nullptr ? TopScreen(TheGame()->GameScreens()) : "";
+}
+
+GuiScreen* GameScreen(const char* name)
+{
+    return TheGame() != nullptr ? TheGame()->GameScreens()->Find(name) : nullptr;
+}
+
+std::optional<Point> GameControl(const char* screen, const char* name)
+{
+    return GameTop() == screen ? ControlCentre(GameScreen(screen), name) : std::nullopt;
+}
+
+template <class Handler>
+Handler* HandlerOf(GuiManager* manager, const char* name)
+{
+    GuiScreen* const screen = manager != nullptr ? manager->Find(name) : nullptr;
+    return screen != nullptr ? dynamic_cast<Handler*>(&screen->Handler()) : nullptr;
+}
+
+LocalDocHandler* Document()
+{
+    return HandlerOf<LocalDocHandler>(TheGame()->GameScreens(), "local_doc");
+}
+
+ExtraHandler* Extras()
+{
+    return HandlerOf<ExtraHandler>(TheGame()->MenuScreens(), "extra");
+}
+
+bool NoteFound(const char* id)
+{
+    if (g_notebook == nullptr) {
+        return false;
+    }
+    for (const NoteEntry& entry : g_notebook->Found()) {
+        if (std::string(g_notebook->Notes()[entry.noteIndex].id) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
+{
+    Playthrough play("documents");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+
+    // The letter: its first page, then the second.
+    play.AimAndClick("open_letter", 3, [] { return GameTop() == "local_doc" && Document()->CurrentPage() == 1; });
+    play.Add("letter_page_2", play.ClickThen([] { return GameControl("local_doc", "page_2"); }, [&play] {
+        if (Document()->CurrentPage() != 2) {
+            return false;
+        }
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_TRUE(PixelNear(frame, 110, 300, {214, 200, 166}, 40)) << "the second page lies over the view";
+        EXPECT_TRUE(NoteFound("letter")) << "the letter adds its note";
+        return true;
+    }));
+    play.Add("close_letter", play.ClickThen([] { return GameControl("local_doc", "exit"); },
+                                            [] { return StandingAt("scene_01", "n2"); }));
+
+    // The sign: the translation shows under the mouse.
+    play.AimAndClick("open_sign", 4, [] { return GameTop() == "local_doc"; });
+    play.Add("translate_sign", [&play, moved = false]() mutable {
+        if (!moved) {
+            play.MoveTo(kSignWriting);
+            moved = true;
+            return false;
+        }
+        const auto* overlay = dynamic_cast<const GuiATrans*>(
+            GameScreen("local_doc")->ControlById(Document()->IdOf("translator_1")));
+        EXPECT_NE(overlay, nullptr);
+        EXPECT_STREQ(Document()->OverlayLanguage(), TheGame() != nullptr ? g_settings->language : "");
+        return overlay != nullptr && overlay->CurrentRegion() == 1;
+    });
+    play.Add("close_sign", play.ClickThen([] { return GameControl("local_doc", "exit"); },
+                                          [] { return StandingAt("scene_01", "n2"); }));
+
+    // The notebook from the bar: day 1, the letter's note chosen in the list.
+    play.Add("notebook", play.ClickThen([] { return BarControl("note"); }, [] { return GameTop() == "notebook"; }));
+    play.Add("read_note", play.ClickThen(
+                              []() -> std::optional<Point> {
+                                  const GuiScreen* const screen = GameScreen("notebook");
+                                  const GuiControl* const list =
+                                      screen != nullptr ? screen->ControlById(NotebookHandler::kNoteList) : nullptr;
+                                  if (list == nullptr) {
+                                      return std::nullopt;
+                                  }
+                                  return Point {list->Left() + 60, list->Top() + 13};
+                              },
+                              [] {
+                                  const auto* text = dynamic_cast<const GuiTextBox*>(
+                                      GameScreen("notebook")->ControlById(NotebookHandler::kTextBox));
+                                  return text != nullptr && text->RowCount() > 0;
+                              }));
+    play.Add("close_notebook", play.ClickThen([] { return GameControl("notebook", "exit"); },
+                                              [] { return StandingAt("scene_01", "n2"); }));
+
+    // Out to the main menu, into the extras.
+    play.Add("game_menu", play.ClickThen([] { return BarControl("menu"); },
+                                         [] { return MenuActive() && MenuTop() == "game_menu"; }),
+             kFadeFrames);
+    play.Add("main_menu", play.ClickThen([] { return MenuControl("exit"); },
+                                         [] { return MenuActive() && MenuTop() == "main_menu"; }),
+             kFadeFrames);
+    play.Add("extras", play.ClickThen([] { return MenuControl("extras"); }, [] { return MenuTop() == "extra"; }),
+             kFadeFrames);
+    play.Add("play_teaser", play.ClickThen([] { return MenuControl("movie_2"); }, [] {
+        return Extras()->Movie().IsOpen() && Extras()->Movie().HasStarted() && Extras()->Movie().GetTime() > 0.2f;
+    }));
+    play.Add("escape_teaser", [&play, pressed = false]() mutable {
+        if (!pressed) {
+            play.Schedule({window_test::Key(SDL_KEYDOWN, Playthrough::Window(), SDL_SCANCODE_ESCAPE)});
+            play.Schedule({window_test::Key(SDL_KEYUP, Playthrough::Window(), SDL_SCANCODE_ESCAPE)});
+            pressed = true;
+            return false;
+        }
+        if (Extras()->Movie().IsOpen()) {
+            return false;
+        }
+        const GuiControl* const button = MenuControl("movie_1") ? TheGame()->MenuScreens()->Find("extra")->ControlById(
+                                                                      ExtraHandler::kMovie1)
+                                                                : nullptr;
+        return button != nullptr && button->IsVisible();
+    });
+    play.Add("leave_extras", play.ClickThen([] { return MenuControl("exit"); },
+                                            [] { return MenuActive() && MenuTop() == "main_menu"; }),
+             kFadeFrames);
+    play.Add("quit", play.ClickThen([] { return MenuControl("quit"); }, [] { return false; }));
+
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit") << "the program ended by its quit button";
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The study played through the real program: the envelope used and two pairs of items combined by
+// level_00's rules, the star plate solved by dragging its kites, the moon ring clicked in its
+// order, the television switched on and off, and the intercom's reply hiding the digit keys.
+// Every step leaves a picture under artifacts/e2e/.
+
+#include "puzzles/StarPuzzle.h"
+#include "tests/app/EndToEndScript.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace e2e;
+
+// The ring's answer in the sample's content file, and its positions on the screen.
+constexpr i32 kRingAnswer[] = {1, 7, 2, 8, 3, 9, 4, 10, 5, 11, 6, 12};
+constexpr f64 kRingCentreX = 400.0;
+constexpr f64 kRingCentreY = 250.0;
+constexpr f64 kRingRadius = 170.0;
+constexpr f64 kDegrees = 3.14159265358979 / 180.0;
+
+bool Holds(const char* const item)
+{
+    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
+    return found != nullptr && found->inInventory;
+}
+
+// The drawer's control showing the item's inventory slot.
+std::optional<Point> SlotOf(const char* const item)
+{
+    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
+    for (i32 slot = 0; found != nullptr && slot < ItemTable::kSlotCount; ++slot) {
+        if (g_itemTable->SlotItemId(slot) == found->id) {
+            return BarControl(("slot_" + std::to_string(slot + 1)).c_str());
+        }
+    }
+    return std::nullopt;
+}
+
+Point RingPosition(const i32 position)
+{
+    const f64 angle = 30.0 * (position - 1) * kDegrees;
+    return {static_cast<i32>(std::lround(kRingCentreX + kRingRadius * std::sin(angle))),
+            static_cast<i32>(std::lround(kRingCentreY - kRingRadius * std::cos(angle)))};
+}
+
+// The drawer's first slot is shown.
+bool DrawerOpen()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const std::optional<Point> slot = BarControl("slot_1");
+    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+StarPuzzle* Star()
+{
+    return dynamic_cast<StarPuzzle*>(CurrentNode());
+}
+
+// A point of the kite on its axis that the hit test gives to it, above the interface bar.
+std::optional<Point> GripOf(const StarPuzzle& star, const i32 index)
+{
+    const StarPiece& piece = star.Piece(index);
+    for (const f64 along : {80.0, 100.0, 60.0, 40.0}) {
+        const Point grip {static_cast<i32>(std::lround(piece.x + std::sin(piece.angle * kDegrees) * along)),
+                          static_cast<i32>(std::lround(piece.y - std::cos(piece.angle * kDegrees) * along))};
+        if (grip.y < 520 && star.PieceAt(grip.x, grip.y) == index) {
+            return grip;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ControlShown(const i32 id)
+{
+    const StandNode* const stand = dynamic_cast<const StandNode*>(CurrentNode());
+    const GuiControl* const control = stand != nullptr && stand->Page() != nullptr ? stand->Page()->ControlById(id) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+class EndToEndLevelLogicTest : public EndToEndGlTest {
+protected:
+    // Drags the kite by its grip and lets it go 80 pixels from the star's centre, pointing into
+    // its own slot.
+    static void AddKiteDrag(Playthrough& play, const i32 index)
+    {
+        play.Add("kite_" + std::to_string(index), [&play, index, dragged = false]() mutable {
+            StarPuzzle* const star = Star();
+            if (star == nullptr) {
+                return false;
+            }
+            if (dragged) {
+                return star->Selected() == -1 && star->Piece(index).x == StarPuzzle::kCentreX;
+            }
+            const std::optional<Point> grip = GripOf(*star, index);
+            EXPECT_TRUE(grip.has_value()) << "kite " << index << " can be taken";
+            if (!grip) {
+                play.Abort();
+                return false;
+            }
+            const f64 angle = (72.0 * index + 10.0) * kDegrees;
+            const Point target {static_cast<i32>(std::lround(StarPuzzle::kCentreX + 80.0 * std::sin(angle))),
+                                static_cast<i32>(std::lround(StarPuzzle::kCentreY - 80.0 * std::cos(angle)))};
+            play.MoveTo(*grip);
+            play.Press(*grip);
+            for (i32 step = 1; step <= 6; ++step) {
+                play.MoveTo({grip->x + (target.x - grip->x) * step / 6, grip->y + (target.y - grip->y) * step / 6});
+            }
+            play.Release(target);
+            play.Schedule({});
+            dragged = true;
+            return false;
+        });
+    }
+};
+
+TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
+{
+    Playthrough play("level_logic");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    play.Add("study_items", [] {
+        for (const char* const item : {"boritek", "gyertya-off", "match", "csillaglap", "deltoidok"}) {
+            EXPECT_TRUE(Holds(item)) << item;
+        }
+        return true;
+    });
+
+    // The envelope is used: it gives the note and the key.
+    // Taking the items opened the drawer by itself; once it has closed again, the bar's button opens it.
+    play.Add("drawer_closes", [] { return !DrawerOpen(); });
+    play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return DrawerOpen(); }), 60);
+    play.Add("use_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
+        return !Holds("boritek") && Holds("elso_level") && Holds("key");
+    }));
+    // The match lights the candle, and goes back into the drawer.
+    play.Add("take_match", play.ClickThen([] { return SlotOf("match"); }, [] {
+        return g_itemTable->HeldItem() != nullptr && std::string(g_itemTable->HeldItem()->name) == "match";
+    }));
+    play.Add("light_candle", play.ClickThen([] { return SlotOf("gyertya-off"); }, [] {
+        return TheGame()->GetVariable("candle_lit") == 1;
+    }));
+    play.Add("candle_lit", [] {
+        EXPECT_TRUE(Holds("gyertya-on"));
+        EXPECT_FALSE(Holds("gyertya-off"));
+        EXPECT_TRUE(Holds("match"));
+        EXPECT_EQ(g_itemTable->HeldItem(), nullptr);
+        return true;
+    });
+    // The kites on the star plate open the star.
+    play.Add("take_kites", play.ClickThen([] { return SlotOf("deltoidok"); }, [] {
+        return g_itemTable->HeldItem() != nullptr && std::string(g_itemTable->HeldItem()->name) == "deltoidok";
+    }));
+    play.Add("open_star", play.ClickThen([] { return SlotOf("csillaglap"); }, [] { return Star() != nullptr; }),
+             kFadeFrames);
+    play.Add("star_start", [&play] {
+        EXPECT_FALSE(Holds("csillaglap")) << "the star takes its items";
+        EXPECT_FALSE(Holds("deltoidok"));
+        EXPECT_TRUE(Star()->IsActive());
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_TRUE(PixelNear(frame, 257, 412, {220, 40, 40}, 40)) << "the red kite lies at its start";
+        return true;
+    });
+    for (const i32 index : {0, 2, 1, 4, 3}) {
+        AddKiteDrag(play, index);
+    }
+    play.Add("star_solved", [&play] {
+        EXPECT_EQ(TheGame()->GetVariable("star_ready"), 1) << "the star's puzzle_ready ran";
+        EXPECT_FALSE(Star()->IsActive());
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_TRUE(PixelNear(frame, 401, 270, {220, 40, 40}, 40)) << "the red kite points up from the centre";
+        return TheGame()->GetVariable("star_ready") == 1;
+    });
+    play.Add("star_back", play.ClickThen([] { return Point {400, 20}; }, [] { return StandingAt("scene_04", "study"); }),
+             kFadeFrames);
+
+    // The moon ring, clicked in its order.
+    play.Add("to_ring", play.ClickThen([] { return Point {400, 290}; }, [] { return StandingAt("scene_04", "ring"); }),
+             kFadeFrames);
+    for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
+        const i32 position = kRingAnswer[click];
+        const bool last = click + 1 == std::size(kRingAnswer);
+        play.Add("ring_" + std::to_string(click + 1),
+                 play.ClickThen([position] { return RingPosition(position); }, [click, last] {
+                     return last ? TheGame()->GetVariable("ring_solved") == 1
+                                 : TheGame()->GetVariable("ring_puzzle_click") == static_cast<i32>(click + 1);
+                 }));
+    }
+    play.Add("ring_solved", [] {
+        EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 0);
+        EXPECT_EQ(TheGame()->GetVariable("ring_puzzle_click"), 0);
+        EXPECT_FALSE(ControlShown(100)) << "the reset button hides while the moon runs back";
+        return true;
+    });
+    play.Add("ring_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+             kFadeFrames);
+
+    // The television: on shows its picture, off ends its sound, which switches the picture off.
+    play.Add("to_tv", play.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+             kFadeFrames);
+    play.Add("tv_on", play.ClickThen([] { return Point {225, 445}; }, [&play] {
+        return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50);
+    }));
+    play.Add("tv_off", play.ClickThen([] { return Point {575, 445}; }, [] {
+        return TheGame()->GetVariable("tv_watched") == 1;
+    }));
+    play.Add("tv_dark", [&play] {
+        EXPECT_FALSE(PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50)) << "the picture is off";
+        return true;
+    });
+    play.Add("tv_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+             kFadeFrames);
+
+    // The intercom: the bell's reply hides the digit keys until it has ended.
+    play.Add("to_intercom", play.ClickThen([] { return Point {600, 190}; }, [] {
+        return StandingAt("scene_04", "kapucsengo");
+    }), kFadeFrames);
+    play.Add("intercom_keys", [] {
+        EXPECT_TRUE(ControlShown(10) && ControlShown(19));
+        return true;
+    });
+    play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
+    play.Add("reply_ends", [] { return ControlShown(10) && ControlShown(19); });
+
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+}  // namespace
