@@ -1,6 +1,6 @@
-// The seashore (scene_03) played through the real program: reached from the courtyard, its view
-// turned to the sea, the mirror, the flag and the rainy window, then the dream mark clicked to
-// show the ripple warp. Every step leaves a picture under artifacts/e2e/.
+// The seashore (scene_03) played through the real program: reached west of the courtyard's far
+// end, its view turned to the sea, the mirror, the flag and the rainy window, then the dream mark
+// clicked to show the ripple warp. Every step leaves a picture under artifacts/e2e/.
 
 #include "scene/ClothEffect.h"
 #include "scene/MirrorEffect.h"
@@ -51,7 +51,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
     AddStartUp(play);
     AddNewGame(play);
     play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
-    play.AimAndClick("walk_to_shore", 3, [] { return StandingAt("scene_03", "shore"); }, kFadeFrames);
+    play.AimAndClick("walk_to_shore", 6, [] { return StandingAt("scene_03", "shore"); }, kFadeFrames);
     play.Add("sea", FaceEffect(0.35f, 0.0f, "sea", [&play](SceneEffect& effect) {
         const auto* const ocean = dynamic_cast<OceanEffect*>(&effect);
         ASSERT_NE(ocean, nullptr);
