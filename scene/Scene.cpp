@@ -229,7 +229,9 @@ void Scene::Render(SceneNode* const node, const bool capture)
     if (placed && !effects.empty()) {
         DrawEffects(*camera, capture);
     }
-    // Warps are not built yet (stand-in): nothing more is drawn over the node.
+    if (placed && !warps.empty()) {
+        RenderWarps(*node, *camera, capture);
+    }
     node->RenderOverlay();
 }
 

@@ -13,6 +13,7 @@
 #include "scene/SceneObject.h"
 #include "scene/SceneSaveState.h"
 #include "scene/SceneScript.h"
+#include "scene/SceneWarp.h"
 #include "scene/WalkTiming.h"
 
 #include <array>
@@ -108,6 +109,10 @@ public:
     // The atmosphere: snow drawn over every node that shows it, fog over the objects.
     SnowEmitter* Snow() const { return snow.get(); }
     const FogParams* Fog() const { return fog.has_value() ? &*fog : nullptr; }
+    // The first warp of that name, ignoring ASCII case; null when none.
+    WarpEntry* FindWarp(const char* name);
+    i32 WarpCount() const { return static_cast<i32>(warps.size()); }
+    const WarpEntry& WarpAt(const i32 index) const { return warps[static_cast<std::size_t>(index)]; }
     bool CallFunction(const char* name);
     void FadeOutSounds();
     void FadeInSounds();
@@ -208,6 +213,12 @@ private:
     void DrawSnow();
     // The cross-fade share t of a walk between its two nodes; false when no cross-fade runs.
     bool CrossFadeShare(f32& t) const;
+    // Drops the effects that draw object models (mirrors), before those models go.
+    void DropFigureEffects();
+    void LoadCommonFx(const TiXmlElement& element);
+    void AddWarp(const TiXmlElement& element);
+    // Each visible warp: the node drawn into the capture corner, then the ripple over the screen.
+    void RenderWarps(SceneNode& node, Camera& camera, bool capture);
     void SetViewTransforms(const Camera& camera) const;
     void FinishLoad();
     void CreateCaptureTexture();
@@ -263,6 +274,7 @@ private:
     std::vector<SceneEffectEntry> effects;
     std::unique_ptr<SnowEmitter> snow;
     std::optional<FogParams> fog;
+    std::vector<WarpEntry> warps;
 
     SceneNode* target = nullptr;
     i32 transitionState = 0;

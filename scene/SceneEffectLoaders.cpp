@@ -1,6 +1,7 @@
 #include "scene/SceneEffectLoaders.h"
 
 #include "scene/MovieEffect.h"
+#include "scene/SceneFxLoaders.h"
 #include "scene/fx/ParticleLoaders.h"
 
 #include <cstring>
@@ -13,8 +14,6 @@ struct SceneEffectLoaderRow {
 };
 
 // In the order the names are tested.
-// Stand-in: mirrors, window rain, ocean and cloth are not built yet, so their elements make
-// no effect.
 constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
     {"smoke", LoadSmoke},
     {"light_smoke", LoadLightSmoke},
@@ -24,6 +23,11 @@ constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
     {"flame2", LoadFlame2},
     {"lflame", LoadLFlame},
     {"campfire", LoadCampfire},
+    {"mirror", &LoadMirrorElement},
+    {"mirror2", &LoadMirror2Element},
+    {"win_rain", &LoadWinRainElement},
+    {"ocean", &LoadOceanElement},
+    {"cloth", &LoadClothElement},
     {"movie", LoadMovieEffect},
 };
 
@@ -32,7 +36,7 @@ constexpr SceneEffectLoaderRow kSceneEffectLoaders[] = {
 SceneEffectLoader FindSceneEffectLoader(const char* const elementName)
 {
     for (const SceneEffectLoaderRow& row : kSceneEffectLoaders) {
-        if (row.load != nullptr && std::strcmp(row.element, elementName) == 0) {
+        if (std::strcmp(row.element, elementName) == 0) {
             return row.load;
         }
     }

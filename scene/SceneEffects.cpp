@@ -91,20 +91,22 @@ SceneEffectEntry* Scene::FindEffect(const char* const name)
     return nullptr;
 }
 
-// Warps, once they exist, join these three through the same helpers.
 void Scene::RefreshEffectVisibility(const bool keepPrevious)
 {
     RefreshEntries(effects, keepPrevious);
+    RefreshEntries(warps, keepPrevious);
 }
 
 void Scene::RestoreEffectVisibility()
 {
     RestoreEntries(effects);
+    RestoreEntries(warps);
 }
 
 void Scene::HideEffects()
 {
     HideEntries(effects);
+    HideEntries(warps);
 }
 
 void Scene::AnimateEffects()

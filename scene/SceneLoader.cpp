@@ -121,8 +121,9 @@ void Scene::LoadElement(const TiXmlElement& element)
         LoadAtmosphere(element);
     } else if (NameIs(element, "model")) {
         LoadGeometry(element);
+    } else if (NameIs(element, "commonfx")) {
+        LoadCommonFx(element);
     }
-    // "commonfx" is a stand-in: warps are not built yet, so the scene has none of them.
 }
 
 void Scene::LoadNodes(const TiXmlElement& element)

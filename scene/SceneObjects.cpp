@@ -56,6 +56,7 @@ void PlaceModel(Model& model, const Vec3& position, const Quaternion& rotation)
 void Scene::LoadSceneObjects(const TiXmlElement& element)
 {
     // A later "objects" element replaces the earlier one's objects.
+    DropFigureEffects();
     objects.clear();
     std::size_t children = 0;
     for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
@@ -294,7 +295,9 @@ void Scene::SetVisibleByName(const char* const name, const bool visible)
     } else if (SceneEffectEntry* const effect = FindEffect(name); effect != nullptr) {
         effect->visible = visible ? 1 : 0;
     }
-    // Warps, once they exist, are searched after the effects.
+    if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
+        warp->visible = visible ? 1 : 0;
+    }
 }
 
 void Scene::PlayObjectAnimation(const char* const object, const char* const animation, const bool blend)

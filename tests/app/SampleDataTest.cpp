@@ -26,6 +26,7 @@
 #include "platform/Xml.h"
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
+#include "scene/OceanEffect.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
@@ -208,7 +209,7 @@ TEST_F(SampleDataTest, LevelNamesItsScenesVariablesAndItems)
     Level level;
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
-    ASSERT_GE(level.SceneCount(), 2);
+    ASSERT_GE(level.SceneCount(), 3);
     EXPECT_NE(level.FindScene(level.StartScene()), nullptr) << level.StartScene();
     for (const char* variable : {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on", "map_enabled"}) {
         EXPECT_NE(level.Variables().Find(variable), nullptr) << variable;
@@ -250,7 +251,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
     Level level;
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
-    ASSERT_GE(level.SceneCount(), 2);
+    ASSERT_GE(level.SceneCount(), 3);
     i32 nodeCount = 0;
     for (i32 index = 0; index < level.SceneCount(); ++index) {
         const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
@@ -292,7 +293,7 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
         ASSERT_NE(start, nullptr) << folder;
         EXPECT_EQ(names.count(Attribute(*start, "node")), 1u) << folder;
     }
-    EXPECT_GE(nodeCount, 4);
+    EXPECT_GE(nodeCount, 5);
 }
 
 TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
@@ -316,6 +317,22 @@ TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
     ASSERT_NE(totem, nullptr) << "the courtyard holds the totem";
     EXPECT_EQ(totem->visible, 1);
     EXPECT_TRUE(totem->model->IsLooping()) << "it sways from the start";
+}
+
+TEST_F(SampleDataTest, TheSeashoreHoldsTheSeaAMirrorAFlagRainAndAWarp)
+{
+    Scene scene(nullptr);
+    ASSERT_TRUE(scene.Load("level_00\\scene_03"));
+    ASSERT_EQ(scene.EffectCount(), 4);
+    for (const char* const name : {"sea", "mirror", "flag", "rain"}) {
+        EXPECT_NE(scene.FindEffect(name), nullptr) << name;
+    }
+    const auto* const sea = dynamic_cast<const OceanEffect*>(scene.FindEffect("sea")->effect.get());
+    ASSERT_NE(sea, nullptr);
+    EXPECT_TRUE(sea->HasWater());
+    EXPECT_EQ(sea->WaveCount(), 7);
+    ASSERT_EQ(scene.WarpCount(), 1);
+    EXPECT_EQ(scene.WarpAt(0).visible, 0) << "the warp waits for the dream mark";
 }
 
 TEST_F(SampleDataTest, KeypadHoldsItsControlsSoundsAndSixDigitCode)

@@ -73,6 +73,8 @@ int WriteShape(const std::string& shape, const std::string& out, Arguments& argu
             box.swapCorners = true;
         } else if (shape == "grid" && option == "--cells") {
             good = ReadPositive(arguments, grid.cells, 200);
+        } else if (shape == "grid" && option == "--centre") {
+            good = ReadVec3(arguments, grid.centre);
         } else if (shape == "grid" && option == "--size") {
             const std::optional<float> size = arguments.NextFloat();
             good = size.has_value();

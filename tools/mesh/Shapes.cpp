@@ -113,7 +113,8 @@ void BuildGrid(const GridShape& shape, const std::vector<std::string>& materials
     const f32 start = -shape.size * 0.5f;
     for (i32 row = 0; row < side; ++row) {
         for (i32 column = 0; column < side; ++column) {
-            const Vec3 position(start + step * static_cast<f32>(column), 0.0f, start + step * static_cast<f32>(row));
+            const Vec3 position =
+                shape.centre + Vec3(start + step * static_cast<f32>(column), 0.0f, start + step * static_cast<f32>(row));
             grid.vertices.push_back(Vertex(position, {0.0f, 1.0f, 0.0f}, static_cast<f32>(column) / shape.cells,
                                            static_cast<f32>(row) / shape.cells));
         }

@@ -17,6 +17,7 @@ struct BoxShape {
 struct GridShape {
     i32 cells = 4;
     f32 size = 2.0f;
+    Vec3 centre;
 };
 
 struct TubeShape {

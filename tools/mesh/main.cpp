@@ -1,6 +1,6 @@
 // meshtool: writes the engine's 3D files and prints what the engine's readers see in them.
 //   meshtool box OUT.kms [--size X Y Z] [--centre X Y Z] [--swap-corners] [--materials A,B]
-//   meshtool grid OUT.kms [--cells N] [--size S] [--materials A,B]
+//   meshtool grid OUT.kms [--cells N] [--size S] [--centre X Y Z] [--materials A,B]
 //   meshtool tube OUT.kms [--segments N] [--rings N] [--radius R] [--height H] [--materials A,B]
 //   meshtool anim OUT.ksa --v10|--v11 --rigid|--skinned --mesh MESH.kms [--length S] [--angle DEG]
 //                [--keyless-track] [--parent-after-child]

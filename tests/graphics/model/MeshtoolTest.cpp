@@ -35,6 +35,7 @@ TEST_F(MeshtoolTest, ShapesReadBackThroughTheEngineWithSeveralRuns)
         {"box X --size 2 4 6 --centre 1 0 0", 2, 24, BoundingBox({0, -2, -3}, {2, 2, 3})},
         {"box X --swap-corners", 2, 24, BoundingBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})},
         {"grid X --cells 4 --size 2", 1, 96, BoundingBox({-1, 0, -1}, {1, 0, 1})},
+        {"grid X --cells 2 --size 4 --centre 1 -3 10", 1, 24, BoundingBox({-1, -3, 8}, {3, -3, 12})},
         {"tube X --segments 8 --rings 4 --radius 1 --height 3", 1, 192, BoundingBox({-1, 0, -1}, {1, 3, 1})},
     };
     for (const Case& c : cases) {

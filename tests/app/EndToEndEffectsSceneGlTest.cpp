@@ -1,0 +1,96 @@
+// The seashore (scene_03) played through the real program: reached west of the courtyard's far
+// end, its view turned to the sea, the mirror, the flag and the rainy window, then the dream mark
+// clicked to show the ripple warp. Every step leaves a picture under artifacts/e2e/.
+
+#include "scene/ClothEffect.h"
+#include "scene/MirrorEffect.h"
+#include "scene/OceanEffect.h"
+#include "tests/app/EndToEndScript.h"
+
+#include <numbers>
+
+namespace {
+
+using namespace e2e;
+
+constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
+// Twenty milliseconds a frame: the warp's white veil has faded after two seconds.
+constexpr i32 kVeilFrames = 110;
+
+SceneEffectEntry* Effect(const char* name)
+{
+    Scene* const scene = TheGame()->CurrentScene();
+    return scene != nullptr ? scene->FindEffect(name) : nullptr;
+}
+
+// Turns the view, then checks the named effect once it was drawn in view.
+std::function<bool()> FaceEffect(const f32 pitch, const f32 yaw, const char* name,
+                                 std::function<void(SceneEffect&)> check)
+{
+    return [=, turned = false]() mutable {
+        if (!turned) {
+            const f32 rotation[3] = {pitch, yaw, 0.0f};
+            CurrentNode()->SetRotation(rotation);
+            turned = true;
+            return false;
+        }
+        SceneEffectEntry* const entry = Effect(name);
+        EXPECT_NE(entry, nullptr) << name;
+        if (entry == nullptr) {
+            return true;
+        }
+        EXPECT_EQ(entry->outOfView, 0) << name << " is in view";
+        check(*entry->effect);
+        return true;
+    };
+}
+
+TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
+{
+    Playthrough play("effects");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    play.AimAndClick("walk_to_shore", 9, [] { return StandingAt("scene_03", "shore"); }, kFadeFrames);
+    play.Add("sea", FaceEffect(0.35f, 0.0f, "sea", [&play](SceneEffect& effect) {
+        const auto* const ocean = dynamic_cast<OceanEffect*>(&effect);
+        ASSERT_NE(ocean, nullptr);
+        EXPECT_TRUE(ocean->HasWater());
+        EXPECT_EQ(ocean->WaveCount(), 7) << "320 units of shore";
+        EXPECT_GT(LitShare(play.ReadFrame(), 100, 400, 700, 530), 0.9) << "the water mirrors the panorama";
+    }));
+    play.Add("mirror", FaceEffect(0.0f, kQuarterTurn, "mirror", [](SceneEffect& effect) {
+        const auto* const mirror = dynamic_cast<MirrorEffect*>(&effect);
+        ASSERT_NE(mirror, nullptr);
+        EXPECT_TRUE(mirror->FigureVisible()) << "the figure stands in the capture";
+    }));
+    play.Add("flag", FaceEffect(-0.2f, 2.0f * kQuarterTurn, "flag", [](SceneEffect& effect) {
+        const auto* const cloth = dynamic_cast<ClothEffect*>(&effect);
+        ASSERT_NE(cloth, nullptr);
+        EXPECT_TRUE(cloth->WasDrawn());
+    }));
+    play.Add("rain", FaceEffect(0.0f, -kQuarterTurn, "rain", [](SceneEffect&) {}));
+    play.AimAndClick("dream", 1, [] { return TheGame()->GetVariable("dreaming") == 1; });
+    play.Add("veil", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_TRUE(PixelNear(frame, kCentreX, 150, {255, 255, 255}, 40)) << "the white veil covers the view";
+        return true;
+    });
+    play.Add("ripple", [&play, frames = 0]() mutable {
+        if (++frames < kVeilFrames) {
+            return false;
+        }
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_FALSE(PixelNear(frame, kCentreX, 150, {255, 255, 255}, 40)) << "the veil has faded";
+        EXPECT_GT(LitShare(frame, 100, 100, 700, 500), 0.9) << "the rippled view fills the screen";
+        return true;
+    });
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+}  // namespace
