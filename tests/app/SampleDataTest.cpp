@@ -669,7 +669,7 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 {
     Notebook notebook;
     notebook.LoadFile();
-    ASSERT_EQ(notebook.Notes().size(), 3u);
+    ASSERT_EQ(notebook.Notes().size(), 4u);
     EXPECT_STREQ(notebook.Notes()[0].name, "The gate code");
     EXPECT_STREQ(notebook.Notes()[1].subtitle, "intro.kmv");
     Phone phone;

@@ -82,7 +82,7 @@ TEST_F(PuzzleNodeFileTest, TheLoaderMakesTheKeypadFromItsNodeFile)
     EXPECT_EQ(keypad->GetStepSound(), 4);
     EXPECT_EQ(keypad->HotspotCount(), 1);
 
-    data.Write("level_00/nodes/later.xml", R"(<node type="puzzle_books"/>)");
+    data.Write("level_00/nodes/later.xml", R"(<node type="puzzle_unknown"/>)");
     EXPECT_EQ(LoadSceneNode("later", "level_00\\nodes\\later.xml"), nullptr);
 }
 
