@@ -5,6 +5,7 @@
 
 #include "game/Notebook.h"
 #include "gui/GuiATrans.h"
+#include "gui/GuiListBox.h"
 #include "gui/GuiTextBox.h"
 #include "screens/ExtraHandler.h"
 #include "screens/LocalDocHandler.h"
@@ -106,12 +107,19 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
     play.Add("read_note", play.ClickThen(
                               []() -> std::optional<Point> {
                                   const GuiScreen* const screen = GameScreen("notebook");
-                                  const GuiControl* const list =
-                                      screen != nullptr ? screen->ControlById(NotebookHandler::kNoteList) : nullptr;
+                                  const auto* const list = dynamic_cast<const GuiListBox*>(
+                                      screen != nullptr ? screen->ControlById(NotebookHandler::kNoteList) : nullptr);
                                   if (list == nullptr) {
                                       return std::nullopt;
                                   }
-                                  return Point {list->Left() + 60, list->Top() + 13};
+                                  // The intro's note comes first; the letter's is found after it.
+                                  constexpr i32 kRowHeight = 26;
+                                  for (i32 row = 0; row < list->RowCount(); ++row) {
+                                      if (list->Row(row).text == "The steward's letter") {
+                                          return Point {list->Left() + 60, list->Top() + 13 + row * kRowHeight};
+                                      }
+                                  }
+                                  return std::nullopt;
                               },
                               [] {
                                   const auto* text = dynamic_cast<const GuiTextBox*>(

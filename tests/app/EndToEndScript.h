@@ -406,7 +406,9 @@ public:
             if (centre && NearCentre(*centre)) {
                 if (dragging) {
                     dragging = false;
-                    Release(grip);
+                    // Let go away from the grip, so the turn never ends in a click on whatever
+                    // lies under the middle of the view.
+                    Release({grip.x, grip.y - 100});
                     Schedule({});
                     return false;
                 }
