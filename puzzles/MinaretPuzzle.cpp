@@ -119,6 +119,10 @@ bool MinaretPuzzle::Enter()
     if (table != nullptr) {
         tableGeometry.LoadFromMesh(table->GetMesh());
     }
+    constexpr i32 kShadowSize = 256;
+    constexpr f32 kShadowColour[3] = {0.5f, 0.4f, 0.4f};
+    shadows = std::make_unique<ShadowProjector>();
+    shadows->Init(&tableGeometry, kShadowSize, true, kShadowColour, false);
     SetUpLights();
     PutCandleInSlot(0);
     pressed = false;
@@ -410,14 +414,29 @@ void MinaretPuzzle::DrawGhosts()
     device.SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
 }
 
-void MinaretPuzzle::RenderShadows() const
+void MinaretPuzzle::RenderShadows()
 {
-    // Stand-in: the projected shadow of the tower and the candle on the table is not built yet;
-    // nothing is drawn here until the shadow projector exists.
+    Light* const light = lights != nullptr ? lights->LightAt(0) : nullptr;
+    if (shadows == nullptr || light == nullptr) {
+        return;
+    }
+    const Camera& camera = *GetCamera();
+    for (const Model* const caster : {tower.get(), candle.get()}) {
+        if (caster == nullptr || !shadows->Update(camera, *light, caster->GetMesh())) {
+            continue;
+        }
+        const Matrix4 identity;
+        const Matrix4 view = camera.View();
+        g_renderDevice->SetTransform(TransformKind::Projection, &camera.Projection());
+        g_renderDevice->SetTransform(TransformKind::World, &identity);
+        g_renderDevice->SetTransform(TransformKind::View, &view);
+        shadows->Draw();
+    }
 }
 
 void MinaretPuzzle::ReleaseAll()
 {
+    shadows.reset();
     tableGeometry.Clear();
     flame.reset();
     tower.reset();

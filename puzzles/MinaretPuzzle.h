@@ -3,6 +3,7 @@
 #include "graphics/Light.h"
 #include "graphics/Model.h"
 #include "graphics/SceneGeometry.h"
+#include "graphics/ShadowProjector.h"
 #include "puzzles/AnimBillboard.h"
 #include "puzzles/Puzzle.h"
 
@@ -64,7 +65,7 @@ private:
     void ReleaseButton(i32 x, i32 y);
     void DrawModels();
     void DrawGhosts();
-    void RenderShadows() const;
+    void RenderShadows();
     void ReleaseAll();
     // "minaretp\<solution sound>" of the level content, empty without one.
     const char* SolutionSoundName();
@@ -75,6 +76,8 @@ private:
     std::unique_ptr<AnimBillboard> flame;
     std::unique_ptr<LightSet> lights;
     SceneGeometry tableGeometry;
+    // Casts the tower and the candle onto the table from the candle light.
+    std::unique_ptr<ShadowProjector> shadows;
     Vec3 towerPosition;
     f32 yaw = 0.0f;
     f32 pitch = 0.0f;
