@@ -59,7 +59,7 @@ std::string U32(const u32 value)
 constexpr SaveDate kMarch14 = {2007, 3, 14, 9, 5};
 
 // The sections of a small level: item key (id 5) in slot 0, lamp (id 7) not taken, narration
-// "intro" played, variable "day" 3, no documents; the stand-in notebook and phone.
+// "intro" played, variable "day" 3, no documents; an empty notebook and an idle phone.
 class SaveSectionsTest : public testing::Test, protected EngineHarness {
 protected:
     void SetUp() override
