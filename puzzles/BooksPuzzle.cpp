@@ -12,8 +12,9 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
+#include "gui/ScreenDrawing.h"
+#include "platform/EngineClock.h"
 #include "platform/Text.h"
-#include "puzzles/PuzzleDrawing.h"
 #include "scene/SceneClock.h"
 
 #include <cstdint>
@@ -267,9 +268,9 @@ void BooksPuzzle::CrossFade()
         if (librarianMovie.HasStarted() && loopMovie.IsOpen()) {
             if (!fadeStarted) {
                 fadeStarted = true;
-                fadeStart = ClockNow();
+                fadeStart = EngineClockNow();
             }
-            const f32 fade = static_cast<f32>(ClockSecondsSince(fadeStart)) / kFadeSeconds;
+            const f32 fade = static_cast<f32>(EngineSecondsSince(fadeStart)) / kFadeSeconds;
             if (fade >= 1.0f) {
                 librarianMovie.SetColour(kOpaqueWhite);
                 loopMovie.Finish();

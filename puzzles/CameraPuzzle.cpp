@@ -11,10 +11,10 @@
 #include "graphics/Texture.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
+#include "gui/ScreenDrawing.h"
 #include "platform/DataBuffer.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
-#include "puzzles/PuzzleDrawing.h"
 #include "scene/TimedCallbackList.h"
 
 #include <cmath>

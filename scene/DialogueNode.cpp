@@ -3,10 +3,10 @@
 #include "game/AdventureMessage.h"
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
-#include "gui/ColourVertex.h"
 #include "gui/CursorManager.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
+#include "gui/ScreenDrawing.h"
 #include "platform/EngineClock.h"
 #include "platform/FileHandle.h"
 #include "platform/Settings.h"
@@ -14,7 +14,6 @@
 #include "platform/Xml.h"
 #include "scene/SceneClock.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -25,46 +24,10 @@ namespace {
 
 constexpr const char* kQuitLabel = "Quit...";
 constexpr i32 kTalkCursor = 1;
-constexpr u32 kOpaqueWhite = 0xFFFFFFFFu;
 
 bool IsTrue(const char* text)
 {
     return text != nullptr && EqualsNoCase(text, "true");
-}
-
-u32 WhiteWithAlpha(const f32 alpha)
-{
-    const f32 clamped = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
-    return static_cast<u32>(static_cast<i32>(clamped * 255.0f)) << 24 | 0x00FFFFFFu;
-}
-
-f64 Seconds(const i64 ticks)
-{
-    return g_engineClock != nullptr && g_engineClock->Frequency() != 0
-               ? static_cast<f64>(ticks) / static_cast<f64>(g_engineClock->Frequency())
-               : 0.0;
-}
-
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-void DrawBlackScreen()
-{
-    RenderDevice* const device = g_renderDevice;
-    if (device == nullptr) {
-        return;
-    }
-    const u32 black = device->MakeColor(0, 0, 0, 255);
-    constexpr f32 kWidth = static_cast<f32>(kGuiScreenWidth);
-    constexpr f32 kHeight = static_cast<f32>(kGuiScreenHeight);
-    const std::array<ColourVertex, 4> quad = {
-        {{0.0f, 0.0f, 0.0f, black}, {kWidth, 0.0f, 0.0f, black}, {0.0f, kHeight, 0.0f, black}, {kWidth, kHeight, 0.0f, black}}};
-    device->SetState(RenderState::AlphaBlendEnable, 0);
-    device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse);
-    device->SetTexture(nullptr);
-    device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), quad.data(), static_cast<u32>(quad.size()));
 }
 
 }  // namespace
@@ -306,9 +269,9 @@ void DialogueNode::RenderTopic()
     if (topicMovie.HasStarted() && loopMovie.IsOpen()) {
         if (!fadeInStarted) {
             fadeInStarted = true;
-            fadeStart = ClockNow();
+            fadeStart = EngineClockNow();
         }
-        const f32 fade = static_cast<f32>(2.0 * Seconds(ClockNow() - fadeStart));
+        const f32 fade = static_cast<f32>(2.0 * EngineSecondsSince(fadeStart));
         if (fade < 1.0f) {
             topicMovie.SetColour(WhiteWithAlpha(fade));
         } else {

@@ -12,10 +12,6 @@ u32 WhiteWithAlpha(f32 fraction);
 // White with the alpha 0 to 255, clamped.
 u32 WhiteWithAlphaByte(i32 alpha);
 
-// The engine clock's ticks, and the seconds since an earlier tick count; 0 without a clock.
-i64 ClockNow();
-f64 ClockSecondsSince(i64 ticks);
-
 // An opaque black quad over the whole 800 x 600 screen, untextured and unblended.
 void DrawBlackScreen();
 

@@ -1,9 +1,8 @@
-#include "puzzles/PuzzleDrawing.h"
+#include "gui/ScreenDrawing.h"
 
 #include "graphics/RenderDevice.h"
 #include "gui/ColourVertex.h"
 #include "gui/GuiRoot.h"
-#include "platform/EngineClock.h"
 
 #include <algorithm>
 #include <array>
@@ -38,19 +37,6 @@ u32 WhiteWithAlpha(const f32 fraction)
 u32 WhiteWithAlphaByte(const i32 alpha)
 {
     return static_cast<u32>(std::clamp(alpha, 0, 255)) << 24 | 0x00FFFFFFu;
-}
-
-i64 ClockNow()
-{
-    return g_engineClock != nullptr ? g_engineClock->Now() : 0;
-}
-
-f64 ClockSecondsSince(const i64 ticks)
-{
-    if (g_engineClock == nullptr || g_engineClock->Frequency() == 0) {
-        return 0.0;
-    }
-    return static_cast<f64>(ClockNow() - ticks) / static_cast<f64>(g_engineClock->Frequency());
 }
 
 void DrawBlackScreen()
