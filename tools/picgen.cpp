@@ -2,9 +2,10 @@
 // picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
 //   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
 //          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite] [--fill R,G,B]
-//          [--transparent] [--quality Q] [DRAWING]...
+//          [--transparent] [--turn] [--quality Q] [DRAWING]...
 //       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
-//       the --ink of the label), the drawings in their order and the centred label. Drawings:
+//       the --ink of the label), the drawings in their order and the centred label, all turned
+//       half round with --turn (a map read from the far side of its table). Drawings:
 //         --box X,Y,W,H,R,G,B[,TEXT]     a framed rectangle, its text fitted inside
 //         --disc X,Y,RADIUS,R,G,B[,TEXT] a filled disc around (X, Y), its text in --ink
 //         --circle X,Y,RADIUS,R,G,B      a ring two pixels thick
@@ -199,7 +200,22 @@ public:
         }
     }
 
+    // Turns the picture by 180 degrees.
+    void TurnHalfRound()
+    {
+        const std::size_t pixels = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+        for (std::size_t index = 0; index < pixels / 2; ++index) {
+            std::swap_ranges(PixelAt(index), PixelAt(index) + 4, PixelAt(pixels - 1 - index));
+        }
+    }
+
 private:
+    u8* PixelAt(const std::size_t index)
+    {
+        const std::size_t width = static_cast<std::size_t>(Width());
+        return bitmap.Pixels() + (index / width) * bitmap.Pitch() + (index % width) * 4;
+    }
+
     static u8 Mix(const u8 from, const u8 to, const double t)
     {
         return static_cast<u8>(std::lround(from + (to - from) * t));
@@ -566,6 +582,7 @@ struct PictureOptions {
     Rgb border{};
     bool hasBorder = false;
     bool transparent = false;
+    bool turned = false;
     std::string label;
     std::string shape;
     i32 quality = kDefaultQuality;
@@ -649,6 +666,9 @@ bool Draw(const PictureOptions& options, Canvas& canvas)
         const i32 scale = FittingScale(options.label, options.width, options.height, 0.8);
         canvas.Text(options.label, options.width / 2, options.height / 2, scale, options.ink);
     }
+    if (options.turned) {
+        canvas.TurnHalfRound();
+    }
     return true;
 }
 
@@ -657,8 +677,8 @@ int PictureCommand(const std::string& output, const Arguments& arguments)
     PictureOptions options;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& option = arguments[index];
-        if (option == "--transparent") {
-            options.transparent = true;
+        if (option == "--transparent" || option == "--turn") {
+            (option == "--turn" ? options.turned : options.transparent) = true;
             continue;
         }
         if (index + 1 >= arguments.size() || !ReadPictureOption(option, arguments[index + 1], options)) {

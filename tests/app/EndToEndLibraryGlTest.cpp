@@ -203,7 +203,8 @@ void AddProspectus(Playthrough& play)
     play.Add("points_to_mark", [&play] {
         for (const GridCell& cell : g_levelContent.Prospectus().answer) {
             const std::optional<Point> at = CellPoint(cell);
-            EXPECT_TRUE(PixelNear(play.ReadFrame(), at->x, at->y, kProspectusPoint, 40))
+            // Beside the point's number, within its disc.
+            EXPECT_TRUE(PixelNear(play.ReadFrame(), at->x + 5, at->y, kProspectusPoint, 40))
                 << "the point of cell " << cell.column << "," << cell.row << " is drawn on it";
         }
         return true;

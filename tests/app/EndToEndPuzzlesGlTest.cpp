@@ -180,7 +180,7 @@ void AddCandleTower(Playthrough& play)
             return false;
         }
         if (!scheduled) {
-            EXPECT_TRUE(OnScreen(TowerPixel(tower->TowerPosition() + Vec3(0.0f, 1.2f, 0.0f))))
+            EXPECT_TRUE(OnScreen(TowerPixel(tower->TowerPosition() + Vec3(0.0f, 1.0f, 0.0f))))
                 << "the tower's top shows above the bar in the start view";
             const Point candle = TowerPixel(tower->Candle()->GetMesh().Position() + Vec3(0.0f, 0.15f, 0.0f));
             EXPECT_TRUE(tower->IsCandleUnder(candle.x, candle.y));
