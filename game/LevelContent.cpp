@@ -20,8 +20,6 @@ bool IsDigitText(const std::string_view text)
     return !text.empty() && std::ranges::all_of(text, [](const char c) { return c >= '0' && c <= '9'; });
 }
 
-constexpr std::string_view kPianoNotes[] = {"C", "D", "E", "F", "G", "A", "H", "C2"};
-
 // Copies a note text that fits the field whole; a longer one gives no text, since a cut note
 // could never be decoded as the story means it.
 bool CopyNote(char (&field)[LevelContent::kNoteFieldSize], const char* const text)
@@ -33,51 +31,6 @@ bool CopyNote(char (&field)[LevelContent::kNoteFieldSize], const char* const tex
     }
     CopyBounded(field, value);
     return true;
-}
-
-bool IsBlank(const char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-}  // namespace
-
-i32 PianoKeyOfNote(const std::string_view note)
-{
-    for (std::size_t key = 0; key < std::size(kPianoNotes); ++key) {
-        if (note == kPianoNotes[key]) {
-            return static_cast<i32>(key);
-        }
-    }
-    return -1;
-}
-
-namespace {
-
-// The melody's notes separated by blanks; false (and nothing kept) on an unknown note or one
-// past the longest melody.
-bool ParseMelody(const std::string_view text, std::vector<i32>& keys)
-{
-    keys.clear();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (IsBlank(text[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < text.size() && !IsBlank(text[end])) {
-            ++end;
-        }
-        const i32 key = PianoKeyOfNote(text.substr(at, end - at));
-        if (key < 0 || keys.size() >= static_cast<std::size_t>(LevelContent::kLongestMelody)) {
-            keys.clear();
-            return false;
-        }
-        keys.push_back(key);
-        at = end;
-    }
-    return !keys.empty();
 }
 
 }  // namespace
@@ -119,8 +72,6 @@ void LevelContent::Parse(const TiXmlElement* const root)
             ParseProspectus(*child, prospectus);
         } else if (std::strcmp(child->Value(), "secret") == 0) {
             LoadSecret(*child);
-        } else if (std::strcmp(child->Value(), "piano") == 0) {
-            LoadPiano(*child);
         } else {
             puzzles.ParseElement(*child);
         }
@@ -139,8 +90,6 @@ void LevelContent::Clear()
     secretNoteHu[0] = '\0';
     secretNoteEn[0] = '\0';
     secretHintItem = 0;
-    pianoMelody.clear();
-    pianoMaxGap = kDefaultPianoGap;
 }
 
 const TiXmlElement* LevelContent::Element(const char* const name) const
@@ -178,18 +127,4 @@ void LevelContent::LoadSecret(const TiXmlElement& element)
     }
     secretHintItem = 0;
     ref.IntAttribute("hint", secretHintItem);
-}
-
-void LevelContent::LoadPiano(const TiXmlElement& element)
-{
-    const XmlElementRef ref(&element);
-    const char* const melody = ref.Attribute("melody");
-    if (!ParseMelody(melody != nullptr ? melody : "", pianoMelody)) {
-        std::fprintf(stderr, "content.xml: the piano melody \"%s\" is not 1 to %d of the notes C D E F G A H C2\n",
-                     melody != nullptr ? melody : "", kLongestMelody);
-    }
-    f32 gap = static_cast<f32>(kDefaultPianoGap);
-    ref.FloatAttribute("gap", gap);
-    // Only a positive finite pause is a pause; anything else keeps the default.
-    pianoMaxGap = gap > 0.0f && gap < 3600.0f ? gap : kDefaultPianoGap;
 }

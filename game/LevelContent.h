@@ -15,7 +15,7 @@ class TiXmlElement;
 // Level values that the compiled-in logic of a level needs and the level data supplies: the file
 // "content.xml" of the level folder, read when an adventure starts:
 //   <content><keypad code="..."/><map>...</map><library>...</library><camera>...</camera>
-//   <prospectus .../><secret hint="..." hu="..." en="..."/><piano melody="..." gap="..."/></content>
+//   <prospectus .../><secret hint="..." hu="..." en="..."/></content>
 // and the puzzle answers of PuzzleAnswers. A value the file does not give, or gives in a malformed
 // form, stays empty (and is reported on standard error).
 class LevelContent {
@@ -46,19 +46,11 @@ public:
     // The id of the item that gives three letters of the secret writing; 0 for none.
     i32 SecretHintItem() const { return secretHintItem; }
 
-    // The piano melody as key indices 0 to 7 (notes C D E F G A H C2); empty when none.
-    const std::vector<i32>& PianoMelody() const { return pianoMelody; }
-    // The longest pause between two notes of the melody, in seconds.
-    f64 PianoMaxGap() const { return pianoMaxGap; }
-
     static constexpr i32 kNoteFieldSize = 512;
-    static constexpr i32 kLongestMelody = 64;
-    static constexpr f64 kDefaultPianoGap = 2.0;
 
 private:
     void LoadKeypad(const TiXmlElement& element);
     void LoadSecret(const TiXmlElement& element);
-    void LoadPiano(const TiXmlElement& element);
 
     char keypadCode[kNameFieldSize] = {};
     MapTable map;
@@ -70,11 +62,6 @@ private:
     char secretNoteHu[kNoteFieldSize] = {};
     char secretNoteEn[kNoteFieldSize] = {};
     i32 secretHintItem = 0;
-    std::vector<i32> pianoMelody;
-    f64 pianoMaxGap = kDefaultPianoGap;
 };
-
-// Key index 0 to 7 of a note name ("C", "D", "E", "F", "G", "A", "H", "C2"); -1 for another text.
-i32 PianoKeyOfNote(std::string_view note);
 
 extern LevelContent g_levelContent;

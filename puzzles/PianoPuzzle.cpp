@@ -2,12 +2,9 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
-#include "game/LevelContent.h"
 #include "gui/GuiFile.h"
 
 #include <cstddef>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -28,10 +25,6 @@ bool PianoPuzzle::Enter()
     OpenNotes();
     SetControlRangeVisible(kFirstPressedPicture, kFirstPressedPicture + kKeyCount - 1, false);
     pressedKey = -1;
-    melodyProgress = 0;
-    if (g_levelContent.PianoMelody().empty()) {
-        std::fprintf(stderr, "piano \"%s\": the level content gives no melody; the piano cannot be solved\n", Name());
-    }
     return StandNode::Enter();
 }
 
@@ -83,29 +76,6 @@ void PianoPuzzle::Strike(const i32 key)
     }
     struck.counter.Start();
     SetControlVisible(kFirstPressedPicture + key, true);
-    FollowMelody(key);
-}
-
-void PianoPuzzle::FollowMelody(const i32 key)
-{
-    const std::vector<i32>& melody = g_levelContent.PianoMelody();
-    if (melody.empty()) {
-        return;
-    }
-    if (melodyProgress > 0 && sinceLastNote.Elapsed() > g_levelContent.PianoMaxGap()) {
-        melodyProgress = 0;
-    }
-    sinceLastNote.Start();
-    if (key == melody[static_cast<std::size_t>(melodyProgress)]) {
-        ++melodyProgress;
-    } else {
-        // A wrong note may still begin the melody afresh.
-        melodyProgress = key == melody.front() ? 1 : 0;
-    }
-    if (melodyProgress == static_cast<i32>(melody.size())) {
-        melodyProgress = 0;
-        CallFunction("puzzle_ready");
-    }
 }
 
 void PianoPuzzle::Update()

@@ -8,9 +8,9 @@
 struct SoundSlot;
 
 // The piano (key "piano"): eight keys on the node's page play their notes and show themselves
-// pressed for half a second; clicks while a key is down are ignored. The node's action lists
-// run for every key click as for any control. When the level content gives a melody, playing
-// its notes in order, each within the melody's pause of the one before, runs "puzzle_ready".
+// pressed for half a second; clicks while a key is down are ignored. The piano checks no melody:
+// the node's action lists, which run for every key click as for any control, do what the story
+// needs from the playing.
 //
 // Page controls by id: the keys 101 to 108 (C D E F G A H C2), their pressed pictures 111 to 118.
 class PianoPuzzle final : public Puzzle {
@@ -32,8 +32,6 @@ public:
 
     // The key shown pressed, 0 to 7, or -1.
     i32 PressedKey() const { return pressedKey; }
-    // How many notes of the melody have been played in a row so far.
-    i32 MelodyProgress() const { return melodyProgress; }
 
 private:
     struct Key {
@@ -44,10 +42,7 @@ private:
     void OpenNotes();
     void ReleaseNotes();
     void Strike(i32 key);
-    void FollowMelody(i32 key);
 
     std::array<Key, kKeyCount> keys = {};
     i32 pressedKey = -1;
-    i32 melodyProgress = 0;
-    PerfCounter sinceLastNote;
 };

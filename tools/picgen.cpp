@@ -1,10 +1,20 @@
-// tool-libs: graphics
+// tool-libs: graphics gui
 // picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
 //   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
 //          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite] [--fill R,G,B]
-//          [--transparent] [--quality Q]
+//          [--transparent] [--turn] [--quality Q] [DRAWING]...
 //       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
-//       the --ink of the label) and centred label. OUTPUT ending in ".kim" is written as a
+//       the --ink of the label), the drawings in their order and the centred label, all turned
+//       half round with --turn (a map read from the far side of its table). Drawings:
+//         --box X,Y,W,H,R,G,B[,TEXT]     a framed rectangle, its text fitted inside
+//         --disc X,Y,RADIUS,R,G,B[,TEXT] a filled disc around (X, Y), its text in --ink
+//         --circle X,Y,RADIUS,R,G,B      a ring two pixels thick
+//         --line X1,Y1,X2,Y2,R,G,B       a line three pixels thick
+//         --grid X,Y,W,H,COLUMNS,ROWS,R,G,B  the lines of an even grid over the rectangle
+//         --text X,Y,SCALE,TEXT          text in --ink centred on (X, Y)
+//         --keys typewriter|pressed      the on-screen typewriter's keys where its key table has
+//                                        them, or their pressed looks where its key image does
+//       OUTPUT ending in ".kim" is written as a
 //       "KIM10" image, where --transparent leaves everything but the frame, shape and label
 //       clear; ".jpg" as JPEG; anything else as a 24-bit BMP.
 //   picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...
@@ -20,6 +30,7 @@
 #include "graphics/BmpCodec.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/TiledImageWriter.h"
+#include "gui/GuiAWriter.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
 
@@ -189,7 +200,22 @@ public:
         }
     }
 
+    // Turns the picture by 180 degrees.
+    void TurnHalfRound()
+    {
+        const std::size_t pixels = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height());
+        for (std::size_t index = 0; index < pixels / 2; ++index) {
+            std::swap_ranges(PixelAt(index), PixelAt(index) + 4, PixelAt(pixels - 1 - index));
+        }
+    }
+
 private:
+    u8* PixelAt(const std::size_t index)
+    {
+        const std::size_t width = static_cast<std::size_t>(Width());
+        return bitmap.Pixels() + (index / width) * bitmap.Pitch() + (index % width) * 4;
+    }
+
     static u8 Mix(const u8 from, const u8 to, const double t)
     {
         return static_cast<u8>(std::lround(from + (to - from) * t));
@@ -394,6 +420,157 @@ i32 FittingScale(const std::string_view text, const i32 width, const i32 height,
     return std::max(1, std::min(across, down));
 }
 
+// A drawing over the picture: one of the DRAWING options with its numbers, colour and text.
+struct Drawing {
+    std::string option;
+    std::vector<i32> numbers;
+    Rgb colour;
+    std::string text;
+};
+
+struct DrawingForm {
+    std::string_view option;
+    std::size_t numbers;
+    bool coloured;
+    bool textAllowed;
+    bool textNeeded;
+};
+
+constexpr DrawingForm kDrawingForms[] = {
+    {"--box", 4, true, true, false},      {"--disc", 3, true, true, false}, {"--circle", 3, true, false, false},
+    {"--line", 4, true, false, false},    {"--grid", 6, true, false, false}, {"--text", 3, false, true, true},
+};
+
+const DrawingForm* FindDrawingForm(const std::string_view option)
+{
+    for (const DrawingForm& form : kDrawingForms) {
+        if (form.option == option) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
+
+bool ParseDrawing(const DrawingForm& form, const std::string_view value, Drawing& out)
+{
+    const std::size_t colourFields = form.coloured ? 3 : 0;
+    const std::size_t required = form.numbers + colourFields;
+    const std::vector<std::string_view> fields = Split(value, required + (form.textAllowed ? 1 : 0));
+    if (fields.size() < required + (form.textNeeded ? 1 : 0)) {
+        return false;
+    }
+    out.option = form.option;
+    out.numbers.assign(form.numbers, 0);
+    for (std::size_t index = 0; index < form.numbers; ++index) {
+        if (!ParseInt(fields[index], out.numbers[index], -kLargestSide, kLargestSide)) {
+            return false;
+        }
+    }
+    if (form.coloured) {
+        const std::string colour = std::string(fields[form.numbers]) + "," + std::string(fields[form.numbers + 1]) +
+                                   "," + std::string(fields[form.numbers + 2]);
+        if (!ParseRgb(colour, out.colour)) {
+            return false;
+        }
+    }
+    if (fields.size() > required) {
+        out.text = fields[required];
+    }
+    return true;
+}
+
+void DrawDisc(Canvas& canvas, const i32 cx, const i32 cy, const i32 outer, const i32 inner, const Rgb colour)
+{
+    for (i32 y = cy - outer; y <= cy + outer; ++y) {
+        for (i32 x = cx - outer; x <= cx + outer; ++x) {
+            const double distance = std::hypot(x - cx, y - cy);
+            if (distance <= outer + 0.25 && distance >= inner) {
+                canvas.Put(x, y, colour);
+            }
+        }
+    }
+}
+
+void DrawLine(Canvas& canvas, const std::vector<i32>& at, const Rgb colour)
+{
+    const i32 steps = std::max({std::abs(at[2] - at[0]), std::abs(at[3] - at[1]), 1});
+    for (i32 step = 0; step <= steps; ++step) {
+        const i32 x = at[0] + static_cast<i32>(std::lround(static_cast<double>(at[2] - at[0]) * step / steps));
+        const i32 y = at[1] + static_cast<i32>(std::lround(static_cast<double>(at[3] - at[1]) * step / steps));
+        canvas.FillRect(x - 1, y - 1, 3, 3, colour);
+    }
+}
+
+void DrawGrid(Canvas& canvas, const std::vector<i32>& at, const Rgb colour)
+{
+    const i32 columns = std::max(1, at[4]);
+    const i32 rows = std::max(1, at[5]);
+    for (i32 column = 0; column <= columns; ++column) {
+        const i32 x = at[0] + static_cast<i32>(std::lround(static_cast<double>(at[2]) * column / columns));
+        canvas.FillRect(x, at[1], 1, at[3] + 1, colour);
+    }
+    for (i32 row = 0; row <= rows; ++row) {
+        const i32 y = at[1] + static_cast<i32>(std::lround(static_cast<double>(at[3]) * row / rows));
+        canvas.FillRect(at[0], y, at[2] + 1, 1, colour);
+    }
+}
+
+std::string KeyLabel(const i32 code)
+{
+    if (code == '\n') {
+        return "RETURN";
+    }
+    if (code == '\t') {
+        return "TAB";
+    }
+    if (code == '\b') {
+        return "<-";
+    }
+    return std::string(1, static_cast<char>(code));
+}
+
+// A key cap over the rectangle, a pixel clear of its neighbours.
+void DrawKey(Canvas& canvas, const i32 x, const i32 y, const AWriterKey& key, const bool pressed)
+{
+    const Rgb cap = pressed ? Rgb{250, 200, 60} : Rgb{225, 220, 200};
+    const Rgb edge = pressed ? Rgb{120, 70, 10} : Rgb{70, 70, 75};
+    const Rgb ink{25, 25, 30};
+    canvas.FillRect(x + 1, y + 1, key.w - 2, key.h - 2, cap);
+    canvas.Frame(x + 1, y + 1, key.w - 2, key.h - 2, 1, edge);
+    const std::string label = KeyLabel(key.code);
+    canvas.Text(label, x + key.w / 2, y + key.h / 2, FittingScale(label, key.w, key.h, 0.6), ink);
+}
+
+void DrawKeys(Canvas& canvas, const bool pressed)
+{
+    for (const AWriterKey& key : GuiAWriterKeys) {
+        DrawKey(canvas, pressed ? key.u : key.x, pressed ? key.v : key.y, key, pressed);
+    }
+}
+
+void DrawDrawing(Canvas& canvas, const Drawing& drawing, const Rgb ink)
+{
+    const std::vector<i32>& at = drawing.numbers;
+    if (drawing.option == "--keys") {
+        DrawKeys(canvas, drawing.text == "pressed");
+    } else if (drawing.option == "--box") {
+        canvas.Frame(at[0], at[1], at[2], at[3], 2, drawing.colour);
+        const i32 scale = FittingScale(drawing.text, at[2], at[3], 0.7);
+        canvas.Text(drawing.text, at[0] + at[2] / 2, at[1] + at[3] / 2, scale, drawing.colour);
+    } else if (drawing.option == "--disc" || drawing.option == "--circle") {
+        const bool disc = drawing.option == "--disc";
+        DrawDisc(canvas, at[0], at[1], at[2], disc ? 0 : at[2] - 2, drawing.colour);
+        const i32 scale = FittingScale(drawing.text, at[2] * 2, at[2] * 2, 0.6);
+        canvas.Text(drawing.text, at[0], at[1], scale, ink);
+    } else if (drawing.option == "--line") {
+        DrawLine(canvas, at, drawing.colour);
+    } else if (drawing.option == "--grid") {
+        DrawGrid(canvas, at, drawing.colour);
+    } else if (drawing.option == "--text") {
+        canvas.Text(drawing.text, at[0], at[1], std::clamp(at[2], 1, 64), ink);
+    }
+}
+
 struct PictureOptions {
     i32 width = 0;
     i32 height = 0;
@@ -405,10 +582,31 @@ struct PictureOptions {
     Rgb border{};
     bool hasBorder = false;
     bool transparent = false;
+    bool turned = false;
     std::string label;
     std::string shape;
     i32 quality = kDefaultQuality;
+    std::vector<Drawing> drawings;
 };
+
+bool ReadDrawingOption(const std::string_view option, const std::string_view value, PictureOptions& options)
+{
+    Drawing drawing;
+    if (option == "--keys") {
+        if (value != "typewriter" && value != "pressed") {
+            return false;
+        }
+        drawing.option = option;
+        drawing.text = value;
+    } else {
+        const DrawingForm* const form = FindDrawingForm(option);
+        if (form == nullptr || !ParseDrawing(*form, value, drawing)) {
+            return false;
+        }
+    }
+    options.drawings.push_back(std::move(drawing));
+    return true;
+}
 
 bool ReadPictureOption(const std::string_view option, const std::string_view value, PictureOptions& options)
 {
@@ -443,7 +641,7 @@ bool ReadPictureOption(const std::string_view option, const std::string_view val
     if (option == "--quality") {
         return ParseInt(value, options.quality, 1, 100);
     }
-    return false;
+    return ReadDrawingOption(option, value, options);
 }
 
 using Arguments = std::vector<std::string>;
@@ -461,20 +659,26 @@ bool Draw(const PictureOptions& options, Canvas& canvas)
     if (!options.shape.empty()) {
         canvas.Shape(options.shape, options.hasFill ? options.fill : options.ink);
     }
+    for (const Drawing& drawing : options.drawings) {
+        DrawDrawing(canvas, drawing, options.ink);
+    }
     if (!options.label.empty()) {
         const i32 scale = FittingScale(options.label, options.width, options.height, 0.8);
         canvas.Text(options.label, options.width / 2, options.height / 2, scale, options.ink);
     }
+    if (options.turned) {
+        canvas.TurnHalfRound();
+    }
     return true;
 }
 
-int Picture(const std::string& output, const Arguments& arguments)
+int PictureCommand(const std::string& output, const Arguments& arguments)
 {
     PictureOptions options;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& option = arguments[index];
-        if (option == "--transparent") {
-            options.transparent = true;
+        if (option == "--transparent" || option == "--turn") {
+            (option == "--turn" ? options.turned : options.transparent) = true;
             continue;
         }
         if (index + 1 >= arguments.size() || !ReadPictureOption(option, arguments[index + 1], options)) {
@@ -640,7 +844,7 @@ int RunRecipe(const Arguments& words, const fs::path& stage, const fs::path& wor
     } else if (kind != "kim") {
         return Fail("unknown recipe kind " + kind);
     }
-    return Picture(output.string(), arguments);
+    return PictureCommand(output.string(), arguments);
 }
 
 int Recipes(const std::string& path, const fs::path& stage, const fs::path& work)
@@ -673,7 +877,7 @@ int main(int argc, char** argv)
     const std::string_view command = argv[1];
     const Arguments rest(argv + 3, argv + argc);
     if (command == "picture") {
-        return Picture(argv[2], rest);
+        return PictureCommand(argv[2], rest);
     }
     if (command == "cube") {
         return Cube(argv[2], rest);

@@ -4,6 +4,11 @@
 //   puzzlegen shield OUTPUT.bmp --shape N      a 512 x 512 shield outline (first byte above 0 inside)
 //   puzzlegen pattern OUTPUT.bmp --pattern N   a 512 x 512 division pattern (first byte the region)
 //   puzzlegen flame FOLDER --count N --size S  FOLDER/candlelightNNNN.tga: 32-bit flame frames
+//   puzzlegen table OUTPUT.bmp --width W --height H  the camera obscura's movie mask: white on its
+//       round table, black around it, at the size of the movies it cuts
+//   puzzlegen town OUTPUT.tga --size S         the camera obscura's still picture: the town on
+//       the same round table, clear around it
+// The round table is the ellipse of the camera's projection quad that shows as a circle on screen.
 // Shapes 0 to 2 differ in the bottom of the shield; patterns: 0 left half region 2, right half
 // region 3 above and 4 below; 1 three bands 2, 3, 4 from the top; 2 quarters 2, 3, 4 and 5.
 // Errors go to standard error with exit status 1.
@@ -14,6 +19,7 @@
 #include "platform/DataBuffer.h"
 #include "tools/common/ToolFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +36,11 @@ constexpr i32 kShapeCount = 3;
 constexpr i32 kPatternCount = 3;
 constexpr i32 kMaxFrames = 1000;
 constexpr i32 kMaxFrameSide = 512;
+constexpr i32 kMaxPictureSide = 1024;
+// Half axes of the round table as shares of the picture's width and height: the projection quad's
+// sides are about 595 and 700 pixels long on screen, so these give a circle of radius 190.
+constexpr f64 kTableHalfWidth = 190.0 / 595.0;
+constexpr f64 kTableHalfHeight = 190.0 / 700.0;
 
 bool Fail(const std::string& message)
 {
@@ -55,13 +66,13 @@ bool Option(const std::vector<std::string_view>& args, const std::string_view na
     return false;
 }
 
-// A 24-bit mask whose every byte of pixel (x, y) is value(x, y).
-Bitmap MaskOf(const std::function<u8(i32, i32)>& value)
+// A 24-bit mask of width x height whose every byte of pixel (x, y) is value(x, y).
+Bitmap MaskOf(const std::function<u8(i32, i32)>& value, const i32 width = kMaskSide, const i32 height = kMaskSide)
 {
-    Bitmap mask(kMaskSide, kMaskSide, 24);
-    for (i32 y = 0; y < kMaskSide; ++y) {
+    Bitmap mask(width, height, 24);
+    for (i32 y = 0; y < height; ++y) {
         u8* const row = mask.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.Pitch());
-        for (i32 x = 0; x < kMaskSide; ++x) {
+        for (i32 x = 0; x < width; ++x) {
             const u8 byte = value(x, y);
             row[3 * x] = byte;
             row[3 * x + 1] = byte;
@@ -106,6 +117,22 @@ u8 PatternRegion(const i32 pattern, const i32 x, const i32 y)
     }
 }
 
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Bpp() != b.Bpp()) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(a.Width()) * static_cast<std::size_t>(a.Bpp() / 8);
+    for (i32 y = 0; y < a.Height(); ++y) {
+        const u8* const rowA = a.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(a.Pitch());
+        const u8* const rowB = b.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.Pitch());
+        if (!std::equal(rowA, rowA + rowBytes, rowB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteAndCheck(const std::string& path, const Bitmap& picture, const ImageCodec& writer, const ImageCodec& reader)
 {
     DataBuffer bytes;
@@ -119,8 +146,7 @@ bool WriteAndCheck(const std::string& path, const Bitmap& picture, const ImageCo
         return Fail("cannot read back " + path);
     }
     std::copy(stored.begin(), stored.end(), readBack.Data());
-    if (!reader.Decode(readBack, decoded) || decoded.Width() != picture.Width() ||
-        decoded.Height() != picture.Height()) {
+    if (!reader.Decode(readBack, decoded) || !SamePixels(decoded, picture)) {
         return Fail(path + " does not read back as written");
     }
     return true;
@@ -178,6 +204,73 @@ Bitmap FlameFrame(const i32 side, const i32 frame, const i32 count)
     return picture;
 }
 
+// Whether (x, y) of a width x height picture lies on the round table.
+bool OnTable(const i32 x, const i32 y, const i32 width, const i32 height)
+{
+    const f64 across = ((x + 0.5) / width - 0.5) / kTableHalfWidth;
+    const f64 down = ((y + 0.5) / height - 0.5) / kTableHalfHeight;
+    return across * across + down * down <= 1.0;
+}
+
+void PutPixel(Bitmap& picture, const i32 x, const i32 y, const u8 blue, const u8 green, const u8 red, const u8 alpha)
+{
+    u8* const pixel = picture.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Pitch()) +
+                      static_cast<std::size_t>(x) * 4;
+    pixel[0] = blue;
+    pixel[1] = green;
+    pixel[2] = red;
+    pixel[3] = alpha;
+}
+
+// The town seen from above on the round table: fields, a river across and blocks of red roofs.
+Bitmap TownPicture(const i32 side)
+{
+    Bitmap picture(side, side, 32);
+    for (i32 y = 0; y < side; ++y) {
+        for (i32 x = 0; x < side; ++x) {
+            if (!OnTable(x, y, side, side)) {
+                PutPixel(picture, x, y, 0, 0, 0, 0);
+                continue;
+            }
+            const f64 u = (x + 0.5) / side;
+            const f64 v = (y + 0.5) / side;
+            const bool river = std::fabs(v - 0.55 - 0.06 * std::sin(u * 18.0)) < 0.025;
+            const i32 blockX = static_cast<i32>(u * 24.0);
+            const i32 blockY = static_cast<i32>(v * 24.0);
+            const bool roof = (blockX * 7 + blockY * 13) % 5 < 2 && std::fmod(u * 24.0, 1.0) > 0.2 &&
+                              std::fmod(v * 24.0, 1.0) > 0.25;
+            if (river) {
+                PutPixel(picture, x, y, 200, 120, 40, 255);
+            } else if (roof) {
+                PutPixel(picture, x, y, 70, 110, 160, 255);
+            } else {
+                PutPixel(picture, x, y, 90, 150, 130, 255);
+            }
+        }
+    }
+    return picture;
+}
+
+bool RunCamera(const std::string_view kind, const std::string& output, const std::vector<std::string_view>& args)
+{
+    if (kind == "town") {
+        i32 side = 0;
+        if (!Option(args, "--size", 16, kMaxPictureSide, side)) {
+            return Fail("town needs --size 16 to 1024");
+        }
+        return WriteAndCheck(output, TownPicture(side), TgaWriter(), TgaCodec());
+    }
+    i32 width = 0;
+    i32 height = 0;
+    if (!Option(args, "--width", 16, kMaxPictureSide, width) || !Option(args, "--height", 16, kMaxPictureSide, height)) {
+        return Fail("table needs --width and --height, 16 to 1024 each");
+    }
+    const auto inside = [width, height](const i32 x, const i32 y) {
+        return OnTable(x, y, width, height) ? u8{255} : u8{0};
+    };
+    return WriteAndCheck(output, MaskOf(inside, width, height), BmpCodec(), BmpCodec());
+}
+
 bool RunMask(const std::string_view kind, const std::string& output, const std::vector<std::string_view>& args)
 {
     i32 number = 0;
@@ -221,7 +314,7 @@ bool RunFlame(const std::string& folder, const std::vector<std::string_view>& ar
 int main(const int argc, char** const argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: puzzlegen shield|pattern|flame OUTPUT OPTIONS...\n");
+        std::fprintf(stderr, "usage: puzzlegen shield|pattern|flame|table|town OUTPUT OPTIONS...\n");
         return 1;
     }
     const std::string_view kind = argv[1];
@@ -232,6 +325,8 @@ int main(const int argc, char** const argv)
         done = RunMask(kind, output, args);
     } else if (kind == "flame") {
         done = RunFlame(output, args);
+    } else if (kind == "table" || kind == "town") {
+        done = RunCamera(kind, output, args);
     } else {
         done = Fail("unknown kind \"" + std::string(kind) + "\"");
     }

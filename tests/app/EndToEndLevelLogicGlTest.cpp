@@ -73,6 +73,12 @@ std::optional<Point> GripOf(const StarPuzzle& star, const i32 index)
     return std::nullopt;
 }
 
+// A solved sign's banner shows its green at the point.
+bool BannerAt(const Bitmap& frame, const i32 x, const i32 y)
+{
+    return PixelNear(frame, x, y, {56, 132, 56}, 40);
+}
+
 bool ControlShown(const i32 id)
 {
     const StandNode* const stand = dynamic_cast<const StandNode*>(CurrentNode());
@@ -173,14 +179,24 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_FALSE(Star()->IsActive());
         const Bitmap& frame = play.ReadFrame();
         EXPECT_TRUE(PixelNear(frame, 401, 270, {220, 40, 40}, 40)) << "the red kite points up from the centre";
+        EXPECT_TRUE(BannerAt(frame, 262, 478)) << "the star's solved sign shows";
         return TheGame()->GetVariable("star_ready") == 1;
     });
-    play.Add("star_back", play.ClickThen([] { return Point {400, 20}; }, [] { return StandingAt("scene_04", "study"); }),
+    // BACK lies beside the interface bar, clear of the drawer at the top.
+    play.Add("star_back", play.ClickThen([] { return Point {710, 568}; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 
     // The moon ring, clicked in its order.
     play.Add("to_ring", play.ClickThen([] { return Point {400, 290}; }, [] { return StandingAt("scene_04", "ring"); }),
              kFadeFrames);
+    play.Add("ring_positions", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        for (i32 position = 1; position <= 12; ++position) {
+            const Point at = RingPosition(position);
+            EXPECT_TRUE(PixelNear(frame, at.x - 20, at.y, {50, 50, 110}, 30)) << "position " << position << " is drawn";
+        }
+        return true;
+    });
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
         const i32 position = kRingAnswer[click];
         const bool last = click + 1 == std::size(kRingAnswer);
@@ -196,6 +212,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_FALSE(ControlShown(100)) << "the reset button hides while the moon runs back";
         return true;
     });
+    play.Add("ring_solved_sign", [&play] { return BannerAt(play.ReadFrame(), 290, 232); }, 5);
     play.Add("ring_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 
@@ -221,6 +238,11 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     }), kFadeFrames);
     play.Add("intercom_keys", [] {
         EXPECT_TRUE(ControlShown(10) && ControlShown(19));
+        const StandNode* const intercom = dynamic_cast<const StandNode*>(CurrentNode());
+        for (i32 id = 10; id <= 19; ++id) {
+            const GuiControl* const key = intercom->Page()->ControlById(id);
+            EXPECT_GE(key->Top(), 360) << "digit key " << id << " lies below the title";
+        }
         return true;
     });
     play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);

@@ -2,6 +2,7 @@
 // name typed on the librarian's typewriter, a place shown by the camera obscura and the
 // prospectus's two lines marked. Every step leaves a picture under artifacts/e2e/.
 
+#include "game/LevelContent.h"
 #include "gui/GuiADialogue.h"
 #include "gui/GuiAWriter.h"
 #include "puzzles/BooksPuzzle.h"
@@ -9,6 +10,8 @@
 #include "puzzles/ProspectusPuzzle.h"
 #include "screens/AdventureControls.h"
 #include "tests/app/EndToEndScript.h"
+
+#include <array>
 
 namespace {
 
@@ -20,7 +23,14 @@ constexpr Point kDesk = {150, 300};
 constexpr Point kCamera = {400, 300};
 constexpr Point kProspectus = {650, 300};
 constexpr Point kBackBar = {400, 580};
-constexpr Point kTypewriterOrigin = {250, 330};
+constexpr Point kTypewriterOrigin = {245, 330};
+// The colours the sample's pictures give: a typewriter key's cap, the points of the prospectus.
+constexpr std::array<i32, 3> kKeyCap = {225, 220, 200};
+constexpr std::array<i32, 3> kProspectusPoint = {220, 90, 60};
+// The camera obscura's projection: a point of the round table in the movie's red top half, and a
+// point of the projection square outside the table.
+constexpr Point kOnTable = {485, 308};
+constexpr Point kOffTable = {656, 185};
 
 bool AtHall()
 {
@@ -76,6 +86,30 @@ Puzzle* Current()
     return dynamic_cast<Puzzle*>(CurrentNode());
 }
 
+const GuiAWriter* Typewriter()
+{
+    const BooksPuzzle* const desk = Current<BooksPuzzle>();
+    const GuiScreen* const page = desk != nullptr ? desk->Page() : nullptr;
+    return page != nullptr ? dynamic_cast<const GuiAWriter*>(page->ControlById(100)) : nullptr;
+}
+
+// Every key of the typewriter's table has its cap drawn inside the rectangle that types it.
+void ExpectKeysDrawnWhereTheyAreHit(const Bitmap& frame)
+{
+    for (const AWriterKey& key : GuiAWriterKeys) {
+        for (const Point inside : {Point {key.x + 3, key.y + 3}, Point {key.x + key.w - 4, key.y + key.h - 4}}) {
+            EXPECT_TRUE(PixelNear(frame, kTypewriterOrigin.x + inside.x, kTypewriterOrigin.y + inside.y, kKeyCap, 40))
+                << "key " << key.code << " at " << inside.x << "," << inside.y;
+        }
+    }
+}
+
+bool MovieRedAt(const Bitmap& frame, const Point at)
+{
+    const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(at.y) * frame.Pitch() + at.x * 3;
+    return pixel[2] > 150 && pixel[1] < 80 && pixel[0] < 80;
+}
+
 void AddWalkToLibrary(Playthrough& play)
 {
     play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
@@ -88,6 +122,14 @@ void AddLibraryDesk(Playthrough& play)
         const BooksPuzzle* const desk = Current<BooksPuzzle>();
         return desk != nullptr && desk->CurrentState() == BooksPuzzle::State::Typing;
     }), 30);
+    play.Add("typewriter_keys", [&play] {
+        const GuiAWriter* const typewriter = Typewriter();
+        if (typewriter == nullptr || typewriter->SlideState() != kAWriterStill) {
+            return false;
+        }
+        ExpectKeysDrawnWhereTheyAreHit(play.ReadFrame());
+        return true;
+    });
     const std::string name = "verne";
     for (std::size_t typed = 0; typed < name.size(); ++typed) {
         play.Add(std::string("type_") + name[typed], play.ClickThen([c = name[typed]] { return KeyOf(c); }, [typed] {
@@ -115,6 +157,19 @@ void AddCameraObscura(Playthrough& play)
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         return camera != nullptr && camera->IsMovieOpen();
     }), 20);
+    play.Add("mill_cut_to_table", [&play, seenOnTable = false]() mutable {
+        const CameraPuzzle* const camera = Current<CameraPuzzle>();
+        if (camera == nullptr || !camera->IsMovieOpen()) {
+            EXPECT_TRUE(seenOnTable) << "the movie shows on the table";
+            return true;
+        }
+        const Bitmap& frame = play.ReadFrame();
+        if (frame.HasPixels() && MovieRedAt(frame, kOnTable)) {
+            seenOnTable = true;
+            EXPECT_FALSE(MovieRedAt(frame, kOffTable)) << "the mask cuts the movie to the round table";
+        }
+        return seenOnTable;
+    });
     play.Add("mill_projected", [] {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         EXPECT_FALSE(camera == nullptr || camera->AgentShown()) << "the character is at the bridge";
@@ -145,6 +200,15 @@ void AddProspectus(Playthrough& play)
         const ProspectusPuzzle* const prospectus = Current<ProspectusPuzzle>();
         return prospectus != nullptr && prospectus->PageShown() == ProspectusPuzzle::kInside && prospectus->IsActive();
     }));
+    play.Add("points_to_mark", [&play] {
+        for (const GridCell& cell : g_levelContent.Prospectus().answer) {
+            const std::optional<Point> at = CellPoint(cell);
+            // Beside the point's number, within its disc.
+            EXPECT_TRUE(PixelNear(play.ReadFrame(), at->x + 5, at->y, kProspectusPoint, 40))
+                << "the point of cell " << cell.column << "," << cell.row << " is drawn on it";
+        }
+        return true;
+    });
     // The answer of the sample's content, the second line first and from its other end.
     const GridCell cells[] = {{40, 11}, {40, 1}, {5, 2}, {30, 2}};
     for (i32 index = 0; index < 4; ++index) {

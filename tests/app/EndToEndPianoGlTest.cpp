@@ -1,9 +1,11 @@
 // The music room played through the real program: from the gatehouse to the secret writing,
-// decoded symbol by symbol with the mouse, on to the piano, whose melody is played on its keys,
-// and back to the gatehouse. Every step leaves a picture under artifacts/e2e/.
+// decoded symbol by symbol with the mouse, on to the piano, whose melody (followed by the keys' own
+// actions) is played on its keys, and back to the gatehouse. Every step leaves a picture under artifacts/e2e/.
 
 #include "tests/app/EndToEndScript.h"
 
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -70,14 +72,19 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
         }
         return true;
     });
-    // C E G C2.
-    for (const i32 key : {0, 2, 4, 7}) {
-        play.Add("key_" + std::to_string(key),
-                 play.ClickThen([key] { return KeyPlace(key); }, [key] { return ControlShown(111 + key); }), 3);
-        play.Add("key_" + std::to_string(key) + "_released", [key] { return !ControlShown(111 + key); },
-                 kPressedFrames - 30);
+    // C and a wrong D, which start the melody again, then C E G C2.
+    constexpr i32 kPlayed[] = {0, 1, 0, 2, 4, 7};
+    for (std::size_t index = 0; index < std::size(kPlayed); ++index) {
+        const i32 key = kPlayed[index];
+        const std::string name = "key_" + std::to_string(index + 1) + "_" + std::to_string(key);
+        play.Add(name, play.ClickThen([key] { return KeyPlace(key); }, [key] { return ControlShown(111 + key); }), 3);
+        play.Add(name + "_released", [key] { return !ControlShown(111 + key); }, kPressedFrames - 30);
+        if (index == 1) {
+            play.Add("wrong_note", [] { return TheGame()->GetVariable("piano_step") == 0; });
+        }
     }
     play.Add("piano_solved", [] { return TheGame()->GetVariable("piano_ready") == 1; });
+    play.Add("piano_solved_sign", [&play] { return PixelNear(play.ReadFrame(), 262, 137, {56, 132, 56}, 40); }, 5);
 
     play.Add("leave_piano", play.ClickThen([] { return Point {kCentreX, 580}; },
                                            [] { return StandingAt("scene_02", "n3"); }),

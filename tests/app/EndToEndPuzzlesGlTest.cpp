@@ -4,6 +4,7 @@
 // leaves a picture under artifacts/e2e/.
 
 #include "game/ItemTable.h"
+#include "game/LevelContent.h"
 #include "graphics/Camera.h"
 #include "puzzles/MinaretPuzzle.h"
 #include "tests/app/EndToEndScript.h"
@@ -71,6 +72,21 @@ Point TowerPixel(const Vec3& point)
     const Vec4 clip = (camera.View() * camera.Projection()).Transform(point);
     return {static_cast<i32>(std::lround((clip.x / clip.w + 1.0f) * 400.0f)),
             static_cast<i32>(std::lround((1.0f - clip.y / clip.w) * 300.0f))};
+}
+
+// The middle of the content's map spot on the sample's table top (4 x 3 around the origin), by
+// the puzzle's measure: u from the table's right end, v from its near end.
+Vec3 MapSpot()
+{
+    const CandleTowerSolution& solution = g_levelContent.Puzzles().CandleTower();
+    const f32 u = (solution.uMin + solution.uMax) * 0.5f;
+    const f32 v = (solution.vMin + solution.vMax) * 0.5f;
+    return {-2.0f + (1.0f - u) * 4.0f, 0.0f, -1.5f + v * 3.0f};
+}
+
+bool OnScreen(const Point& point)
+{
+    return point.x >= 0 && point.x < 800 && point.y >= 0 && point.y < 560;
 }
 
 Point SlotPixel(const MinaretPuzzle& tower, const f32 degrees)
@@ -164,6 +180,8 @@ void AddCandleTower(Playthrough& play)
             return false;
         }
         if (!scheduled) {
+            EXPECT_TRUE(OnScreen(TowerPixel(tower->TowerPosition() + Vec3(0.0f, 1.0f, 0.0f))))
+                << "the tower's top shows above the bar in the start view";
             const Point candle = TowerPixel(tower->Candle()->GetMesh().Position() + Vec3(0.0f, 0.15f, 0.0f));
             EXPECT_TRUE(tower->IsCandleUnder(candle.x, candle.y));
             std::vector<Point> path{candle};
@@ -177,7 +195,7 @@ void AddCandleTower(Playthrough& play)
         EXPECT_EQ(tower->CandleSlot(), 9);
         return true;
     });
-    play.Add("tower_spot", play.ClickThen([] { return TowerPixel(Vec3(0.0f, 0.0f, 0.9f)); },
+    play.Add("tower_spot", play.ClickThen([] { return TowerPixel(MapSpot()); },
                                           [] { return Variable("tower_done"); }));
     play.Add("tower_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);

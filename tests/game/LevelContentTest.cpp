@@ -86,42 +86,23 @@ TEST_F(LevelContentGameTest, StartingAnAdventureReadsItsContent)
 
 }  // namespace
 
-TEST_F(LevelContentTest, ReadsTheSecretNoteAndThePianoMelody)
+TEST_F(LevelContentTest, ReadsTheSecretNote)
 {
-    WriteContent(R"(<content><secret hint="12" hu="titkos level." en="secret note."/>)"
-                 R"(<piano melody="C D E C2" gap="1.5"/></content>)");
+    WriteContent(R"(<content><secret hint="12" hu="titkos level." en="secret note."/></content>)");
     ASSERT_TRUE(content.Load("level_00"));
     EXPECT_STREQ(content.SecretNote("hu"), "titkos level.");
     EXPECT_STREQ(content.SecretNote("en"), "secret note.");
     EXPECT_STREQ(content.SecretNote("de"), "secret note.");
     EXPECT_STREQ(content.SecretNote(nullptr), "secret note.");
     EXPECT_EQ(content.SecretHintItem(), 12);
-    EXPECT_EQ(content.PianoMelody(), (std::vector<i32>{0, 1, 2, 7}));
-    EXPECT_DOUBLE_EQ(content.PianoMaxGap(), 1.5);
 }
 
-TEST_F(LevelContentTest, UnusableSecretNotesAndMelodiesStayEmpty)
+TEST_F(LevelContentTest, UnusableSecretNotesStayEmpty)
 {
     const std::string overlong(LevelContent::kNoteFieldSize, 'a');
-    const std::string tooManyNotes = [] {
-        std::string notes;
-        for (int note = 0; note <= LevelContent::kLongestMelody; ++note) {
-            notes += "C ";
-        }
-        return notes;
-    }();
-    WriteContent("<content><secret hu=\"" + overlong + "\" en=\"" + overlong + "\"/><piano melody=\"" + tooManyNotes +
-                 "\"/></content>");
+    WriteContent("<content><secret hu=\"" + overlong + "\" en=\"" + overlong + "\"/></content>");
     ASSERT_TRUE(content.Load("level_00"));
     EXPECT_STREQ(content.SecretNote("hu"), "");
     EXPECT_STREQ(content.SecretNote("en"), "");
     EXPECT_EQ(content.SecretHintItem(), 0);
-    EXPECT_TRUE(content.PianoMelody().empty());
-
-    for (const char* melody : {"C D X", "c d e", "C,D", ""}) {
-        WriteContent(std::string("<content><piano melody=\"") + melody + "\" gap=\"abc\"/></content>");
-        ASSERT_TRUE(content.Load("level_00"));
-        EXPECT_TRUE(content.PianoMelody().empty()) << melody;
-        EXPECT_DOUBLE_EQ(content.PianoMaxGap(), LevelContent::kDefaultPianoGap) << melody;
-    }
 }

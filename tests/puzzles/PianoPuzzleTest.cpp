@@ -5,7 +5,6 @@
 #include "tests/puzzles/PuzzleFixture.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -29,7 +28,6 @@ protected:
     PianoTest()
     {
         game.DeclareVariable("ready", 0);
-        SetContent(R"(<piano melody="C E G C2" gap="1.0"/>)");
     }
     ~PianoTest() override { g_levelContent.Clear(); }
 
@@ -106,36 +104,23 @@ TEST_F(PianoTest, ClicksWhileAKeyIsDownAndOtherEventsAreIgnored)
     node->OnCommand(100, 0);
     node->OnCommand(109, 0);
     EXPECT_EQ(piano.PressedKey(), -1);
-    EXPECT_EQ(piano.MelodyProgress(), 1) << "ignored clicks are no notes";
+    PlayAfter(0.0, 4);
+    EXPECT_EQ(Pressed(), "115") << "a click after the half second plays";
 }
 
-TEST_F(PianoTest, TheMelodyInTimeRunsPuzzleReady)
+TEST_F(PianoTest, ThePianoChecksNoMelody)
 {
-    struct Note {
-        double after;
-        int key;
-        int progress;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Note> notes;
-        int ready;
-    };
-    const Case cases[] = {
-        {"in time", {{0.0, 0, 1}, {0.6, 2, 2}, {1.0, 4, 3}, {0.5, 7, 0}}, 1},
-        {"early", {{0.0, 0, 1}, {0.3, 2, 1}, {0.3, 2, 2}, {0.6, 4, 3}, {0.6, 7, 0}}, 1},
-        {"late", {{0.0, 0, 1}, {0.6, 2, 2}, {1.1, 4, 0}, {0.6, 0, 1}}, 0},
-        {"wrong key", {{0.0, 0, 1}, {0.6, 2, 2}, {0.6, 3, 0}, {0.6, 4, 0}}, 0},
-        {"wrong key that begins again", {{0.0, 0, 1}, {0.6, 0, 1}, {0.6, 2, 2}, {0.6, 4, 3}, {0.6, 7, 0}}, 1},
-    };
-    for (const Case& c : cases) {
+    // Whatever the story needs from the playing is done by the node's own action lists; a piano
+    // entry left in an older content file changes nothing.
+    for (const char* content : {"", R"(<piano melody="C E G C2" gap="1.0"/>)"}) {
+        SetContent(content);
         game.DeclareVariable("ready", 0);
         PianoPuzzle& piano = Enter();
-        for (const Note& note : c.notes) {
-            PlayAfter(note.after, note.key);
-            EXPECT_EQ(piano.MelodyProgress(), note.progress) << c.name << " key " << note.key;
+        for (const int key : {0, 2, 4, 7, 0, 2, 4, 7}) {
+            PlayAfter(0.6, key);
+            EXPECT_EQ(piano.PressedKey(), key) << content;
         }
-        EXPECT_EQ(game.Variable("ready"), c.ready) << c.name;
+        EXPECT_EQ(game.Variable("ready"), 0) << content;
         After(1.0);
     }
 }
@@ -148,37 +133,6 @@ TEST_F(PianoTest, EnterStartsAfresh)
     Enter();
     EXPECT_EQ(Pressed(), "") << "pictures hidden again";
     EXPECT_EQ(piano.PressedKey(), -1);
-    EXPECT_EQ(piano.MelodyProgress(), 0);
-}
-
-TEST_F(PianoTest, WithoutAMelodyTheKeysStillPlayAndNothingIsSolved)
-{
-    for (const char* content : {"", R"(<piano melody="C X E"/>)", R"(<piano melody=""/>)"}) {
-        SetContent(content);
-        PianoPuzzle& piano = Enter();
-        for (const int key : {0, 2, 4, 7}) {
-            PlayAfter(0.6, key);
-            EXPECT_EQ(piano.PressedKey(), key) << content;
-        }
-        EXPECT_EQ(game.Variable("ready"), 0) << content;
-        After(1.0);
-    }
-}
-
-TEST(PianoContentTest, NoteNamesGiveTheKeys)
-{
-    EXPECT_EQ(PianoKeyOfNote("C"), 0);
-    EXPECT_EQ(PianoKeyOfNote("H"), 6);
-    EXPECT_EQ(PianoKeyOfNote("C2"), 7);
-    EXPECT_EQ(PianoKeyOfNote("c"), -1);
-    EXPECT_EQ(PianoKeyOfNote("B"), -1);
-
-    LevelContent content;
-    TiXmlDocument document;
-    document.Parse(R"(<content><piano melody=" E  D C2 " gap="-3"/></content>)");
-    content.Parse(document.RootElement());
-    EXPECT_EQ(content.PianoMelody(), (std::vector<i32>{2, 1, 7}));
-    EXPECT_EQ(content.PianoMaxGap(), LevelContent::kDefaultPianoGap);
 }
 
 }  // namespace

@@ -180,10 +180,9 @@ TEST_F(SecretAndPianoGlTest, WithoutFontSixTheNoteIsNotDrawnAndThePuzzleStillPla
     EXPECT_EQ(game.Variable("solved"), 1);
 }
 
-TEST_F(SecretAndPianoGlTest, ThePianoAtItsStartAndSolved)
+TEST_F(SecretAndPianoGlTest, ThePianoAtItsStartAndWithAKeyDown)
 {
     game.DeclareVariable("solved", 0);
-    SetContent(R"(<piano melody="C E G" gap="2"/>)");
     std::string page = "<layers><screen size=\"800,600\" transparent=\"true\">" + Plane(1, 0, 0, 800, 600, kPaper);
     for (int key = 0; key < 8; ++key) {
         page += Plane(101 + key, 100 + 70 * key, 300, 60, 200, kKey);
@@ -204,8 +203,8 @@ TEST_F(SecretAndPianoGlTest, ThePianoAtItsStartAndSolved)
     }
     clock.Advance(0.3);
     node->Update();
-    EXPECT_EQ(game.Variable("solved"), 1);
-    ASSERT_NO_FATAL_FAILURE(Draw("piano_solved.bmp"));
+    EXPECT_EQ(game.Variable("solved"), 0) << "the piano itself checks no melody";
+    ASSERT_NO_FATAL_FAILURE(Draw("piano_key_down.bmp"));
     EXPECT_TRUE(render_test::Near(screen.At(130 + 70 * 4, 400), kPressed, 3)) << "the last key is down";
     EXPECT_TRUE(render_test::Near(screen.At(130 + 70 * 2, 400), kKey, 3));
 }
