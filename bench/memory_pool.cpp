@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -145,15 +148,59 @@ void Replay(const std::vector<TraceEvent>& events, std::vector<void*>& slots)
     }
 }
 
-template <typename Work>
-double BestMilliseconds(const int runs, Work work)
+long MinorFaults()
 {
-    double best = 1e30;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults of one replay, after the runs that timed it.
+template <typename Allocator>
+long ReplayFaults(const std::vector<TraceEvent>& events, std::vector<void*>& slots)
+{
+    const long before = MinorFaults();
+    Replay<Allocator>(events, slots);
+    return MinorFaults() - before;
+}
+
+// Milliseconds of wall time and of the process's processor time (all its threads), each the
+// best of the runs. On a loaded machine the processor time leaves out the waits for a core.
+struct Timing {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
+
+template <typename Work>
+void TimeOnce(Work& work, Timing& best)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    work();
+    const double cpu = static_cast<double>(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    best.wall = std::min(best.wall, elapsed.count());
+    best.cpu = std::min(best.cpu, cpu);
+}
+
+template <typename Work>
+Timing BestTiming(const int runs, Work work)
+{
+    Timing best;
     for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
+        TimeOnce(work, best);
+    }
+    return best;
+}
+
+// Two kinds of work timed in turns, so that a change in the machine's load weighs on both.
+template <typename First, typename Second>
+std::array<Timing, 2> BestTimingsInTurns(const int runs, First first, Second second)
+{
+    std::array<Timing, 2> best{};
+    for (int run = 0; run < runs; ++run) {
+        TimeOnce(first, best[0]);
+        TimeOnce(second, best[1]);
     }
     return best;
 }
@@ -197,9 +244,9 @@ void ThreadWork()
 }
 
 template <typename Allocator>
-double ThreadsMilliseconds(const int threadCount)
+Timing ThreadsTiming(const int threadCount)
 {
-    return BestMilliseconds(5, [threadCount]() {
+    return BestTiming(5, [threadCount]() {
         std::vector<std::thread> threads;
         for (int index = 0; index < threadCount; ++index) {
             threads.emplace_back(ThreadWork<Allocator>);
@@ -228,25 +275,32 @@ void PrintRatios()
         std::fprintf(stderr, "memory_pool: the recorded trace is missing\n");
     } else {
         std::vector<void*> slots(slotCount, nullptr);
-        const double pool = BestMilliseconds(7, [&]() { Replay<PoolAllocator>(events, slots); });
-        const double crt = BestMilliseconds(7, [&]() { Replay<CrtAllocator>(events, slots); });
-        replay = std::to_string(events.size()) + " events";
-        replayLine = "replay: pool " + Format(pool) + " ms, malloc " + Format(crt) + " ms, ratio " + Format(pool / crt);
+        const std::array<Timing, 2> replays = BestTimingsInTurns(
+            9, [&]() { Replay<PoolAllocator>(events, slots); }, [&]() { Replay<CrtAllocator>(events, slots); });
+        replay = std::to_string(events.size()) + " events (page faults: pool " +
+                 std::to_string(ReplayFaults<PoolAllocator>(events, slots)) + ", malloc " +
+                 std::to_string(ReplayFaults<CrtAllocator>(events, slots)) + ")";
+        replayLine = "replay: pool " + Format(replays[0].wall) + " ms, malloc " + Format(replays[1].wall) +
+                     " ms, ratio " + Format(replays[0].wall / replays[1].wall) + "\nreplay, processor time: pool " +
+                     Format(replays[0].cpu) + " ms, malloc " + Format(replays[1].cpu) + " ms, ratio " +
+                     Format(replays[0].cpu / replays[1].cpu);
     }
     constexpr int kPairs = 20000;
-    const double poolPairs = BestMilliseconds(5, []() { EmptyPagePairs<PoolAllocator>(kPairs); });
-    const double crtPairs = BestMilliseconds(5, []() { EmptyPagePairs<CrtAllocator>(kPairs); });
+    const double poolPairs = BestTiming(5, []() { EmptyPagePairs<PoolAllocator>(kPairs); }).wall;
+    const double crtPairs = BestTiming(5, []() { EmptyPagePairs<CrtAllocator>(kPairs); }).wall;
     std::printf("replay of %s; empty page pair: pool %.1f ns, malloc %.1f ns\n", replay.c_str(),
                 poolPairs * 1e6 / kPairs, crtPairs * 1e6 / kPairs);
-    const double one = ThreadsMilliseconds<PoolAllocator>(1);
-    const double four = ThreadsMilliseconds<PoolAllocator>(4);
-    const double crtOne = ThreadsMilliseconds<CrtAllocator>(1);
-    const double crtFour = ThreadsMilliseconds<CrtAllocator>(4);
-    std::printf("threads: pool 1 thread %.2f ms, 4 threads %.2f ms; malloc 4 threads / 1 thread %.2f\n", one, four,
-                crtFour / crtOne);
+    const Timing one = ThreadsTiming<PoolAllocator>(1);
+    const Timing four = ThreadsTiming<PoolAllocator>(4);
+    const Timing crtOne = ThreadsTiming<CrtAllocator>(1);
+    const Timing crtFour = ThreadsTiming<CrtAllocator>(4);
+    std::printf("threads: pool 1 thread %.2f ms, 4 threads %.2f ms; malloc 4 threads / 1 thread %.2f\n", one.wall,
+                four.wall, crtFour.wall / crtOne.wall);
     std::printf("%s\n", replayLine.c_str());
     std::printf("empty page pair: ratio %.2f\n", poolPairs / crtPairs);
-    std::printf("4 threads: ratio %.2f\n", four / one);
+    std::printf("4 threads: ratio %.2f\n", four.wall / one.wall);
+    std::printf("4 threads, processor time per thread: ratio %.2f (malloc %.2f)\n", four.cpu / 4 / one.cpu,
+                crtFour.cpu / 4 / crtOne.cpu);
 }
 
 }  // namespace

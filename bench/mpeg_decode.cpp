@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -239,15 +239,28 @@ double SnrDb(const std::vector<u8>& bytes)
 }
 #endif
 
-template <typename Decode>
-double BestSeconds(Decode decode, const std::vector<u8>& bytes)
+struct BestPair {
+    double ours;
+    double theirs;
+};
+
+// The best processor time of several runs of each decoder, the runs taking turns so that a
+// change in the load of the machine weighs on both alike; on a loaded machine processor time
+// leaves out the waits for a core.
+template <typename Ours, typename Theirs>
+BestPair BestSeconds(Ours ours, Theirs theirs, const std::vector<u8>& bytes)
 {
+    constexpr int kRuns = 9;
     std::vector<u8> out(1 << 16);
-    double best = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+    BestPair best{1e9, 1e9};
+    const auto time = [&](const auto& decode) {
+        const std::clock_t start = std::clock();
         decode(bytes, out, nullptr);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        best.ours = std::min(best.ours, time(ours));
+        best.theirs = std::min(best.theirs, time(theirs));
     }
     return best;
 }
@@ -287,10 +300,9 @@ int main(int argc, char** argv)
         return DecodeMpg123(bytes, out, floats);
     };
     for (const Input& input : g_inputs) {
-        const double oursSeconds = BestSeconds(ours, input.bytes);
-        const double theirSeconds = BestSeconds(theirs, input.bytes);
-        std::printf("%s: ours %.2f ms, libmpg123 %.2f ms, ratio %.2f\n", input.name.c_str(), oursSeconds * 1e3,
-                    theirSeconds * 1e3, oursSeconds / theirSeconds);
+        const BestPair best = BestSeconds(ours, theirs, input.bytes);
+        std::printf("%s: ours %.2f ms, libmpg123 %.2f ms, ratio %.2f\n", input.name.c_str(), best.ours * 1e3,
+                    best.theirs * 1e3, best.ours / best.theirs);
     }
     if (!accurate) {
         std::fprintf(stderr, "mpeg_decode: a stream lost accuracy against libmpg123\n");

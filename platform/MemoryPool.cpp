@@ -2,6 +2,7 @@
 
 #include "compat/win32/Win32Memory.h"
 
+#include <bit>
 #include <cstring>
 #include <mutex>
 
@@ -74,6 +75,11 @@ void Unlink(PageDesc& page)
     page.prevLink = nullptr;
 }
 
+u32 HighestBit(const std::size_t value)
+{
+    return static_cast<u32>(std::bit_width(value)) - 1;
+}
+
 u32 ClassBlockSize(const u32 index)
 {
     return ((index % 4) + 4) << (index / 4 + 1);
@@ -116,6 +122,7 @@ void MemoryPool::Init()
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     systemPageSize = info.dwPageSize;
+    largePageSize = GetLargePageMinimum();
     for (u32 arena = 0; arena < kArenaCount; ++arena) {
         u32 index = 0;
         for (SizeClass& sizeClass : arenas[arena].classes) {
@@ -238,35 +245,162 @@ void* MemoryPool::TakeBlock(PageDesc& page)
     return block;
 }
 
-// The system hands out 64 KB-aligned regions; a wider alignment reserves the slack in front
-// and files the descriptor under the region of the block handed out.
+// The block takes whole regions of a free span, a wider alignment found inside the span. A
+// block of at least half a large page takes whole large pages of a range backed by them: its
+// memory comes in a fault per large page, at most twice its size.
 void* MemoryPool::AllocLarge(const std::size_t size, const std::size_t alignment)
 {
-    std::size_t reserved = size;
-    if (alignment > kPageSize) {
-        if (size > kSizeMax - (alignment - kPageSize)) {
+    std::size_t committed = 0;
+    if (!RoundUp(size, systemPageSize, committed)) {
+        return nullptr;
+    }
+    const LargeKind kind = KindOf(committed);
+    const std::size_t unit = SpanUnit(kind);
+    std::size_t spanBytes = 0;
+    if (!RoundUp(committed, unit, spanBytes)) {
+        return nullptr;
+    }
+    const std::size_t spanAlignment = alignment > unit ? alignment : unit;
+    if (spanBytes > kSizeMax - (spanAlignment - unit)) {
+        return nullptr;
+    }
+    for (;;) {
+        largeLock.lock();
+        u8* start = nullptr;
+        PageDesc* const span = FitInBins(kind, spanBytes, spanAlignment, start);
+        if (span != nullptr) {
+            CarveSpan(kind, *span, start, spanBytes);
+            *FindDescriptor(start) = PageDesc{size, committed, 0, start, &largeOwner, kNoRun, 0, nullptr, nullptr};
+            largeLock.unlock();
+            return start;
+        }
+        largeLock.unlock();
+        if (!ReserveLargeRange(kind, spanBytes + (spanAlignment - unit))) {
             return nullptr;
         }
-        reserved = size + (alignment - kPageSize);
     }
-    std::size_t committed = 0;
-    if (!RoundUp(reserved, systemPageSize, committed)) {
+}
+
+MemoryPool::LargeKind MemoryPool::KindOf(const std::size_t committed) const
+{
+    return committed >= largePageSize / 2 ? kOnLargePages : kOnSmallPages;
+}
+
+std::size_t MemoryPool::SpanUnit(const LargeKind kind) const
+{
+    return kind == kOnLargePages ? largePageSize : kPageSize;
+}
+
+// First fit, from the bin of spans that may hold the request upwards.
+PageDesc* MemoryPool::FitInBins(const LargeKind kind, const std::size_t bytes, const std::size_t alignment,
+                                u8*& start)
+{
+    const std::uintptr_t mask = alignment - 1;
+    for (u32 bin = HighestBit(bytes / kPageSize); bin < kLargeBinCount; ++bin) {
+        for (PageDesc* span = largeBins[kind][bin]; span != nullptr; span = span->next) {
+            const std::uintptr_t offset = (alignment - (reinterpret_cast<std::uintptr_t>(span->base) & mask)) & mask;
+            if (offset <= span->bytes && span->bytes - offset >= bytes) {
+                start = span->base + offset;
+                return span;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// What the block leaves of the span before and after it stays free. The block's last region
+// is marked as taken, so that a block freed after it does not take it for a free span.
+void MemoryPool::CarveSpan(const LargeKind kind, PageDesc& span, u8* const start, const std::size_t bytes)
+{
+    u8* const spanStart = span.base;
+    u8* const spanEnd = span.base + span.bytes;
+    UnfileFreeSpan(span);
+    u8* const end = start + bytes;
+    if (start > spanStart) {
+        FileFreeSpan(kind, spanStart, static_cast<std::size_t>(start - spanStart));
+    }
+    if (spanEnd > end) {
+        FileFreeSpan(kind, end, static_cast<std::size_t>(spanEnd - end));
+    }
+    if (bytes > kPageSize) {
+        FindDescriptor(end - kPageSize)->owner = nullptr;
+    }
+}
+
+// Joins the free spans of the same kind on either side. Spans of ranges that happen to adjoin
+// join as well: all of them stay mapped for good.
+void MemoryPool::GiveSpan(const LargeKind kind, u8* const start, const std::size_t bytes)
+{
+    u8* first = start;
+    u8* end = start + bytes;
+    if (PageDesc* const before = FreeSpanEndingAt(kind, start)) {
+        first = before->base;
+        UnfileFreeSpan(*before);
+    }
+    if (PageDesc* const after = FreeSpanStartingAt(kind, end)) {
+        end += after->bytes;
+        UnfileFreeSpan(*after);
+    }
+    FileFreeSpan(kind, first, static_cast<std::size_t>(end - first));
+}
+
+void MemoryPool::FileFreeSpan(const LargeKind kind, u8* const start, const std::size_t bytes)
+{
+    const PageDesc record{bytes, 0, 0, start, &freeSpanOwners[kind], kNoRun, 0, nullptr, nullptr};
+    PageDesc& head = *FindDescriptor(start);
+    head = record;
+    PushFront(largeBins[kind][HighestBit(bytes / kPageSize)], head);
+    if (bytes > kPageSize) {
+        *FindDescriptor(start + bytes - kPageSize) = record;
+    }
+}
+
+void MemoryPool::UnfileFreeSpan(PageDesc& span)
+{
+    Unlink(span);
+    span.owner = nullptr;
+}
+
+PageDesc* MemoryPool::FreeSpanEndingAt(const LargeKind kind, const u8* const end) const
+{
+    const PageDesc* const last = FindDescriptor(end - kPageSize);
+    if (last == nullptr || last->owner != &freeSpanOwners[kind]) {
         return nullptr;
     }
-    auto* const base = static_cast<u8*>(SystemAlloc(committed));
+    return FindDescriptor(last->base);
+}
+
+PageDesc* MemoryPool::FreeSpanStartingAt(const LargeKind kind, const u8* const start) const
+{
+    PageDesc* const head = FindDescriptor(start);
+    if (head == nullptr || head->owner != &freeSpanOwners[kind] || head->base != start) {
+        return nullptr;
+    }
+    return head;
+}
+
+// Every descriptor table the range spans is made before its regions are filed.
+bool MemoryPool::ReserveLargeRange(const LargeKind kind, const std::size_t bytes)
+{
+    const std::size_t rangeBytes = bytes > kLargeRangeBytes ? bytes : kLargeRangeBytes;
+    const DWORD pages = kind == kOnLargePages ? MEM_LARGE_PAGES : 0;
+    auto* const base = static_cast<u8*>(VirtualAlloc(nullptr, rangeBytes, MEM_RESERVE | MEM_COMMIT | pages, PAGE_READWRITE));
     if (base == nullptr) {
-        return nullptr;
+        return false;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(base);
-    const std::uintptr_t mask = alignment > kPageSize ? alignment - 1 : 0;
-    u8* const block = base + (((address + mask) & ~mask) - address);
-    PageDesc* const page = MakeDescriptor(block);
-    if (page == nullptr) {
-        SystemFree(base, committed);
-        return nullptr;
+    constexpr std::size_t kTableSpan = std::size_t{kPageSize} << kLeafBits;
+    bool tables = MakeDescriptor(base + rangeBytes - kPageSize) != nullptr;
+    for (std::size_t offset = 0; tables && offset < rangeBytes; offset += kTableSpan) {
+        tables = MakeDescriptor(base + offset) != nullptr;
     }
-    *page = PageDesc{reserved, committed, 0, base, &largeOwner, kNoRun, 0, nullptr, nullptr};
-    return block;
+    if (!tables) {
+        SystemFree(base, rangeBytes);
+        return false;
+    }
+    largeLock.lock();
+    GiveSpan(kind, base, rangeBytes);
+    largeLock.unlock();
+    return true;
 }
 
 // A live block keeps its page's owner fixed, so the arena is known before its lock is taken.
@@ -280,7 +414,7 @@ void MemoryPool::Free(void* const block)
         return;
     }
     if (page->owner == &largeOwner) {
-        SystemFree(page->base, page->committed);
+        FreeLarge(*page);
         return;
     }
     SizeClass& sizeClass = *page->owner;
@@ -302,6 +436,20 @@ void MemoryPool::Free(void* const block)
     WriteRun(freed, FreeRun{page->freeRuns, 1});
     page->freeRuns = static_cast<u32>(freed - page->base);
     arena.lock.unlock();
+}
+
+// The memory of the whole span goes back (all of its large pages), before the span is filed and
+// outside the lock.
+void MemoryPool::FreeLarge(const PageDesc& block)
+{
+    u8* const start = block.base;
+    const LargeKind kind = KindOf(block.committed);
+    std::size_t spanBytes = 0;
+    RoundUp(block.committed, SpanUnit(kind), spanBytes);
+    VirtualFree(start, spanBytes, MEM_DECOMMIT);
+    largeLock.lock();
+    GiveSpan(kind, start, spanBytes);
+    largeLock.unlock();
 }
 
 void MemoryPool::ReleasePage(PageDesc& page)

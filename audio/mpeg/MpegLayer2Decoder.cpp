@@ -18,10 +18,9 @@ public:
         Fill(2, 9, 10);
     }
 
-    const u8* Codes(const u32 levels, const u32 word) const
-    {
-        return entries[levels == 3 ? 0 : (levels == 5 ? 1 : 2)][word];
-    }
+    static u8 IndexOf(const u32 levels) { return levels == 3 ? 0 : (levels == 5 ? 1 : 2); }
+
+    const u8* Codes(const u8 table, const u32 word) const { return entries[table][word]; }
 
 private:
     void Fill(const i32 table, const u32 levels, const u32 bits)
@@ -142,15 +141,15 @@ bool MpegLayer2Decoder::ReadSideInfo(const MpegAllocationTable& table, const i32
     return bits <= BitsLeftInFrame();
 }
 
-// The codes of all subbands are read first (the order of the bits), then dequantised in one pass.
-void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 channels, const i32 bound,
-                                    const i32 part)
+// What stays fixed through the frame: the code slots in bit order, the steps, and the
+// scalefactors of the three parts. Unallocated subbands keep code 0 and step 0.
+void MpegLayer2Decoder::PrepareFrame(const MpegAllocationTable& table, const i32 channels, const i32 bound)
 {
     const f32* const scalefactors = MpegScalefactors();
-    const GroupedCodeTable& grouped = GroupedCodes();
-    alignas(32) i32 centred[3][2][32] = {};
-    alignas(32) f32 steps[2][32] = {};
-    alignas(32) f32 scales[2][32] = {};
+    std::memset(centred, 0, sizeof(centred));
+    std::memset(steps, 0, sizeof(steps));
+    std::memset(scales, 0, sizeof(scales));
+    slotCount = 0;
     for (i32 sb = 0; sb < table.subbands; ++sb) {
         const i32 readChannels = sb < bound ? channels : 1;
         for (i32 ch = 0; ch < readChannels; ++ch) {
@@ -159,36 +158,54 @@ void MpegLayer2Decoder::ReadSamples(const MpegAllocationTable& table, const i32 
                 continue;
             }
             const MpegQuantClass& quant = kMpegQuantClasses[table.classes[sb][code - 1]];
-            u32 codes[3] = {};
-            if (quant.grouped) {
-                const u8* const split = grouped.Codes(quant.levels, GetBits(quant.bits));
-                for (i32 s = 0; s < 3; ++s) {
-                    codes[s] = split[s];
-                }
-            } else {
-                for (u32& value : codes) {
-                    value = GetBits(quant.bits);
-                }
-            }
+            const bool joint = sb >= bound;
+            CodeSlot& slot = slots[slotCount++];
+            slot.subband = static_cast<u8>(sb);
+            slot.channel = static_cast<u8>(ch);
+            slot.bits = static_cast<u8>(quant.bits);
+            slot.groupedTable = quant.grouped ? GroupedCodeTable::IndexOf(quant.levels) : kUngrouped;
+            slot.offset = static_cast<i32>(quant.levels - 1) / 2;
+            slot.joint = joint;
             const f32 step = 2.0f / static_cast<f32>(quant.levels);
-            const i32 offset = static_cast<i32>(quant.levels - 1) / 2;
-            for (i32 s = 0; s < 3; ++s) {
-                centred[s][ch][sb] = static_cast<i32>(codes[s]) - offset;
-            }
-            steps[ch][sb] = step;
-            scales[ch][sb] = scalefactors[scalefactor[ch][sb][part]];
-            if (sb >= bound) {
-                for (i32 s = 0; s < 3; ++s) {
-                    centred[s][1][sb] = centred[s][0][sb];
+            const i32 last = joint ? 1 : ch;
+            for (i32 target = ch; target <= last; ++target) {
+                steps[target][sb] = step;
+                for (i32 part = 0; part < 3; ++part) {
+                    scales[part][target][sb] = scalefactors[scalefactor[target][sb][part]];
                 }
-                steps[1][sb] = step;
-                scales[1][sb] = scalefactors[scalefactor[1][sb][part]];
+            }
+        }
+    }
+}
+
+// The codes of all subbands are read first (the order of the bits), then dequantised in one pass.
+void MpegLayer2Decoder::ReadSamples(const i32 channels, const i32 part)
+{
+    const GroupedCodeTable& grouped = GroupedCodes();
+    for (i32 index = 0; index < slotCount; ++index) {
+        const CodeSlot& slot = slots[index];
+        i32 codes[3];
+        if (slot.groupedTable != kUngrouped) {
+            const u8* const split = grouped.Codes(slot.groupedTable, GetBits(slot.bits));
+            codes[0] = split[0];
+            codes[1] = split[1];
+            codes[2] = split[2];
+        } else {
+            codes[0] = static_cast<i32>(GetBits(slot.bits));
+            codes[1] = static_cast<i32>(GetBits(slot.bits));
+            codes[2] = static_cast<i32>(GetBits(slot.bits));
+        }
+        for (i32 s = 0; s < 3; ++s) {
+            const i32 value = codes[s] - slot.offset;
+            centred[s][slot.channel][slot.subband] = value;
+            if (slot.joint) {
+                centred[s][1][slot.subband] = value;
             }
         }
     }
     for (i32 s = 0; s < 3; ++s) {
         for (i32 ch = 0; ch < channels; ++ch) {
-            kernels->dequantise(centred[s][ch], steps[ch], scales[ch], samples[s][ch]);
+            kernels->dequantise(centred[s][ch], steps[ch], scales[part][ch], samples[s][ch]);
         }
     }
 }
@@ -213,8 +230,9 @@ bool MpegLayer2Decoder::DecodeFrame(u8* const output)
         SkipToFrameEnd();
         return true;
     }
+    PrepareFrame(table, channels, bound);
     for (i32 group = 0; group < kGroups; ++group) {
-        ReadSamples(table, channels, bound, group / 4);
+        ReadSamples(channels, group / 4);
         for (i32 s = 0; s < 3; ++s) {
             if (channels == 1) {
                 std::memcpy(samples[s][1], samples[s][0], sizeof(samples[s][0]));

@@ -171,14 +171,22 @@ void MpegSynthesis::Store(const f32 (*pcm)[kSubbands])
     output += count * bytesPerSample;
 }
 
+// Without mixing, matrix, volume or equaliser the channels go to the filter as they come.
+bool MpegSynthesis::PassesChannelsThrough() const
+{
+    return !matrixOn && !mixDown && volume == 1.0f && !eqOn;
+}
+
 void MpegSynthesis::Synthesize(const f32 (*samples)[kSubbands])
 {
     f32 work[2][kSubbands];
-    if (samples != nullptr) {
+    const f32(*channels)[kSubbands] = samples;
+    if (samples != nullptr && !PassesChannelsThrough()) {
         ProcessChannels(samples, work);
+        channels = work;
     }
     for (i32 c = 0; c < synthChannels; ++c) {
-        FillRing(c, samples != nullptr ? work[c] : nullptr);
+        FillRing(c, channels != nullptr ? channels[c] : nullptr);
     }
     if (output != nullptr) {
         alignas(32) f32 pcm[2][kSubbands];

@@ -42,6 +42,7 @@ public:
     static void UseStandardWindow(bool standard);
 
 private:
+    bool PassesChannelsThrough() const;
     void ProcessChannels(const f32 (*samples)[kSubbands], f32 (*work)[kSubbands]) const;
     void FillRing(i32 channel, const f32* subbandSamples);
     void Window(i32 channel, f32* pcm) const;

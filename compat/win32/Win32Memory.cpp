@@ -11,6 +11,7 @@ namespace {
 
 constexpr SIZE_T kGranularity = 65536;
 constexpr SIZE_T kFallbackPageSize = 4096;
+constexpr SIZE_T kLargePage = SIZE_T{2} << 20;
 
 std::atomic<SIZE_T> g_reservedBytes{0};
 std::atomic<SIZE_T> g_limitBytes{kVirtualAllocNoLimit};
@@ -63,29 +64,37 @@ void GetSystemInfo(SYSTEM_INFO* const info)
     info->dwAllocationGranularity = static_cast<DWORD>(kGranularity);
 }
 
+SIZE_T GetLargePageMinimum()
+{
+    return kLargePage;
+}
+
 void* VirtualAlloc(void* const address, const SIZE_T size, const DWORD allocationType, const DWORD protect)
 {
-    if (address != nullptr || allocationType != (MEM_RESERVE | MEM_COMMIT) || protect != PAGE_READWRITE
-        || size == 0) {
+    const DWORD largePages = allocationType & MEM_LARGE_PAGES;
+    if (address != nullptr || (allocationType & ~MEM_LARGE_PAGES) != (MEM_RESERVE | MEM_COMMIT)
+        || protect != PAGE_READWRITE || size == 0) {
         return nullptr;
     }
+    const SIZE_T alignment = largePages != 0 ? kLargePage : kGranularity;
     SIZE_T kept = 0;
-    if (!RoundUpToGranularity(size, kept) || kept > static_cast<SIZE_T>(-1) - kGranularity) {
+    if (!RoundUpToGranularity(size, kept) || kept > static_cast<SIZE_T>(-1) - alignment) {
         return nullptr;
     }
     if (!ClaimBytes(kept)) {
         return nullptr;
     }
-    const SIZE_T mapped = kept + kGranularity;
+    const SIZE_T mapped = kept + alignment;
     void* const raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
         ReturnBytes(kept);
         return nullptr;
     }
     const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t alignedStart = (rawStart + kGranularity - 1) & ~static_cast<std::uintptr_t>(kGranularity - 1);
+    const std::uintptr_t alignedStart = (rawStart + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1);
     Unmap(rawStart, alignedStart);
     Unmap(alignedStart + kept, rawStart + mapped);
+    madvise(reinterpret_cast<void*>(alignedStart), kept, largePages != 0 ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return reinterpret_cast<void*>(alignedStart);
 }
 

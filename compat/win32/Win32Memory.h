@@ -13,6 +13,7 @@ inline constexpr DWORD MEM_RESERVE = 0x2;
 inline constexpr DWORD MEM_RELEASE = 0x4;
 inline constexpr DWORD MEM_DECOMMIT = 0x8;
 inline constexpr DWORD PAGE_READWRITE = 0x10;
+inline constexpr DWORD MEM_LARGE_PAGES = 0x20000000;
 
 struct SYSTEM_INFO {
     DWORD dwPageSize;
@@ -22,9 +23,16 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 
 // Reserves and commits `size` zero-filled read-write bytes on a 64 KB boundary, in a region of
-// its own. Only (nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) is served; anything
-// else, a size of 0 or a refusal of the system answers nullptr.
+// its own. Only (nullptr, size, MEM_RESERVE | MEM_COMMIT [| MEM_LARGE_PAGES], PAGE_READWRITE) is
+// served; anything else, a size of 0 or a refusal of the system answers nullptr. The region
+// uses small pages only, as on Win32, so that a decommit gives its memory back at once. Unlike
+// Win32, MEM_LARGE_PAGES needs no privilege and locks nothing: the region starts on a boundary
+// of GetLargePageMinimum() and the system backs each whole large page of it with one large page
+// where it can (a fault per large page instead of per small page); decommit those whole.
 void* VirtualAlloc(void* address, SIZE_T size, DWORD allocationType, DWORD protect);
+
+// The size and alignment of a large page.
+SIZE_T GetLargePageMinimum();
 
 // MEM_RELEASE releases a region of VirtualAlloc. Unlike Win32, `size` is the size given to
 // VirtualAlloc: the whole region it kept is unmapped.

@@ -86,12 +86,36 @@ TEST(Win32Memory, DecommitReturnsTheMemoryAndKeepsTheRange)
     EXPECT_EQ(VirtualFree(bytes, kBytes, MEM_RELEASE), TRUE);
 }
 
+// A region of large pages starts on a large-page boundary; decommitting it whole gives all of
+// its memory back, large pages included.
+TEST(Win32Memory, LargePageRegionsAreAlignedAndDecommitWhole)
+{
+    const SIZE_T largePage = GetLargePageMinimum();
+    ASSERT_GE(largePage, kRegion);
+    EXPECT_EQ(largePage & (largePage - 1), 0u);
+    const SIZE_T bytes = 2 * largePage;
+    const SIZE_T before = GetVirtualAllocReserved();
+    auto* const region =
+        static_cast<std::uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % largePage, 0u);
+    EXPECT_EQ(GetVirtualAllocReserved() - before, bytes);
+    std::fill_n(region, bytes, std::uint8_t{3});
+    EXPECT_EQ(GetResidentBytes(region, bytes), bytes);
+    EXPECT_EQ(VirtualFree(region, bytes, MEM_DECOMMIT), TRUE);
+    EXPECT_EQ(GetResidentBytes(region, bytes), 0u);
+    EXPECT_EQ(region[bytes - 1], 0);
+    EXPECT_EQ(VirtualFree(region, bytes, MEM_RELEASE), TRUE);
+    EXPECT_EQ(GetVirtualAllocReserved(), before);
+}
+
 TEST(Win32Memory, UnservedRequestsAnswerNull)
 {
     EXPECT_EQ(Reserve(0), nullptr);
     EXPECT_EQ(Reserve(static_cast<SIZE_T>(-1)), nullptr);
     EXPECT_EQ(Reserve(static_cast<SIZE_T>(-1) - kRegion), nullptr);
     EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_LARGE_PAGES, PAGE_READWRITE), nullptr);
     EXPECT_EQ(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, 0), nullptr);
     int here = 0;
     EXPECT_EQ(VirtualAlloc(&here, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE), nullptr);

@@ -105,9 +105,13 @@ TEST_F(MemoryPoolAlignedTest, AlignmentsBeyondARegionAreServedAndReleasedWhole)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(pool->IsLargeBlock(*page));
     block[99] = 1;
-    const SIZE_T withBlock = GetVirtualAllocReserved();
+    const SIZE_T reserved = GetVirtualAllocReserved();
     pool->Free(block);
-    EXPECT_EQ(withBlock - GetVirtualAllocReserved(), kAlignment);
+    EXPECT_EQ(GetResidentBytes(block, MemoryPool::kPageSize), 0u);
+    void* const again = pool->AllocAligned(100, kAlignment);
+    EXPECT_EQ(again, block);
+    pool->Free(again);
+    EXPECT_EQ(GetVirtualAllocReserved(), reserved);
 }
 
 TEST_F(MemoryPoolAlignedTest, LargeBlocksAreAlignedToTheirRegion)

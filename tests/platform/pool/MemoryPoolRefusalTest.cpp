@@ -83,6 +83,24 @@ TEST_F(MemoryPoolRefusalTest, FreeBlocksOfTheReservedRangeStillServeUnderRefusal
     }
 }
 
+// Under refusal a large block is still served from the range reserved already, while one that
+// needs a new range answers null and changes nothing.
+TEST_F(MemoryPoolRefusalTest, LargeBlocksUnderRefusalComeFromTheReservedRange)
+{
+    void* const first = pool->Alloc(100000);
+    ASSERT_NE(first, nullptr);
+    const SIZE_T reserved = GetVirtualAllocReserved();
+    {
+        const SystemMemoryLimit none(0);
+        void* const second = pool->Alloc(200000);
+        EXPECT_NE(second, nullptr);
+        EXPECT_EQ(pool->Alloc(MemoryPool::kLargeRangeBytes), nullptr);
+        pool->Free(second);
+        EXPECT_EQ(GetVirtualAllocReserved(), reserved);
+    }
+    pool->Free(first);
+}
+
 TEST_F(MemoryPoolRefusalTest, SizesThatWouldWrapAreRefusedWithoutTouchingThePool)
 {
     pool->Init();

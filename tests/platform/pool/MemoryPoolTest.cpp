@@ -75,7 +75,9 @@ TEST_F(MemoryPoolTest, LargestClassHoldsTwoBlocksPerPage)
     pool->Free(second);
 }
 
-TEST_F(MemoryPoolTest, OneByteMoreComesStraightFromTheSystem)
+// A large block takes whole regions of a reserved range; freeing it gives its memory back to
+// the system at once and keeps the range.
+TEST_F(MemoryPoolTest, OneByteMoreTakesRegionsOfAReservedRange)
 {
     auto* const block = static_cast<u8*>(pool->Alloc(32769));
     ASSERT_NE(block, nullptr);
@@ -87,9 +89,73 @@ TEST_F(MemoryPoolTest, OneByteMoreComesStraightFromTheSystem)
     EXPECT_EQ(AddressOf(block) % MemoryPool::kPageSize, 0u);
     block[0] = 1;
     block[32768] = 2;
-    const SIZE_T withBlock = GetVirtualAllocReserved();
+    EXPECT_GE(GetResidentBytes(block, 32769), 2 * 4096u);
+    const SIZE_T reserved = GetVirtualAllocReserved();
     pool->Free(block);
-    EXPECT_EQ(withBlock - GetVirtualAllocReserved(), MemoryPool::kPageSize);
+    EXPECT_EQ(GetResidentBytes(block, MemoryPool::kPageSize), 0u);
+    EXPECT_EQ(GetVirtualAllocReserved(), reserved);
+}
+
+// Blocks freed in any order join their free neighbours: afterwards one block of all three
+// sizes fits at the first one's address, and no range was added.
+TEST_F(MemoryPoolTest, FreedLargeBlocksJoinTheirNeighbours)
+{
+    constexpr std::size_t kTwoRegions = 2 * MemoryPool::kPageSize;
+    const std::array<std::array<int, 3>, 4> orders{{{0, 1, 2}, {2, 1, 0}, {0, 2, 1}, {1, 0, 2}}};
+    SIZE_T reserved = 0;
+    for (const std::array<int, 3>& order : orders) {
+        std::array<u8*, 3> blocks{};
+        for (u8*& block : blocks) {
+            block = static_cast<u8*>(pool->Alloc(kTwoRegions - 100));
+            ASSERT_NE(block, nullptr);
+        }
+        EXPECT_EQ(blocks[1], blocks[0] + kTwoRegions);
+        EXPECT_EQ(blocks[2], blocks[1] + kTwoRegions);
+        if (reserved == 0) {
+            reserved = GetVirtualAllocReserved();
+        }
+        for (const int index : order) {
+            pool->Free(blocks[static_cast<std::size_t>(index)]);
+        }
+        void* const joined = pool->Alloc(3 * kTwoRegions);
+        EXPECT_EQ(joined, blocks[0]) << order[0] << order[1] << order[2];
+        pool->Free(joined);
+        EXPECT_EQ(GetVirtualAllocReserved(), reserved);
+    }
+}
+
+// Blocks of at least half a large page take whole large pages, so that their memory comes in a
+// fault per large page; smaller ones take 64 KB regions. Both give back all they took.
+TEST_F(MemoryPoolTest, BlocksOfHalfALargePageTakeWholeLargePages)
+{
+    const std::size_t largePage = GetLargePageMinimum();
+    struct Case {
+        std::size_t size;
+        std::size_t step;
+    };
+    const Case cases[] = {
+        {largePage / 2 - 4096, largePage / 2},
+        {largePage / 2, largePage},
+        {largePage + 1, 2 * largePage},
+    };
+    for (const Case& sizes : cases) {
+        auto* const first = static_cast<u8*>(pool->Alloc(sizes.size));
+        auto* const second = static_cast<u8*>(pool->Alloc(sizes.size));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second, first + sizes.step) << sizes.size;
+        if (sizes.step >= largePage) {
+            EXPECT_EQ(AddressOf(first) % largePage, 0u) << sizes.size;
+        }
+        std::memset(first, 0xA5, sizes.size);
+        pool->Free(first);
+        EXPECT_EQ(GetResidentBytes(first, sizes.step), 0u) << sizes.size;
+        auto* const again = static_cast<u8*>(pool->Alloc(sizes.size));
+        EXPECT_EQ(again, first) << sizes.size;
+        EXPECT_TRUE(std::all_of(again, again + sizes.size, [](const u8 byte) { return byte == 0; })) << sizes.size;
+        pool->Free(again);
+        pool->Free(second);
+    }
 }
 
 TEST_F(MemoryPoolTest, FullPageReturnsToTheHeadOfThePartialListAndServesTheFreedBlock)

@@ -34,7 +34,8 @@ void RunWorker(MemoryPool& pool, const u32 seed, std::atomic<int>& faults)
         const bool allocate = live.empty() || (live.size() < kMaxLive && next() % 2 == 0);
         if (allocate) {
             const u32 pick = next();
-            const std::size_t size = pick % 16 == 0 ? 32769 + pick % 40000 : pick % 2049;
+            const std::size_t size = pick % 256 == 1 ? (std::size_t{1} << 20) + pick % 500000
+                                     : (pick % 16 == 0 ? 32769 + pick % 40000 : pick % 2049);
             auto* const data = static_cast<u8*>(pool.AllocAligned(size, 16));
             if (data == nullptr) {
                 ++faults;
