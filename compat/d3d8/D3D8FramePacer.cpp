@@ -19,9 +19,10 @@ void D3D8FramePacer::SetRate(const int hertz)
 std::int64_t D3D8FramePacer::AfterSwap(const std::int64_t swapStart, const std::int64_t swapEnd)
 {
     const std::int64_t sinceLastFrame = lastFrameEnd != 0 ? swapEnd - lastFrameEnd : period;
-    // A swap that blocked for a good part of a period, on a frame that did not come early, was
-    // held by the display.
-    const bool displayWaited = swapEnd - swapStart >= period / 4 && sinceLastFrame >= period / 2;
+    // The display holds frames to its period: a frame that came earlier was not held, whatever
+    // its swap cost (software swaps copy the picture). A frame that came a period after the last
+    // one was held when its swap blocked for a while.
+    const bool displayWaited = sinceLastFrame >= period - period / 32 && swapEnd - swapStart >= period / 8;
     std::int64_t release = 0;
     if (displayWaited || nextRelease == 0 || swapEnd >= nextRelease + period) {
         nextRelease = swapEnd + period;
