@@ -104,8 +104,12 @@ TEST_F(ApplicationExitGlTest, WithoutADisplayTheStartEndsWithOneLineAndStatusOne
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err.rfind("caldrevin: no window can be opened: no display", 0), 0u) << err;
-    EXPECT_EQ(err.find("caldrevin:", 1), std::string::npos) << err;
+    // The display libraries may say more on their own lines; the program says it once.
+    const std::size_t line = err.find("caldrevin: no window can be opened: no display");
+    ASSERT_NE(line, std::string::npos) << err;
+    EXPECT_TRUE(line == 0 || err[line - 1] == '\n') << err;
+    EXPECT_EQ(err.find("caldrevin:"), line) << err;
+    EXPECT_EQ(err.find("caldrevin:", line + 1), std::string::npos) << err;
 }
 
 TEST(HeadlessVideoDriverGlTest, WindowsWithoutADisplayOnlyWhereSdlVideoDriverAsksForThem)
