@@ -157,7 +157,8 @@ struct FrameCounters {
 
 } // namespace
 
-// Every GL 1.x function the program and the minimal program call, counted and passed on to libGL.
+// Every GL 1.x function the program and the minimal program call, counted and passed on to libGL;
+// a draw is a glDrawArrays, glDrawElements or glDrawRangeElements, or a glBegin of the cube.
 #define COUNTED_GL(result, name, parameters, arguments, drawing)                                                   \
     extern "C" result name parameters                                                                              \
     {                                                                                                              \
@@ -170,7 +171,7 @@ struct FrameCounters {
 #define COUNTED_GL_DRAW(result, name, parameters, arguments) COUNTED_GL(result, name, parameters, arguments, 1)
 
 COUNTED_GL_CALL(void, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))
-COUNTED_GL_CALL(void, glBegin, (GLenum mode), (mode))
+COUNTED_GL_DRAW(void, glBegin, (GLenum mode), (mode))
 COUNTED_GL_CALL(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))
 COUNTED_GL_CALL(void, glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
 COUNTED_GL_CALL(void, glClear, (GLbitfield mask), (mask))
