@@ -839,7 +839,7 @@ public:
             const float top = static_cast<float>(y);
             const float right = static_cast<float>(x + side);
             const float bottom = static_cast<float>(y + side);
-            corners.insert(corners.end(), {left, top, right, top, right, bottom, left, bottom});
+            corners.insert(corners.end(), {left, top, right, top, left, bottom, right, bottom});
         }
     }
 
@@ -862,7 +862,7 @@ public:
         for (int quad = 0; quad < count; ++quad) {
             glVertexPointer(2, GL_FLOAT, 0, &corners[static_cast<std::size_t>(quad) * 8]);
             glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCorners);
-            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -871,7 +871,8 @@ public:
     }
 
 private:
-    static constexpr float kQuadTexCorners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    // In strip order, as the corners.
+    static constexpr float kQuadTexCorners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     int count;
     std::vector<float> corners;
 };
