@@ -87,7 +87,8 @@ i32 Application::Run()
     if (InitData()) {
         const bool fullScreen = g_settings->fullScreen != 0;
         mainWindow.windowStyle = fullScreen ? (WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN)
-                                            : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+                                            : (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+                                               | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         if (mainWindow.Register() != 0) {
             i32 x = 0;
             i32 y = 0;
@@ -116,6 +117,7 @@ i32 Application::Run()
                 Shutdown();
                 mainWindow.Destroy();
             } else {
+                std::fprintf(stderr, "caldrevin: no window can be opened: %s\n", Win32WindowFailure());
                 cannotRun = true;
             }
             mainWindow.Unregister();

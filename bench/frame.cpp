@@ -4,12 +4,17 @@
 // camera, in the same run: mean and median of both and their ratio. In the same program run, the
 // effects node (the gatehouse: cover marks, a projected shadow, a movie face) against the first
 // node, and the effects node with each of its effects left out in turn, which names the costliest.
+// Both are also compared on equal work: the minimal program then draws, besides its cube, as many
+// textured, blended quads as the node draws. Every GL call of the process is counted (the
+// program's and the minimal program's alike), and the main thread's processor time is read.
+// Frames are not paced to the display (CALDREVIN_D3D8_UNPACED).
 // Run headless:
 // SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_frame [frames] [queued]
 // The sample data is taken from the "Data" folder of the build (beside the bench folder), copied
 // to a temporary folder because the program writes its settings there; the program runs windowed.
 #include "app/Application.h"
 #include "compat/d3d8/D3D8Testing.h"
+#include "compat/d3d8/GlApi.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32UserFolders.h"
 #include "game/Game.h"
@@ -40,6 +45,208 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// GL calls and draws of the whole process so far.
+struct GlCounts {
+    long long calls = 0;
+    long long draws = 0;
+};
+GlCounts g_glCounts;
+
+void* LibGl()
+{
+    static void* const library = SDL_LoadObject("libGL.so.1");
+    return library;
+}
+
+template <typename Function>
+Function RealGl(const char* const name)
+{
+    void* const function = LibGl() != nullptr ? SDL_LoadFunction(LibGl(), name) : nullptr;
+    if (function == nullptr) {
+        std::fprintf(stderr, "bench_frame: %s cannot be found in libGL\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(function);
+}
+
+// The entry points loaded after context creation, counted in place.
+template <auto Member, bool Draw, typename Pointer = decltype(Member)>
+struct CountedGlEntry;
+
+template <auto Member, bool Draw, typename Result, typename... Arguments>
+struct CountedGlEntry<Member, Draw, Result (*GlApi::*)(Arguments...)> {
+    static inline Result (*real)(Arguments...) = nullptr;
+    static Result Call(Arguments... arguments)
+    {
+        ++g_glCounts.calls;
+        if constexpr (Draw) {
+            ++g_glCounts.draws;
+        }
+        return real(arguments...);
+    }
+    static void Install()
+    {
+        if (gl.*Member != nullptr && gl.*Member != &Call) {
+            real = gl.*Member;
+            gl.*Member = &Call;
+        }
+    }
+};
+
+template <auto... Members>
+void CountCalls()
+{
+    (CountedGlEntry<Members, false>::Install(), ...);
+}
+
+// Once the program's context has loaded them; again after each load.
+void CountLoadedGlCalls()
+{
+    CountCalls<&GlApi::ActiveTexture, &GlApi::BindBuffer, &GlApi::BindFramebuffer, &GlApi::BindRenderbuffer,
+        &GlApi::BindSampler, &GlApi::BlendEquation, &GlApi::BlitFramebuffer, &GlApi::CheckFramebufferStatus,
+        &GlApi::ClientActiveTexture, &GlApi::ClipControl, &GlApi::DeleteFramebuffers, &GlApi::DeleteRenderbuffers,
+        &GlApi::DeleteSamplers, &GlApi::FramebufferRenderbuffer, &GlApi::FramebufferTexture2D,
+        &GlApi::GenFramebuffers, &GlApi::GenRenderbuffers, &GlApi::GenSamplers, &GlApi::GetInternalformativ,
+        &GlApi::MultiTexCoord4f, &GlApi::ProvokingVertex, &GlApi::RenderbufferStorageMultisample,
+        &GlApi::SamplerParameteri, &GlApi::TexStorage2D>();
+    CountedGlEntry<&GlApi::DrawRangeElements, true>::Install();
+}
+
+// Main-thread processor time in nanoseconds.
+long long ThreadCpuNow()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+// What a timed run read at each time stamp.
+struct FrameCounters {
+    std::vector<GlCounts> gl;
+    std::vector<long long> threadCpu;
+
+    void Reserve(const std::size_t stamps)
+    {
+        gl.reserve(stamps);
+        threadCpu.reserve(stamps);
+    }
+    void Clear()
+    {
+        gl.clear();
+        threadCpu.clear();
+    }
+    void Stamp()
+    {
+        gl.push_back(g_glCounts);
+        threadCpu.push_back(ThreadCpuNow());
+    }
+    double Frames() const { return gl.size() >= 2 ? static_cast<double>(gl.size() - 1) : 0.0; }
+    double CallsPerFrame() const
+    {
+        return Frames() > 0.0 ? static_cast<double>(gl.back().calls - gl.front().calls) / Frames() : 0.0;
+    }
+    double DrawsPerFrame() const
+    {
+        return Frames() > 0.0 ? static_cast<double>(gl.back().draws - gl.front().draws) / Frames() : 0.0;
+    }
+    double ThreadCpuMsPerFrame() const
+    {
+        return Frames() > 0.0 ? static_cast<double>(threadCpu.back() - threadCpu.front()) / 1e6 / Frames() : 0.0;
+    }
+};
+
+} // namespace
+
+// Every GL 1.x function the program and the minimal program call, counted and passed on to libGL;
+// a draw is a glDrawArrays, glDrawElements or glDrawRangeElements, or a glBegin of the cube.
+#define COUNTED_GL(result, name, parameters, arguments, drawing)                                                   \
+    extern "C" result name parameters                                                                              \
+    {                                                                                                              \
+        ++g_glCounts.calls;                                                                                        \
+        g_glCounts.draws += (drawing);                                                                             \
+        static const auto real = RealGl<decltype(&name)>(#name);                                                   \
+        return real arguments;                                                                                     \
+    }
+#define COUNTED_GL_CALL(result, name, parameters, arguments) COUNTED_GL(result, name, parameters, arguments, 0)
+#define COUNTED_GL_DRAW(result, name, parameters, arguments) COUNTED_GL(result, name, parameters, arguments, 1)
+
+COUNTED_GL_CALL(void, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))
+COUNTED_GL_DRAW(void, glBegin, (GLenum mode), (mode))
+COUNTED_GL_CALL(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))
+COUNTED_GL_CALL(void, glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))
+COUNTED_GL_CALL(void, glClear, (GLbitfield mask), (mask))
+COUNTED_GL_CALL(void, glClearColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha), (red, green, blue, alpha))
+COUNTED_GL_CALL(void, glClearDepth, (GLclampd depth), (depth))
+COUNTED_GL_CALL(void, glClearStencil, (GLint s), (s))
+COUNTED_GL_CALL(void, glColor4ub, (GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha), (red, green, blue, alpha))
+COUNTED_GL_CALL(void, glColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha), (red, green, blue, alpha))
+COUNTED_GL_CALL(void, glColorMaterial, (GLenum face, GLenum mode), (face, mode))
+COUNTED_GL_CALL(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid * ptr), (size, type, stride, ptr))
+COUNTED_GL_CALL(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height), (target, level, xoffset, yoffset, x, y, width, height))
+COUNTED_GL_CALL(void, glCullFace, (GLenum mode), (mode))
+COUNTED_GL_CALL(void, glDeleteTextures, (GLsizei n, const GLuint * textures), (n, textures))
+COUNTED_GL_CALL(void, glDepthFunc, (GLenum func), (func))
+COUNTED_GL_CALL(void, glDepthMask, (GLboolean flag), (flag))
+COUNTED_GL_CALL(void, glDepthRange, (GLclampd near_val, GLclampd far_val), (near_val, far_val))
+COUNTED_GL_CALL(void, glDisable, (GLenum cap), (cap))
+COUNTED_GL_CALL(void, glDisableClientState, (GLenum cap), (cap))
+COUNTED_GL_DRAW(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+COUNTED_GL_DRAW(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid * indices), (mode, count, type, indices))
+COUNTED_GL_CALL(void, glEnable, (GLenum cap), (cap))
+COUNTED_GL_CALL(void, glEnableClientState, (GLenum cap), (cap))
+COUNTED_GL_CALL(void, glEnd, (), ())
+COUNTED_GL_CALL(GLenum, glGetError, (), ())
+COUNTED_GL_CALL(void, glFogf, (GLenum pname, GLfloat param), (pname, param))
+COUNTED_GL_CALL(void, glFogfv, (GLenum pname, const GLfloat * params), (pname, params))
+COUNTED_GL_CALL(void, glFogi, (GLenum pname, GLint param), (pname, param))
+COUNTED_GL_CALL(void, glFrontFace, (GLenum mode), (mode))
+COUNTED_GL_CALL(void, glFrustum, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val, GLdouble far_val), (left, right, bottom, top, near_val, far_val))
+COUNTED_GL_CALL(void, glGenTextures, (GLsizei n, GLuint * textures), (n, textures))
+COUNTED_GL_CALL(void, glGetIntegerv, (GLenum pname, GLint * params), (pname, params))
+COUNTED_GL_CALL(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, GLvoid * pixels), (target, level, format, type, pixels))
+COUNTED_GL_CALL(void, glHint, (GLenum target, GLenum mode), (target, mode))
+COUNTED_GL_CALL(void, glLightModelfv, (GLenum pname, const GLfloat * params), (pname, params))
+COUNTED_GL_CALL(void, glLightModeli, (GLenum pname, GLint param), (pname, param))
+COUNTED_GL_CALL(void, glLightf, (GLenum light, GLenum pname, GLfloat param), (light, pname, param))
+COUNTED_GL_CALL(void, glLightfv, (GLenum light, GLenum pname, const GLfloat * params), (light, pname, params))
+COUNTED_GL_CALL(void, glLoadIdentity, (), ())
+COUNTED_GL_CALL(void, glLoadMatrixf, (const GLfloat * m), (m))
+COUNTED_GL_CALL(void, glMaterialf, (GLenum face, GLenum pname, GLfloat param), (face, pname, param))
+COUNTED_GL_CALL(void, glMaterialfv, (GLenum face, GLenum pname, const GLfloat * params), (face, pname, params))
+COUNTED_GL_CALL(void, glMatrixMode, (GLenum mode), (mode))
+COUNTED_GL_CALL(void, glMultMatrixf, (const GLfloat * m), (m))
+COUNTED_GL_CALL(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz), (nx, ny, nz))
+COUNTED_GL_CALL(void, glNormalPointer, (GLenum type, GLsizei stride, const GLvoid * ptr), (type, stride, ptr))
+COUNTED_GL_CALL(void, glPixelStorei, (GLenum pname, GLint param), (pname, param))
+COUNTED_GL_CALL(void, glPolygonMode, (GLenum face, GLenum mode), (face, mode))
+COUNTED_GL_CALL(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid * pixels), (x, y, width, height, format, type, pixels))
+COUNTED_GL_CALL(void, glRotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))
+COUNTED_GL_CALL(void, glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+COUNTED_GL_CALL(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
+COUNTED_GL_CALL(void, glShadeModel, (GLenum mode), (mode))
+COUNTED_GL_CALL(void, glStencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask))
+COUNTED_GL_CALL(void, glStencilMask, (GLuint mask), (mask))
+COUNTED_GL_CALL(void, glStencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass))
+COUNTED_GL_CALL(void, glTexCoord2fv, (const GLfloat * v), (v))
+COUNTED_GL_CALL(void, glTexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid * ptr), (size, type, stride, ptr))
+COUNTED_GL_CALL(void, glTexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))
+COUNTED_GL_CALL(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid * pixels), (target, level, internalFormat, width, height, border, format, type, pixels))
+COUNTED_GL_CALL(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
+COUNTED_GL_CALL(void, glTexSubImage2D, (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid * pixels), (target, level, xoffset, yoffset, width, height, format, type, pixels))
+COUNTED_GL_CALL(void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+COUNTED_GL_CALL(void, glVertex3fv, (const GLfloat * v), (v))
+COUNTED_GL_CALL(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid * ptr), (size, type, stride, ptr))
+COUNTED_GL_CALL(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
+COUNTED_GL_CALL(void, glColor4f, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha))
+COUNTED_GL_CALL(void, glTexCoord2f, (GLfloat s, GLfloat t), (s, t))
+COUNTED_GL_CALL(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+
+#undef COUNTED_GL_DRAW
+#undef COUNTED_GL_CALL
+#undef COUNTED_GL
+
+namespace {
+
 constexpr int kDefaultFrames = 300;
 constexpr int kSettleFrames = 120;
 // The program also settles this long: the scene fades in for a second after the start.
@@ -49,6 +256,12 @@ constexpr int kFrameLimit = 20000;
 // The left button is pressed and released every this many frames until the game is up.
 constexpr int kClickPeriod = 8;
 constexpr Uint8 kLeftButton = SDL_BUTTON_LEFT;
+// The cube's six faces; the quads of the same-size draw list cover this share of the frame on top
+// of them (the first node draws about 1.4 frames of pixels).
+constexpr int kCubeDraws = 6;
+constexpr double kQuadCoverage = 0.4;
+// The same-size ratio must not exceed this.
+constexpr double kSameSizeLimit = 1.3;
 
 // Both programs wait for the GPU at the time stamp, so that a renderer that queues its work
 // (llvmpipe) is timed for the frames it draws, not for the commands it takes; "queued" leaves the
@@ -183,10 +396,12 @@ public:
     {
         stamps.reserve(static_cast<std::size_t>(wanted) + 1);
         cpuStamps.reserve(static_cast<std::size_t>(wanted) + 1);
+        counters.Reserve(static_cast<std::size_t>(wanted) + 1);
     }
 
     void OnPresent()
     {
+        CountLoadedGlCalls();
         ++frame;
         switch (phase) {
         case Phase::Logo:
@@ -217,6 +432,7 @@ public:
     const std::vector<EffectsVariant>& Variants() const { return variants; }
     const std::vector<Clock::time_point>& Stamps() const { return stamps; }
     const std::vector<std::clock_t>& CpuStamps() const { return cpuStamps; }
+    const FrameCounters& Counters() const { return counters; }
     bool FramesInWindow() const { return framesInWindow; }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -272,6 +488,7 @@ private:
         }
         stamps.push_back(Clock::now());
         cpuStamps.push_back(std::clock());
+        counters.Stamp();
         framesInWindow = D3D8Record().framesInWindow;
         if (stamps.size() == static_cast<std::size_t>(wanted) + 1) {
             ReadCentre();
@@ -360,6 +577,7 @@ private:
     std::string renderer;
     std::vector<Clock::time_point> stamps;
     std::vector<std::clock_t> cpuStamps;
+    FrameCounters counters;
     bool framesInWindow = false;
     std::vector<EffectsVariant> variants;
     std::size_t variant = 0;
@@ -572,10 +790,16 @@ public:
         api.deleteRenderbuffers(2, buffers);
     }
 
-    void BindForDrawing() const { api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
+    // Counted as the program's loaded entry points are.
+    void BindForDrawing() const
+    {
+        ++g_glCounts.calls;
+        api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
 
     void CopyToWindow(const int windowWidth, const int windowHeight) const
     {
+        g_glCounts.calls += 3;
         api.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         const bool scaled = windowWidth != width || windowHeight != height;
@@ -591,12 +815,74 @@ private:
     GLuint buffers[2] = {};
 };
 
+// The time stamps of a run of the minimal program and what was read with them.
+struct MinimalRun {
+    std::vector<Clock::time_point> stamps;
+    std::vector<std::clock_t> cpuStamps;
+    FrameCounters counters;
+};
+
+// Textured, blended quads spread over the frame, one draw each with its own vertex arrays as the
+// program's particles are drawn, together covering `coverage` of the frame.
+class QuadList {
+public:
+    QuadList(const int quads, const int width, const int height, const double coverage)
+        : count(quads)
+    {
+        const double side = quads > 0 ? std::sqrt(coverage * width * height / quads) : 0.0;
+        corners.reserve(static_cast<std::size_t>(quads) * 8);
+        for (int quad = 0; quad < quads; ++quad) {
+            // A low-discrepancy spread: no two quads on the same place.
+            const double x = std::fmod(0.5 + quad * 0.6180339887, 1.0) * (width - side);
+            const double y = (quad + 0.5) / quads * (height - side);
+            const float left = static_cast<float>(x);
+            const float top = static_cast<float>(y);
+            const float right = static_cast<float>(x + side);
+            const float bottom = static_cast<float>(y + side);
+            corners.insert(corners.end(), {left, top, right, top, left, bottom, right, bottom});
+        }
+    }
+
+    void Draw(const GLuint texture, const int width, const int height) const
+    {
+        if (count == 0) {
+            return;
+        }
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        for (int quad = 0; quad < count; ++quad) {
+            glVertexPointer(2, GL_FLOAT, 0, &corners[static_cast<std::size_t>(quad) * 8]);
+            glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCorners);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisable(GL_BLEND);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+private:
+    // In strip order, as the corners.
+    static constexpr float kQuadTexCorners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    int count;
+    std::vector<float> corners;
+};
+
 // How the minimal program shows its frames: straight into a window of the frame's size, or
 // through a framebuffer of its own into a window of the program's window size.
 enum class MinimalPath { Direct, AsTheProgram };
 
 void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Options& options,
-    const OwnFramebuffer* const own, std::vector<Clock::time_point>& stamps, std::vector<std::clock_t>& cpuStamps)
+    const OwnFramebuffer* const own, const QuadList& quads, MinimalRun& timed)
 {
     GLuint textures[6] = {};
     glGenTextures(6, textures);
@@ -610,10 +896,13 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPanoramaFacePixels, kPanoramaFacePixels, 0, GL_RGBA,
             GL_UNSIGNED_BYTE, pixels.data());
     }
-    stamps.clear();
-    stamps.reserve(static_cast<std::size_t>(options.frames) + 1);
-    cpuStamps.clear();
-    cpuStamps.reserve(static_cast<std::size_t>(options.frames) + 1);
+    const std::size_t stampCount = static_cast<std::size_t>(options.frames) + 1;
+    timed.stamps.clear();
+    timed.stamps.reserve(stampCount);
+    timed.cpuStamps.clear();
+    timed.cpuStamps.reserve(stampCount);
+    timed.counters.Clear();
+    timed.counters.Reserve(stampCount);
     for (int frame = 0; frame < kSettleFrames + options.frames + 1; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -622,12 +911,14 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
             own->BindForDrawing();
         }
         DrawCube(textures, run.Width(), run.Height());
+        quads.Draw(textures[0], run.Width(), run.Height());
         if (frame >= kSettleFrames) {
             if (options.finish) {
                 glFinish();
             }
-            stamps.push_back(Clock::now());
-            cpuStamps.push_back(std::clock());
+            timed.stamps.push_back(Clock::now());
+            timed.cpuStamps.push_back(std::clock());
+            timed.counters.Stamp();
         }
         if (own != nullptr) {
             own->CopyToWindow(run.WindowWidth(), run.WindowHeight());
@@ -639,8 +930,8 @@ void DrawMinimalFrames(SDL_Window* const window, const ProgramRun& run, const Op
 
 // The minimal program: its own window and context, six face textures with linear filtering,
 // the cube drawn and swapped each frame.
-bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath path,
-    std::vector<Clock::time_point>& stamps, std::vector<std::clock_t>& cpuStamps)
+bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath path, const int extraQuads,
+    MinimalRun& timed)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_frame: %s\n", SDL_GetError());
@@ -662,11 +953,12 @@ bool RunMinimal(const ProgramRun& run, const Options& options, const MinimalPath
         std::fprintf(stderr, "bench_frame: no framebuffer objects\n");
     } else {
         SDL_GL_SetSwapInterval(run.SwapInterval());
+        const QuadList quads(extraQuads, run.Width(), run.Height(), kQuadCoverage);
         if (asTheProgram) {
             const OwnFramebuffer own(api, run.Width(), run.Height());
-            DrawMinimalFrames(window, run, options, &own, stamps, cpuStamps);
+            DrawMinimalFrames(window, run, options, &own, quads, timed);
         } else {
-            DrawMinimalFrames(window, run, options, nullptr, stamps, cpuStamps);
+            DrawMinimalFrames(window, run, options, nullptr, quads, timed);
         }
         drawn = glGetError() == GL_NO_ERROR;
     }
@@ -684,6 +976,13 @@ void PrintFigures(const char* const name, const Figures& figures)
 {
     std::printf("%-24s mean %8.3f ms  median %8.3f ms  min %8.3f ms\n", name, figures.meanMs, figures.medianMs,
         figures.minMs);
+}
+
+// GL calls, draws and the main thread's processor time per timed frame.
+void PrintWork(const char* const name, const FrameCounters& counters)
+{
+    std::printf("%-24s %9.1f GL calls  %7.1f draws  main thread %8.3f ms cpu  per frame\n", name,
+        counters.CallsPerFrame(), counters.DrawsPerFrame(), counters.ThreadCpuMsPerFrame());
 }
 
 // The effects node against the first node, and what each left-out effect saves.
@@ -729,6 +1028,8 @@ int main(const int argc, char** const argv)
 {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_setenv("CALDREVIN_D3D8_UNPACED", "1", 1);
+    D3D8Overrides() = {};
     const Options options = ReadOptions(argc, argv);
 
     const DataCopy data;
@@ -742,23 +1043,26 @@ int main(const int argc, char** const argv)
     }
     // The minimal program runs twice after the program, around its run through the program's
     // present path, to show the drift of a shared machine; its figures are the means of both runs.
-    std::vector<Clock::time_point> first;
-    std::vector<Clock::time_point> second;
-    std::vector<Clock::time_point> asTheProgram;
-    std::vector<std::clock_t> firstCpu;
-    std::vector<std::clock_t> secondCpu;
-    std::vector<std::clock_t> asTheProgramCpu;
-    if (!RunMinimal(run, options, MinimalPath::Direct, first, firstCpu)
-        || !RunMinimal(run, options, MinimalPath::AsTheProgram, asTheProgram, asTheProgramCpu)
-        || !RunMinimal(run, options, MinimalPath::Direct, second, secondCpu)) {
+    // Then it draws a draw list of the node's size, through the present path the program took.
+    const int nodeDraws = static_cast<int>(std::lround(run.Counters().DrawsPerFrame()));
+    MinimalRun first;
+    MinimalRun second;
+    MinimalRun asTheProgram;
+    MinimalRun sameSize;
+    const MinimalPath programPath = run.FramesInWindow() ? MinimalPath::Direct : MinimalPath::AsTheProgram;
+    if (!RunMinimal(run, options, MinimalPath::Direct, 0, first)
+        || !RunMinimal(run, options, MinimalPath::AsTheProgram, 0, asTheProgram)
+        || !RunMinimal(run, options, MinimalPath::Direct, 0, second)
+        || !RunMinimal(run, options, programPath, std::max(nodeDraws - kCubeDraws, 0), sameSize)) {
         std::fprintf(stderr, "bench_frame: the minimal program failed\n");
         return 1;
     }
     const Figures program = FiguresOf(run.Stamps());
-    const Figures minimalFirst = FiguresOf(first);
-    const Figures minimalSecond = FiguresOf(second);
+    const Figures minimalFirst = FiguresOf(first.stamps);
+    const Figures minimalSecond = FiguresOf(second.stamps);
     const Figures minimal {(minimalFirst.meanMs + minimalSecond.meanMs) / 2.0,
         (minimalFirst.medianMs + minimalSecond.medianMs) / 2.0, std::min(minimalFirst.minMs, minimalSecond.minMs)};
+    const Figures minimalSameSize = FiguresOf(sameSize.stamps);
 
     std::printf("%s; frame %dx%d (%d samples) in a %dx%d window%s, swap interval %d, %d timed frames%s, "
                 "faces %dx%d, centre pixel #%06x\n",
@@ -771,16 +1075,27 @@ int main(const int argc, char** const argv)
     PrintFigures("minimal OpenGL (run 2)", minimalSecond);
     PrintFigures("minimal OpenGL", minimal);
     // Not part of the ratio: the minimal frame presented through a framebuffer as the program does.
-    PrintFigures("minimal, program present", FiguresOf(asTheProgram));
+    PrintFigures("minimal, program present", FiguresOf(asTheProgram.stamps));
+    PrintFigures("minimal, node's draws", minimalSameSize);
     const double meanRatio = minimal.meanMs > 0.0 ? program.meanMs / minimal.meanMs : 0.0;
     const double medianRatio = minimal.medianMs > 0.0 ? program.medianMs / minimal.medianMs : 0.0;
     const double programCpu = CpuMsPerFrame(run.CpuStamps());
-    const double minimalCpu = (CpuMsPerFrame(firstCpu) + CpuMsPerFrame(secondCpu)) / 2.0;
+    const double minimalCpu = (CpuMsPerFrame(first.cpuStamps) + CpuMsPerFrame(second.cpuStamps)) / 2.0;
     std::printf("cpu per frame: program %.3f ms, minimal %.3f ms, minimal with program present %.3f ms\n", programCpu,
-        minimalCpu, CpuMsPerFrame(asTheProgramCpu));
+        minimalCpu, CpuMsPerFrame(asTheProgram.cpuStamps));
+    PrintWork("program (first node)", run.Counters());
+    PrintWork("minimal OpenGL", first.counters);
+    PrintWork("minimal, node's draws", sameSize.counters);
     std::printf("ratio program / minimal: mean %.2f, median %.2f (target 1.10, at most 1.20)\n", meanRatio,
         medianRatio);
+    const double sameMean = minimalSameSize.meanMs > 0.0 ? program.meanMs / minimalSameSize.meanMs : 0.0;
+    const double sameMedian = minimalSameSize.medianMs > 0.0 ? program.medianMs / minimalSameSize.medianMs : 0.0;
+    std::printf("ratio program / minimal with the node's draws: mean %.2f, median %.2f (at most %.1f)%s\n", sameMean,
+        sameMedian, kSameSizeLimit, sameMean <= kSameSizeLimit ? "" : " EXCEEDED");
     std::printf("cpu ratio program / minimal: %.2f\n", minimalCpu > 0.0 ? programCpu / minimalCpu : 0.0);
+    const double sameCpu = sameSize.counters.ThreadCpuMsPerFrame();
+    std::printf("main-thread cpu ratio program / minimal with the node's draws: %.2f\n",
+        sameCpu > 0.0 ? run.Counters().ThreadCpuMsPerFrame() / sameCpu : 0.0);
     PrintEffects(run, program);
     return 0;
 }

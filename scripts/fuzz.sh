@@ -26,7 +26,7 @@ if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   ninja -C "$build" -j "${FUZZ_JOBS:-3}" "${targets[@]/#/fuzz_}"
 fi
 
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy CALDREVIN_D3D8_UNPACED=1
 # The GL driver and the harness's process-wide engine leave allocations at exit.
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 status=0

@@ -9,5 +9,5 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCALDREVIN_WERROR="${CALDREVIN_WERROR:-OFF}"
 cmake --build "$root/build/test"
 cd "$root/build/test"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy CALDREVIN_D3D8_UNPACED=1
 ctest --output-on-failure -j "$(nproc)"

@@ -55,6 +55,30 @@ DepthBits DepthBitsOf(const D3DFORMAT format)
     }
 }
 
+// Where nobody carries out a full-screen request (an X server without a window manager), the
+// window stays as it was made: it is moved and sized to cover its display here, which a window
+// manager then takes over.
+void CoverDisplay(SDL_Window* const window)
+{
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds {};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
+int RefreshRateOf(SDL_Window* const window)
+{
+    SDL_DisplayMode mode {};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+        return 0;
+    }
+    return mode.refresh_rate;
+}
+
 GLint Bits(const GLenum query)
 {
     GLint bits = 0;
@@ -158,7 +182,11 @@ HRESULT D3D8Device::BuildFrame(const D3DPRESENT_PARAMETERS& parameters)
 void D3D8Device::ApplyWindow(const D3DPRESENT_PARAMETERS& parameters)
 {
     SDL_Window* const sdlWindow = Win32GetSdlWindow(window);
+    const bool wasFullScreen = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!parameters.Windowed) {
+        if (!wasFullScreen) {
+            CoverDisplay(sdlWindow);
+        }
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
         const D3DDISPLAYMODE mode {parameters.BackBufferWidth, parameters.BackBufferHeight,
             parameters.FullScreen_RefreshRateInHz, parameters.BackBufferFormat};
@@ -166,16 +194,24 @@ void D3D8Device::ApplyWindow(const D3DPRESENT_PARAMETERS& parameters)
     } else {
         SDL_SetWindowFullscreen(sdlWindow, 0);
         adapter->SetFullScreenMode(nullptr);
+        // The frame's size when the window is made or leaves full screen; a size the player gave
+        // the window stays, the frame letterboxed into it.
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(sdlWindow, &width, &height);
-        if (static_cast<UINT>(width) != parameters.BackBufferWidth
-            || static_cast<UINT>(height) != parameters.BackBufferHeight) {
+        const bool frameSize = static_cast<UINT>(width) == parameters.BackBufferWidth
+            && static_cast<UINT>(height) == parameters.BackBufferHeight;
+        if ((wasFullScreen || !windowApplied) && !frameSize) {
             SDL_SetWindowSize(sdlWindow, static_cast<int>(parameters.BackBufferWidth),
                 static_cast<int>(parameters.BackBufferHeight));
         }
+        if (wasFullScreen) {
+            SDL_SetWindowPosition(sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
+    windowApplied = true;
     ApplySwapInterval();
+    pacer.SetRate(RefreshRateOf(sdlWindow));
 }
 
 void D3D8Device::ApplySwapInterval() const
@@ -340,7 +376,11 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
         BlitFrameToWindow(sdlWindow);
     }
     D3D8Record().framesInWindow = framesInWindow;
-    SDL_GL_SwapWindow(sdlWindow);
+    if (D3D8Overrides().unpacedPresent) {
+        SDL_GL_SwapWindow(sdlWindow);
+    } else {
+        pacer.Present([sdlWindow] { SDL_GL_SwapWindow(sdlWindow); });
+    }
     // The drawable may have changed size: the next frame goes where it fits.
     ChooseFrameTarget();
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);

@@ -6,6 +6,7 @@
 // framebuffer object (row 0 at the top) that Present blits into the window, letterboxed.
 
 #include "compat/d3d8/D3D8.h"
+#include "compat/d3d8/D3D8FramePacer.h"
 #include "compat/d3d8/GlFrameBuffer.h"
 #include "compat/d3d8/GlPipeline.h"
 #include "compat/d3d8/D3D8Surface.h"
@@ -117,6 +118,7 @@ private:
     D3DPRESENT_PARAMETERS present {};
     GlFrameBuffer frame;
     GlPipeline pipeline;
+    D3D8FramePacer pacer;
     D3D8RenderTarget target;
     D3DVIEWPORT8 viewport {};
     D3D8BackBufferSurface backBuffer;
@@ -130,4 +132,6 @@ private:
     bool windowFormatMatches = false;
     bool framesInWindow = false;
     bool inScene = false;
+    // The window was set up for a frame once: later windowed frames keep its size.
+    bool windowApplied = false;
 };

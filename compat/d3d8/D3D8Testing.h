@@ -30,6 +30,9 @@ struct D3D8TestOverrides {
     // Frames always go through the off-screen framebuffer, never straight into the window.
     // CALDREVIN_D3D8_OFFSCREEN=1 in the environment makes it the default of a test run.
     bool offscreenFrame = std::getenv("CALDREVIN_D3D8_OFFSCREEN") != nullptr;
+    // Present never holds frames to the display's refresh: as fast as the swap allows.
+    // CALDREVIN_D3D8_UNPACED=1 in the environment makes it the default (tests, benchmarks).
+    bool unpacedPresent = std::getenv("CALDREVIN_D3D8_UNPACED") != nullptr;
     // Asked in place of SDL_GL_SetSwapInterval; answers 0 on success as SDL does.
     std::function<int(int)> setSwapInterval;
 };

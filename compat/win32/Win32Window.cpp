@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,6 +30,7 @@ struct WindowLayer {
     std::vector<WindowClass> classes;
     std::vector<std::unique_ptr<HWND__>> windows;
     bool videoHeld = false;
+    std::string failure;
 };
 
 WindowLayer& Layer()
@@ -37,12 +39,16 @@ WindowLayer& Layer()
     return layer;
 }
 
-bool SameClassName(const std::string& left, const char* right)
+bool SameName(const std::string_view left, const std::string_view right)
 {
-    const std::string_view other(right);
-    return std::equal(left.begin(), left.end(), other.begin(), other.end(), [](const char a, const char b) {
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const char a, const char b) {
         return SDL_tolower(static_cast<unsigned char>(a)) == SDL_tolower(static_cast<unsigned char>(b));
     });
+}
+
+bool SameClassName(const std::string& left, const char* right)
+{
+    return SameName(left, right);
 }
 
 const WindowClass* FindClass(const char* name)
@@ -58,6 +64,28 @@ const WindowClass* FindClass(const char* name)
     return nullptr;
 }
 
+// SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool DriverAskedFor(const char* const driver)
+{
+    const char* const asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view rest(asked != nullptr ? asked : "");
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        if (SameName(rest.substr(0, comma), driver)) {
+            return true;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+// Drivers without a display: SDL falls back to them when no display answers, which leaves a
+// program running that nobody can see.
+bool IsHeadlessDriver(const char* const driver)
+{
+    return driver != nullptr && (SameName(driver, "offscreen") || SameName(driver, "dummy"));
+}
+
 bool AcquireVideo()
 {
     WindowLayer& layer = Layer();
@@ -68,6 +96,13 @@ bool AcquireVideo()
     // Motion keeps coming, also outside the window, while a button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        layer.failure = SDL_GetError();
+        return false;
+    }
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (IsHeadlessDriver(driver) && !DriverAskedFor(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        layer.failure = "no display can be reached (DISPLAY or WAYLAND_DISPLAY names none that answers)";
         return false;
     }
     layer.videoHeld = true;
@@ -250,13 +285,20 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
     const int y, const int width, const int height, HWND, HMENU, HINSTANCE, void*)
 {
     const WindowClass* const windowClass = FindClass(className);
-    if (windowClass == nullptr || !AcquireVideo()) {
+    if (windowClass == nullptr) {
+        Layer().failure = "the window class is not registered";
+        return nullptr;
+    }
+    if (!AcquireVideo()) {
         return nullptr;
     }
     WindowLayer& layer = Layer();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if ((style & WS_POPUP) != 0) {
         flags |= SDL_WINDOW_BORDERLESS;
+    }
+    if ((style & WS_THICKFRAME) != 0) {
+        flags |= SDL_WINDOW_RESIZABLE;
     }
     const std::string title = Win32AnsiToUtf8(windowName != nullptr ? windowName : "");
     // The pixel format of the Direct3D layer's frames, so they can be drawn into the window itself.
@@ -267,6 +309,7 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* const sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) {
+        layer.failure = SDL_GetError();
         if (layer.windows.empty()) {
             ReleaseVideo();
         }
@@ -288,6 +331,11 @@ HWND CreateWindowExA(DWORD, const LPCSTR className, const LPCSTR windowName, con
     SDL_StartTextInput();
     SDL_DisableScreenSaver();
     return window;
+}
+
+const char* Win32WindowFailure()
+{
+    return Layer().failure.c_str();
 }
 
 BOOL ShowWindow(const HWND window, int)

@@ -140,9 +140,13 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 // Frees the class name for another registration. FALSE when no such class is registered or a
 // window of the class is still open.
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-// Sends WM_CREATE before it returns. The window starts hidden. WS_POPUP makes it borderless.
+// Sends WM_CREATE before it returns. The window starts hidden. WS_POPUP makes it borderless,
+// WS_THICKFRAME resizable. Without a display (SDL's off-screen and dummy drivers, unless
+// SDL_VIDEODRIVER names them) no window is made.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+// Why the last CreateWindowExA made no window, in words.
+const char* Win32WindowFailure();
 // Shows and raises the window, then sends WM_ACTIVATE(WA_ACTIVE). Every command shows.
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -17,6 +20,41 @@ LRESULT IgnoreMessages(HWND window, const UINT message, const WPARAM wParam, con
 {
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+// An environment variable set or removed for a scope, then put back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* const variable, const char* const value)
+        : name(variable)
+    {
+        if (const char* const old = std::getenv(name)) {
+            previous = old;
+        }
+        Set(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() { Set(previous); }
+
+private:
+    void Set(const std::optional<std::string>& value) const
+    {
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// No display to reach: what a start over SSH or from a service meets.
+struct NoDisplay {
+    ScopedVariable display {"DISPLAY", nullptr};
+    ScopedVariable wayland {"WAYLAND_DISPLAY", nullptr};
+};
 
 class ApplicationExitGlTest : public testing::Test {
 protected:
@@ -51,6 +89,52 @@ TEST_F(ApplicationExitGlTest, AWindowThatCannotBeMadeEndsWithStatusOne)
     Application application;
     EXPECT_EQ(application.Run(), 1);
     EXPECT_TRUE(UnregisterClassA("_KoRVID_WINDOW_", nullptr));
+}
+
+TEST_F(ApplicationExitGlTest, WithoutADisplayTheStartEndsWithOneLineAndStatusOne)
+{
+    WritePackage(folder, "Data/System/system.kfl", PackageImageOf("system", {{"probe.txt", "x"}}));
+    const NoDisplay noDisplay;
+    const ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+    testing::internal::CaptureStderr();
+    i32 status = 0;
+    {
+        Application application;
+        status = application.Run();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    // The display libraries may say more on their own lines; the program says it once.
+    const std::size_t line = err.find("caldrevin: no window can be opened: no display");
+    ASSERT_NE(line, std::string::npos) << err;
+    EXPECT_TRUE(line == 0 || err[line - 1] == '\n') << err;
+    EXPECT_EQ(err.find("caldrevin:"), line) << err;
+    EXPECT_EQ(err.find("caldrevin:", line + 1), std::string::npos) << err;
+}
+
+TEST(HeadlessVideoDriverGlTest, WindowsWithoutADisplayOnlyWhereSdlVideoDriverAsksForThem)
+{
+    struct Case {
+        const char* driver;
+        bool opens;
+    };
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = &IgnoreMessages;
+    windowClass.lpszClassName = "HeadlessProbe";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    const NoDisplay noDisplay;
+    for (const Case& test : {Case {nullptr, false}, Case {"offscreen", true}, Case {"OFFSCREEN", true},
+             Case {"x11,offscreen", true}}) {
+        const ScopedVariable driver("SDL_VIDEODRIVER", test.driver);
+        const HWND window = CreateWindowExA(0, "HeadlessProbe", "probe", WS_POPUP, 0, 0, 80, 60, nullptr, nullptr,
+            nullptr, nullptr);
+        EXPECT_EQ(window != nullptr, test.opens) << (test.driver != nullptr ? test.driver : "(unset)") << ": "
+                                                 << Win32WindowFailure();
+        if (window != nullptr) {
+            DestroyWindow(window);
+        }
+    }
+    EXPECT_TRUE(UnregisterClassA("HeadlessProbe", nullptr));
 }
 
 }  // namespace
