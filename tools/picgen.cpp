@@ -1,10 +1,11 @@
 // tool-libs: graphics
 // picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
 //   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
-//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite] [--fill R,G,B]
-//          [--transparent] [--quality Q]
+//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite|updown] [--fill R,G,B]
+//          [--transparent] [--quality Q] [--title TEXT] [--box X,Y,W,H,R,G,B,TEXT]...
 //       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
-//       the --ink of the label) and centred label. OUTPUT ending in ".kim" is written as a
+//       the --ink of the label), filled boxes with centred text, a title along the top and a
+//       centred label; "|" in a label or title starts a new line. OUTPUT ending in ".kim" is written as a
 //       "KIM10" image, where --transparent leaves everything but the frame, shape and label
 //       clear; ".jpg" as JPEG; anything else as a 24-bit BMP.
 //   picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...
@@ -14,7 +15,7 @@
 //       every line "kim PATH ARGS", "mask PATH ARGS" (kim with --transparent) or "pano PATH ARGS"
 //       of FILE: pictures go to STAGE/PATH, the faces of a panorama to WORK/<PATH with "/" and
 //       "." as "_">_N.bmp and so on; blank lines and lines starting with "#" are skipped
-// Labels use a built-in 5 x 7 font of capitals, digits and a few signs; lower-case letters are
+// Labels use a built-in 5 x 7 font of capitals, digits and a few signs (with comma and apostrophe); lower-case letters are
 // drawn as capitals.
 
 #include "graphics/BmpCodec.h"
@@ -81,7 +82,8 @@ constexpr GlyphRows kGlyphs[] = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
     {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
     {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}}, {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
-    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}},
+    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
 };
 
 const GlyphRows* FindGlyph(const char c)
@@ -93,6 +95,25 @@ const GlyphRows* FindGlyph(const char c)
         }
     }
     return nullptr;
+}
+
+// The lines of a label: "|" separates them.
+std::vector<std::string_view> SplitLines(const std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t bar = text.find('|'); bar != std::string_view::npos; bar = text.find('|', start)) {
+        lines.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// From the top of one line of text to the top of the next: two glyph pixels apart.
+constexpr i32 LinePitch(const i32 scale)
+{
+    return (kGlyphHeight + 2) * scale;
 }
 
 // A 32-bit canvas: blue, green, red, alpha per pixel.
@@ -143,16 +164,15 @@ public:
         }
     }
 
-    // Text in glyphs of scale x scale pixels, centred on (centreX, centreY).
+    // Text in glyphs of scale x scale pixels, centred on (centreX, centreY); "|" starts a new line.
     void Text(const std::string_view text, const i32 centreX, const i32 centreY, const i32 scale, const Rgb ink)
     {
-        const i32 advance = (kGlyphWidth + 1) * scale;
-        const i32 width = static_cast<i32>(text.size()) * advance - scale;
-        i32 penX = centreX - width / 2;
-        const i32 top = centreY - kGlyphHeight * scale / 2;
-        for (const char c : text) {
-            DrawGlyph(c, penX, top, scale, ink);
-            penX += advance;
+        const std::vector<std::string_view> lines = SplitLines(text);
+        const i32 pitch = LinePitch(scale);
+        i32 lineTop = centreY - (static_cast<i32>(lines.size()) * pitch - 2 * scale) / 2;
+        for (const std::string_view line : lines) {
+            TextLine(line, centreX, lineTop, scale, ink);
+            lineTop += pitch;
         }
     }
 
@@ -160,6 +180,10 @@ public:
     {
         if (shape == "kite") {
             Kite(ink);
+            return;
+        }
+        if (shape == "updown") {
+            UpDown(ink);
             return;
         }
         const i32 side = std::min(Width(), Height());
@@ -189,7 +213,35 @@ public:
         }
     }
 
+    // An arrow pointing up over the top third and one pointing down over the bottom third: the
+    // two ends of a scroll bar.
+    void UpDown(const Rgb ink)
+    {
+        const i32 third = std::max(1, Height() / 3);
+        const double middle = Width() / 2.0;
+        for (i32 y = 0; y < third; ++y) {
+            const double half = middle * (y + 1) / third;
+            for (i32 x = 0; x < Width(); ++x) {
+                if (std::abs(x + 0.5 - middle) <= half) {
+                    Put(x, y, ink);
+                    Put(x, Height() - 1 - y, ink);
+                }
+            }
+        }
+    }
+
 private:
+    void TextLine(const std::string_view line, const i32 centreX, const i32 top, const i32 scale, const Rgb ink)
+    {
+        const i32 advance = (kGlyphWidth + 1) * scale;
+        const i32 width = static_cast<i32>(line.size()) * advance - scale;
+        i32 penX = centreX - width / 2;
+        for (const char c : line) {
+            DrawGlyph(c, penX, top, scale, ink);
+            penX += advance;
+        }
+    }
+
     static u8 Mix(const u8 from, const u8 to, const double t)
     {
         return static_cast<u8>(std::lround(from + (to - from) * t));
@@ -258,7 +310,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT]\n"
                  "              [--ink R,G,B] [--border R,G,B] [--shape NAME] [--fill R,G,B]\n"
-                 "              [--transparent] [--quality Q]\n"
+                 "              [--transparent] [--quality Q] [--title TEXT] [--box X,Y,W,H,R,G,B,TEXT]...\n"
                  "       picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...\n"
                  "       picgen recipes FILE STAGE WORK\n");
     return 1;
@@ -383,16 +435,32 @@ bool Save(const std::string& path, const Canvas& canvas, const i32 quality)
     return encoded && WriteBytes(path, buffer);
 }
 
-// The largest glyph scale at which the text fits in the given share of the picture.
+// The largest glyph scale at which the text, all its lines, fits in the given share of the picture.
 i32 FittingScale(const std::string_view text, const i32 width, const i32 height, const double share)
 {
-    if (text.empty()) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::size_t longest = 0;
+    for (const std::string_view line : lines) {
+        longest = std::max(longest, line.size());
+    }
+    if (longest == 0) {
         return 1;
     }
-    const i32 across = static_cast<i32>(width * share) / (static_cast<i32>(text.size()) * (kGlyphWidth + 1));
-    const i32 down = static_cast<i32>(height * share) / kGlyphHeight;
+    const i32 rows = static_cast<i32>(lines.size()) * (kGlyphHeight + 2) - 2;
+    const i32 across = static_cast<i32>(width * share) / (static_cast<i32>(longest) * (kGlyphWidth + 1));
+    const i32 down = static_cast<i32>(height * share) / rows;
     return std::max(1, std::min(across, down));
 }
+
+// A filled rectangle of the picture, framed and labelled in the label's ink.
+struct Box {
+    i32 x = 0;
+    i32 y = 0;
+    i32 w = 0;
+    i32 h = 0;
+    Rgb fill;
+    std::string text;
+};
 
 struct PictureOptions {
     i32 width = 0;
@@ -406,9 +474,30 @@ struct PictureOptions {
     bool hasBorder = false;
     bool transparent = false;
     std::string label;
+    std::string title;
     std::string shape;
+    std::vector<Box> boxes;
     i32 quality = kDefaultQuality;
 };
+
+bool ParseBox(const std::string_view value, Box& out)
+{
+    const std::vector<std::string_view> fields = Split(value, 8);
+    std::array<i32, 7> numbers{};
+    if (fields.size() != 8) {
+        return false;
+    }
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        const i32 high = index < 4 ? kLargestSide : 255;
+        if (!ParseInt(fields[index], numbers[index], index == 2 || index == 3 ? 1 : 0, high)) {
+            return false;
+        }
+    }
+    out = Box{numbers[0], numbers[1], numbers[2], numbers[3],
+              Rgb{static_cast<u8>(numbers[4]), static_cast<u8>(numbers[5]), static_cast<u8>(numbers[6])},
+              std::string(fields[7])};
+    return true;
+}
 
 bool ReadPictureOption(const std::string_view option, const std::string_view value, PictureOptions& options)
 {
@@ -440,6 +529,18 @@ bool ReadPictureOption(const std::string_view option, const std::string_view val
         options.shape = value;
         return true;
     }
+    if (option == "--title") {
+        options.title = value;
+        return true;
+    }
+    if (option == "--box") {
+        Box box;
+        if (!ParseBox(value, box)) {
+            return false;
+        }
+        options.boxes.push_back(box);
+        return true;
+    }
     if (option == "--quality") {
         return ParseInt(value, options.quality, 1, 100);
     }
@@ -447,6 +548,15 @@ bool ReadPictureOption(const std::string_view option, const std::string_view val
 }
 
 using Arguments = std::vector<std::string>;
+
+void DrawBox(Canvas& canvas, const Box& box, const Rgb ink)
+{
+    canvas.FillRect(box.x, box.y, box.w, box.h, box.fill);
+    canvas.Frame(box.x, box.y, box.w, box.h, std::clamp(std::min(box.w, box.h) / 16, 1, kThickestBorder), ink);
+    if (!box.text.empty()) {
+        canvas.Text(box.text, box.x + box.w / 2, box.y + box.h / 2, FittingScale(box.text, box.w, box.h, 0.7), ink);
+    }
+}
 
 bool Draw(const PictureOptions& options, Canvas& canvas)
 {
@@ -460,6 +570,14 @@ bool Draw(const PictureOptions& options, Canvas& canvas)
     }
     if (!options.shape.empty()) {
         canvas.Shape(options.shape, options.hasFill ? options.fill : options.ink);
+    }
+    for (const Box& box : options.boxes) {
+        DrawBox(canvas, box, options.ink);
+    }
+    if (!options.title.empty()) {
+        const i32 band = std::max(1, options.height / 8);
+        const i32 scale = FittingScale(options.title, options.width, band, 0.8);
+        canvas.Text(options.title, options.width / 2, band / 2 + band / 8, scale, options.ink);
     }
     if (!options.label.empty()) {
         const i32 scale = FittingScale(options.label, options.width, options.height, 0.8);

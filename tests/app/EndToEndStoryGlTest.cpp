@@ -51,8 +51,19 @@ bool InDialogue()
     return CurrentNodeName() == "dialogue";
 }
 
-// Where the bar's screen file places the choice list once it has slid in.
+// Where the bar's screen file places the choice list once it has slid in, and its scroll bar
+// ("scroll.kim", 24 pixels wide at the list's right edge).
 constexpr i32 kChoiceListTop = 458;
+constexpr i32 kScrollBarRight = 690;
+constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
+// The guard's first menu: three topics, then "Quit...".
+constexpr i32 kFirstMenuQuitLine = 3;
+
+i32 FirstChoiceShown()
+{
+    const GuiADialogue* const list = ChoiceList();
+    return list != nullptr ? list->FirstLine() : -1;
+}
 
 // The choice list holds that many lines from its first and has slid in.
 bool ChoicesShown(const i32 lineCount)
@@ -99,6 +110,40 @@ protected:
         };
     }
 
+    // Clicks the lower (down) or upper half of the choice list's scroll bar, then waits for the
+    // condition.
+    static Playthrough::Tick ScrollChoices(Playthrough& script, const bool down, std::function<bool()> done)
+    {
+        return script.ClickThen(
+            [down]() -> std::optional<Point> {
+                const GuiADialogue* const list = ChoiceList();
+                if (list == nullptr || list->Top() != kChoiceListTop) {
+                    return std::nullopt;
+                }
+                const i32 height = list->Bottom() - list->Top();
+                return Point {kScrollBarLeft + 12, list->Top() + (down ? height - 10 : 10)};
+            },
+            std::move(done));
+    }
+
+    // Moves the mouse down the shown rows of the choice list until the row is hovered, then
+    // waits for the condition.
+    static Playthrough::Tick HoverRow(Playthrough& script, const i32 row, std::function<bool()> done)
+    {
+        return [&script, row, done = std::move(done), y = -1]() mutable {
+            const GuiADialogue* const list = ChoiceList();
+            if (list == nullptr) {
+                return false;
+            }
+            if (y >= 0 && list->HoveredLine() == row) {
+                return done();
+            }
+            y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
+            script.MoveTo({list->Left() + 60, y});
+            return false;
+        };
+    }
+
     void SetUp() override
     {
         EndToEndGlTest::SetUp();
@@ -138,8 +183,18 @@ protected:
             return true;
         });
 
-        // The guard: two topics, then "Quit...".
+        // The guard: the first menu holds three topics and "Quit...", one line more than the list
+        // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
         script.AimAndClick("talk", kTalkHotspot, [] { return InDialogue() && ChoicesShown(4); }, 10);
+        script.Add("talk_scroll_down", ScrollChoices(script, true, [] { return FirstChoiceShown() == 1; }), 5);
+        script.Add("talk_quit_in_reach", HoverRow(script, kADialogueVisibleLines - 1, [&script] {
+            EXPECT_GT(LitShare(script.ReadFrame(), kScrollBarLeft, kChoiceListTop + 2, kScrollBarRight,
+                               kChoiceListTop + 20), 0.3)
+                << "the scroll bar's arrows are drawn";
+            const GuiADialogue* const list = ChoiceList();
+            return list != nullptr && list->FirstLine() + list->HoveredLine() == kFirstMenuQuitLine;
+        }));
+        script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
