@@ -94,6 +94,11 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.AimAndClick("open_chest", 2, [] {
         return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr;
     });
+    first.Add("chest_powder", [] {
+        const Item* const powder = g_itemTable->FindItem("szenpor");
+        EXPECT_TRUE(powder != nullptr && powder->inInventory) << "the chest holds the powder bench's charcoal";
+        return true;
+    });
 
     // Back south, then west to the gatehouse (a scene change).
     first.AimAndClick("walk_to_n1", 1, [] { return StandingAt("scene_01", "n1"); });

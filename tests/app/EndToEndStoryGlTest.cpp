@@ -72,6 +72,37 @@ bool ChoicesShown(const i32 lineCount)
     return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
 }
 
+// The share of near-white pixels in a rectangle of the frame: snow, smoke or a subtitle's text
+// drawn over a picture that has none there.
+f64 WhiteShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    f64 white = 0.0;
+    for (i32 y = top; y < bottom; ++y) {
+        for (i32 x = left; x < right; ++x) {
+            white += PixelNear(frame, x, y, {235, 235, 235}, 20) ? 1.0 : 0.0;
+        }
+    }
+    return white / static_cast<f64>((right - left) * (bottom - top));
+}
+
+bool BarControlShown(const char* name)
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const GuiControl* const control = bar != nullptr ? bar->ControlById(bar->Handler().IdOf(name)) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+// A full-screen page of the epilogue, with nothing of another scene over it: no effect, no
+// subtitle and no stray white above its own centred label.
+void ExpectUncoveredPage(const Bitmap& frame)
+{
+    EXPECT_EQ(CurrentSceneKey(), "scene_08") << "the epilogue has a scene of its own";
+    EXPECT_EQ(TheGame()->CurrentScene()->Snow(), nullptr) << "no snow falls there";
+    EXPECT_FALSE(BarControlShown("subtitle_bg")) << "no subtitle is left over";
+    EXPECT_LT(WhiteShare(frame, 0, 0, kWidth, 200), 0.001) << "nothing is drawn over the page's top";
+    EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
+}
+
 template <class Node>
 Node* CurrentAs()
 {
@@ -301,9 +332,17 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
 
     // The slideshow's two pictures, then the credits to the end of their music.
     play.AimAndClick("slides", kSlidesHotspot, [] { return CurrentAs<SlideshowPuzzle>() != nullptr; }, 10);
-    play.Add("slides_second", [] {
+    play.Add("slides_first", [&play] {
+        ExpectUncoveredPage(play.ReadFrame());
+        return true;
+    });
+    play.Add("slides_second", [&play] {
         const SlideshowPuzzle* const slides = CurrentAs<SlideshowPuzzle>();
-        return slides != nullptr && slides->CurrentFrame() == 1;
+        if (slides == nullptr || slides->CurrentFrame() != 1) {
+            return false;
+        }
+        ExpectUncoveredPage(play.ReadFrame());
+        return true;
     });
     play.Add("credits", [] { return CurrentAs<CreditPuzzle>() != nullptr; }, 30);
     play.Add("credits_half", [] {
@@ -321,9 +360,13 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
     play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
     play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);
     for (i32 page = 2; page <= EndDemoPuzzle::kPageCount; ++page) {
-        play.Add("enddemo_page_" + std::to_string(page), [page] {
+        play.Add("enddemo_page_" + std::to_string(page), [&play, page] {
             const EndDemoPuzzle* const demo = CurrentAs<EndDemoPuzzle>();
-            return demo != nullptr && demo->PagesLoaded() >= page && !demo->IsFading();
+            if (demo == nullptr || demo->PagesLoaded() < page || demo->IsFading()) {
+                return false;
+            }
+            ExpectUncoveredPage(play.ReadFrame());
+            return true;
         });
     }
     play.Add("enddemo_over", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
