@@ -103,6 +103,35 @@ void ExpectUncoveredPage(const Bitmap& frame)
     EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
 }
 
+// The phone draws a message's page at (76, 181); inside its frame, the gate code's page writes its digits on its
+// third line, rows 57 to 75 of the picture.
+constexpr i32 kMessageLeft = 76 + 8;
+constexpr i32 kMessageRight = 76 + 128 - 8;
+constexpr i32 kCodeTop = 181 + 57;
+constexpr i32 kCodeBottom = 181 + 75;
+
+// The runs of columns that hold light ink in a rectangle of the frame, each at least minWidth
+// columns wide: one per character of a line of text written large enough to read.
+i32 InkColumnRuns(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom,
+                  const i32 minWidth)
+{
+    i32 runs = 0;
+    i32 width = 0;
+    for (i32 x = left; x <= right; ++x) {
+        bool ink = false;
+        for (i32 y = top; y < bottom && x < right && !ink; ++y) {
+            ink = PixelNear(frame, x, y, {250, 250, 250}, 30);
+        }
+        if (ink) {
+            ++width;
+        } else {
+            runs += width >= minWidth ? 1 : 0;
+            width = 0;
+        }
+    }
+    return runs;
+}
+
 template <class Node>
 Node* CurrentAs()
 {
@@ -253,6 +282,11 @@ protected:
         script.Add(name + "_open", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::ReadingSms; }),
                    10);
+        script.Add(name + "_code", [&script] {
+            EXPECT_EQ(InkColumnRuns(script.ReadFrame(), kMessageLeft, kCodeTop, kMessageRight, kCodeBottom, 4), 6)
+                << "the message shows the six digits of the gate code, each large enough to read";
+            return true;
+        });
         script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::Idle; }),
                    10);
