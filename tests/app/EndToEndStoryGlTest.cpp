@@ -170,20 +170,30 @@ protected:
         };
     }
 
-    // Clicks the lower (down) or upper half of the choice list's scroll bar, then waits for the
+    // Moves the mouse onto the lower (down) or upper half of the choice list's scroll bar, which
+    // takes the highlight off the rows, clicks there on the next frame, then waits for the
     // condition.
     static Playthrough::Tick ScrollChoices(Playthrough& script, const bool down, std::function<bool()> done)
     {
-        return script.ClickThen(
-            [down]() -> std::optional<Point> {
-                const GuiADialogue* const list = ChoiceList();
-                if (list == nullptr || list->Top() != kChoiceListTop) {
-                    return std::nullopt;
-                }
-                const i32 height = list->Bottom() - list->Top();
-                return Point {kScrollBarLeft + 12, list->Top() + (down ? height - 10 : 10)};
-            },
-            std::move(done));
+        return [&script, down, done = std::move(done), phase = 0]() mutable {
+            const GuiADialogue* const list = ChoiceList();
+            if (phase == 2) {
+                return done();
+            }
+            if (list == nullptr || list->Top() != kChoiceListTop) {
+                return false;
+            }
+            const i32 height = list->Bottom() - list->Top();
+            const Point at {kScrollBarLeft + 12, list->Top() + (down ? height - 10 : 10)};
+            if (phase++ == 0) {
+                script.MoveTo(at);
+                script.Schedule({});
+            } else {
+                EXPECT_EQ(list->HoveredLine(), -1) << "no row is highlighted over the scroll bar";
+                script.Click(at);
+            }
+            return false;
+        };
     }
 
     // Moves the mouse down the shown rows of the choice list until the row is hovered, then
