@@ -8,7 +8,7 @@ find_program(LAME_EXECUTABLE lame REQUIRED)
 
 set(sample_story_work ${SAMPLE_WORK}/story)
 set(sample_story_movies
-    "intro|level_00/Movie|600x300|3|330|Dusk. The courtyard gate is shut."
+    "intro|level_00/Movie|592x296|3|330|Dusk. The courtyard gate is shut."
     "loop|level_00/Dialogue/guard/Movie|400x300|2|220|"
     "gate|level_00/Dialogue/guard/Movie|400x300|2|440|The gate opens with a six-digit code."
     "bell|level_00/Dialogue/guard/Movie|400x300|2|490|Ring the bell three times."

@@ -1,11 +1,13 @@
 // tool-libs: graphics gui
 // picgen: labelled pictures for the sample data, drawn so that a screenshot tells what it shows.
 //   picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT] [--ink R,G,B]
-//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite] [--fill R,G,B]
-//          [--transparent] [--turn] [--quality Q] [DRAWING]...
+//          [--border R,G,B] [--shape disc|ring|arrow|cross|hand|dot|left|right|kite|updown]
+//          [--fill R,G,B] [--transparent] [--turn] [--quality Q] [--title TEXT] [DRAWING]...
 //       a vertical gradient from --top to --bottom, an optional frame, shape (in --fill, else in
-//       the --ink of the label), the drawings in their order and the centred label, all turned
-//       half round with --turn (a map read from the far side of its table). Drawings:
+//       the --ink of the label), the drawings in their order, a title along the top and the
+//       centred label, all turned half round with --turn (a map read from the far side of its
+//       table); "|" in a label or title starts a new line. Drawings:
+//         --panel X,Y,W,H,R,G,B,TEXT     a filled rectangle framed and labelled in --ink
 //         --box X,Y,W,H,R,G,B[,TEXT]     a framed rectangle, its text fitted inside
 //         --disc X,Y,RADIUS,R,G,B[,TEXT] a filled disc around (X, Y), its text in --ink
 //         --circle X,Y,RADIUS,R,G,B      a ring two pixels thick
@@ -24,7 +26,7 @@
 //       every line "kim PATH ARGS", "mask PATH ARGS" (kim with --transparent) or "pano PATH ARGS"
 //       of FILE: pictures go to STAGE/PATH, the faces of a panorama to WORK/<PATH with "/" and
 //       "." as "_">_N.bmp and so on; blank lines and lines starting with "#" are skipped
-// Labels use a built-in 5 x 7 font of capitals, digits and a few signs; lower-case letters are
+// Labels use a built-in 5 x 7 font of capitals, digits and a few signs (with comma and apostrophe); lower-case letters are
 // drawn as capitals.
 
 #include "graphics/BmpCodec.h"
@@ -92,7 +94,8 @@ constexpr GlyphRows kGlyphs[] = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
     {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
     {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}}, {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
-    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}},
+    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
 };
 
 const GlyphRows* FindGlyph(const char c)
@@ -104,6 +107,25 @@ const GlyphRows* FindGlyph(const char c)
         }
     }
     return nullptr;
+}
+
+// The lines of a label: "|" separates them.
+std::vector<std::string_view> SplitLines(const std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t bar = text.find('|'); bar != std::string_view::npos; bar = text.find('|', start)) {
+        lines.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// From the top of one line of text to the top of the next: two glyph pixels apart.
+constexpr i32 LinePitch(const i32 scale)
+{
+    return (kGlyphHeight + 2) * scale;
 }
 
 // A 32-bit canvas: blue, green, red, alpha per pixel.
@@ -154,16 +176,15 @@ public:
         }
     }
 
-    // Text in glyphs of scale x scale pixels, centred on (centreX, centreY).
+    // Text in glyphs of scale x scale pixels, centred on (centreX, centreY); "|" starts a new line.
     void Text(const std::string_view text, const i32 centreX, const i32 centreY, const i32 scale, const Rgb ink)
     {
-        const i32 advance = (kGlyphWidth + 1) * scale;
-        const i32 width = static_cast<i32>(text.size()) * advance - scale;
-        i32 penX = centreX - width / 2;
-        const i32 top = centreY - kGlyphHeight * scale / 2;
-        for (const char c : text) {
-            DrawGlyph(c, penX, top, scale, ink);
-            penX += advance;
+        const std::vector<std::string_view> lines = SplitLines(text);
+        const i32 pitch = LinePitch(scale);
+        i32 lineTop = centreY - (static_cast<i32>(lines.size()) * pitch - 2 * scale) / 2;
+        for (const std::string_view line : lines) {
+            TextLine(line, centreX, lineTop, scale, ink);
+            lineTop += pitch;
         }
     }
 
@@ -171,6 +192,10 @@ public:
     {
         if (shape == "kite") {
             Kite(ink);
+            return;
+        }
+        if (shape == "updown") {
+            UpDown(ink);
             return;
         }
         const i32 side = std::min(Width(), Height());
@@ -209,7 +234,35 @@ public:
         }
     }
 
+    // An arrow pointing up over the top third and one pointing down over the bottom third: the
+    // two ends of a scroll bar.
+    void UpDown(const Rgb ink)
+    {
+        const i32 third = std::max(1, Height() / 3);
+        const double middle = Width() / 2.0;
+        for (i32 y = 0; y < third; ++y) {
+            const double half = middle * (y + 1) / third;
+            for (i32 x = 0; x < Width(); ++x) {
+                if (std::abs(x + 0.5 - middle) <= half) {
+                    Put(x, y, ink);
+                    Put(x, Height() - 1 - y, ink);
+                }
+            }
+        }
+    }
+
 private:
+    void TextLine(const std::string_view line, const i32 centreX, const i32 top, const i32 scale, const Rgb ink)
+    {
+        const i32 advance = (kGlyphWidth + 1) * scale;
+        const i32 width = static_cast<i32>(line.size()) * advance - scale;
+        i32 penX = centreX - width / 2;
+        for (const char c : line) {
+            DrawGlyph(c, penX, top, scale, ink);
+            penX += advance;
+        }
+    }
+
     u8* PixelAt(const std::size_t index)
     {
         const std::size_t width = static_cast<std::size_t>(Width());
@@ -284,7 +337,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: picgen picture OUTPUT --size WxH [--top R,G,B] [--bottom R,G,B] [--label TEXT]\n"
                  "              [--ink R,G,B] [--border R,G,B] [--shape NAME] [--fill R,G,B]\n"
-                 "              [--transparent] [--quality Q]\n"
+                 "              [--transparent] [--quality Q] [--title TEXT] [--box X,Y,W,H,R,G,B,TEXT]...\n"
                  "       picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...\n"
                  "       picgen recipes FILE STAGE WORK\n");
     return 1;
@@ -409,14 +462,20 @@ bool Save(const std::string& path, const Canvas& canvas, const i32 quality)
     return encoded && WriteBytes(path, buffer);
 }
 
-// The largest glyph scale at which the text fits in the given share of the picture.
+// The largest glyph scale at which the text, all its lines, fits in the given share of the picture.
 i32 FittingScale(const std::string_view text, const i32 width, const i32 height, const double share)
 {
-    if (text.empty()) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::size_t longest = 0;
+    for (const std::string_view line : lines) {
+        longest = std::max(longest, line.size());
+    }
+    if (longest == 0) {
         return 1;
     }
-    const i32 across = static_cast<i32>(width * share) / (static_cast<i32>(text.size()) * (kGlyphWidth + 1));
-    const i32 down = static_cast<i32>(height * share) / kGlyphHeight;
+    const i32 rows = static_cast<i32>(lines.size()) * (kGlyphHeight + 2) - 2;
+    const i32 across = static_cast<i32>(width * share) / (static_cast<i32>(longest) * (kGlyphWidth + 1));
+    const i32 down = static_cast<i32>(height * share) / rows;
     return std::max(1, std::min(across, down));
 }
 
@@ -571,6 +630,17 @@ void DrawDrawing(Canvas& canvas, const Drawing& drawing, const Rgb ink)
     }
 }
 
+
+// A filled rectangle of the picture, framed and labelled in the label's ink (--panel).
+struct Box {
+    i32 x = 0;
+    i32 y = 0;
+    i32 w = 0;
+    i32 h = 0;
+    Rgb fill;
+    std::string text;
+};
+
 struct PictureOptions {
     i32 width = 0;
     i32 height = 0;
@@ -584,7 +654,9 @@ struct PictureOptions {
     bool transparent = false;
     bool turned = false;
     std::string label;
+    std::string title;
     std::string shape;
+    std::vector<Box> boxes;
     i32 quality = kDefaultQuality;
     std::vector<Drawing> drawings;
 };
@@ -605,6 +677,25 @@ bool ReadDrawingOption(const std::string_view option, const std::string_view val
         }
     }
     options.drawings.push_back(std::move(drawing));
+    return true;
+}
+
+bool ParseBox(const std::string_view value, Box& out)
+{
+    const std::vector<std::string_view> fields = Split(value, 8);
+    std::array<i32, 7> numbers{};
+    if (fields.size() != 8) {
+        return false;
+    }
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        const i32 high = index < 4 ? kLargestSide : 255;
+        if (!ParseInt(fields[index], numbers[index], index == 2 || index == 3 ? 1 : 0, high)) {
+            return false;
+        }
+    }
+    out = Box{numbers[0], numbers[1], numbers[2], numbers[3],
+              Rgb{static_cast<u8>(numbers[4]), static_cast<u8>(numbers[5]), static_cast<u8>(numbers[6])},
+              std::string(fields[7])};
     return true;
 }
 
@@ -638,6 +729,18 @@ bool ReadPictureOption(const std::string_view option, const std::string_view val
         options.shape = value;
         return true;
     }
+    if (option == "--title") {
+        options.title = value;
+        return true;
+    }
+    if (option == "--panel") {
+        Box box;
+        if (!ParseBox(value, box)) {
+            return false;
+        }
+        options.boxes.push_back(box);
+        return true;
+    }
     if (option == "--quality") {
         return ParseInt(value, options.quality, 1, 100);
     }
@@ -645,6 +748,15 @@ bool ReadPictureOption(const std::string_view option, const std::string_view val
 }
 
 using Arguments = std::vector<std::string>;
+
+void DrawBox(Canvas& canvas, const Box& box, const Rgb ink)
+{
+    canvas.FillRect(box.x, box.y, box.w, box.h, box.fill);
+    canvas.Frame(box.x, box.y, box.w, box.h, std::clamp(std::min(box.w, box.h) / 16, 1, kThickestBorder), ink);
+    if (!box.text.empty()) {
+        canvas.Text(box.text, box.x + box.w / 2, box.y + box.h / 2, FittingScale(box.text, box.w, box.h, 0.7), ink);
+    }
+}
 
 bool Draw(const PictureOptions& options, Canvas& canvas)
 {
@@ -659,8 +771,16 @@ bool Draw(const PictureOptions& options, Canvas& canvas)
     if (!options.shape.empty()) {
         canvas.Shape(options.shape, options.hasFill ? options.fill : options.ink);
     }
+    for (const Box& box : options.boxes) {
+        DrawBox(canvas, box, options.ink);
+    }
     for (const Drawing& drawing : options.drawings) {
         DrawDrawing(canvas, drawing, options.ink);
+    }
+    if (!options.title.empty()) {
+        const i32 band = std::max(1, options.height / 8);
+        const i32 scale = FittingScale(options.title, options.width, band, 0.8);
+        canvas.Text(options.title, options.width / 2, band / 2 + band / 8, scale, options.ink);
     }
     if (!options.label.empty()) {
         const i32 scale = FittingScale(options.label, options.width, options.height, 0.8);

@@ -9,6 +9,9 @@ namespace {
 
 using namespace e2e;
 
+// The bottom edge of the drawer's picture (adventure.xml: 90 pixels high at the top).
+constexpr i32 kDrawerBottom = 90;
+
 TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
 {
     GameState saved;
@@ -87,12 +90,47 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
         return true;
     });
+    // The key's name shows in a box below and right of the mouse, whole, though it reaches below
+    // the drawer.
+    first.Add("key_name", [&first, moved = false]() mutable {
+        const std::optional<Point> slot = BarControl("slot_2");
+        if (!slot) {
+            return false;
+        }
+        const Point at {slot->x, slot->y + 20};
+        if (!moved) {
+            first.MoveTo(at);
+            first.Schedule({});
+            moved = true;
+            return false;
+        }
+        // The name's white letters, from the top of its line to below the drawer's edge.
+        const Bitmap& frame = first.ReadFrame();
+        i32 inkTop = kHeight;
+        i32 inkBottom = -1;
+        for (i32 y = at.y + 16; y < at.y + 44; ++y) {
+            for (i32 x = at.x + 20; x < at.x + 80; ++x) {
+                if (PixelNear(frame, x, y, {255, 255, 255}, 60)) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+            }
+        }
+        EXPECT_GE(inkBottom - inkTop, 8) << "the name is drawn whole";
+        EXPECT_GT(inkBottom, kDrawerBottom) << "the name reaches below the drawer";
+        return true;
+    });
     first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] {
         const Item* const held = g_itemTable->HeldItem();
         return held != nullptr && std::string(held->name) == "key";
     }));
     first.AimAndClick("open_chest", 2, [] {
         return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr;
+    });
+    first.Add("chest_powder", [] {
+        const Item* const powder = g_itemTable->FindItem("szenpor");
+        EXPECT_TRUE(powder != nullptr && powder->inInventory) << "the chest holds the powder bench's charcoal";
+        return true;
     });
 
     // Back south, then west to the gatehouse (a scene change).

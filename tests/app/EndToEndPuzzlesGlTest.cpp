@@ -20,6 +20,8 @@ constexpr Point kArmsDoor{139, 299};
 constexpr Point kBenchDoor{399, 299};
 constexpr Point kTowerDoor{659, 299};
 constexpr Point kBackBar{400, 580};
+// Well below the full pitch of a panorama (radians).
+constexpr f32 kLevelPitch = 0.4f;
 
 // The places of the powder bench by hotspot id (2 to 8).
 constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 440}, {240, 440}, {370, 440},
@@ -206,13 +208,18 @@ TEST_F(EndToEndGlTest, ThePuzzleHallsThreePuzzlesAreSolvedByMouse)
     Playthrough play("puzzles");
     AddStartUp(play);
     AddNewGame(play);
-    play.Add("to_puzzle_hall", [asked = false]() mutable {
-        if (!asked) {
-            TheGame()->RequestSceneChange("scene_05", "hall");
-            asked = true;
-        }
-        return StandingAt("scene_05", "hall");
+    // Up the gatehouse's stairs, above the keypad, with the view held level.
+    play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    play.Add("to_puzzle_hall_aim", play.AimAt(5));
+    play.Add("to_puzzle_hall_level", [] {
+        EXPECT_LT(std::abs(CurrentNode()->GetRotation()[0]), kLevelPitch) << "the way up is found without looking up";
+        return true;
+    });
+    play.Add("to_puzzle_hall", play.ClickThen([]() -> std::optional<Point> {
+        const PanoNode* const node = CurrentPano();
+        return node != nullptr ? HotspotCentre(*node, 5) : std::nullopt;
     },
+                                              [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);
     AddCoatOfArms(play);
     AddPowder(play);

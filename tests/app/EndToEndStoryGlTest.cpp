@@ -51,14 +51,85 @@ bool InDialogue()
     return CurrentNodeName() == "dialogue";
 }
 
-// Where the bar's screen file places the choice list once it has slid in.
+// Where the bar's screen file places the choice list once it has slid in, and its scroll bar
+// ("scroll.kim", 24 pixels wide at the list's right edge).
 constexpr i32 kChoiceListTop = 458;
+constexpr i32 kScrollBarRight = 690;
+constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
+// The guard's first menu: three topics, then "Quit...".
+constexpr i32 kFirstMenuQuitLine = 3;
+
+i32 FirstChoiceShown()
+{
+    const GuiADialogue* const list = ChoiceList();
+    return list != nullptr ? list->FirstLine() : -1;
+}
 
 // The choice list holds that many lines from its first and has slid in.
 bool ChoicesShown(const i32 lineCount)
 {
     const GuiADialogue* const list = ChoiceList();
     return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
+}
+
+// The share of near-white pixels in a rectangle of the frame: snow, smoke or a subtitle's text
+// drawn over a picture that has none there.
+f64 WhiteShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    f64 white = 0.0;
+    for (i32 y = top; y < bottom; ++y) {
+        for (i32 x = left; x < right; ++x) {
+            white += PixelNear(frame, x, y, {235, 235, 235}, 20) ? 1.0 : 0.0;
+        }
+    }
+    return white / static_cast<f64>((right - left) * (bottom - top));
+}
+
+bool BarControlShown(const char* name)
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const GuiControl* const control = bar != nullptr ? bar->ControlById(bar->Handler().IdOf(name)) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+// A full-screen page of the epilogue, with nothing of another scene over it: no effect, no
+// subtitle and no stray white above its own centred label.
+void ExpectUncoveredPage(const Bitmap& frame)
+{
+    EXPECT_EQ(CurrentSceneKey(), "scene_08") << "the epilogue has a scene of its own";
+    EXPECT_EQ(TheGame()->CurrentScene()->Snow(), nullptr) << "no snow falls there";
+    EXPECT_FALSE(BarControlShown("subtitle_bg")) << "no subtitle is left over";
+    EXPECT_LT(WhiteShare(frame, 0, 0, kWidth, 200), 0.001) << "nothing is drawn over the page's top";
+    EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
+}
+
+// The phone draws a message's page at (76, 181); inside its frame, the gate code's page writes its digits on its
+// third line, rows 57 to 75 of the picture.
+constexpr i32 kMessageLeft = 76 + 8;
+constexpr i32 kMessageRight = 76 + 128 - 8;
+constexpr i32 kCodeTop = 181 + 57;
+constexpr i32 kCodeBottom = 181 + 75;
+
+// The runs of columns that hold light ink in a rectangle of the frame, each at least minWidth
+// columns wide: one per character of a line of text written large enough to read.
+i32 InkColumnRuns(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom,
+                  const i32 minWidth)
+{
+    i32 runs = 0;
+    i32 width = 0;
+    for (i32 x = left; x <= right; ++x) {
+        bool ink = false;
+        for (i32 y = top; y < bottom && x < right && !ink; ++y) {
+            ink = PixelNear(frame, x, y, {250, 250, 250}, 30);
+        }
+        if (ink) {
+            ++width;
+        } else {
+            runs += width >= minWidth ? 1 : 0;
+            width = 0;
+        }
+    }
+    return runs;
 }
 
 template <class Node>
@@ -92,6 +163,50 @@ protected:
                 script.Click(at);
                 clicked = true;
                 return false;
+            }
+            y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
+            script.MoveTo({list->Left() + 60, y});
+            return false;
+        };
+    }
+
+    // Moves the mouse onto the lower (down) or upper half of the choice list's scroll bar, which
+    // takes the highlight off the rows, clicks there on the next frame, then waits for the
+    // condition.
+    static Playthrough::Tick ScrollChoices(Playthrough& script, const bool down, std::function<bool()> done)
+    {
+        return [&script, down, done = std::move(done), phase = 0]() mutable {
+            const GuiADialogue* const list = ChoiceList();
+            if (phase == 2) {
+                return done();
+            }
+            if (list == nullptr || list->Top() != kChoiceListTop) {
+                return false;
+            }
+            const i32 height = list->Bottom() - list->Top();
+            const Point at {kScrollBarLeft + 12, list->Top() + (down ? height - 10 : 10)};
+            if (phase++ == 0) {
+                script.MoveTo(at);
+                script.Schedule({});
+            } else {
+                EXPECT_EQ(list->HoveredLine(), -1) << "no row is highlighted over the scroll bar";
+                script.Click(at);
+            }
+            return false;
+        };
+    }
+
+    // Moves the mouse down the shown rows of the choice list until the row is hovered, then
+    // waits for the condition.
+    static Playthrough::Tick HoverRow(Playthrough& script, const i32 row, std::function<bool()> done)
+    {
+        return [&script, row, done = std::move(done), y = -1]() mutable {
+            const GuiADialogue* const list = ChoiceList();
+            if (list == nullptr) {
+                return false;
+            }
+            if (y >= 0 && list->HoveredLine() == row) {
+                return done();
             }
             y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
             script.MoveTo({list->Left() + 60, y});
@@ -138,8 +253,18 @@ protected:
             return true;
         });
 
-        // The guard: two topics, then "Quit...".
+        // The guard: the first menu holds three topics and "Quit...", one line more than the list
+        // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
         script.AimAndClick("talk", kTalkHotspot, [] { return InDialogue() && ChoicesShown(4); }, 10);
+        script.Add("talk_scroll_down", ScrollChoices(script, true, [] { return FirstChoiceShown() == 1; }), 5);
+        script.Add("talk_quit_in_reach", HoverRow(script, kADialogueVisibleLines - 1, [&script] {
+            EXPECT_GT(LitShare(script.ReadFrame(), kScrollBarLeft, kChoiceListTop + 2, kScrollBarRight,
+                               kChoiceListTop + 20), 0.3)
+                << "the scroll bar's arrows are drawn";
+            const GuiADialogue* const list = ChoiceList();
+            return list != nullptr && list->FirstLine() + list->HoveredLine() == kFirstMenuQuitLine;
+        }));
+        script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
@@ -167,6 +292,11 @@ protected:
         script.Add(name + "_open", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::ReadingSms; }),
                    10);
+        script.Add(name + "_code", [&script] {
+            EXPECT_EQ(InkColumnRuns(script.ReadFrame(), kMessageLeft, kCodeTop, kMessageRight, kCodeBottom, 4), 6)
+                << "the message shows the six digits of the gate code, each large enough to read";
+            return true;
+        });
         script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::Idle; }),
                    10);
@@ -246,9 +376,17 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
 
     // The slideshow's two pictures, then the credits to the end of their music.
     play.AimAndClick("slides", kSlidesHotspot, [] { return CurrentAs<SlideshowPuzzle>() != nullptr; }, 10);
-    play.Add("slides_second", [] {
+    play.Add("slides_first", [&play] {
+        ExpectUncoveredPage(play.ReadFrame());
+        return true;
+    });
+    play.Add("slides_second", [&play] {
         const SlideshowPuzzle* const slides = CurrentAs<SlideshowPuzzle>();
-        return slides != nullptr && slides->CurrentFrame() == 1;
+        if (slides == nullptr || slides->CurrentFrame() != 1) {
+            return false;
+        }
+        ExpectUncoveredPage(play.ReadFrame());
+        return true;
     });
     play.Add("credits", [] { return CurrentAs<CreditPuzzle>() != nullptr; }, 30);
     play.Add("credits_half", [] {
@@ -266,9 +404,13 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
     play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
     play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);
     for (i32 page = 2; page <= EndDemoPuzzle::kPageCount; ++page) {
-        play.Add("enddemo_page_" + std::to_string(page), [page] {
+        play.Add("enddemo_page_" + std::to_string(page), [&play, page] {
             const EndDemoPuzzle* const demo = CurrentAs<EndDemoPuzzle>();
-            return demo != nullptr && demo->PagesLoaded() >= page && !demo->IsFading();
+            if (demo == nullptr || demo->PagesLoaded() < page || demo->IsFading()) {
+                return false;
+            }
+            ExpectUncoveredPage(play.ReadFrame());
+            return true;
         });
     }
     play.Add("enddemo_over", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
