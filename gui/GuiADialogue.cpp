@@ -91,6 +91,8 @@ bool GuiADialogue::OnScrollPicture(const i32 x) const
 
 void GuiADialogue::OnMouseDown(const i32 x, const i32 y)
 {
+    // A press where no move was seen first chooses what lies under it, not the row last hovered.
+    OnMouseMove(x, y);
     if (!OnScrollPicture(x)) {
         return;
     }
@@ -109,12 +111,7 @@ void GuiADialogue::Scroll(const i32 step)
     } else if (firstLine + kADialogueVisibleLines < lineCount) {
         next = firstLine + 1;
     }
-    // The highlight follows the row under the mouse, not the line that scrolled away under it.
-    const i32 row = hoveredLine;
-    SetRowColour(row, kNormalColour);
     firstLine = next;
-    hoveredLine = row != -1 && firstLine + row < lineCount ? row : -1;
-    SetRowColour(hoveredLine, kHoverColour);
     PlaceVisibleLines();
 }
 

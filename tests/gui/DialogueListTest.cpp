@@ -140,6 +140,21 @@ TEST_F(DialogueListTest, AClickReportsTheIndexOfTheChosenText)
     EXPECT_EQ(list->Line(2).Vertices()[0].colour, PackArgb(255, 255, 255, 255));
 }
 
+TEST_F(DialogueListTest, APressWithoutAMoveBeforeItChoosesWhatLiesUnderIt)
+{
+    SetChoices(5, kFiveChoices);
+    page.OnMouseMove(150, kTop + 20);
+    ASSERT_EQ(list->HoveredLine(), 1);
+    page.OnMouseDown(1, kOnPictureX, kLowerHalfY);
+    page.OnMouseUp(kOnPictureX, kLowerHalfY);
+    EXPECT_EQ(list->FirstLine(), 1);
+    EXPECT_TRUE(Events().empty());
+
+    page.OnMouseDown(1, 150, kTop + 36);
+    page.OnMouseUp(150, kTop + 36);
+    EXPECT_EQ(Events(), Journal{"page:OnEvent(9,3)"});
+}
+
 TEST_F(DialogueListTest, OnlyShownExistingLinesAreHovered)
 {
     SetChoices(2, kFiveChoices);
@@ -155,17 +170,17 @@ TEST_F(DialogueListTest, OnlyShownExistingLinesAreHovered)
     EXPECT_EQ(list->Line(3).Vertices()[0].colour, PackArgb(255, 255, 255, 255));
 }
 
-TEST_F(DialogueListTest, TheHighlightFollowsTheRowWhenTheListScrollsUnderIt)
+TEST_F(DialogueListTest, APressOnTheScrollPictureLeavesNoRowHighlighted)
 {
     SetChoices(5, kFiveChoices);
     page.OnMouseMove(150, kTop + 20);
     list->OnMouseDown(290, 50);
     EXPECT_EQ(list->FirstLine(), 1);
-    EXPECT_EQ(list->HoveredLine(), 1);
+    EXPECT_EQ(list->HoveredLine(), -1);
     EXPECT_EQ(list->Line(1).Vertices()[0].colour, PackArgb(255, 255, 255, 255));
-    EXPECT_EQ(list->Line(2).Vertices()[0].colour, PackArgb(243, 218, 100, 255));
+    EXPECT_EQ(list->Line(2).Vertices()[0].colour, PackArgb(255, 255, 255, 255));
     list->OnClick();
-    EXPECT_EQ(Events(), Journal{"page:OnEvent(9,2)"});
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(DialogueListTest, AtMostSeventyLinesAreKept)
