@@ -280,6 +280,9 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
     EXPECT_EQ(boxes[0].title, "ERROR");
     EXPECT_NE(boxes[0].text.find(package), std::string::npos) << boxes[0].text;
     EXPECT_NE(run.err.find("caldrevin: a new game cannot start: \"" + package + "\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("caldrevin: the package \"" + package + "\" of level_00 is missing"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("the scene"), std::string::npos) << "the package is named, not the data folder";
     EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav"));
     EXPECT_GT(litAgain, 0.9) << "the main menu is drawn again";
 }
