@@ -70,6 +70,7 @@ bool AcquireVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
+    Win32HandleHangUp();
     layer.videoHeld = true;
     return true;
 }
