@@ -7,33 +7,20 @@
 #include "platform/Settings.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 SoundManager* g_soundManager = nullptr;
 
 namespace {
 
 constexpr const char* kSection = "SOUND";
-constexpr const char* kMissing = "<none>";
 constexpr const char* kKeys[kSoundCategoryCount] = {"Music", "Noise", "Speech", "Movie"};
 constexpr i32 kDefaultVolumes[kSoundCategoryCount] = {32, 48, 48, 48};
 constexpr i32 kMaxVolume = 64;
-constexpr u32 kValueBufferSize = 256;
 constexpr u32 kVoices = 50;
 
 bool IsCategory(const i32 category)
 {
     return category >= 0 && category < kSoundCategoryCount;
-}
-
-i32 ParseVolume(const char* text)
-{
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > kMaxVolume) {
-        return kMaxVolume;
-    }
-    return value < 0 ? 0 : static_cast<i32>(value);
 }
 
 } // namespace
@@ -68,10 +55,8 @@ SoundManager::~SoundManager()
 void SoundManager::ReadVolumes()
 {
     for (i32 category = 0; category < kSoundCategoryCount; ++category) {
-        char value[kValueBufferSize] = {};
-        GetPrivateProfileStringA(kSection, kKeys[category], kMissing, value, sizeof(value), settingsFile);
-        categoryVolume[category] =
-            std::strcmp(value, kMissing) == 0 ? kDefaultVolumes[category] : ParseVolume(value);
+        categoryVolume[category] = kDefaultVolumes[category];
+        ReadIniIntInRange(kSection, kKeys[category], categoryVolume[category], 0, kMaxVolume, settingsFile);
     }
 }
 

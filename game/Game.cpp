@@ -20,6 +20,7 @@
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
+#include "platform/DiskPaths.h"
 #include "platform/EngineClock.h"
 #include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
@@ -60,6 +61,22 @@ bool FormatPath(char (&out)[kPathFieldSize], const char* format, Arguments... ar
 {
     const int length = std::snprintf(out, sizeof out, format, arguments...);
     return length >= 0 && length < static_cast<int>(sizeof out);
+}
+
+// The slots of the load and save screens.
+constexpr i32 kSaveSlotCount = 8;
+
+// A save killed before its rename leaves "<file>.tmp"; the file itself is whole.
+void RemoveLeftoverTemporary(const char* const savePath)
+{
+    char temporary[kPathFieldSize];
+    if (!FormatPath(temporary, "%s.tmp", savePath) || GetFileAttributesA(temporary) == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    if (DeleteFileA(temporary)) {
+        std::fprintf(stderr, "caldrevin: \"%s\", left by a save that did not finish, is removed\n",
+                     DiskPathOf(temporary).c_str());
+    }
 }
 
 }  // namespace
@@ -142,6 +159,7 @@ bool Game::Init()
             CreateDirectoryA(saveFolder, nullptr);
         }
     }
+    RemoveLeftoverSaveTemporaries();
 
     g_cursorManager = new CursorManager();
     if (!g_cursorManager->Load(kCursorsFile)) {
@@ -185,6 +203,21 @@ bool Game::Init()
         g_renderDevice->SetMaterial(&material);
     }
     return true;
+}
+
+void Game::RemoveLeftoverSaveTemporaries() const
+{
+    char path[kPathFieldSize];
+    if (SaveFilePath("ruma", path)) {
+        RemoveLeftoverTemporary(path);
+    }
+    for (i32 index = 0; index < levelCount; ++index) {
+        for (i32 slot = 1; slot <= kSaveSlotCount; ++slot) {
+            if (SaveSlotPath(levels[static_cast<std::size_t>(index)].Dir(), slot, path)) {
+                RemoveLeftoverTemporary(path);
+            }
+        }
+    }
 }
 
 void Game::MountLevelPackages(const char* const folder) const

@@ -158,6 +158,12 @@ public:
 
 private:
     void MountLevelPackages(const char* folder) const;
+    // Removes the ".tmp" files that killed saves of the current game and the slots left.
+    void RemoveLeftoverSaveTemporaries() const;
+    // Keeps the current game's unreadable save as "<path>.bad" and shows the main menu with the
+    // notice that the saved game cannot be read; its OK answers the main menu as a confirmed new
+    // game. A file that cannot be kept aside gives the new game at once.
+    bool OfferNewGameForDamagedSave(const char* path);
     void CreateScreens();
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level

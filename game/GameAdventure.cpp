@@ -30,6 +30,18 @@ namespace {
 
 constexpr i32 kIntroCursor = 12;
 
+// The level's own package, "<dir>\<dir>.kfl" below the data folder, and whether it opens.
+bool LevelPackageOpens(const char* const levelDir, char (&package)[kPathFieldSize])
+{
+    std::snprintf(package, sizeof package, "%s\\%s.kfl", levelDir, levelDir);
+    char base[kPathFieldSize] = {};
+    if (g_fileSystem != nullptr) {
+        g_fileSystem->GetBasePath(base);
+    }
+    DiskFile file;
+    return file.Open((std::string(base) + package).c_str(), kModeRead);
+}
+
 }  // namespace
 
 bool Game::StartAdventure(const char* const folder, const bool loadScene)
@@ -92,16 +104,8 @@ void Game::ReportUnstartableAdventure() const
     char file[kPathFieldSize] = {};
     if (level != nullptr && level->StartScene()[0] != '\0') {
         std::snprintf(file, sizeof file, "%s\\%s\\scene.xml", adventureDir, level->StartScene());
-    } else {
-        std::snprintf(file, sizeof file, "%s\\%s.kfl", adventureDir, adventureDir);
-        char base[kPathFieldSize] = {};
-        if (g_fileSystem != nullptr) {
-            g_fileSystem->GetBasePath(base);
-        }
-        DiskFile package;
-        if (package.Open((std::string(base) + file).c_str(), kModeRead)) {
-            std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
-        }
+    } else if (LevelPackageOpens(adventureDir, file)) {
+        std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
     }
     const std::string diskPath = DataFileDiskPath(file);
     std::fprintf(stderr, "caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());
@@ -129,6 +133,12 @@ bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers) const
     FileHandle probe;
     if (level == nullptr || !JoinDataPath(folder, level->Dir(), "", target.SceneKey()) ||
         !JoinDataPath(file, folder, "", "scene.xml") || !probe.Open(file)) {
+        char package[kPathFieldSize];
+        if (level != nullptr && target.SceneKey()[0] == '\0' && !LevelPackageOpens(level->Dir(), package)) {
+            std::fprintf(stderr, "caldrevin: the package \"%s\" of %s is missing or cannot be read\n",
+                         DataFileDiskPath(package).c_str(), level->Dir());
+            return false;
+        }
         std::fprintf(stderr, "caldrevin: the scene \"%s\" of %s cannot be read\n", DataFileDiskPath(file).c_str(),
                      level != nullptr ? level->Dir() : "");
         return false;

@@ -16,6 +16,7 @@
 #include "platform/DiskFile.h"
 #include "platform/DiskPaths.h"
 #include "platform/Text.h"
+#include "platform/WriteBuffer.h"
 #include "scene/Scene.h"
 
 #include <cstdio>
@@ -24,6 +25,12 @@
 #include <utility>
 
 namespace {
+
+// The notice "The saved game cannot be read." of the messages file, in a box with OK only; its
+// answer carries the main menu's reply for a confirmed new game.
+constexpr i32 kUnreadableSaveMessage = 2;
+constexpr i32 kMessageBoxOk = 1;
+constexpr i32 kNewGameReply = 1;
 
 // The whole file read and checked; a file that does not fit is reported with where and why.
 bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
@@ -87,6 +94,28 @@ void CreateFolderOf(const char* path)
     char folder[kPathFieldSize];
     CopyBounded(folder, std::string_view(path, static_cast<std::size_t>(lastSlash - path)));
     CreateDirectoryA(folder, nullptr);
+}
+
+// The bytes in "<path>.tmp", written in one pass and flushed, then renamed over the path and the
+// rename flushed: a crash or a power cut leaves the old file or the new one, never a cut one.
+bool ReplaceFile(const char* const path, const WriteBuffer& bytes)
+{
+    char temporary[kPathFieldSize];
+    const int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    if (length < 0 || length >= static_cast<int>(sizeof temporary)) {
+        return false;
+    }
+    bool written = false;
+    {
+        DiskFile file;
+        written = file.Open(temporary, kModeWriteCreate) &&
+                  file.Write(bytes.Data(), bytes.GetSize()) == bytes.GetSize() && file.Flush();
+    }
+    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -185,22 +214,11 @@ bool Game::SaveGame(const char* const path)
     if (path == nullptr || parkedScene == nullptr || level == nullptr) {
         return false;
     }
-    char temporary[kPathFieldSize];
-    const int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    if (length < 0 || length >= static_cast<int>(sizeof temporary)) {
-        return false;
-    }
     CreateFolderOf(path);
-    bool written = false;
-    {
-        DiskFile file;
-        written = file.Open(temporary, kModeWriteCreate) &&
-                  SaveHeader::Write(file, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
-                  WriteSaveSections(*level, file) &&
-                  WriteSceneSaveState(file, parkedScene->CaptureState());
-    }
-    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary);
+    WriteBuffer bytes;
+    const bool written = SaveHeader::Write(bytes, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
+                         WriteSaveSections(*level, bytes) && WriteSceneSaveState(bytes, parkedScene->CaptureState());
+    if (!written || !ReplaceFile(path, bytes)) {
         std::fprintf(stderr, "caldrevin: the save \"%s\" could not be written\n", DiskPathOf(path).c_str());
         return false;
     }
@@ -210,26 +228,48 @@ bool Game::SaveGame(const char* const path)
 bool Game::ResumeGame()
 {
     char path[kPathFieldSize];
-    const bool havePath = SaveFilePath("ruma", path);
+    if (!SaveFilePath("ruma", path)) {
+        return NewGame();
+    }
+    DiskFile file;
+    SaveGameRecord record;
+    const bool readable = file.Open(path, kModeRead) && ReadCheckedSave(file, path, record);
+    if (!readable && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        return OfferNewGameForDamagedSave(path);
+    }
     i32 index = 0;
     bool resume = false;
-    if (havePath && ReadSessionInfo(index, resume) && resume && index >= 0 && index < levelCount) {
-        DiskFile file;
-        SaveGameRecord record;
-        if (file.Open(path, kModeRead) && ReadCheckedSave(file, path, record)) {
-            DecodeThumbnail(record.header.thumbnailJpeg, thumbnail);
-            ClearGlobalProgress();
-            ApplySaveSections(levels[static_cast<std::size_t>(index)], record, file);
-            levelIndex = index;
-            if (RestartAdventure(levelIndex)) {
-                return true;
-            }
+    if (readable && ReadSessionInfo(index, resume) && resume && index >= 0 && index < levelCount) {
+        DecodeThumbnail(record.header.thumbnailJpeg, thumbnail);
+        ClearGlobalProgress();
+        ApplySaveSections(levels[static_cast<std::size_t>(index)], record, file);
+        levelIndex = index;
+        if (RestartAdventure(levelIndex)) {
+            return true;
         }
     }
-    if (havePath && LoadGame(path)) {
+    file.Close();
+    if (readable && LoadGame(path)) {
         return true;
     }
     return NewGame();
+}
+
+bool Game::OfferNewGameForDamagedSave(const char* const path)
+{
+    char kept[kPathFieldSize];
+    const int length = std::snprintf(kept, sizeof kept, "%s.bad", path);
+    if (length < 0 || length >= static_cast<int>(sizeof kept) || !MoveFileExA(path, kept, MOVEFILE_REPLACE_EXISTING)) {
+        std::fprintf(stderr, "caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
+                     DiskPathOf(path).c_str());
+        return NewGame();
+    }
+    std::fprintf(stderr, "caldrevin: the damaged save is kept as \"%s\"; a new game starts after the notice\n",
+                 DiskPathOf(kept).c_str());
+    // The main menu again, with the notice over it; its OK starts the new game.
+    ShowMainMenu();
+    ShowMessageBox(kUnreadableSaveMessage, kMessageBoxOk, kNewGameReply);
+    return true;
 }
 
 void Game::Autosave()

@@ -70,3 +70,8 @@ u32 DiskFile::Seek(const i32 offset, const i32 origin)
     }
     return SetFilePointer(handle, offset, nullptr, static_cast<DWORD>(origin));
 }
+
+bool DiskFile::Flush()
+{
+    return IsOpen() && FlushFileBuffers(handle) != FALSE;
+}

@@ -19,6 +19,8 @@ public:
     u32 Tell() const override;
     u32 GetSize() const override;
     u32 Seek(i32 offset, i32 origin) override;
+    // Returns once the bytes written are on the disk; false when that failed.
+    bool Flush();
 
     bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
 

@@ -8,9 +8,12 @@
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,13 @@ constexpr i32 kScreenWidth = 800;
 constexpr i32 kScreenHeight = 600;
 constexpr i32 kMaxMultiSampleType = 16;
 constexpr i32 kDefaultShadowDetail = 512;
+constexpr i32 kDefaultColourDepth = 32;
+constexpr i32 kDefaultDepthBits = 16;
+constexpr i32 kMaxRefreshRate = 1000;
+constexpr f32 kDefaultTransSpeed = 0.0066f;
+// The slowest and the fastest turn the options screen offers.
+constexpr f32 kSlowestTransSpeed = 0.0033f;
+constexpr f32 kFastestTransSpeed = 0.0132f;
 
 char g_settingsFilePath[kPathFieldSize] = {};
 
@@ -62,6 +72,44 @@ bool IsMultiSampleType(const i32 type)
     return type >= 0 && type <= kMaxMultiSampleType && type != 1;
 }
 
+bool IsColourDepth(const i32 depth)
+{
+    return depth == 16 || depth == 32;
+}
+
+bool IsDepthBufferSize(const i32 bits)
+{
+    return bits == 16 || bits == 24 || bits == 32;
+}
+
+bool IsRefreshRate(const i32 rate)
+{
+    return rate >= 0 && rate <= kMaxRefreshRate;
+}
+
+// The decimal prefix of the text (atoi rules), saturated at the ends of i32; false when the text
+// does not start with a number.
+bool ParseIntPrefix(const char* const text, i32& output)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    output = static_cast<i32>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return end != text;
+}
+
+void ReportAdjusted(const char* const section, const char* const key, const char* const text, const char* const used)
+{
+    std::fprintf(stderr, "caldrevin: the setting [%s] %s=%s is outside what the game can use; %s is used instead\n",
+        section, key, text, used);
+}
+
+void ReportAdjusted(const char* const section, const char* const key, const char* const text, const i32 used)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", used);
+    ReportAdjusted(section, key, text, number);
+}
+
 void WriteIniInt(const char* const section, const char* const key, const i32 value, const char* const path)
 {
     char text[16];
@@ -87,7 +135,40 @@ bool ReadIniInt(const char* const section, const char* const key, i32& output, c
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    output = std::atoi(value);
+    ParseIntPrefix(value, output);
+    return true;
+}
+
+bool ReadIniIntChecked(const char* const section, const char* const key, i32& output, bool (*const accepted)(i32),
+    const i32 fallback, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    const bool numeric = ParseIntPrefix(value, output);
+    if (!accepted(output)) {
+        output = fallback;
+        ReportAdjusted(section, key, value, output);
+    } else if (!numeric) {
+        ReportAdjusted(section, key, value, output);
+    }
+    return true;
+}
+
+bool ReadIniIntInRange(const char* const section, const char* const key, i32& output, const i32 low, const i32 high,
+    const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    const bool numeric = ParseIntPrefix(value, output);
+    const i32 read = output;
+    output = std::clamp(output, low, high);
+    if (!numeric || output != read) {
+        ReportAdjusted(section, key, value, output);
+    }
     return true;
 }
 
@@ -108,6 +189,25 @@ bool ReadIniFloat(const char* const section, const char* const key, f32& output,
         return false;
     }
     output = static_cast<f32>(std::atof(value));
+    return true;
+}
+
+bool ReadIniFloatInRange(const char* const section, const char* const key, f32& output, const f32 low,
+    const f32 high, const f32 fallback, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    constexpr double kLargest = std::numeric_limits<f32>::max();
+    const double parsed = std::atof(value);
+    const auto read = static_cast<f32>(std::isnan(parsed) ? parsed : std::clamp(parsed, -kLargest, kLargest));
+    output = std::isnan(read) ? fallback : std::clamp(read, low, high);
+    if (output != read) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(output));
+        ReportAdjusted(section, key, value, text);
+    }
     return true;
 }
 
@@ -138,33 +238,28 @@ bool Settings::Read()
 
     fullScreen = 1;
     ReadIniBool("Display", "FullScr", fullScreen, path);
-    fullDepth = 32;
-    ReadIniInt("Display", "FullDepth", fullDepth, path);
+    fullDepth = kDefaultColourDepth;
+    ReadIniIntChecked("Display", "FullDepth", fullDepth, IsColourDepth, kDefaultColourDepth, path);
 
-    i32 depthBits = 16;
-    ReadIniInt("ENGINE", "ZBufferDepth", depthBits, path);
+    i32 depthBits = kDefaultDepthBits;
+    ReadIniIntChecked("ENGINE", "ZBufferDepth", depthBits, IsDepthBufferSize, kDefaultDepthBits, path);
     i32 refreshRate = 0;
-    ReadIniInt("ENGINE", "DesiredRefreshRate", refreshRate, path);
+    ReadIniIntChecked("ENGINE", "DesiredRefreshRate", refreshRate, IsRefreshRate, 0, path);
     i32 multiSampleType = 0;
-    ReadIniInt("ENGINE", "AntiAliasing", multiSampleType, path);
-    if (!IsMultiSampleType(multiSampleType)) {
-        multiSampleType = 0;
-    }
+    ReadIniIntChecked("ENGINE", "AntiAliasing", multiSampleType, IsMultiSampleType, 0, path);
     dynamicShadow = 1;
     ReadIniBool("ENGINE", "DynamicShadow", dynamicShadow, path);
     shadowDetail = kDefaultShadowDetail;
-    ReadIniInt("ENGINE", "ShadowDetail", shadowDetail, path);
-    if (!IsShadowTextureSize(shadowDetail)) {
-        shadowDetail = kDefaultShadowDetail;
-    }
+    ReadIniIntChecked("ENGINE", "ShadowDetail", shadowDetail, IsShadowTextureSize, kDefaultShadowDetail, path);
     softShadow = 0;
     ReadIniBool("ENGINE", "SoftShadow", softShadow, path);
 
     lowQuality = 0;
     ReadIniBool("MOVIE", "LowQuality", lowQuality, path);
 
-    transSpeed = 0.0066f;
-    ReadIniFloat("GAME", "TransSpeed", transSpeed, path);
+    transSpeed = kDefaultTransSpeed;
+    ReadIniFloatInRange("GAME", "TransSpeed", transSpeed, kSlowestTransSpeed, kFastestTransSpeed, kDefaultTransSpeed,
+        path);
     subtitle = 0;
     ReadIniBool("GAME", "Subtitle", subtitle, path);
 

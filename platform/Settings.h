@@ -41,6 +41,15 @@ bool ReadIniInt(const char* section, const char* key, i32& output, const char* p
 // 1 when the value starts with "true" without regard to ASCII case, else 0.
 bool ReadIniBool(const char* section, const char* key, u8& output, const char* path);
 bool ReadIniFloat(const char* section, const char* key, f32& output, const char* path);
+// Checked readers: a value the check refuses, or one that is not a number, becomes the one used
+// and standard error says so. Integers are read by atoi rules, saturated at the ends of i32.
+bool ReadIniIntChecked(const char* section, const char* key, i32& output, bool (*accepted)(i32), i32 fallback,
+    const char* path);
+// A value outside low..high is brought to the nearer end.
+bool ReadIniIntInRange(const char* section, const char* key, i32& output, i32 low, i32 high, const char* path);
+// A value outside low..high (infinities included) is brought to the nearer end; NaN becomes fallback.
+bool ReadIniFloatInRange(const char* section, const char* key, f32& output, f32 low, f32 high, f32 fallback,
+    const char* path);
 // Copies at most outputSize - 1 characters and the terminating zero.
 bool ReadIniString(const char* section, const char* key, char* output, std::size_t outputSize, const char* path);
 

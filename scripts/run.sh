@@ -4,6 +4,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build/run" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCALDREVIN_TESTS=OFF -DCALDREVIN_BENCH=ON
+  -DCALDREVIN_TESTS=OFF -DCALDREVIN_BENCH=OFF
 cmake --build "$root/build/run"
 exec "$root/build/run/caldrevin"

@@ -56,6 +56,29 @@ bool IsKnownCreation(const DWORD creation)
     return creation == OPEN_EXISTING || creation == OPEN_ALWAYS || creation == CREATE_ALWAYS;
 }
 
+bool SyncDescriptor(const int descriptor)
+{
+    int result = 0;
+    do {
+        result = ::fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// The folder holding the path's last component, flushed so that a rename into it is on the disk.
+bool SyncFolderOf(const std::string& diskPath)
+{
+    const std::string::size_type slash = diskPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : diskPath.substr(0, slash));
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = SyncDescriptor(descriptor);
+    ::close(descriptor);
+    return synced;
+}
+
 bool Exists(const std::string& diskPath)
 {
     struct stat info {};
@@ -187,6 +210,12 @@ DWORD GetFileSize(const HANDLE file, DWORD* sizeHigh)
     return static_cast<DWORD>(size);
 }
 
+BOOL FlushFileBuffers(const HANDLE file)
+{
+    const FileObject* object = AsFile(file);
+    return object != nullptr && SyncDescriptor(object->Descriptor()) ? TRUE : FALSE;
+}
+
 BOOL CloseHandle(const HANDLE object)
 {
     if (object == nullptr || object == INVALID_HANDLE_VALUE) {
@@ -234,5 +263,8 @@ BOOL MoveFileExA(const char* from, const char* to, const DWORD flags)
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && Exists(target)) {
         return FALSE;
     }
-    return std::rename(source.c_str(), target.c_str()) == 0 ? TRUE : FALSE;
+    if (std::rename(source.c_str(), target.c_str()) != 0) {
+        return FALSE;
+    }
+    return (flags & MOVEFILE_WRITE_THROUGH) == 0 || SyncFolderOf(target) ? TRUE : FALSE;
 }

@@ -25,6 +25,7 @@ inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
 inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1u;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8u;
 
 // Base of every object a HANDLE of this layer points to; CloseHandle deletes it.
 class KernelObject {
@@ -45,6 +46,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, LPOVER
 // The new position; a move before the start gives INVALID_SET_FILE_POINTER and keeps it.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+// Returns once the file's bytes are on the disk.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE object);
 
 // INVALID_FILE_ATTRIBUTES when missing; FILE_ATTRIBUTE_DIRECTORY for a folder.
@@ -52,5 +55,6 @@ DWORD GetFileAttributesA(const char* path);
 // One level; FALSE when it exists already or cannot be made.
 BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES security);
 BOOL DeleteFileA(const char* path);
-// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically.
+// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically; with
+// MOVEFILE_WRITE_THROUGH it returns once the rename is on the disk.
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);

@@ -5,7 +5,9 @@
 #include "compat/win32/Win32WindowSdl.h"
 
 #include <array>
+#include <csignal>
 #include <cstddef>
+#include <signal.h>
 
 namespace {
 
@@ -65,6 +67,8 @@ private:
 struct KeyState {
     std::array<bool, kKeyCount> down {};
     std::array<bool, kKeyCount> pressed {};
+    // A button released before any reader saw its press stays down until the next pump.
+    std::array<bool, kKeyCount> releaseDue {};
     // The virtual key each held scancode went down as, so that its release matches.
     std::array<Uint8, SDL_NUM_SCANCODES> heldAs {};
 };
@@ -82,7 +86,17 @@ struct MessageLayer {
     Cursor cursor;
     bool quitPosted = false;
     int quitCode = 0;
+    // Close requests posted so far, for a modal box to see one come.
+    unsigned closeRequests = 0;
 };
+
+// Set by SIGHUP (the terminal went away); the pump turns it into a close request.
+volatile std::sig_atomic_t g_hangUp = 0;
+
+extern "C" void OnHangUp(int /*signal*/)
+{
+    g_hangUp = 1;
+}
 
 MessageLayer& Messages()
 {
@@ -93,6 +107,24 @@ MessageLayer& Messages()
 void Post(const HWND window, const UINT message, const WPARAM wParam, const LPARAM lParam)
 {
     Messages().queue.PushBack({ window, message, wParam, lParam });
+}
+
+// The close button, SDL's quit (SIGINT, SIGTERM) and a hang-up all ask the main window to close.
+void PostClose(const HWND window)
+{
+    Post(window, WM_CLOSE, 0, 0);
+    ++Messages().closeRequests;
+}
+
+void PostCloseOnHangUp()
+{
+    if (g_hangUp == 0) {
+        return;
+    }
+    g_hangUp = 0;
+    if (const HWND window = Win32MainWindow()) {
+        PostClose(window);
+    }
 }
 
 bool AnyButtonDown()
@@ -180,7 +212,28 @@ void OnButton(const HWND window, const SDL_MouseButtonEvent& event)
     if (virtualKey == 0) {
         return;
     }
-    Messages().keys.down[virtualKey] = event.state == SDL_PRESSED;
+    KeyState& keys = Messages().keys;
+    if (event.state == SDL_PRESSED) {
+        keys.down[virtualKey] = true;
+        keys.pressed[virtualKey] = true;
+        keys.releaseDue[virtualKey] = false;
+    } else if (keys.pressed[virtualKey]) {
+        keys.releaseDue[virtualKey] = true;
+    } else {
+        keys.down[virtualKey] = false;
+    }
+}
+
+// Releases the buttons whose press has been read since they went up.
+void ReleaseSeenButtons()
+{
+    KeyState& keys = Messages().keys;
+    for (const int button : {VK_LBUTTON, VK_RBUTTON}) {
+        if (keys.releaseDue[button] && !keys.pressed[button]) {
+            keys.releaseDue[button] = false;
+            keys.down[button] = false;
+        }
+    }
 }
 
 void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
@@ -195,7 +248,7 @@ void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
         Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        Post(window, WM_CLOSE, 0, 0);
+        PostClose(window);
         break;
     case SDL_WINDOWEVENT_ENTER:
         Messages().cursor.inside = true;
@@ -213,20 +266,57 @@ void PumpSdlEvents()
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
         return;
     }
+    PostCloseOnHangUp();
+    ReleaseSeenButtons();
     SDL_Event event;
     while (Messages().queue.Empty() && SDL_PollEvent(&event) != 0) {
         Win32TranslateSdlEvent(event);
     }
 }
 
+bool IsInput(const Uint32 type)
+{
+    return type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION;
+}
+
 } // namespace
+
+void Win32HandleHangUp()
+{
+    g_hangUp = 0;
+    struct sigaction current {};
+    if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool Win32PollCloseRequest()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return false;
+    }
+    const unsigned before = Messages().closeRequests;
+    PostCloseOnHangUp();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        // Keys and clicks meant for the box are not kept for the game.
+        if (!IsInput(event.type)) {
+            Win32TranslateSdlEvent(event);
+        }
+    }
+    return Messages().closeRequests != before;
+}
 
 void Win32TranslateSdlEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
         if (const HWND window = Win32MainWindow()) {
-            Post(window, WM_CLOSE, 0, 0);
+            PostClose(window);
         }
         return;
     case SDL_WINDOWEVENT:
@@ -342,12 +432,12 @@ SHORT GetAsyncKeyState(const int virtualKey)
     }
     KeyState& keys = Messages().keys;
     SHORT state = keys.down[virtualKey] ? kKeyDownBit : 0;
-    if (virtualKey != VK_LBUTTON && virtualKey != VK_RBUTTON) {
-        if (keys.pressed[virtualKey]) {
-            state = static_cast<SHORT>(state | kPressedBit);
-        }
-        keys.pressed[virtualKey] = false;
+    // A button's press is read by every reader of the pass: it reads down until the pump after the
+    // first read; a key's press goes to its first reader only.
+    if (keys.pressed[virtualKey] && virtualKey != VK_LBUTTON && virtualKey != VK_RBUTTON) {
+        state = static_cast<SHORT>(state | kPressedBit);
     }
+    keys.pressed[virtualKey] = false;
     return state;
 }
 

@@ -4,7 +4,16 @@
 #include "compat/win32/Win32WindowInternal.h"
 #include "compat/win32/Win32WindowSdl.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -39,7 +48,9 @@ void ShowSdlBox(const Win32ModalBox& box)
     }
 }
 
-void Present(const Win32ModalBox& box)
+constexpr Uint32 kCloseWatchMilliseconds = 10;
+
+void Show(const Win32ModalBox& box)
 {
     const Win32ModalBoxPresenter& presenter = Presenter();
     if (presenter) {
@@ -47,6 +58,63 @@ void Present(const Win32ModalBox& box)
     } else {
         ShowSdlBox(box);
     }
+}
+
+// The processes the thread started (the SDL box runs in one) are ended: the box goes away.
+void EndProcessesStartedBy(const pid_t thread)
+{
+    const std::string list = "/proc/self/task/" + std::to_string(thread) + "/children";
+    const int descriptor = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    char text[256] = {};
+    const ssize_t length = ::read(descriptor, text, sizeof text - 1);
+    ::close(descriptor);
+    const char* cursor = text;
+    const char* const end = text + (length > 0 ? length : 0);
+    while (cursor < end) {
+        char* after = nullptr;
+        const long child = std::strtol(cursor, &after, 10);
+        if (after == cursor) {
+            break;
+        }
+        if (child > 0) {
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+        }
+        cursor = after;
+    }
+}
+
+// The box is shown on a thread of its own while this one watches for a close request (the close
+// button, SIGINT, SIGTERM, SIGHUP): one ends the box, and the request stays queued for the program.
+void Present(Win32ModalBox box)
+{
+    std::atomic<bool> closing {false};
+    std::atomic<bool> shown {false};
+    std::atomic<pid_t> shower {0};
+    box.closing = &closing;
+    std::thread worker;
+    try {
+        worker = std::thread([&box, &shown, &shower] {
+            shower = static_cast<pid_t>(::syscall(SYS_gettid));
+            Show(box);
+            // SDL keeps per-thread data (its error text) that only this call frees.
+            SDL_TLSCleanup();
+            shown = true;
+        });
+    } catch (const std::system_error&) {
+        Show(box);
+        return;
+    }
+    while (!shown) {
+        if (closing || Win32PollCloseRequest()) {
+            closing = true;
+            EndProcessesStartedBy(shower);
+        }
+        SDL_Delay(kCloseWatchMilliseconds);
+    }
+    worker.join();
 }
 
 std::string Utf8(const char* const ansi)
@@ -74,7 +142,7 @@ Win32ModalBoxPresenter Win32SetModalBoxPresenter(Win32ModalBoxPresenter presente
 int MessageBoxA(const HWND owner, const LPCSTR text, const LPCSTR caption, const UINT type)
 {
     // A box without an owner still goes over the main window, so full screen cannot hide it.
-    Present({ KindOf(type), Utf8(caption), Utf8(text), "OK", owner != nullptr ? owner : Win32MainWindow() });
+    Present({ KindOf(type), Utf8(caption), Utf8(text), "OK", owner != nullptr ? owner : Win32MainWindow(), nullptr });
     return IDOK;
 }
 
@@ -82,5 +150,5 @@ void Win32ShowExceptionReport(const char* const method, const char* const locati
 {
     const std::string text = "Software Exception\nMethod: " + Utf8(method) + "\nLocate: " + Utf8(location)
         + "\nMessage: " + Utf8(message);
-    Present({ Win32BoxKind::Warning, "Exception", text, "Finish", Win32MainWindow() });
+    Present({ Win32BoxKind::Warning, "Exception", text, "Finish", Win32MainWindow(), nullptr });
 }

@@ -4,6 +4,7 @@
 
 #include "compat/win32/Win32Window.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -16,10 +17,14 @@ struct Win32ModalBox {
     std::string text;
     std::string button;
     HWND owner;
+    // Becomes true when the program is asked to close while the box is up: the box then goes.
+    const std::atomic<bool>* closing = nullptr;
 };
 
 // Shows the box and returns when it is closed. The default shows an SDL message box, or writes the
-// title and the text to stderr when no display can show one. Tests put their own in place.
+// title and the text to stderr when no display can show one. Tests put their own in place. It
+// runs on a thread of its own, while the caller's thread watches for a close request; a presenter
+// returns soon after `closing` turns true.
 using Win32ModalBoxPresenter = std::function<void(const Win32ModalBox&)>;
 // Returns the presenter in place before; an empty one restores the default.
 Win32ModalBoxPresenter Win32SetModalBoxPresenter(Win32ModalBoxPresenter presenter);

@@ -105,6 +105,7 @@ bool AcquireVideo()
         layer.failure = "no display can be reached (DISPLAY or WAYLAND_DISPLAY names none that answers)";
         return false;
     }
+    Win32HandleHangUp();
     layer.videoHeld = true;
     return true;
 }

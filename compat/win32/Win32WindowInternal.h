@@ -28,3 +28,9 @@ LRESULT Win32SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void Win32ForgetWindow(HWND window);
 // Every key and button up, the cursor forgotten: no window of ours is left to sample them.
 void Win32ResetInput();
+// SIGHUP (the terminal closed) becomes a close request of the main window, as SDL makes of SIGINT
+// and SIGTERM; a handler someone else put in place is kept.
+void Win32HandleHangUp();
+// While a modal box is up: takes the waiting events (input is dropped) and answers whether a close
+// request of the main window came among them or from a signal.
+bool Win32PollCloseRequest();

@@ -25,7 +25,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,9 +94,13 @@ std::set<std::string> FilesBelow(const fs::path& folder)
     return files;
 }
 
+// The program's window, taken on the main thread before each presented frame.
+std::atomic<SDL_Window*> g_window {nullptr};
+
+// The close box; from any thread.
 void PushClose()
 {
-    SDL_Event close = window_test::WindowChange(SDL_GL_GetCurrentWindow(), SDL_WINDOWEVENT_CLOSE);
+    SDL_Event close = window_test::WindowChange(g_window, SDL_WINDOWEVENT_CLOSE);
     SDL_PushEvent(&close);
 }
 
@@ -135,6 +142,7 @@ protected:
         bool done = false;
         D3D8Overrides() = {};
         D3D8Overrides().beforePresent = [&] {
+            g_window = SDL_GL_GetCurrentWindow();
             g_clock.NextFrame();
             if (!done && step) {
                 done = step();
@@ -227,6 +235,102 @@ TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
     EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini")) << "the settings are written at the end";
 }
 
+struct CloseRequest {
+    const char* name;
+    std::function<void()> send;
+};
+
+class CloseRequestGlTest : public StartUpAndCloseGlTest, public testing::WithParamInterface<CloseRequest> {};
+
+// A hang-up (the terminal closed) and SIGTERM end the game as the close box does: saved.
+TEST_P(CloseRequestGlTest, EndsAGameUnderWayWithTheCurrentGameSaved)
+{
+    int gameFrames = 0;
+    const RunResult run = RunProgram([&gameFrames, send = GetParam().send] {
+        if (TheGame() == nullptr) {
+            return false;
+        }
+        if (TheGame()->CurrentScene() == nullptr) {
+            if (MainMenuShown()) {
+                EXPECT_TRUE(TheGame()->NewGame());
+            }
+            return false;
+        }
+        if (++gameFrames == 5) {
+            send();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini"));
+    EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseRequestGlTest,
+    testing::Values(CloseRequest {"CloseBox", PushClose}, CloseRequest {"HangUp", [] { std::raise(SIGHUP); }},
+                    CloseRequest {"Terminate", [] { std::raise(SIGTERM); }}),
+    [](const testing::TestParamInfo<CloseRequest>& info) { return std::string(info.param.name); });
+
+// A message box up over the game (a new game that cannot start) gives way to SIGTERM, a hang-up and
+// the close box: the box goes and the program ends.
+TEST_P(CloseRequestGlTest, AMessageBoxDoesNotHoldTheProgramOpen)
+{
+    ASSERT_TRUE(fs::remove(Installation() / "Data" / "level_00" / "level_00.kfl"));
+    std::atomic<bool> gaveWay {false};
+    const Win32ModalBoxPresenter previous = Win32SetModalBoxPresenter([&gaveWay, send = GetParam().send](const Win32ModalBox& box) {
+        send();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (box.closing != nullptr && !*box.closing && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        gaveWay = box.closing != nullptr && *box.closing;
+    });
+    bool asked = false;
+    const RunResult run = RunProgram([&asked] {
+        if (asked || !MainMenuShown()) {
+            return false;
+        }
+        GuiScreen* const menu = TheGame()->MenuScreens()->Current();
+        menu->Handler().OnEvent(menu->Handler().IdOf("new_game"), 0);
+        asked = true;
+        return true;
+    });
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(gaveWay) << "the box was told to go";
+    EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini")) << "the program ended normally";
+}
+
+// A save killed before its rename leaves a ".tmp" beside the file; the next start removes it and
+// leaves the saves alone.
+TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAreRemovedAtTheNextStart)
+{
+    const fs::path save = UserData() / "Save";
+    fs::create_directories(save / "level_00");
+    for (const char* name : {"ruma.sav.tmp", "ruma.sav", "level_00/ruma_03.sav.tmp", "level_00/ruma_03.sav"}) {
+        std::ofstream(save / name, std::ios::binary) << "SAV1";
+    }
+    const RunResult run = RunProgram([] {
+        if (MainMenuShown()) {
+            PushClose();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(save / "ruma.sav.tmp"));
+    EXPECT_FALSE(fs::exists(save / "level_00" / "ruma_03.sav.tmp"));
+    EXPECT_TRUE(fs::exists(save / "ruma.sav"));
+    EXPECT_TRUE(fs::exists(save / "level_00" / "ruma_03.sav"));
+    EXPECT_NE(run.err.find((save / "level_00" / "ruma_03.sav.tmp").string() + "\", left by a save that did not finish"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(StartUpAndCloseGlTest, TheCloseBoxOutsideAGameWritesNoGame)
 {
     int menuFrames = 0;
@@ -280,6 +384,9 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
     EXPECT_EQ(boxes[0].title, "ERROR");
     EXPECT_NE(boxes[0].text.find(package), std::string::npos) << boxes[0].text;
     EXPECT_NE(run.err.find("caldrevin: a new game cannot start: \"" + package + "\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("caldrevin: the package \"" + package + "\" of level_00 is missing"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("the scene"), std::string::npos) << "the package is named, not the data folder";
     EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav"));
     EXPECT_GT(litAgain, 0.9) << "the main menu is drawn again";
 }

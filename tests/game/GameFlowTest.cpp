@@ -6,6 +6,7 @@
 #include "scene/SceneNode.h"
 #include "scene/TimedCallbackList.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,20 @@ TEST_F(GameFlowTest, ResumeWithoutACurrentGameStartsANewOne)
     ASSERT_TRUE(game->ResumeGame());
     ASSERT_NE(game->CurrentScene(), nullptr);
     EXPECT_EQ(CurrentNodeName(), "hall");
+}
+
+// The fallback to a new game waits behind the notice; the damaged file is kept aside, not lost.
+TEST_F(GameFlowTest, ResumeWithAnUnreadableCurrentGameKeepsItAsideBehindTheNotice)
+{
+    data.Write("Save/ruma.sav", "SAV1 cut short");
+    StartGame();
+    ASSERT_TRUE(game->ResumeGame());
+    EXPECT_EQ(game->CurrentScene(), nullptr) << "the new game starts after the notice";
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+    EXPECT_FALSE(SaveFileExists("ruma.sav"));
+    EXPECT_TRUE(SaveFileExists("ruma.sav.bad"));
+    EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav.bad"), "SAV1 cut short");
 }
 
 TEST_F(GameFlowTest, LeavingTheGameMenuFadesTheSceneBackIn)

@@ -118,6 +118,39 @@ TEST_F(SoundManagerTest, ValuesAreClampedAndTextReadsZero)
     EXPECT_EQ(ReadIni("Movie"), "33");
 }
 
+// Values no slider could set are brought to the nearer end of 0..64, and standard error says so.
+TEST_F(SoundManagerTest, VolumesOutsideTheSlidersAreBroughtIntoRangeAndSaid)
+{
+    struct VolumeCase {
+        const char* value;
+        i32 expected;
+        bool said;
+    };
+    const VolumeCase cases[] = {
+        {"99999999999999999999", 64, true},
+        {"65", 64, true},
+        {"-2147483649", 0, true},
+        {"-1", 0, true},
+        {"nan", 0, true},
+        {"inf", 0, true},
+        {"1e30", 1, false},
+        {"64", 64, false},
+        {"0", 0, false},
+    };
+    for (const VolumeCase& test : cases) {
+        WriteIni(std::string("[SOUND]\r\nNoise=") + test.value + "\r\n");
+        testing::internal::CaptureStderr();
+        const auto manager = MakeManager();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundNoise), test.expected) << test.value;
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundMusic), 32) << test.value;
+        const std::string line = std::string("caldrevin: the setting [SOUND] Noise=") + test.value +
+                                 " is outside what the game can use; " + std::to_string(test.expected) +
+                                 " is used instead\n";
+        EXPECT_EQ(err, test.said ? line : "") << test.value;
+    }
+}
+
 TEST_F(SoundManagerTest, FiftyFirstSlotOfACategoryIsRefusedWhileOthersStillGiveSlots)
 {
     const auto manager = MakeManager();

@@ -114,6 +114,24 @@ TEST_F(FilesTest, InvalidHandlesFail)
     EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
     EXPECT_FALSE(CloseHandle(nullptr));
+    EXPECT_FALSE(FlushFileBuffers(INVALID_HANDLE_VALUE));
+}
+
+// A save's pass: written, flushed, renamed over the old file with the rename flushed too.
+TEST_F(FilesTest, AFlushedFileRenamedWriteThroughReplacesTheOldOne)
+{
+    folder.Write("Save/ruma.sav", "old");
+    const HANDLE file = OpenForWriting("Save\\ruma.sav.tmp", CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteText(file, "new");
+    EXPECT_TRUE(FlushFileBuffers(file));
+    CloseHandle(file);
+    EXPECT_TRUE(MoveFileExA(At("Save\\ruma.sav.tmp").c_str(), At("Save\\ruma.sav").c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(folder.Read("Save/ruma.sav"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Save" / "ruma.sav.tmp"));
+    EXPECT_FALSE(MoveFileExA(At("Save\\missing.tmp").c_str(), At("Save\\ruma.sav").c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 TEST_F(FilesTest, AttributesTellFilesFoldersAndMissingPaths)

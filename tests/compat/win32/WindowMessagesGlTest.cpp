@@ -309,18 +309,38 @@ TEST_F(WindowMessagesTest, KeypadReleaseMatchesItsPressAfterNumLockChanged)
     EXPECT_EQ(GetAsyncKeyState(VK_HOME), 0);
 }
 
-TEST_F(WindowMessagesTest, MouseButtonsReadAsTheyAreNowWithoutTheLatch)
+// A click quicker than one pass (a tap, a remote desktop's click) is seen down by every reader of
+// the next frame, and up from the pass after.
+TEST_F(WindowMessagesTest, AButtonPressedAndReleasedWithinOnePassReadsDownForOneFrame)
 {
     Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT),
         Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT) });
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "the second reader of the frame sees it too";
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    Pass({});
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+}
 
+TEST_F(WindowMessagesTest, AQuickClickUnreadStaysDownUntilAReaderSawIt)
+{
+    Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT),
+        Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT) });
+    Pass({});
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+    Pass({});
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(WindowMessagesTest, HeldButtonsReadAsTheyAreNow)
+{
     Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_RIGHT) });
     EXPECT_NE(GetAsyncKeyState(VK_RBUTTON), 0);
+    Pass({});
     EXPECT_NE(GetAsyncKeyState(VK_RBUTTON), 0);
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
     Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_RIGHT) });
-    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0) << "a press already read goes up at once";
 }
 
 TEST_F(WindowMessagesTest, FocusLostClearsEveryKeyAndButton)

@@ -131,14 +131,17 @@ TEST_F(InputDeviceTest, InactiveWindowReadsEveryKeyAndButtonUp)
     EXPECT_TRUE(device->IsMouseButtonDown(1));
 }
 
-TEST_F(InputDeviceTest, ClickWithinOneFrameGivesNoButtonButKeyPressIsSeenOnce)
+TEST_F(InputDeviceTest, ClickWithinOneFrameIsDownForThatFrameAndKeyPressIsSeenOnce)
 {
     Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT),
         Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT),
         Key(SDL_KEYDOWN, sdlWindow, SDL_SCANCODE_ESCAPE), Key(SDL_KEYUP, sdlWindow, SDL_SCANCODE_ESCAPE) });
-    EXPECT_FALSE(device->IsMouseButtonDown(1));
+    EXPECT_TRUE(device->IsMouseButtonDown(1));
+    EXPECT_TRUE(device->IsMouseButtonDown(1)) << "every reader of the frame sees the click";
     EXPECT_TRUE(device->IsKeyDown(VK_ESCAPE));
     EXPECT_FALSE(device->IsKeyDown(VK_ESCAPE));
+    Pass({});
+    EXPECT_FALSE(device->IsMouseButtonDown(1));
 }
 
 TEST_F(InputDeviceTest, CursorIsInClientCoordinates)

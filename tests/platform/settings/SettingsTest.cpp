@@ -138,12 +138,64 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
         {"[MOVIE]\r\nLowQuality=True\r\n", LowQuality, 1},
         {"[DEBUG]\r\nShowNodeName=true\r\n", ShowNodeName, 1},
         {"[GAME]\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500},
-        {"[GAME]\r\nTransSpeed=0,5\r\n", TransSpeedMillionths, 0},
-        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 0},
+        {"[GAME]\r\nTransSpeed=0,5\r\n", TransSpeedMillionths, 3300},
+        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 3300},
     };
     for (const ValueCase& test : cases) {
         const auto settings = ReadSettings(test.ini);
         EXPECT_EQ(test.field(*settings), test.expected) << test.ini;
+    }
+}
+
+struct RangeCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    i32 (*field)(const Settings&);
+    i32 expected;
+    const char* used;  // in the stderr line; null when nothing is said
+};
+
+// Values no screen could set (huge, negative, not a number, infinite) are brought to one the game
+// can use, and standard error names the key, the value and the one used.
+TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
+{
+    const RangeCase cases[] = {
+        {"GAME", "TransSpeed", "1e30", TransSpeedMillionths, 13200, "0.013200"},
+        {"GAME", "TransSpeed", "-0.5", TransSpeedMillionths, 3300, "0.003300"},
+        {"GAME", "TransSpeed", "nan", TransSpeedMillionths, 6600, "0.006600"},
+        {"GAME", "TransSpeed", "inf", TransSpeedMillionths, 13200, "0.013200"},
+        {"GAME", "TransSpeed", "-inf", TransSpeedMillionths, 3300, "0.003300"},
+        {"GAME", "TransSpeed", "0", TransSpeedMillionths, 3300, "0.003300"},
+        {"GAME", "TransSpeed", "0.003300", TransSpeedMillionths, 3300, nullptr},
+        {"GAME", "TransSpeed", "0.013200", TransSpeedMillionths, 13200, nullptr},
+        {"ENGINE", "ShadowDetail", "99999999999999999999", ShadowDetail, 512, "512"},
+        {"ENGINE", "ShadowDetail", "-256", ShadowDetail, 512, "512"},
+        {"ENGINE", "ShadowDetail", "nan", ShadowDetail, 512, "512"},
+        {"ENGINE", "ShadowDetail", "inf", ShadowDetail, 512, "512"},
+        {"ENGINE", "ShadowDetail", "128", ShadowDetail, 128, nullptr},
+        {"ENGINE", "AntiAliasing", "1e30", MultiSample, 0, "0"},
+        {"ENGINE", "AntiAliasing", "4", MultiSample, 4, nullptr},
+        {"Display", "FullDepth", "24", BitsPerPixel, 32, "32"},
+        {"Display", "FullDepth", "-16", BitsPerPixel, 32, "32"},
+        {"ENGINE", "ZBufferDepth", "4294967296", DepthBits, 16, "16"},
+        {"ENGINE", "DesiredRefreshRate", "-60", RefreshRate, 0, "0"},
+        {"ENGINE", "DesiredRefreshRate", "100000", RefreshRate, 0, "0"},
+        {"ENGINE", "DesiredRefreshRate", "144", RefreshRate, 144, nullptr},
+    };
+    for (const RangeCase& test : cases) {
+        const std::string ini = std::string("[") + test.section + "]\r\n" + test.key + "=" + test.value + "\r\n";
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(ini);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(test.field(*settings), test.expected) << ini;
+        if (test.used == nullptr) {
+            EXPECT_EQ(err, "") << ini;
+        } else {
+            EXPECT_EQ(err, std::string("caldrevin: the setting [") + test.section + "] " + test.key + "=" + test.value +
+                               " is outside what the game can use; " + test.used + " is used instead\n")
+                << ini;
+        }
     }
 }
 

@@ -1,0 +1,220 @@
+// The player's side of the sample adventure through the real program: clicks quicker than a frame,
+// the bar's menu button after the game menu and with the pointer parked, absurd numbers in the
+// settings file, and a current game that cannot be read. Every step leaves a picture under
+// artifacts/e2e/.
+
+#include "audio/SoundManager.h"
+#include "gui/GuiStaticText.h"
+#include "platform/Settings.h"
+#include "screens/MessageHandler.h"
+#include "tests/app/EndToEndScript.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace e2e;
+
+constexpr i32 kParkedFrames = 350;  // 7 s of the script's clock
+
+// A press and its release in one frame's batch, as remote desktops and taps send them.
+void QuickClick(Playthrough& play, const Point& point, const bool moveFirst = true)
+{
+    const Point at = Playthrough::ToWindow(point);
+    std::vector<SDL_Event> batch;
+    if (moveFirst) {
+        batch.push_back(window_test::Motion(Playthrough::Window(), at.x, at.y));
+    }
+    batch.push_back(window_test::Button(SDL_MOUSEBUTTONDOWN, Playthrough::Window(), SDL_BUTTON_LEFT, at.x, at.y));
+    batch.push_back(window_test::Button(SDL_MOUSEBUTTONUP, Playthrough::Window(), SDL_BUTTON_LEFT, at.x, at.y));
+    play.Schedule(std::move(batch));
+    play.Schedule({});
+}
+
+Playthrough::Tick QuickClickThen(Playthrough& play, std::function<std::optional<Point>()> where,
+                                 std::function<bool()> done)
+{
+    return [&play, where = std::move(where), done = std::move(done), clicked = false]() mutable {
+        if (!clicked) {
+            const std::optional<Point> point = where();
+            if (!point) {
+                return false;
+            }
+            QuickClick(play, *point);
+            clicked = true;
+            return false;
+        }
+        return done();
+    };
+}
+
+bool GameMenuShown()
+{
+    return MenuActive() && MenuTop() == "game_menu";
+}
+
+// Back from the game menu with its "back" button: the pointer is then over the scene.
+void AddBackToGame(Playthrough& play, const std::string& name)
+{
+    play.Add(name, play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                                  [] { return AdventureShown() && !MenuActive(); }),
+             kFadeFrames);
+}
+
+class EndToEndPlayerGlTest : public EndToEndGlTest {
+protected:
+    fs::path ConfigFolder() const { return user.Path() / "config"; }
+    fs::path SaveFolder() const { return user.Path() / "data" / "Save"; }
+};
+
+// Quick clicks on the menus and on the bar; the bar's menu button right after coming back from the
+// game menu with the pointer over the scene, and again with the pointer parked on it for 7 s.
+TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreNeverLost)
+{
+    Playthrough play("player_clicks");
+    AddStartUp(play);
+    play.Add("options_by_a_quick_click",
+             QuickClickThen(play, [] { return MenuControl("options"); }, [] { return MenuTop() == "options"; }));
+    play.Add("cancel_by_a_quick_click",
+             QuickClickThen(play, [] { return MenuControl("cancel"); }, [] { return MenuTop() == "main_menu"; }));
+    AddNewGame(play);
+    play.Add("game_menu", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    AddBackToGame(play, "back_over_the_scene");
+    play.Add("game_menu_at_once_after_coming_back",
+             play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    AddBackToGame(play, "back_again");
+    play.Add("game_menu_by_a_quick_click",
+             QuickClickThen(play, [] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    AddBackToGame(play, "back_before_parking");
+    for (const char* round : {"first", "second", "third"}) {
+        play.Add(std::string("park_on_the_menu_button_") + round, [&play, frames = 0]() mutable {
+            const std::optional<Point> button = BarControl("menu");
+            if (!button || !AdventureShown()) {
+                return false;
+            }
+            if (frames == 0) {
+                play.MoveTo(*button);
+            }
+            if (++frames < kParkedFrames) {
+                return false;
+            }
+            QuickClick(play, *button, false);
+            return true;
+        });
+        play.Add(std::string("parked_click_opens_the_game_menu_") + round, GameMenuShown, kFadeFrames);
+        play.Add(std::string("back_after_parked_click_") + round,
+                 play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                                [] { return AdventureShown() && !MenuActive(); }),
+                 kFadeFrames);
+    }
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+}
+
+// Numbers no screen could set: the game starts, turns and opens its menu, and the settings it
+// writes back are the ones it used.
+TEST_F(EndToEndPlayerGlTest, AbsurdSettingsAreBroughtIntoRangeAndTheGamePlays)
+{
+    fs::create_directories(ConfigFolder());
+    std::ofstream(ConfigFolder() / "Caldrevin.ini", std::ios::binary)
+        << "[Display]\r\nFullScr=false\r\n[ENGINE]\r\nShadowDetail=-1\r\nAntiAliasing=1e30\r\n"
+           "[GAME]\r\nTransSpeed=1e30\r\n[SOUND]\r\nMusic=99999999999999999999\r\nNoise=nan\r\nSpeech=-7\r\n";
+    Playthrough play("player_settings");
+    AddStartUp(play);
+    play.Add("read_into_range", [] {
+        EXPECT_FLOAT_EQ(g_settings->transSpeed, 0.0132f);
+        EXPECT_EQ(g_settings->shadowDetail, 512);
+        EXPECT_EQ(g_settings->display.multiSampleType, 0);
+        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundMusic), 64);
+        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundNoise), 0);
+        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundSpeech), 0);
+        return true;
+    });
+    AddNewGame(play);
+    play.Add("turn", [&play, frames = 0, yaw = 0.0f]() mutable {
+        const PanoNode* const node = CurrentPano();
+        if (node == nullptr) {
+            return false;
+        }
+        if (frames == 0) {
+            yaw = node->GetRotation()[1];
+            play.Press({kCentreX, kCentreY});
+            play.MoveTo({kCentreX + 100, kCentreY});
+        }
+        if (++frames < 20) {
+            return false;
+        }
+        play.Release({kCentreX + 100, kCentreY});
+        play.Schedule({});
+        EXPECT_TRUE(std::isfinite(node->GetRotation()[1]));
+        EXPECT_NE(node->GetRotation()[1], yaw) << "the view turned";
+        return true;
+    });
+    play.Add("game_menu_after_the_turn", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
+             kFadeFrames);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+    const std::string ini = (user.WindowsPath() + "\\config\\Caldrevin.ini");
+    f32 speed = 0.0f;
+    i32 music = 0;
+    EXPECT_TRUE(ReadIniFloat("GAME", "TransSpeed", speed, ini.c_str()));
+    EXPECT_TRUE(ReadIniInt("SOUND", "Music", music, ini.c_str()));
+    EXPECT_FLOAT_EQ(speed, 0.0132f);
+    EXPECT_EQ(music, 64);
+}
+
+// RESUME with a current game cut short: the notice of the load screen, the file kept aside as
+// "ruma.sav.bad", and after OK a new game at the courtyard.
+TEST_F(EndToEndPlayerGlTest, AnUnreadableCurrentGameIsKeptAsideAndTheNewGameFollowsANotice)
+{
+    fs::create_directories(SaveFolder());
+    const std::string damaged("SAV1\x09\x00level_0", 13);
+    std::ofstream(SaveFolder() / "ruma.sav", std::ios::binary) << damaged;
+    Playthrough play("player_damaged_resume");
+    AddStartUp(play);
+    play.Add("resume", play.ClickThen([] { return MenuControl("resume"); }, [] {
+        return MenuActive() && MenuTop() == "msg_ok";
+    }),
+             kFadeFrames);
+    play.Add("notice_text", [this] {
+        const GuiScreen* const box = TheGame()->MenuScreens()->Current();
+        const auto* const text = dynamic_cast<const GuiStaticText*>(box->ControlById(MessageHandler::kMessage));
+        EXPECT_NE(text, nullptr);
+        if (text != nullptr) {
+            EXPECT_STREQ(text->Text(), "The saved game cannot be read.");
+        }
+        EXPECT_FALSE(fs::exists(SaveFolder() / "ruma.sav")) << "the damaged file is set aside before the notice";
+        EXPECT_TRUE(fs::exists(SaveFolder() / "ruma.sav.bad"));
+        return true;
+    });
+    play.Add("new_game_after_ok",
+             play.ClickThen([] { return MenuTop() == "msg_ok" ? MenuControl("ok") : std::nullopt; },
+                            [&play, skipped = false]() mutable {
+                                if (TheGame()->IsIntroPending()) {
+                                    if (!skipped) {
+                                        play.PressKey(SDL_SCANCODE_ESCAPE);
+                                        skipped = true;
+                                    }
+                                    return false;
+                                }
+                                return StandingAt("scene_01", "n1");
+                            }),
+             kFadeFrames);
+    play.Add("quit", [&play] {
+        play.Abort();
+        return false;
+    });
+    EXPECT_EQ(RunProgram(play), 0);
+    EXPECT_EQ(play.CurrentStepName(), "quit");
+    EXPECT_EQ(ReadFileBytes(SaveFolder() / "ruma.sav.bad"), damaged) << "the damaged file is kept as it was";
+}
+
+}  // namespace
