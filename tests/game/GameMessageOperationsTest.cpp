@@ -367,4 +367,35 @@ TEST_F(GameMessageOperationsTest, UsingAnItemHandsItsNameToTheRules)
     EXPECT_EQ(Rules().calls, (std::vector<std::string>{"use key"}));
 }
 
+TEST_F(GameMessageOperationsTest, MenuButtonsFlashByNameAndTheMapOpensOnlyWhenTheLevelAllowsIt)
+{
+    StartAdventure();
+    screens.log.clear();
+    for (const char* name : {"map", "Note", "PEDIA", "notebook", ""}) {
+        game->FlashMenuButton(name);
+    }
+    game->FlashMenuButton(nullptr);
+    EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", kMessageFlashButton, 0, 0, ""},
+                                                              {"adventure", kMessageFlashButton, 1, 0, ""},
+                                                              {"adventure", kMessageFlashButton, 2, 0, ""}}));
+
+    struct Case {
+        i32 allowed;
+        bool enable;
+        i32 message;
+    };
+    const Case cases[] = {
+        {0, true, kMessageMapDisabled}, {1, true, kMessageMapEnabled},
+        {1, false, kMessageMapDisabled}, {0, false, kMessageMapDisabled},
+    };
+    for (const Case& c : cases) {
+        game->SetVariable("map_enabled", c.allowed);
+        ASSERT_EQ(game->GetVariable("map_enabled"), c.allowed);
+        screens.log.clear();
+        game->EnableMap(c.enable);
+        EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", c.message, 0, 0, ""}}))
+            << "allowed " << c.allowed << ", enable " << c.enable;
+    }
+}
+
 }  // namespace

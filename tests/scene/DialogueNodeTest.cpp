@@ -1,9 +1,13 @@
+#include "gui/GuiManager.h"
+#include "gui/GuiRoot.h"
 #include "movie/MoviePlayer.h"
 #include "scene/DialogueNode.h"
+#include "tests/gui/GuiTestControls.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/SceneTestWorld.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -233,6 +237,56 @@ TEST_F(DialogueNodeTest, ATopicTooShortToFadeInStillBringsTheMenuBack)
     ASSERT_TRUE(RenderUntil([&] { return !node->IsTopicPlaying(); }));
     EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
     EXPECT_FALSE(GameWasCalled("GoBack()"));
+}
+
+// The choice lists the active screen manager's "adventure" screen receives.
+class DialogueMenuTest : public DialogueNodeTest {
+protected:
+    DialogueMenuTest()
+    {
+        data.Write("screens/talk.xml", "<screens><screen name=\"adventure\" file=\"bar.xml\"/></screens>");
+        data.Write("screens/bar.xml", "<page size=\"800,600\" transparent=\"true\"/>");
+        root.SetViewport(0, 0, 800, 600, &input);
+        g_guiRoot = &root;
+        root.CreateGuiManager(manager);
+        manager->Load("screens\\talk.xml", factory);
+        root.SetActive(manager);
+    }
+    ~DialogueMenuTest() override
+    {
+        node.reset();
+        root.SetActive(nullptr);
+        manager->Release();
+        g_guiRoot = nullptr;
+    }
+
+    std::ptrdiff_t MenusSent() const
+    {
+        return std::count_if(guiJournal.begin(), guiJournal.end(),
+                             [](const std::string& entry) { return entry.find("OnMessage(5,") != std::string::npos; });
+    }
+
+    gui_test::Journal guiJournal;
+    gui_test::RecordingFactory factory {guiJournal, {"adventure"}};
+    GuiRoot root;
+    GuiManager* manager = nullptr;
+};
+
+TEST_F(DialogueMenuTest, TheChoiceListIsSentOncePerTopicAndAChoiceInItsLastSecondPlaysNext)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}, {"c", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    ASSERT_EQ(MenusSent(), 1);
+    node->OnMenuSelect("dialogue", 0);
+    ASSERT_TRUE(RenderUntil([&] { return MenusSent() == 2; })) << "the list comes back in the topic's last second";
+    EXPECT_TRUE(node->TopicMovie().IsOpen());
+    node->OnMenuSelect("dialogue", 1);
+    ASSERT_TRUE(RenderUntil([&] { return game.Variable("c_var") == 2; })) << "the choice plays after the topic";
+    EXPECT_EQ(MenusSent(), 2) << "the end of the topic sends no second list";
+    EXPECT_EQ(game.Variable("a_end"), 1);
+    ASSERT_TRUE(RenderUntil([&] { return MenusSent() == 3; }));
+    EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
 }
 
 }  // namespace
