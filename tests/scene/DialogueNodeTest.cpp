@@ -154,6 +154,38 @@ TEST_F(DialogueNodeTest, AChosenTopicPlaysItsMovieUsesItsVariableAndRunsItsEndFu
     EXPECT_FALSE(GameWasCalled("GoBack()"));
 }
 
+TEST_F(DialogueNodeTest, ATopicFadesInOverHalfASecondAndOutOverItsLastHalfSecond)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", 0);
+    // Each frame moves the engine clock and the topic movie by 40 ms.
+    std::vector<i32> alphas;
+    ASSERT_TRUE(RenderUntil([&] {
+        const MoviePlayer* const player = node->TopicMovie().Player();
+        if (node->IsTopicPlaying() && player != nullptr) {
+            alphas.push_back(static_cast<i32>(player->GetSprite().Vertices()[0].colour >> 24));
+        }
+        return !node->TopicMovie().IsOpen();
+    }));
+    const auto firstShown = std::find_if(alphas.begin(), alphas.end(), [](const i32 alpha) { return alpha != 0; });
+    ASSERT_GE(std::distance(firstShown, alphas.end()), 3);
+    ASSERT_NE(firstShown, alphas.begin());
+    EXPECT_EQ((std::vector<i32>(firstShown - 1, firstShown + 3)), (std::vector<i32>{0, 20, 40, 61}))
+        << "alpha 255 x twice the seconds since the topic started";
+    const auto lastOpaque = std::find(alphas.rbegin(), alphas.rend(), 255).base();
+    ASSERT_NE(lastOpaque, alphas.begin()) << "the topic was shown opaque";
+    const std::vector<i32> fadeOut(lastOpaque, alphas.end());
+    ASSERT_GE(fadeOut.size(), 10u) << "half a second at 40 ms a frame";
+    EXPECT_LE(fadeOut.front(), 255);
+    for (std::size_t k = 1; k < fadeOut.size(); ++k) {
+        EXPECT_GE(fadeOut[k - 1] - fadeOut[k], 19) << "alpha 255 x twice the seconds left, frame " << k;
+        EXPECT_LE(fadeOut[k - 1] - fadeOut[k], 22) << "alpha 255 x twice the seconds left, frame " << k;
+    }
+    EXPECT_LT(fadeOut.back(), 22);
+}
+
 TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
 {
     Write({{"a", 1, ""}, {"b", 2, ""}});
