@@ -97,12 +97,13 @@ TEST(AnimationReadTest, AVersionTenFileWrittenByHandReadsFieldByField)
 TEST(AnimationReadTest, AVersionElevenFileWrittenByHandReadsWeightsAndSubMeshLists)
 {
     HandWrittenBytes file;
-    file.Chars("KSA11").U32(1).U32(1).F32({1.0f});
+    file.Chars("KSA11").U32(1).U32(2).F32({1.0f});
     file.Name("Skin").U16(0).U16(2).U8(1).F32({1, 1, 1});
     file.U16(1).Translation(0, -1, 0).U16(3).F32({0.5f});
     file.U16(2).Translation(0, 0, 0).U16(0).F32({1.0f}).U16(7).F32({0.25f});
     file.Name("Root").U16(2).U16(kNoParent).Translation(1, 2, 3).U32(1).U16(1).U16(0);
     file.F32({0.5f, 1, 2, 3, 0, 0, 0, 1});
+    file.Name("Tip").U16(0).U16(0).Translation(0, 1, 0).U32(0);
     Animation read;
     ASSERT_TRUE(ReadAnimationBytes(read, file.Text()));
     ASSERT_EQ(read.BindingCount(), 1);
@@ -116,9 +117,12 @@ TEST(AnimationReadTest, AVersionElevenFileWrittenByHandReadsWeightsAndSubMeshLis
     ASSERT_EQ(skin.weightSets[1].pairs.size(), 2u);
     EXPECT_EQ(skin.weightSets[1].pairs[1].vertex, 7);
     EXPECT_FLOAT_EQ(skin.weightSets[1].pairs[1].weight, 0.25f);
-    ASSERT_EQ(read.TrackCount(), 1);
+    ASSERT_EQ(read.TrackCount(), 2) << "one weight set per track";
     const AnimTrack& root = read.TrackAt(0);
     EXPECT_EQ(root.meshRefs, (std::vector<u16>{1, 0}));
+    EXPECT_TRUE(read.TrackAt(1).meshRefs.empty());
+    EXPECT_FLOAT_EQ(read.TrackAt(1).worldMatrix.m[13], 3.0f) << "its bind after its parent's rest pose";
+    EXPECT_FLOAT_EQ(read.TrackAt(1).worldMatrix.m[12], 1.0f);
     ASSERT_EQ(root.keys.size(), 1u);
     EXPECT_FLOAT_EQ(root.keys[0].time, 0.5f);
     EXPECT_EQ(root.keys[0].position, Vec3(1.0f, 2.0f, 3.0f));
