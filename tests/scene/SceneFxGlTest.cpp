@@ -162,6 +162,9 @@ TEST_F(SceneFxGlTest, AClothHangsInFrontWithItsTexture)
     LoadWith("<particles><cloth name='flag' texture='cloth.jpg' sizey='8' wind='2,0,1'>" +
              Vectors({"-5,5,20", "0,5.5,20", "5,5,20"}) + "</cloth></particles>");
     DrawFrame(0.01, "cloth_1.bmp");
+    const Mean centre = MeanOf(380, 300, 40, 20);
+    EXPECT_GT(centre.g, centre.r + 60.0) << "the cyan texture, lit";
+    EXPECT_GT(centre.b, centre.r + 60.0);
     const Bitmap first = std::move(frame);
     // The cloth steps at most 10 ms a frame, in real time: a second of frames for the wind to show.
     for (int k = 0; k < 100; ++k) {
@@ -170,9 +173,6 @@ TEST_F(SceneFxGlTest, AClothHangsInFrontWithItsTexture)
     }
     DrawFrame(0.01, "cloth_2.bmp");
     EXPECT_GT(PixelsChangedFrom(first), 2000) << "the wind has moved the cloth";
-    const Mean centre = MeanOf(380, 300, 40, 20);
-    EXPECT_GT(centre.g, centre.r + 60.0) << "the cyan texture, lit";
-    EXPECT_GT(centre.b, centre.r + 60.0);
     EXPECT_GT(centre.DistanceTo(WithoutEffect("flag", 380, 300, 40, 20)), 60.0);
 }
 
