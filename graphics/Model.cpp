@@ -61,6 +61,7 @@ bool Model::ReadDescription(Stream& stream)
         return false;
     }
     current = nullptr;
+    bound = nullptr;
     hasMesh = 0;
     playing = 0;
     records.clear();
@@ -177,46 +178,78 @@ bool Model::SelectRecord(AnimRecord* const record)
     }
     const bool keptMesh = hasMesh != 0 && std::strcmp(mesh.Name(), record->meshFile) == 0;
     if (keptMesh) {
-        if (current != nullptr && current->BoundMesh() == &mesh) {
-            current->RestoreMesh();
-        }
-    } else {
-        if (!LoadMeshFile(record->meshFile)) {
-            return false;
-        }
-        mesh.SetName(record->meshFile);
-        restBaked = 0;
-        // The old animation's pose belongs to the replaced vertices.
-        if (current != nullptr) {
-            current->BindMesh(nullptr);
-        }
+        RestoreUnanimated();
+    } else if (!ReplaceMesh(record->meshFile)) {
+        return false;
     }
     hasMesh = 1;
     if (record->animFile[0] == '\0') {
         current = nullptr;
-        if (restBaked == 0) {
-            if (!(scale == Vec3(1.0f, 1.0f, 1.0f))) {
-                mesh.Scale(scale.x, scale.y, scale.z);
-            }
-            mesh.ApplySubMeshMatrices();
-            restBaked = 1;
-        }
-    } else {
-        if (!(keptMesh && current != nullptr && std::strcmp(current->Name(), record->animFile) == 0)) {
-            current = &record->animation;
-            if (current->TrackCount() == 0 && !LoadAnimation(*record)) {
-                current = nullptr;
-                playing = 0;
-                return false;
-            }
-        }
-        current->ResetKeys();
-        current->BindMesh(&mesh);
-        current->ApplyToMesh();
-        mesh.RecomputeBounds();
+        BakeRest();
+    } else if (!BindRecordAnimation(*record, keptMesh)) {
+        return false;
     }
     mesh.BindMaterials(materials);
     playing = 0;
+    return true;
+}
+
+void Model::RestoreUnanimated()
+{
+    if (bound != nullptr && bound->BoundMesh() == &mesh) {
+        bound->RestoreMesh();
+        restBaked = 0;
+    }
+}
+
+bool Model::ReplaceMesh(const char* const meshFile)
+{
+    if (!LoadMeshFile(meshFile)) {
+        return false;
+    }
+    mesh.SetName(meshFile);
+    restBaked = 0;
+    // The old animation's pose belongs to the replaced vertices.
+    if (bound != nullptr) {
+        bound->BindMesh(nullptr);
+        bound = nullptr;
+    }
+    return true;
+}
+
+void Model::BakeRest()
+{
+    if (restBaked != 0) {
+        return;
+    }
+    if (!(scale == Vec3(1.0f, 1.0f, 1.0f))) {
+        mesh.Scale(scale.x, scale.y, scale.z);
+    }
+    mesh.ApplySubMeshMatrices();
+    restBaked = 1;
+}
+
+bool Model::BindRecordAnimation(AnimRecord& record, const bool keptMesh)
+{
+    // Baked vertices with no animation holding the unanimated ones: read them again.
+    if (restBaked != 0 && !ReplaceMesh(record.meshFile)) {
+        current = nullptr;
+        playing = 0;
+        return false;
+    }
+    if (!(keptMesh && current != nullptr && std::strcmp(current->Name(), record.animFile) == 0)) {
+        current = &record.animation;
+        if (current->TrackCount() == 0 && !LoadAnimation(record)) {
+            current = nullptr;
+            playing = 0;
+            return false;
+        }
+    }
+    current->ResetKeys();
+    current->BindMesh(&mesh);
+    bound = current;
+    current->ApplyToMesh();
+    mesh.RecomputeBounds();
     return true;
 }
 

@@ -71,10 +71,19 @@ private:
     bool LoadMeshFile(const char* file);
     bool LoadAnimation(AnimRecord& record) const;
     void ReadRecords(const TiXmlElement& animations);
+    // Puts back the vertices the bound animation saved, when it holds them.
+    void RestoreUnanimated();
+    bool ReplaceMesh(const char* meshFile);
+    // Scale and sub-mesh matrices into the vertices, once per unanimated state.
+    void BakeRest();
+    bool BindRecordAnimation(AnimRecord& record, bool keptMesh);
 
     i64 startTicks = 0;
     Mesh mesh;
     Animation* current = nullptr;
+    // The animation last bound to the mesh: it holds the unanimated vertices, also while a
+    // record without animation shows the mesh.
+    Animation* bound = nullptr;
     MaterialList materials;
     std::vector<AnimRecord> records;
     char dir[kPathFieldSize] = {};

@@ -145,10 +145,10 @@ void GuiAWriter::OnMouseDown(const i32 x, const i32 y)
     if (enabled == 0 || Sliding()) {
         return;
     }
-    // A key's rectangle holds the pixels its pressed look covers, its last column and row included.
+    // Edges inclusive: where neighbours share an edge the later key in the table wins.
     const AWriterKey* hit = nullptr;
     for (const AWriterKey& key : GuiAWriterKeys) {
-        if (x >= key.x && x < key.x + key.w && y >= key.y && y < key.y + key.h) {
+        if (x >= key.x && x <= key.x + key.w && y >= key.y && y <= key.y + key.h) {
             hit = &key;
         }
     }

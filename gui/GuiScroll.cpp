@@ -137,7 +137,10 @@ void GuiScroll::OnMouseDragSelf(const i32 /*x*/, const i32 y)
     }
     if (trackLength > 0) {
         const f64 moved = static_cast<f64>(y - dragStartY) * static_cast<f64>(max - min) / trackLength;
-        position = std::clamp(dragStartPosition + static_cast<i32>(moved), min, max - pageSize);
+        // The whole result is truncated toward zero, after clamping to the positions that exist.
+        const f64 target = std::clamp(static_cast<f64>(dragStartPosition) + moved, static_cast<f64>(min),
+                                      static_cast<f64>(max - pageSize));
+        position = static_cast<i32>(target);
     }
     ReportPosition();
     UpdateThumb();

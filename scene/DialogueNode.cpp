@@ -165,6 +165,7 @@ void DialogueNode::StartTopic(const i32 topicIndex, const bool blockingStart)
     topicPlaying = true;
     closing = topic.close;
     fadeInStarted = false;
+    menuSentForTopic = false;
     void* const arg = reinterpret_cast<void*>(static_cast<std::intptr_t>(topicIndex));
     topicMovie.Play(topic.movie, this, arg, false, blockingStart);
 }
@@ -197,6 +198,7 @@ void DialogueNode::ShowTopicMenu()
         return;
     }
     choiceCount = offered.size();
+    menuSentForTopic = true;
     if (!offersClose) {
         labels[choiceCount++] = kQuitLabel;
     }
@@ -241,7 +243,7 @@ void DialogueNode::RenderTopic()
         topicPlaying = false;
         // A topic too short to have faded in over the loop ends with the loop still running:
         // what follows it is decided now, or the dialogue would wait forever.
-        if (loopMovie.IsOpen() && !closing) {
+        if (loopMovie.IsOpen() && !closing && !menuSentForTopic) {
             ShowTopicMenu();
         }
         if (closing) {

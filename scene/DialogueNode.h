@@ -90,6 +90,8 @@ private:
     bool fadeInStarted = false;
     bool closing = false;
     bool closeCalled = false;
+    // The choice list has been sent since the topic started: once per topic.
+    bool menuSentForTopic = false;
     i32 pendingTopic = -1;
     i64 fadeStart = 0;
     char loopMovieName[kNameFieldSize] = {};

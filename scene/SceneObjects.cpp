@@ -294,8 +294,11 @@ void Scene::SetVisibleByName(const char* const name, const bool visible)
         record->visible = ObjectVisible(*record, visible) ? 1 : 0;
     } else if (SceneEffectEntry* const effect = FindEffect(name); effect != nullptr) {
         effect->visible = visible ? 1 : 0;
-    }
-    if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
+    } else if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
+        // A warp shown again ripples from its start.
+        if (visible && warp->visible == 0) {
+            warp->ripple->Restart();
+        }
         warp->visible = visible ? 1 : 0;
     }
 }

@@ -139,6 +139,8 @@ void SfxList::StopAll()
         }
         entry.slot = nullptr;
     }
+    // The sounds opened next know no view yet.
+    lastYaw = -1.0f;
 }
 
 void SfxList::UpdateDirection(const f32 yawRadians)

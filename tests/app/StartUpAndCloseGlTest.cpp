@@ -15,6 +15,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Settings.h"
 #include "scene/Scene.h"
+#include "screens/MainMenuHandler.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
@@ -63,6 +64,16 @@ bool MainMenuShown()
     const Game* const game = TheGame();
     return game != nullptr && g_guiRoot != nullptr && g_guiRoot->Active() == game->MenuScreens()
         && game->MenuScreens()->Current() != nullptr && std::string(game->MenuScreens()->Current()->Name()) == "main_menu";
+}
+
+// The main menu is on screen with its fade in over and no fade out begun.
+bool MainMenuSettled()
+{
+    if (!MainMenuShown()) {
+        return false;
+    }
+    const auto* const menu = dynamic_cast<const MainMenuHandler*>(&TheGame()->MenuScreens()->Current()->Handler());
+    return menu != nullptr && !menu->Fade().IsFadingIn() && !menu->Fade().IsLeaving();
 }
 
 // The frame about to be presented, under artifacts/startup/; the share of its pixels brighter than
@@ -353,17 +364,17 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
     std::vector<Win32ModalBox> boxes;
     const Win32ModalBoxPresenter previous =
         Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
-    // The menu fades in over a second of real time.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point menuSince = Clock::now();
+    // The menu fades in over a second of real time: its fade tells when it is lit, however slow
+    // the frames come.
+    int settledFrames = 0;
     bool asked = false;
     double litAgain = 0.0;
     const RunResult run = RunProgram([&] {
-        if (!MainMenuShown() || (asked && boxes.empty())) {
-            menuSince = Clock::now();
+        if (!MainMenuSettled() || (asked && boxes.empty())) {
+            settledFrames = 0;
             return false;
         }
-        if (Clock::now() - menuSince < std::chrono::milliseconds(1500)) {
+        if (++settledFrames < 2) {
             return false;
         }
         if (!asked) {
@@ -371,6 +382,7 @@ TEST_F(StartUpAndCloseGlTest, ANewGameWithoutItsLevelPackageShowsAMessageBoxAndT
             GuiScreen* const menu = TheGame()->MenuScreens()->Current();
             menu->Handler().OnEvent(menu->Handler().IdOf("new_game"), 0);
             asked = true;
+            settledFrames = 0;
             return false;
         }
         litAgain = CaptureFrame("missing_level_main_menu_again");

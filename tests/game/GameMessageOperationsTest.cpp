@@ -4,11 +4,18 @@
 #include "game/ItemTable.h"
 #include "graphics/TiledImageWriter.h"
 #include "gui/CursorManager.h"
+#include "scene/Callback.h"
+#include "scene/Scene.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -365,6 +372,117 @@ TEST_F(GameMessageOperationsTest, UsingAnItemHandsItsNameToTheRules)
     game->UseItem(key);
     game->UseItem(nullptr);
     EXPECT_EQ(Rules().calls, (std::vector<std::string>{"use key"}));
+}
+
+TEST_F(GameMessageOperationsTest, MenuButtonsFlashByNameAndTheMapOpensOnlyWhenTheLevelAllowsIt)
+{
+    StartAdventure();
+    screens.log.clear();
+    for (const char* name : {"map", "Note", "PEDIA", "notebook", ""}) {
+        game->FlashMenuButton(name);
+    }
+    game->FlashMenuButton(nullptr);
+    EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", kMessageFlashButton, 0, 0, ""},
+                                                              {"adventure", kMessageFlashButton, 1, 0, ""},
+                                                              {"adventure", kMessageFlashButton, 2, 0, ""}}));
+
+    struct Case {
+        i32 allowed;
+        bool enable;
+        i32 message;
+    };
+    const Case cases[] = {
+        {0, true, kMessageMapDisabled}, {1, true, kMessageMapEnabled},
+        {1, false, kMessageMapDisabled}, {0, false, kMessageMapDisabled},
+    };
+    for (const Case& c : cases) {
+        game->SetVariable("map_enabled", c.allowed);
+        ASSERT_EQ(game->GetVariable("map_enabled"), c.allowed);
+        screens.log.clear();
+        game->EnableMap(c.enable);
+        EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", c.message, 0, 0, ""}}))
+            << "allowed " << c.allowed << ", enable " << c.enable;
+    }
+}
+
+// Counts the notices of a movie's end.
+struct MovieEnd final : ICallback {
+    void Notify(void*) override { ++notified; }
+    i32 notified = 0;
+};
+
+// The three frames kmvtool encodes for the game tests, in the level's movie folder.
+class GamePlayMovieTest : public GameMessageOperationsTest {
+protected:
+    void SetUp() override
+    {
+        GameMessageOperationsTest::SetUp();
+        std::ifstream file(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/game/short.kmv", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << "the movie is built with the tests";
+        data.Write("level_00/Movie/short.kmv", bytes);
+        StartAdventure();
+        screens.log.clear();
+    }
+
+    // Frames of a twentieth of a second until the movie has ended; false when it never does.
+    bool FramesUntilTheMovieEnds()
+    {
+        for (i32 frame = 0; frame < 400 && game->IsMoviePlaying(); ++frame) {
+            clock.Advance(0.05);
+            game->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return !game->IsMoviePlaying();
+    }
+    std::vector<i32> CodesTo(const std::string& screen) const
+    {
+        std::vector<i32> codes;
+        for (const Received& entry : MessagesTo(screen)) {
+            codes.push_back(entry.msg);
+        }
+        return codes;
+    }
+
+    ~GamePlayMovieTest() override { game.reset(); }
+
+    FakeClock clock;
+    MovieEnd end;
+};
+
+TEST_F(GamePlayMovieTest, ACutStopsTheWorldAtOnceAndTheEndStartsItAgain)
+{
+    ASSERT_TRUE(game->PlayMovie("short.kmv", false, &end, nullptr));
+    EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", kMessageInventorySet, 0, 0, ""},
+                                                              {"adventure", kMessageSubtitlePanel, 0, 0, ""}}));
+    EXPECT_TRUE(g_engineClock->IsPaused());
+    EXPECT_FALSE(g_cursorManager->IsInputEnabled());
+    EXPECT_FALSE(game->CurrentScene()->IsFadingOut());
+    ASSERT_TRUE(FramesUntilTheMovieEnds());
+    EXPECT_EQ(end.notified, 1);
+    EXPECT_FALSE(g_engineClock->IsPaused());
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
+    EXPECT_EQ(CodesTo("adventure").back(), kMessageSubtitleHide);
+}
+
+TEST_F(GamePlayMovieTest, AFadeRunsTheWorldUntilTheSceneHasFadedOut)
+{
+    ASSERT_TRUE(game->PlayMovie("short.kmv", true, &end, nullptr));
+    EXPECT_EQ(CodesTo("adventure"), (std::vector<i32>{kMessageMovieFade, kMessageSubtitleHide}));
+    EXPECT_FALSE(g_cursorManager->IsInputEnabled());
+    EXPECT_TRUE(game->CurrentScene()->IsFadingOut());
+    EXPECT_FALSE(g_engineClock->IsPaused()) << "the clock runs while the scene fades out";
+    clock.Advance(0.5);
+    game->Frame();
+    EXPECT_FALSE(g_engineClock->IsPaused());
+    EXPECT_EQ(end.notified, 0);
+    clock.Advance(0.6);
+    game->Frame();
+    EXPECT_TRUE(g_engineClock->IsPaused()) << "the movie starts when the fade-out has finished";
+    ASSERT_TRUE(FramesUntilTheMovieEnds());
+    EXPECT_EQ(end.notified, 1);
+    EXPECT_FALSE(g_engineClock->IsPaused());
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
 }
 
 }  // namespace

@@ -104,6 +104,36 @@ TEST_F(ListControlsTest, DraggingTheThumbMovesThePositionAlongTheTrack)
     EXPECT_EQ(bar.Position(), 0);
 }
 
+TEST_F(ListControlsTest, ADragTruncatesTheWholePositionTowardZero)
+{
+    Parse(kBar);
+    GuiScroll& bar = ControlOf<GuiScroll>(1);
+    struct Case {
+        i32 min;
+        i32 max;
+        i32 start;
+        i32 pixels;
+        i32 position;
+    };
+    // Half a step per pixel: 100 positions over the 200-pixel track.
+    const Case cases[] = {
+        {0, 100, 50, -1, 49},     {0, 100, 50, 1, 50},      {0, 100, 50, -3, 48},
+        {-50, 50, -2, 1, -1},     {-50, 50, -2, -1, -2},    {-50, 50, -2, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " dragged by " + std::to_string(c.pixels));
+        page.SendMessage(1, kScrollSetRange, c.min, c.max);
+        page.SendMessage(1, kScrollSetPosition, 0, c.start);
+        const i32 grip = static_cast<i32>(bar.ThumbTop()) + 5;
+        page.OnMouseMove(710, grip);
+        page.OnMouseDown(1, 710, grip);
+        ASSERT_TRUE(bar.IsDragging());
+        page.OnMouseDrag(710, grip + c.pixels);
+        EXPECT_EQ(bar.Position(), c.position);
+        page.OnMouseUp(710, grip + c.pixels);
+    }
+}
+
 TEST_F(ListControlsTest, TheButtonsStepThePositionWithinTheRange)
 {
     Parse(kBar);

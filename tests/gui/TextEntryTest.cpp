@@ -253,8 +253,8 @@ TEST_F(TypewriterTest, KeysTypeIntoTheFocusedField)
     Click(100 + 280, 300 + 95);
     Click(100 + 5, 300 + 5);
     EXPECT_EQ(ControlOf<GuiEdit>(1).Text(), "aS");
-    // The corner the wide key shares with Backspace's right edge is the wide key's.
-    Click(100 + 162, 300 + 172);
+    // The wide key, just right of the edge it shares with Backspace.
+    Click(100 + 163, 300 + 172);
     Click(100 + 161, 300 + 200);
     EXPECT_EQ(ControlOf<GuiEdit>(1).Text(), "a");
     EXPECT_EQ(Events(), (Journal{"page:OnEvent(2,97)", "page:OnEvent(2,98)", "page:OnEvent(2,10)",
@@ -264,6 +264,32 @@ TEST_F(TypewriterTest, KeysTypeIntoTheFocusedField)
     EXPECT_EQ(EntriesOf(journal, "page:OnChar"),
               (Journal{"page:OnChar(97)", "page:OnChar(98)", "page:OnChar(10)", "page:OnChar(8)", "page:OnChar(83)",
                        "page:OnChar(10)", "page:OnChar(8)"}));
+}
+
+TEST_F(TypewriterTest, EdgesAreInclusiveAndTheLaterKeyInTheTableWins)
+{
+    const auto codeAt = [this](const i32 x, const i32 y) {
+        page.OnMouseMove(100 + x, 300 + y);
+        page.OnMouseDown(1, 100 + x, 300 + y);
+        const i32 code = Writer().IsKeyDown() ? Writer().KeyCode() : -1;
+        page.OnMouseUp(100 + x, 300 + y);
+        return code;
+    };
+    for (const AWriterKey& key : GuiAWriterKeys) {
+        EXPECT_EQ(codeAt(key.x + key.w / 2, key.y + key.h / 2), key.code) << "the centre of key " << key.code;
+    }
+    struct Case {
+        i32 x;
+        i32 y;
+        i32 code;
+    };
+    const Case cases[] = {
+        {148, 89, 'e'}, {155, 89, 'e'}, {162, 89, 'e'}, {147, 89, 'n'}, {162, 172, 8},
+        {163, 201, 10}, {134, 201, 8},  {22, 201, 9},   {21, 201, -1},  {5, 5, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codeAt(c.x, c.y), c.code) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(TypewriterTest, APressedKeyShowsItsLookFromTheKeyImage)

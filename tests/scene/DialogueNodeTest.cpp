@@ -1,9 +1,13 @@
+#include "gui/GuiManager.h"
+#include "gui/GuiRoot.h"
 #include "movie/MoviePlayer.h"
 #include "scene/DialogueNode.h"
+#include "tests/gui/GuiTestControls.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/SceneTestWorld.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -150,6 +154,39 @@ TEST_F(DialogueNodeTest, AChosenTopicPlaysItsMovieUsesItsVariableAndRunsItsEndFu
     EXPECT_FALSE(GameWasCalled("GoBack()"));
 }
 
+TEST_F(DialogueNodeTest, ATopicFadesInOverHalfASecondAndOutOverItsLastHalfSecond)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    node->OnMenuSelect("dialogue", 0);
+    node->Render();
+    ASSERT_TRUE(node->TopicMovie().IsOpen());
+    // Each frame moves the engine clock and the topic movie by 40 ms.
+    std::vector<i32> alphas;
+    ASSERT_TRUE(RenderUntil([&] {
+        const MoviePlayer* const player = node->TopicMovie().Player();
+        if (node->IsTopicPlaying() && player != nullptr) {
+            alphas.push_back(static_cast<i32>(player->GetSprite().Vertices()[0].colour >> 24));
+        }
+        return !node->TopicMovie().IsOpen();
+    }));
+    const auto firstShown = std::find_if(alphas.begin(), alphas.end(), [](const i32 alpha) { return alpha != 0; });
+    ASSERT_GE(std::distance(firstShown, alphas.end()), 3);
+    ASSERT_NE(firstShown, alphas.begin());
+    EXPECT_EQ((std::vector<i32>(firstShown - 1, firstShown + 3)), (std::vector<i32>{0, 20, 40, 61}))
+        << "alpha 255 x twice the seconds since the topic started";
+    const auto lastOpaque = std::find(alphas.rbegin(), alphas.rend(), 255).base();
+    ASSERT_NE(lastOpaque, alphas.begin()) << "the topic was shown opaque";
+    const std::vector<i32> fadeOut(lastOpaque, alphas.end());
+    // The fade out shows once the loop movie has started, which its decoding thread decides: the
+    // frames from then on fall by the same steps.
+    for (std::size_t k = 1; k < fadeOut.size(); ++k) {
+        EXPECT_GE(fadeOut[k - 1] - fadeOut[k], 19) << "alpha 255 x twice the seconds left, frame " << k;
+        EXPECT_LE(fadeOut[k - 1] - fadeOut[k], 22) << "alpha 255 x twice the seconds left, frame " << k;
+    }
+}
+
 TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
 {
     Write({{"a", 1, ""}, {"b", 2, ""}});
@@ -233,6 +270,56 @@ TEST_F(DialogueNodeTest, ATopicTooShortToFadeInStillBringsTheMenuBack)
     ASSERT_TRUE(RenderUntil([&] { return !node->IsTopicPlaying(); }));
     EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
     EXPECT_FALSE(GameWasCalled("GoBack()"));
+}
+
+// The choice lists the active screen manager's "adventure" screen receives.
+class DialogueMenuTest : public DialogueNodeTest {
+protected:
+    DialogueMenuTest()
+    {
+        data.Write("screens/talk.xml", "<screens><screen name=\"adventure\" file=\"bar.xml\"/></screens>");
+        data.Write("screens/bar.xml", "<page size=\"800,600\" transparent=\"true\"/>");
+        root.SetViewport(0, 0, 800, 600, &input);
+        g_guiRoot = &root;
+        root.CreateGuiManager(manager);
+        manager->Load("screens\\talk.xml", factory);
+        root.SetActive(manager);
+    }
+    ~DialogueMenuTest() override
+    {
+        node.reset();
+        root.SetActive(nullptr);
+        manager->Release();
+        g_guiRoot = nullptr;
+    }
+
+    std::ptrdiff_t MenusSent() const
+    {
+        return std::count_if(guiJournal.begin(), guiJournal.end(),
+                             [](const std::string& entry) { return entry.find("OnMessage(5,") != std::string::npos; });
+    }
+
+    gui_test::Journal guiJournal;
+    gui_test::RecordingFactory factory {guiJournal, {"adventure"}};
+    GuiRoot root;
+    GuiManager* manager = nullptr;
+};
+
+TEST_F(DialogueMenuTest, TheChoiceListIsSentOncePerTopicAndAChoiceInItsLastSecondPlaysNext)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}, {"c", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    ASSERT_EQ(MenusSent(), 1);
+    node->OnMenuSelect("dialogue", 0);
+    ASSERT_TRUE(RenderUntil([&] { return MenusSent() == 2; })) << "the list comes back in the topic's last second";
+    EXPECT_TRUE(node->TopicMovie().IsOpen());
+    node->OnMenuSelect("dialogue", 1);
+    ASSERT_TRUE(RenderUntil([&] { return game.Variable("c_var") == 2; })) << "the choice plays after the topic";
+    EXPECT_EQ(MenusSent(), 2) << "the end of the topic sends no second list";
+    EXPECT_EQ(game.Variable("a_end"), 1);
+    ASSERT_TRUE(RenderUntil([&] { return MenusSent() == 3; }));
+    EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,12 @@ protected:
     // One frame after the clock moved, written under artifacts/effects/.
     void DrawFrame(const double seconds, const std::string& artifact)
     {
+        RenderFrame(seconds);
+        ASSERT_TRUE(gl_test::ReadFrame(*screen.Device(), frame, "effects", artifact));
+    }
+
+    void RenderFrame(const double seconds)
+    {
         clock.Advance(seconds);
         RenderDevice& device = *screen.Device();
         device.BeginScene();
@@ -92,7 +101,23 @@ protected:
         device.SetViewport(gl_test::kScreen);
         scene->Frame();
         device.EndScene();
-        ASSERT_TRUE(gl_test::ReadFrame(device, frame, "effects", artifact));
+    }
+
+    // Pixels whose colour differs from the other picture's by more than a few steps.
+    i32 PixelsChangedFrom(const Bitmap& other) const
+    {
+        i32 changed = 0;
+        const int step = frame.Bpp() / 8;
+        for (int y = 0; y < frame.Height(); ++y) {
+            const u8* const row = frame.Pixels() + y * frame.Pitch();
+            const u8* const otherRow = other.Pixels() + y * other.Pitch();
+            for (int x = 0; x < frame.Width() * step; x += step) {
+                const int difference = std::abs(row[x] - otherRow[x]) + std::abs(row[x + 1] - otherRow[x + 1]) +
+                                       std::abs(row[x + 2] - otherRow[x + 2]);
+                changed += difference > 12 ? 1 : 0;
+            }
+        }
+        return changed;
     }
 
     // Mean colour of the frame's rectangle.
@@ -137,10 +162,17 @@ TEST_F(SceneFxGlTest, AClothHangsInFrontWithItsTexture)
     LoadWith("<particles><cloth name='flag' texture='cloth.jpg' sizey='8' wind='2,0,1'>" +
              Vectors({"-5,5,20", "0,5.5,20", "5,5,20"}) + "</cloth></particles>");
     DrawFrame(0.01, "cloth_1.bmp");
-    DrawFrame(0.5, "cloth_2.bmp");
     const Mean centre = MeanOf(380, 300, 40, 20);
     EXPECT_GT(centre.g, centre.r + 60.0) << "the cyan texture, lit";
     EXPECT_GT(centre.b, centre.r + 60.0);
+    const Bitmap first = std::move(frame);
+    // The cloth steps at most 10 ms a frame, in real time: a second of frames for the wind to show.
+    for (int k = 0; k < 100; ++k) {
+        RenderFrame(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    DrawFrame(0.01, "cloth_2.bmp");
+    EXPECT_GT(PixelsChangedFrom(first), 2000) << "the wind has moved the cloth";
     EXPECT_GT(centre.DistanceTo(WithoutEffect("flag", 380, 300, 40, 20)), 60.0);
 }
 

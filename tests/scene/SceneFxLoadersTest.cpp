@@ -122,6 +122,28 @@ TEST_F(SceneFxLoadersTest, WarpsComeFromCommonFx)
     EXPECT_NE(scene->FindWarp("b"), nullptr);
 }
 
+TEST_F(SceneFxLoadersTest, AWarpShownAgainRestartsAndANameFoundEarlierLeavesTheWarps)
+{
+    LoadWalkScene("<objects><object name='shared' file='figure.kmd' vis='false'/></objects><particles>"
+                  "<cloth name='veil'>" + Vectors({"0,0,10", "23,0,10"}) + "</cloth></particles>"
+                  "<commonfx><warp name='dream'/><warp name='shared' vis='false'/><warp name='veil' vis='false'/>"
+                  "</commonfx>");
+    ASSERT_EQ(scene->WarpCount(), 3);
+    scene->SetVisibleByName("shared", true);
+    scene->SetVisibleByName("veil", true);
+    EXPECT_EQ(scene->FindWarp("shared")->visible, 0) << "the object of that name was found first";
+    EXPECT_EQ(scene->FindWarp("veil")->visible, 0) << "the effect of that name was found first";
+
+    FrameAfter(0.1);
+    RippleTransition& dream = *scene->FindWarp("dream")->ripple;
+    ASSERT_FALSE(dream.IsPending());
+    scene->SetVisibleByName("dream", true);
+    EXPECT_FALSE(dream.IsPending()) << "showing a visible warp changes nothing";
+    scene->SetVisibleByName("dream", false);
+    scene->SetVisibleByName("dream", true);
+    EXPECT_TRUE(dream.IsPending()) << "a warp shown again ripples from its start";
+}
+
 TEST_F(SceneFxLoadersTest, AVisibleWarpCapturesAndDrawsOverTheNode)
 {
     LoadWalkScene("<commonfx><warp name='haze'/><warp name='off' vis='false'/></commonfx>");

@@ -74,6 +74,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(screen.Open(true));
+        // The white material the game sets once it has started: lights and ambient show on it.
+        MaterialColors white;
+        white.diffuse = ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
+        white.ambient = ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
+        screen.Device()->SetMaterial(&white);
         settings.dynamicShadow = 1;
         settings.shadowDetail = 256;
         WriteNode("grey.kpn", ReadFileBytes(folder->Path() / "grey.kpn"));
@@ -135,6 +140,8 @@ TEST_F(SceneShadowsGlTest, APointLightStraightAboveShadowsTheFloorAroundTheCube)
     EXPECT_GT(open.r, 180) << "the panorama's grey beyond the shadow";
     EXPECT_LT(shadowed.r, 90) << "multiplied by the shadow colour";
     EXPECT_NEAR(shadowed.r, shadowed.b, 8);
+    const Rgb front = At({0.0f, -0.2f, 5.0f});
+    EXPECT_NEAR(front.r, 102, 12) << "the cube's front, turned from the light, in the ambient 0.4";
 }
 
 TEST_F(SceneShadowsGlTest, ASlantedPointLightThrowsTheShadowAwayFromIt)

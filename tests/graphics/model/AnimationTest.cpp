@@ -1,6 +1,7 @@
 #include "graphics/Animation.h"
 #include "graphics/Mesh.h"
 #include "tests/graphics/model/AnimationFixtures.h"
+#include "tests/graphics/model/HandWrittenBytes.h"
 #include "tests/graphics/model/ModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,76 @@ TEST(AnimationReadTest, BothVersionsReadBackTracksKeysAndBindings)
         EXPECT_FLOAT_EQ(weights.weightSets[1].offset.m[13], -1.0f);
         EXPECT_FLOAT_EQ(read.TrackAt(1).worldMatrix.m[13], 0.0f) << "the rest pose is the bind chain";
     }
+}
+
+TEST(AnimationReadTest, AVersionTenFileWrittenByHandReadsFieldByField)
+{
+    HandWrittenBytes file;
+    file.Chars("KSA10").U32(1).U32(2).F32({2.5f});
+    file.Name("Body").U16(1).U16(0).U8(0).F32({2, 1, 1});
+    file.Name("Root").U16(3).U16(kNoParent).Translation(0, 0, 0).U32(2);
+    file.F32({0, 0, 0, 0, 0, 0, 0, 1}).F32({2.5f, 4, 0, 0, 0, 0.6f, 0, 0.8f});
+    file.Name("Arm").U16(0).U16(0).Translation(0, 3, 0).U32(0);
+    Animation read;
+    ASSERT_TRUE(ReadAnimationBytes(read, file.Text()));
+    EXPECT_FLOAT_EQ(read.Length(), 2.5f);
+    ASSERT_EQ(read.BindingCount(), 1);
+    const SkinBinding& body = read.BindingAt(0);
+    EXPECT_STREQ(body.name, "Body");
+    EXPECT_EQ(body.trackIndex, 1);
+    EXPECT_EQ(body.skinned, 0);
+    EXPECT_FLOAT_EQ(body.scale[0], 2.0f);
+    ASSERT_EQ(read.TrackCount(), 2);
+    const AnimTrack& root = read.TrackAt(0);
+    EXPECT_STREQ(root.name, "Root");
+    EXPECT_EQ(root.meshRefs, std::vector<u16>{3});
+    EXPECT_EQ(root.parent, kNoParent);
+    ASSERT_EQ(root.keys.size(), 2u);
+    EXPECT_FLOAT_EQ(root.keys[1].time, 2.5f);
+    EXPECT_FLOAT_EQ(root.keys[1].position.x, 4.0f);
+    EXPECT_FLOAT_EQ(root.keys[1].rotation.y, 0.6f);
+    EXPECT_FLOAT_EQ(root.keys[1].rotation.w, 0.8f);
+    const AnimTrack& arm = read.TrackAt(1);
+    EXPECT_EQ(arm.parent, 0);
+    EXPECT_FLOAT_EQ(arm.bind.m[13], 3.0f);
+    ASSERT_EQ(arm.keys.size(), 2u) << "a track without keys holds its bind pose twice";
+    EXPECT_FLOAT_EQ(arm.keys[1].position.y, 3.0f);
+    EXPECT_FLOAT_EQ(arm.worldMatrix.m[13], 3.0f);
+}
+
+TEST(AnimationReadTest, AVersionElevenFileWrittenByHandReadsWeightsAndSubMeshLists)
+{
+    HandWrittenBytes file;
+    file.Chars("KSA11").U32(1).U32(2).F32({1.0f});
+    file.Name("Skin").U16(0).U16(2).U8(1).F32({1, 1, 1});
+    file.U16(1).Translation(0, -1, 0).U16(3).F32({0.5f});
+    file.U16(2).Translation(0, 0, 0).U16(0).F32({1.0f}).U16(7).F32({0.25f});
+    file.Name("Root").U16(2).U16(kNoParent).Translation(1, 2, 3).U32(1).U16(1).U16(0);
+    file.F32({0.5f, 1, 2, 3, 0, 0, 0, 1});
+    file.Name("Tip").U16(0).U16(0).Translation(0, 1, 0).U32(0);
+    Animation read;
+    ASSERT_TRUE(ReadAnimationBytes(read, file.Text()));
+    ASSERT_EQ(read.BindingCount(), 1);
+    const SkinBinding& skin = read.BindingAt(0);
+    EXPECT_EQ(skin.skinned, 1);
+    ASSERT_EQ(skin.weightSets.size(), 2u);
+    ASSERT_EQ(skin.weightSets[0].pairs.size(), 1u);
+    EXPECT_EQ(skin.weightSets[0].pairs[0].vertex, 3);
+    EXPECT_FLOAT_EQ(skin.weightSets[0].pairs[0].weight, 0.5f);
+    EXPECT_FLOAT_EQ(skin.weightSets[0].offset.m[13], -1.0f);
+    ASSERT_EQ(skin.weightSets[1].pairs.size(), 2u);
+    EXPECT_EQ(skin.weightSets[1].pairs[1].vertex, 7);
+    EXPECT_FLOAT_EQ(skin.weightSets[1].pairs[1].weight, 0.25f);
+    ASSERT_EQ(read.TrackCount(), 2) << "one weight set per track";
+    const AnimTrack& root = read.TrackAt(0);
+    EXPECT_EQ(root.meshRefs, (std::vector<u16>{1, 0}));
+    EXPECT_TRUE(read.TrackAt(1).meshRefs.empty());
+    EXPECT_FLOAT_EQ(read.TrackAt(1).worldMatrix.m[13], 3.0f) << "its bind after its parent's rest pose";
+    EXPECT_FLOAT_EQ(read.TrackAt(1).worldMatrix.m[12], 1.0f);
+    ASSERT_EQ(root.keys.size(), 1u);
+    EXPECT_FLOAT_EQ(root.keys[0].time, 0.5f);
+    EXPECT_EQ(root.keys[0].position, Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(root.worldMatrix.m[12], 1.0f);
 }
 
 TEST(AnimationReadTest, ATrackWithoutKeysHoldsItsBindPose)

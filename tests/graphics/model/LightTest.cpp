@@ -43,11 +43,12 @@ TEST_F(LightSetTest, LightChildrenBecomeDeviceLightsInTheirSlots)
          "<point color='0.5,0.5,0.5' pos='1,2,3' range='40'/>"
          "<dir lnorm='0,-2,0'/>"
          "<dir rot='0,1,0,1'/>"
+         "<dir rot='2,0,0,2'/>"
          "</set>");
     set.Apply(true);
     const std::vector<LightCall>& calls = device.LightCalls();
-    ASSERT_EQ(calls.size(), 4u);
-    for (u32 i = 0; i < 4; ++i) {
+    ASSERT_EQ(calls.size(), 5u);
+    for (u32 i = 0; i < 5; ++i) {
         EXPECT_EQ(calls[i].index, i);
         ASSERT_TRUE(calls[i].light.has_value());
         EXPECT_EQ(calls[i].light->deviceIndex, i);
@@ -71,9 +72,15 @@ TEST_F(LightSetTest, LightChildrenBecomeDeviceLightsInTheirSlots)
     EXPECT_EQ(lamp.castShadow, 0);
     EXPECT_EQ(calls[2].light->direction, Vec3(0.0f, -2.0f, 0.0f)) << "lnorm is taken as given";
     EXPECT_FLOAT_EQ(calls[2].light->range, Light::kUnlimitedRange);
-    const Vec3 turned = calls[3].light->direction;
-    EXPECT_NEAR(std::abs(turned.x), 1.0f, 1e-5f) << "a quarter turn about y, normalised first";
-    EXPECT_NEAR(turned.z, 0.0f, 1e-5f);
+    // (0, 0, -1) times the quaternion's matrix: a quarter turn about y, then about x.
+    const Vec3 aboutY = calls[3].light->direction;
+    EXPECT_NEAR(aboutY.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(aboutY.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(aboutY.z, 0.0f, 1e-5f);
+    const Vec3 aboutX = calls[4].light->direction;
+    EXPECT_NEAR(aboutX.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(aboutX.y, 1.0f, 1e-5f) << "the quaternion is normalised first";
+    EXPECT_NEAR(aboutX.z, 0.0f, 1e-5f);
 }
 
 TEST_F(LightSetTest, NineLightsKeepEightAndADirectionlessLightIsRefused)

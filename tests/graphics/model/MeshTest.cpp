@@ -1,5 +1,6 @@
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
+#include "tests/graphics/model/HandWrittenBytes.h"
 #include "tests/graphics/model/ModelFixtures.h"
 #include "tests/support/RecordingRenderDevice.h"
 
@@ -39,6 +40,46 @@ TEST(MeshReadTest, WrittenMeshReadsBackWithNamesCountsAndRuns)
     EXPECT_EQ(body.ranges[1].indexCount, 3u);
     EXPECT_TRUE(body.visible);
     EXPECT_FLOAT_EQ(read.SubMeshAt(1).vertices[2].x, 2.0f);
+}
+
+TEST(MeshReadTest, AFileWrittenByHandFromTheFormatReadsFieldByField)
+{
+    HandWrittenBytes file;
+    file.Chars("KMS10").U32(1).U32(2);
+    file.Name("Hull").U32(3).U32(3).U32(2);
+    file.F32({1, 5, -2}).F32({-1, 2, 3}).Translation(0, 10, 0);
+    file.F32({1, 2, 3, 0, 1, 0, 0.25f, 0.5f}).F32({4, 5, 6, 0, 0, 1, 0.75f, 1}).F32({7, 8, 9, 1, 0, 0, 0, 0});
+    file.U16(2).U16(0).U16(1);
+    file.U16(1).U16(0xBEEF).U32(2).U16(0).U16(0).U32(1);
+    file.Name("Sail").Name("Mast");
+    Mesh read;
+    ASSERT_TRUE(ReadMeshBytes(read, file.Text()));
+    ASSERT_EQ(read.SubMeshCount(), 1);
+    const SubMesh& hull = read.SubMeshAt(0);
+    EXPECT_STREQ(hull.name, "Hull");
+    EXPECT_TRUE(hull.visible);
+    EXPECT_EQ(hull.box.min, Vec3(-1.0f, 2.0f, -2.0f));
+    EXPECT_EQ(hull.box.max, Vec3(1.0f, 5.0f, 3.0f));
+    EXPECT_FLOAT_EQ(hull.matrix.m[13], 10.0f);
+    EXPECT_FLOAT_EQ(hull.matrix.m[0], 1.0f);
+    ASSERT_EQ(hull.vertices.size(), 3u);
+    const MeshVertex& second = hull.vertices[1];
+    EXPECT_EQ(second.Position(), Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(second.Normal(), Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(second.u, 0.75f);
+    EXPECT_FLOAT_EQ(second.v, 1.0f);
+    EXPECT_FLOAT_EQ(hull.vertices[0].v, 0.5f);
+    EXPECT_FLOAT_EQ(hull.vertices[2].x, 7.0f);
+    EXPECT_EQ(hull.indices, (std::vector<u16>{2, 0, 1}));
+    ASSERT_EQ(hull.ranges.size(), 2u);
+    EXPECT_EQ(hull.ranges[0].materialIndex, 1);
+    EXPECT_EQ(hull.ranges[0].indexCount, 2u);
+    EXPECT_EQ(hull.ranges[1].materialIndex, 0);
+    EXPECT_EQ(hull.ranges[1].indexCount, 1u);
+    ASSERT_EQ(read.MaterialNameCount(), 2);
+    EXPECT_STREQ(read.MaterialRefAt(0).name, "Sail");
+    EXPECT_STREQ(read.MaterialRefAt(1).name, "Mast");
+    EXPECT_EQ(read.MaterialRefAt(1).material, nullptr);
 }
 
 TEST(MeshReadTest, BoxCornersInEitherOrderGiveMinAndMaxPerAxis)

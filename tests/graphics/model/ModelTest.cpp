@@ -142,6 +142,36 @@ TEST_F(ModelTest, ARecordWithoutAnimationClearsTheCurrentOne)
     EXPECT_TRUE(model.Play("Slide", false, false)) << "the cleared animation plays again";
 }
 
+TEST_F(ModelTest, AStillRecordBetweenAnimationsOnOneMeshBakesNothingTwice)
+{
+    model.SetScale({2.0f, 1.0f, 1.0f});
+    const auto expectPose = [this](const char* step, const f32 y) {
+        EXPECT_FLOAT_EQ(FirstY(), y) << step;
+        EXPECT_FLOAT_EQ(model.GetMesh().SubMeshAt(0).vertices[2].x, 4.0f) << step;
+    };
+    ASSERT_TRUE(model.SetAnimation("Slide"));
+    expectPose("animated", 0.0f);
+    ASSERT_TRUE(model.SetAnimation("Still"));
+    expectPose("still", 10.0f);
+    ASSERT_TRUE(model.SetAnimation("Slide"));
+    expectPose("animated again", 0.0f);
+    ASSERT_TRUE(model.SetAnimation("Still"));
+    ASSERT_TRUE(model.Play("Back", false, false));
+    expectPose("another animation after the still one", 0.0f);
+}
+
+TEST_F(ModelTest, AnAnimationAfterAStillFirstSelectionBindsTheUnbakedMesh)
+{
+    model.SetScale({2.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(model.SetAnimation("Still"));
+    ASSERT_TRUE(model.Play("Slide", false, false));
+    EXPECT_FLOAT_EQ(FirstY(), 0.0f);
+    EXPECT_FLOAT_EQ(model.GetMesh().SubMeshAt(0).vertices[2].x, 4.0f);
+    ASSERT_TRUE(model.SetAnimation("Still"));
+    EXPECT_FLOAT_EQ(FirstY(), 10.0f);
+    EXPECT_FLOAT_EQ(model.GetMesh().SubMeshAt(0).vertices[2].x, 4.0f);
+}
+
 TEST_F(ModelTest, PlayingTheCurrentAnimationDoesNotRestartItEvenAfterItEnded)
 {
     ASSERT_TRUE(model.Play("Slide", false, false));
