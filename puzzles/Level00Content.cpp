@@ -120,11 +120,13 @@ bool ReadStarContent(StarContent& out, const bool report)
     }
     std::array<i32, kStarSlotCount> angles = {};
     const i32 count = ParseIntegerList(XmlElementRef(element).Attribute("slots"), angles.data(), kStarSlotCount);
-    bool ascending = count == kStarSlotCount && angles[kStarSlotCount - 1] == angles[0] + 360;
+    // The first is checked before the last is compared with it plus 360.
+    bool ascending = count == kStarSlotCount && angles[0] >= 0 && angles[0] < 360 &&
+                     angles[kStarSlotCount - 1] == angles[0] + 360;
     for (i32 i = 1; ascending && i < kStarSlotCount; ++i) {
         ascending = angles[static_cast<std::size_t>(i)] > angles[static_cast<std::size_t>(i - 1)];
     }
-    if (!ascending || angles[0] < 0 || angles[0] >= 360) {
+    if (!ascending) {
         Report("star", "needs \"slots\": six ascending whole degrees from 0 to 359, the last the first plus 360");
         return false;
     }
