@@ -50,6 +50,10 @@ i32 IntPrefix(const char* const text)
     return static_cast<i32>(std::clamp<long>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
 
+// Pairs are positions, sizes and ranges of screens and pictures: each part is held to this
+// magnitude, so that the sums and differences the readers make of a few of them stay in range.
+constexpr long kLargestPairPart = 1L << 24;
+
 f32 FloatOrZero(const char* const part)
 {
     return part != nullptr ? static_cast<f32>(std::atof(part)) : 0.0f;
@@ -178,8 +182,8 @@ bool XmlElementRef::Int2Attribute(const char* const name, i32& a, i32& b) const
     if (SplitAtCommas(value, buffer, parts) < 2) {
         return false;
     }
-    a = IntPrefix(parts[0]);
-    b = IntPrefix(parts[1]);
+    a = static_cast<i32>(std::clamp<long>(IntPrefix(parts[0]), -kLargestPairPart, kLargestPairPart));
+    b = static_cast<i32>(std::clamp<long>(IntPrefix(parts[1]), -kLargestPairPart, kLargestPairPart));
     return true;
 }
 
