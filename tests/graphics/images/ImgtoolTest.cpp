@@ -1,6 +1,7 @@
 #include "graphics/BmpCodec.h"
 #include "graphics/TiledImageWriter.h"
 #include "tests/graphics/images/ImageFixtures.h"
+#include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string PathOf(const std::string& name) const { return "'" + (folder.Path() / name).string() + "'"; }
+    std::string PathOf(const std::string& name) const { return ShellQuoted(folder.Path() / name); }
 
     TempFolder folder;
     std::string errors;
