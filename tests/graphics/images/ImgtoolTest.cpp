@@ -136,7 +136,8 @@ TEST_F(ImgtoolTest, KanStoresTheRateAndLoopFlagAndDecodesAnyFrame)
     for (i32 i = 0; i < 3; ++i) {
         const std::string name = "frame" + std::to_string(i) + ".jpg";
         folder.Write(name, Text(EncodeJpeg(SolidBitmap(20, 10, Pixel{blues[i], 50, 90}))));
-        frames += " " + PathOf(name);
+        frames += ' ';
+        frames += PathOf(name);
     }
     ASSERT_EQ(Run("kan " + PathOf("out.kan") + " --fps 12 --loop" + frames), 0) << errors;
     const std::string kan = folder.Read("out.kan");
