@@ -1,5 +1,6 @@
 #include "game/LevelContent.h"
 
+#include "game/ContentEntry.h"
 #include "platform/FileHandle.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -22,7 +23,7 @@ bool IsDigitText(const std::string_view text)
 
 // Copies a note text that fits the field whole; a longer one gives no text, since a cut note
 // could never be decoded as the story means it.
-bool CopyNote(char (&field)[LevelContent::kNoteFieldSize], const char* const text)
+bool CopyNote(char (&field)[kSecretNoteFieldSize], const char* const text)
 {
     const std::string_view value = text != nullptr ? text : "";
     if (value.size() >= sizeof field) {
@@ -60,36 +61,41 @@ void LevelContent::Parse(const TiXmlElement* const root)
     this->root.reset(static_cast<TiXmlElement*>(root->Clone()));
     for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Value(), "keypad") == 0) {
-            LoadKeypad(*child);
-        } else if (std::strcmp(child->Value(), "map") == 0) {
+        const std::string_view name = child->Value();
+        if (name == "keypad") {
+            ParseKeypad(*child, keypad);
+        } else if (name == "map") {
             map.Load(*child);
-        } else if (std::strcmp(child->Value(), "library") == 0) {
+        } else if (name == "library") {
             ParseLibraryAuthors(*child, libraryAuthors);
-        } else if (std::strcmp(child->Value(), "camera") == 0) {
+        } else if (name == "camera") {
             ParseCameraPlaces(*child, cameraPlaces);
-        } else if (std::strcmp(child->Value(), "prospectus") == 0) {
+        } else if (name == "prospectus") {
             ParseProspectus(*child, prospectus);
-        } else if (std::strcmp(child->Value(), "secret") == 0) {
-            LoadSecret(*child);
-        } else {
-            puzzles.ParseElement(*child);
+        } else if (name == "secret") {
+            ParseSecret(*child, secret);
+        } else if (name == "coat_of_arms") {
+            ParseCoatOfArms(*child, coatOfArms);
+        } else if (name == "bomba") {
+            ParsePowderRecipe(*child, powder);
+        } else if (name == "minaret") {
+            ParseCandleTower(*child, candleTower);
         }
     }
 }
 
 void LevelContent::Clear()
 {
-    keypadCode[0] = '\0';
+    keypad = {};
     map.Clear();
     root.reset();
     libraryAuthors.clear();
     cameraPlaces.clear();
-    prospectus = ProspectusContent();
-    puzzles.Clear();
-    secretNoteHu[0] = '\0';
-    secretNoteEn[0] = '\0';
-    secretHintItem = 0;
+    prospectus = {};
+    coatOfArms = {};
+    powder = {};
+    candleTower = {};
+    secret = {};
 }
 
 const TiXmlElement* LevelContent::Element(const char* const name) const
@@ -100,31 +106,31 @@ const TiXmlElement* LevelContent::Element(const char* const name) const
 const char* LevelContent::SecretNote(const char* const language) const
 {
     const bool hungarian = language != nullptr && std::strcmp(language, "hu") == 0;
-    return hungarian ? secretNoteHu : secretNoteEn;
+    return hungarian ? secret.noteHu : secret.noteEn;
 }
 
-void LevelContent::LoadKeypad(const TiXmlElement& element)
+bool ParseKeypad(const TiXmlElement& element, KeypadContent& out)
 {
-    // A code that is not all digits, or too long for the field, is no code: a cut or partly
-    // read code would open the door to another sequence.
+    out = {};
     const char* const code = XmlElementRef(&element).Attribute("code");
     const std::string_view text = code != nullptr ? code : "";
-    if (IsDigitText(text) && text.size() < sizeof keypadCode) {
-        CopyBounded(keypadCode, text);
-    } else {
-        keypadCode[0] = '\0';
+    if (!IsDigitText(text) || text.size() >= sizeof out.code) {
+        return MalformedContentEntry("keypad", "needs \"code\": up to 99 digits; the door cannot be opened", out);
     }
+    CopyBounded(out.code, text);
+    return true;
 }
 
-void LevelContent::LoadSecret(const TiXmlElement& element)
+bool ParseSecret(const TiXmlElement& element, SecretContent& out)
 {
+    out = {};
     const XmlElementRef ref(&element);
-    const bool hungarian = CopyNote(secretNoteHu, ref.Attribute("hu"));
-    const bool english = CopyNote(secretNoteEn, ref.Attribute("en"));
+    ref.IntAttribute("hint", out.hintItem);
+    const bool hungarian = CopyNote(out.noteHu, ref.Attribute("hu"));
+    const bool english = CopyNote(out.noteEn, ref.Attribute("en"));
     if (!hungarian || !english) {
-        std::fprintf(stderr, "content.xml: a secret note longer than %d characters is ignored\n",
-                     kNoteFieldSize - 1);
+        ReportContentEntry("secret", "has a note longer than 511 characters; it is left out");
+        return false;
     }
-    secretHintItem = 0;
-    ref.IntAttribute("hint", secretHintItem);
+    return true;
 }

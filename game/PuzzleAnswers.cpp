@@ -1,11 +1,11 @@
 #include "game/PuzzleAnswers.h"
 
+#include "game/ContentEntry.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -82,59 +82,62 @@ bool AllInRange(const std::span<const i32> values, const i32 low, const i32 high
     return true;
 }
 
-void ReportMalformed(const char* const key, const char* const what)
-{
-    std::fprintf(stderr, "caldrevin: content: the \"%s\" entry is malformed (%s); the puzzle cannot be solved\n", key,
-                 what);
-}
-
-CoatOfArmsAnswer ParseCoatOfArms(const XmlElementRef& element)
-{
-    CoatOfArmsAnswer answer;
-    if (!ParseList(element.Attribute("parts"), std::span(answer.partImages)) ||
-        !AllInRange(answer.partImages, -1, kLargestPartImage)) {
-        ReportMalformed("coat_of_arms", "parts: six image numbers, -1 for none");
-        return {};
-    }
-    if (!ParseList(element.Attribute("colours"), std::span(answer.regionColours)) ||
-        !AllInRange(answer.regionColours, 0, kPaletteSize - 1)) {
-        ReportMalformed("coat_of_arms", "colours: three paint colours 0 to 5");
-        return {};
-    }
-    if (!ParseInt(element.Attribute("shape"), answer.shape) || !InRange(answer.shape, 0, kShapeCount - 1)) {
-        ReportMalformed("coat_of_arms", "shape: 0 to 5");
-        return {};
-    }
-    if (!ParseInt(element.Attribute("pattern"), answer.pattern) || !InRange(answer.pattern, 0, kPatternCount - 1)) {
-        ReportMalformed("coat_of_arms", "pattern: 0 to 11");
-        return {};
-    }
-    if (!ParseList(element.Attribute("figures"), std::span(answer.figures)) ||
-        !AllInRange(answer.figures, 0, kLargestFigure)) {
-        ReportMalformed("coat_of_arms", "figures: three figure numbers");
-        return {};
-    }
-    answer.valid = true;
-    return answer;
-}
-
 bool IsTensWithin(const i32 value, const i32 largest)
 {
     return InRange(value, kSulphurStep, largest) && value % kSulphurStep == 0;
 }
 
-PowderRecipe ParsePowder(const XmlElementRef& element)
+bool IsPlainFileName(const std::string_view name)
 {
-    PowderRecipe recipe;
+    return !name.empty() && name.size() < kNameFieldSize && name.find_first_of("\\/:") == std::string_view::npos &&
+           name != "." && name != "..";
+}
+
+}  // namespace
+
+bool ParseCoatOfArms(const TiXmlElement& entry, CoatOfArmsAnswer& answer)
+{
+    answer = {};
+    const XmlElementRef element(&entry);
+    const char* const key = "coat_of_arms";
+    if (!ParseList(element.Attribute("parts"), std::span(answer.partImages)) ||
+        !AllInRange(answer.partImages, -1, kLargestPartImage)) {
+        return MalformedContentEntry(
+            key, "needs \"parts\": six image numbers, -1 for none; the puzzle cannot be solved", answer);
+    }
+    if (!ParseList(element.Attribute("colours"), std::span(answer.regionColours)) ||
+        !AllInRange(answer.regionColours, 0, kPaletteSize - 1)) {
+        return MalformedContentEntry(
+            key, "needs \"colours\": three paint colours 0 to 5; the puzzle cannot be solved", answer);
+    }
+    if (!ParseInt(element.Attribute("shape"), answer.shape) || !InRange(answer.shape, 0, kShapeCount - 1)) {
+        return MalformedContentEntry(key, "needs \"shape\": 0 to 5; the puzzle cannot be solved", answer);
+    }
+    if (!ParseInt(element.Attribute("pattern"), answer.pattern) || !InRange(answer.pattern, 0, kPatternCount - 1)) {
+        return MalformedContentEntry(key, "needs \"pattern\": 0 to 11; the puzzle cannot be solved", answer);
+    }
+    if (!ParseList(element.Attribute("figures"), std::span(answer.figures)) ||
+        !AllInRange(answer.figures, 0, kLargestFigure)) {
+        return MalformedContentEntry(
+            key, "needs \"figures\": three figure numbers; the puzzle cannot be solved", answer);
+    }
+    answer.valid = true;
+    return true;
+}
+
+bool ParsePowderRecipe(const TiXmlElement& entry, PowderRecipe& recipe)
+{
+    recipe = {};
+    const XmlElementRef element(&entry);
     i32 sulphur = 0;
     if (!ParseInt(element.Attribute("sulphur"), sulphur) || !IsTensWithin(sulphur, kLargestSulphur)) {
-        ReportMalformed("bomba", "sulphur: 10 to 80 units in steps of 10");
-        return {};
+        return MalformedContentEntry(
+            "bomba", "needs \"sulphur\": 10 to 80 units in steps of 10; the puzzle cannot be solved", recipe);
     }
     if (!ParseInt(element.Attribute("saltpetre"), recipe.saltpetre) ||
         !IsTensWithin(recipe.saltpetre, kLargestSaltpetre)) {
-        ReportMalformed("bomba", "saltpetre: 10 to 250 units in steps of 10");
-        return {};
+        return MalformedContentEntry(
+            "bomba", "needs \"saltpetre\": 10 to 250 units in steps of 10; the puzzle cannot be solved", recipe);
     }
     recipe.sulphurTens = sulphur / kSulphurStep;
     element.StringAttribute("charcoal_in_bowl", recipe.charcoalInBowl);
@@ -146,33 +149,27 @@ PowderRecipe ParsePowder(const XmlElementRef& element)
     element.StringAttribute("saltpetre_high", recipe.saltpetreHigh);
     element.StringAttribute("mixed", recipe.mixed);
     recipe.valid = true;
-    return recipe;
+    return true;
 }
 
-bool IsPlainFileName(const std::string_view name)
+bool ParseCandleTower(const TiXmlElement& entry, CandleTowerSolution& solution)
 {
-    return !name.empty() && name.size() < kNameFieldSize && name.find_first_of("\\/:") == std::string_view::npos &&
-           name != "." && name != "..";
-}
-
-CandleTowerSolution ParseCandleTower(const XmlElementRef& element)
-{
-    CandleTowerSolution solution;
+    solution = {};
+    const XmlElementRef element(&entry);
     if (!ParseInt(element.Attribute("slot"), solution.slot) ||
         !InRange(solution.slot, 0, CandleTowerSolution::kSlotCount - 1)) {
-        ReportMalformed("minaret", "slot: 0 to 13");
-        return {};
+        return MalformedContentEntry("minaret", "needs \"slot\": 0 to 13; the puzzle cannot be solved", solution);
     }
     std::array<f32, 4> target = {};
     if (!ParseList(element.Attribute("target"), std::span(target)) || !(0.0f <= target[0] && target[0] <= target[2]) ||
         !(target[2] <= 1.0f) || !(0.0f <= target[1] && target[1] <= target[3]) || !(target[3] <= 1.0f)) {
-        ReportMalformed("minaret", "target: u0,v0,u1,v1 within 0 to 1");
-        return {};
+        return MalformedContentEntry(
+            "minaret", "needs \"target\": u0,v0,u1,v1 within 0 to 1; the puzzle cannot be solved", solution);
     }
     const char* const sound = element.Attribute("sound");
     if (sound == nullptr || !IsPlainFileName(sound)) {
-        ReportMalformed("minaret", "sound: a file name in the folder \"minaretp\"");
-        return {};
+        return MalformedContentEntry(
+            "minaret", "needs \"sound\": a file name in the folder \"minaretp\"; the puzzle cannot be solved", solution);
     }
     solution.uMin = target[0];
     solution.vMin = target[1];
@@ -180,31 +177,6 @@ CandleTowerSolution ParseCandleTower(const XmlElementRef& element)
     solution.vMax = target[3];
     CopyBounded(solution.sound, sound);
     solution.valid = true;
-    return solution;
-}
-
-}  // namespace
-
-void PuzzleAnswers::Clear()
-{
-    coatOfArms = {};
-    powder = {};
-    candleTower = {};
-}
-
-bool PuzzleAnswers::ParseElement(const TiXmlElement& element)
-{
-    const XmlElementRef attributes(&element);
-    const char* const name = element.Value();
-    if (std::strcmp(name, "coat_of_arms") == 0) {
-        coatOfArms = ParseCoatOfArms(attributes);
-    } else if (std::strcmp(name, "bomba") == 0) {
-        powder = ParsePowder(attributes);
-    } else if (std::strcmp(name, "minaret") == 0) {
-        candleTower = ParseCandleTower(attributes);
-    } else {
-        return false;
-    }
     return true;
 }
 

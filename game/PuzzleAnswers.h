@@ -58,23 +58,10 @@ struct CandleTowerSolution {
     char sound[kNameFieldSize] = {};
 };
 
-// The puzzle entries of a level's content file. An entry that is malformed is reported on
-// standard error and stays invalid: its puzzle cannot be solved.
-class PuzzleAnswers {
-public:
-    void Clear();
-    // Reads the element when it is one of the puzzle entries; false for another element.
-    bool ParseElement(const TiXmlElement& element);
-
-    const CoatOfArmsAnswer& CoatOfArms() const { return coatOfArms; }
-    const PowderRecipe& Powder() const { return powder; }
-    const CandleTowerSolution& CandleTower() const { return candleTower; }
-
-private:
-    CoatOfArmsAnswer coatOfArms;
-    PowderRecipe powder;
-    CandleTowerSolution candleTower;
-};
+// The puzzle entries of a level's content file, each read in the form of ContentEntryReader.
+bool ParseCoatOfArms(const TiXmlElement& element, CoatOfArmsAnswer& out);
+bool ParsePowderRecipe(const TiXmlElement& element, PowderRecipe& out);
+bool ParseCandleTower(const TiXmlElement& element, CandleTowerSolution& out);
 
 // Says on standard error that the puzzle of that key cannot be solved for want of its entry.
 void ReportMissingPuzzleContent(const char* key);

@@ -1,11 +1,11 @@
 #include "game/PuzzleContent.h"
 
+#include "game/ContentEntry.h"
 #include "gui/ControlText.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,7 +87,7 @@ bool ReadAnswer(const XmlElementRef& element, std::array<GridCell, 4>& answer)
 
 }  // namespace
 
-void ParseLibraryAuthors(const TiXmlElement& element, std::vector<LibraryAuthor>& authors)
+bool ParseLibraryAuthors(const TiXmlElement& element, std::vector<LibraryAuthor>& authors)
 {
     authors.clear();
     for (const TiXmlElement* child = element.FirstChildElement("author"); child != nullptr;
@@ -97,18 +97,19 @@ void ParseLibraryAuthors(const TiXmlElement& element, std::vector<LibraryAuthor>
         const bool complete = ReadField(row, "book", author.bookVariable) && ReadField(row, "movie", author.movie) &&
                               ReadField(row, "name", author.name) && row.IntAttribute("star", author.starPart) != nullptr;
         if (!complete || author.starPart < kFirstStarPart || author.starPart > kLastStarPart) {
-            std::fprintf(stderr, "caldrevin: content: a library author without a book, star part 1 to 5, movie or name is left out\n");
+            ReportContentEntry("library", "has an author without a book, star part 1 to 5, movie or name: left out");
             continue;
         }
         if (static_cast<i32>(authors.size()) == kMaxLibraryAuthors) {
-            std::fprintf(stderr, "caldrevin: content: more than %d library authors; the rest are left out\n", kMaxLibraryAuthors);
-            return;
+            ReportContentEntry("library", "has more than 32 authors; the rest are left out");
+            break;
         }
         authors.push_back(author);
     }
+    return !authors.empty();
 }
 
-void ParseCameraPlaces(const TiXmlElement& element, std::vector<CameraPlace>& places)
+bool ParseCameraPlaces(const TiXmlElement& element, std::vector<CameraPlace>& places)
 {
     places.clear();
     for (const TiXmlElement* child = element.FirstChildElement("place"); child != nullptr;
@@ -117,26 +118,27 @@ void ParseCameraPlaces(const TiXmlElement& element, std::vector<CameraPlace>& pl
         CameraPlace place;
         if (!ReadField(row, "var", place.mapVariable) || !ReadField(row, "label", place.label) ||
             !ReadField(row, "movie", place.movie) || !ReadField(row, "agent_movie", place.agentMovie)) {
-            std::fprintf(stderr, "caldrevin: content: a camera place without a map variable, label or movies is left out\n");
+            ReportContentEntry("camera", "has a place without a map variable, label or movies: left out");
             continue;
         }
         if (static_cast<i32>(places.size()) == kMaxCameraPlaces) {
-            std::fprintf(stderr, "caldrevin: content: more than %d camera places; the rest are left out\n", kMaxCameraPlaces);
-            return;
+            ReportContentEntry("camera", "has more than 32 places; the rest are left out");
+            break;
         }
         places.push_back(place);
     }
+    return !places.empty();
 }
 
-void ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus)
+bool ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus)
 {
     prospectus = ProspectusContent();
     const XmlElementRef ref(&element);
     prospectus.valid = ReadAnswer(ref, prospectus.answer);
     if (!prospectus.valid) {
         prospectus.answer = {};
-        std::fprintf(stderr, "caldrevin: content: the prospectus needs an answer of four cells \"column,row\" on the "
-                             "49 x 13 grid; it cannot be solved\n");
+        ReportContentEntry("prospectus", "needs \"answer\": four cells \"column,row\" on the 49 x 13 grid; the puzzle "
+                                         "cannot be solved");
     }
     ReadWords(ref, "clues", prospectus.clues);
     ReadField(ref, "page_sound", prospectus.pageSound);
@@ -144,6 +146,7 @@ void ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus)
     ReadField(ref, "wrong_sound", prospectus.wrongSound);
     ReadWords(ref, "point_sounds", prospectus.pointSounds);
     ReadWords(ref, "wrong_narrations", prospectus.wrongNarrations);
+    return prospectus.valid;
 }
 
 const LibraryAuthor* FindLibraryAuthor(const std::span<const LibraryAuthor> authors, const std::string_view typed)

@@ -54,17 +54,20 @@ struct ProspectusContent {
 inline constexpr i32 kMaxLibraryAuthors = 32;
 inline constexpr i32 kMaxCameraPlaces = 32;
 
+// The entries of the library, the camera obscura and the prospectus, each read in the form of
+// ContentEntryReader.
 // <library><author book="var" star="1..5" movie="answer.kmv" name="Name"/>...</library>
 // A row without a book variable, movie or name, or with a star part outside 1 to 5, is left out
-// and said on standard error.
-void ParseLibraryAuthors(const TiXmlElement& element, std::vector<LibraryAuthor>& authors);
+// and said on standard error; false when no row is usable.
+bool ParseLibraryAuthors(const TiXmlElement& element, std::vector<LibraryAuthor>& authors);
 // <camera><place var="map var" label="Label" movie="empty.kmv" agent_movie="agent.kmv"/>...</camera>
-// A row without all four is left out and said on standard error.
-void ParseCameraPlaces(const TiXmlElement& element, std::vector<CameraPlace>& places);
+// A row without all four is left out and said on standard error; false when no row is usable.
+bool ParseCameraPlaces(const TiXmlElement& element, std::vector<CameraPlace>& places);
 // <prospectus answer="c,r c,r c,r c,r" clues="var var" page_sound="" right_sound=""
 //             wrong_sound="" point_sounds="a b c d" wrong_narrations="n1 n2"/>
-// Without a well-formed answer on the grid the prospectus cannot be solved (said on standard error).
-void ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus);
+// Without a well-formed answer on the grid the prospectus cannot be solved (said on standard
+// error, and false); its other values are read all the same.
+bool ParseProspectus(const TiXmlElement& element, ProspectusContent& prospectus);
 
 // The first author whose name has exactly the typed characters, compared without regard to the
 // case of code page 1250 letters; null when none does.

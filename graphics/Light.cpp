@@ -3,6 +3,7 @@
 #include "graphics/Matrix4.h"
 #include "graphics/Quaternion.h"
 #include "graphics/RenderDevice.h"
+#include "platform/Numeric.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ const ColorValue kNoColour;
 // Times 255, clamped to 0..255 and rounded to the nearest, halves to even.
 u8 RoundedByte(const f32 channel)
 {
-    return static_cast<u8>(std::nearbyintf(std::clamp(channel * 255.0f, 0.0f, 255.0f)));
+    return ChannelFromFloat(std::nearbyintf(std::clamp(channel * 255.0f, 0.0f, 255.0f)));
 }
 
 // "color" times "intensity" (1 when absent), alpha 0.

@@ -4,6 +4,7 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "platform/Bitmap.h"
+#include "platform/Numeric.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -94,8 +95,8 @@ void Material::MakeColourTexture(const char* const rgba)
     if (!bitmap.Create(kColourTextureSide, kColourTextureSide, 24)) {
         return;
     }
-    const u8 bgr[3] = {static_cast<u8>(rgb[2] * 255.0f), static_cast<u8>(rgb[1] * 255.0f),
-                       static_cast<u8>(rgb[0] * 255.0f)};
+    const u8 bgr[3] = {ChannelFromFloat(rgb[2] * 255.0f), ChannelFromFloat(rgb[1] * 255.0f),
+                       ChannelFromFloat(rgb[0] * 255.0f)};
     for (i32 y = 0; y < kColourTextureSide; ++y) {
         u8* row = bitmap.Pixels() + y * bitmap.Pitch();
         for (i32 x = 0; x < kColourTextureSide; ++x, row += 3) {

@@ -8,6 +8,7 @@
 #include "graphics/SceneGeometry.h"
 #include "graphics/Texture.h"
 #include "platform/Bitmap.h"
+#include "platform/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ f32 Distance(const Vec3& a, const Vec3& b)
 
 u8 ColourByte(const f32 value)
 {
-    return static_cast<u8>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+    return ChannelFromFloat(std::clamp(value, 0.0f, 1.0f) * 255.0f);
 }
 
 // Placement at eye looking at target, rows right, up, forward; a vertical view takes z as up.

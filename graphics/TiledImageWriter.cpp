@@ -12,24 +12,10 @@ namespace {
 
 constexpr i32 kLargestSide = 0xFFFF;
 
-void AppendU16(std::vector<u8>& out, const u16 value)
-{
-    u8 bytes[2];
-    StoreU16(bytes, value);
-    out.insert(out.end(), bytes, bytes + 2);
-}
-
-void AppendU32(std::vector<u8>& out, const u32 value)
-{
-    u8 bytes[4];
-    StoreU32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 void AppendRecord(std::vector<u8>& out, const std::vector<u8>& bytes)
 {
     AppendU32(out, static_cast<u32>(bytes.size()));
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    AppendBytes(out, bytes.data(), bytes.size());
 }
 
 i32 BytesPerPixel(const Bitmap& bitmap)

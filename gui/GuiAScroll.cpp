@@ -81,7 +81,8 @@ f32 GuiAScroll::Fraction() const
     if (max == min) {
         return 0.0f;
     }
-    return static_cast<f32>(value - min) / static_cast<f32>(max - min);
+    // In floating point: the range of a file's min and max can pass that of an integer.
+    return (static_cast<f32>(value) - static_cast<f32>(min)) / (static_cast<f32>(max) - static_cast<f32>(min));
 }
 
 void GuiAScroll::Place()

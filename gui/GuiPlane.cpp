@@ -1,18 +1,9 @@
 #include "gui/GuiPlane.h"
 
 #include "graphics/RenderDevice.h"
+#include "platform/Numeric.h"
 #include "platform/Xml.h"
 
-#include <algorithm>
-
-namespace {
-
-u8 ChannelByte(const f32 value)
-{
-    return static_cast<u8>(std::clamp(static_cast<i32>(value), 0, 255));
-}
-
-}  // namespace
 
 GuiPlane::GuiPlane(const i32 x, const i32 y, const i32 w, const i32 h, const i32 id, IGuiHandler* const owner)
     : GuiControl(x, y, w, h, id, owner)
@@ -35,7 +26,7 @@ void GuiPlane::Load(const TiXmlElement& element, const char* const /*folder*/)
         vertices[corner].y = corners[corner][1];
         vertices[corner].z = 0.0f;
     }
-    SetColour(PackArgb(ChannelByte(rgba[0]), ChannelByte(rgba[1]), ChannelByte(rgba[2]), ChannelByte(rgba[3])));
+    SetColour(PackArgb(ChannelFromFloat(rgba[0]), ChannelFromFloat(rgba[1]), ChannelFromFloat(rgba[2]), ChannelFromFloat(rgba[3])));
     coloured = 1;
 }
 

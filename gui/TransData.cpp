@@ -18,11 +18,6 @@ bool ReadExactly(Stream& stream, void* const buffer, const u32 count)
     return stream.Read(buffer, count) == count;
 }
 
-void Append(std::vector<u8>& out, const u8* const bytes, const std::size_t count)
-{
-    out.insert(out.end(), bytes, bytes + count);
-}
-
 }  // namespace
 
 bool ReadMaskSet(Stream& stream, std::vector<MaskRecord>& records)
@@ -75,9 +70,9 @@ bool SerializeMaskSet(const std::vector<MaskRecord>& records, std::vector<u8>& o
         return false;
     }
     u8 field[4];
-    Append(out, reinterpret_cast<const u8*>(kMaskSetMagic), sizeof(kMaskSetMagic));
+    AppendBytes(out, reinterpret_cast<const u8*>(kMaskSetMagic), sizeof(kMaskSetMagic));
     StoreU16(field, static_cast<u16>(records.size()));
-    Append(out, field, 2);
+    AppendBytes(out, field, 2);
     for (const MaskRecord& record : records) {
         if (record.image.size() > std::numeric_limits<u32>::max() - out.size()) {
             out.clear();
@@ -85,12 +80,12 @@ bool SerializeMaskSet(const std::vector<MaskRecord>& records, std::vector<u8>& o
         }
         out.push_back(record.id);
         StoreU16(field, record.x);
-        Append(out, field, 2);
+        AppendBytes(out, field, 2);
         StoreU16(field, record.y);
-        Append(out, field, 2);
+        AppendBytes(out, field, 2);
         StoreU32(field, static_cast<u32>(record.image.size()));
-        Append(out, field, 4);
-        Append(out, record.image.data(), record.image.size());
+        AppendBytes(out, field, 4);
+        AppendBytes(out, record.image.data(), record.image.size());
     }
     return true;
 }

@@ -105,6 +105,7 @@ void MovieTexture::Play(const bool loopMovie, const bool waitStarted)
     }
     runArg = 0;
     stopRequested.store(0);
+    started.store(0);
     if (!StartThread()) {
         running = false;
         return;

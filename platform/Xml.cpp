@@ -42,6 +42,18 @@ std::size_t SplitAtCommas(const char* const value, const std::span<char> buffer,
     return found;
 }
 
+// The decimal prefix as atoi reads it, a value out of range held at the nearest end (atoi's own
+// result is undefined there).
+i32 IntPrefix(const char* const text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<i32>(std::clamp<long>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
+// Pairs are positions, sizes and ranges of screens and pictures: each part is held to this
+// magnitude, so that the sums and differences the readers make of a few of them stay in range.
+constexpr long kLargestPairPart = 1L << 24;
+
 f32 FloatOrZero(const char* const part)
 {
     return part != nullptr ? static_cast<f32>(std::atof(part)) : 0.0f;
@@ -97,7 +109,7 @@ const char* XmlElementRef::IntAttribute(const char* const name, i32& output) con
 {
     const char* const value = Attribute(name);
     if (value != nullptr) {
-        output = std::atoi(value);
+        output = IntPrefix(value);
     }
     return value;
 }
@@ -170,8 +182,8 @@ bool XmlElementRef::Int2Attribute(const char* const name, i32& a, i32& b) const
     if (SplitAtCommas(value, buffer, parts) < 2) {
         return false;
     }
-    a = std::atoi(parts[0]);
-    b = std::atoi(parts[1]);
+    a = static_cast<i32>(std::clamp<long>(IntPrefix(parts[0]), -kLargestPairPart, kLargestPairPart));
+    b = static_cast<i32>(std::clamp<long>(IntPrefix(parts[1]), -kLargestPairPart, kLargestPairPart));
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     const char* Attribute(const char* name) const;
     bool HasAttribute(const char* name) const;
 
-    // Decimal prefix (atoi rules); returns the value, null when absent.
+    // Decimal prefix (atoi rules, a value out of range held at the nearest end); returns the
+    // value, null when absent.
     const char* IntAttribute(const char* name, i32& output) const;
     // Decimal prefix (atof rules); returns the value, null when absent.
     const char* FloatAttribute(const char* name, f32& output) const;
@@ -38,7 +39,8 @@ public:
     // 1 when the value equals "true" without regard to ASCII case, else 0.
     bool BoolAttribute(const char* name, u8& output) const;
 
-    // "a,b": split at the first comma; without a comma nothing is written.
+    // "a,b": split at the first comma; without a comma nothing is written. The whole numbers are
+    // held to -2^24..2^24 (they are positions, sizes and ranges).
     bool Float2Attribute(const char* name, f32& a, f32& b) const;
     bool Int2Attribute(const char* name, i32& a, i32& b) const;
 

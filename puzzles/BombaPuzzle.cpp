@@ -112,7 +112,7 @@ bool BombaPuzzle::Enter()
 {
     ReleaseIcons();
     bench.Reset();
-    const PowderRecipe& recipe = g_levelContent.Puzzles().Powder();
+    const PowderRecipe& recipe = g_levelContent.Powder();
     bench.SetRecipe(recipe.valid ? recipe.sulphurTens : 0, recipe.valid ? recipe.saltpetre : 0);
     rightDown = false;
     hoverTarget = 0;
@@ -312,7 +312,7 @@ void BombaPuzzle::Remark(const powder::Remark remark) const
     if (remark == powder::Remark::None || g_narrationTable == nullptr) {
         return;
     }
-    const char* const name = RemarkName(g_levelContent.Puzzles().Powder(), remark);
+    const char* const name = RemarkName(g_levelContent.Powder(), remark);
     if (name[0] != '\0') {
         g_narrationTable->Play(name);
     }

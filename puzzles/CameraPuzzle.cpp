@@ -79,6 +79,8 @@ bool CameraPuzzle::Enter()
     if (g_levelContent.CameraPlaces().empty()) {
         std::fprintf(stderr, "caldrevin: camera obscura: the level content names no places; only the exit is offered\n");
     }
+    // The movie's decode thread reads the mask: it ends before the mask is read again.
+    movie.reset();
     LoadMask();
     ReleaseStill();
     char path[kPathFieldSize];

@@ -187,7 +187,7 @@ bool CoatOfArmsPuzzle::Enter()
     OnCommand(kNextFigureButton, 0);
     OpenSounds({"colour_get.mp3", "colour_put.mp3", "exit.mp3", "heraldic_book_get.mp3", "select_shield_and_form.mp3",
                 "sideboard_select.mp3", "symbols_put.mp3", "symbols_select.mp3"});
-    if (!g_levelContent.Puzzles().CoatOfArms().valid) {
+    if (!g_levelContent.CoatOfArms().valid) {
         ReportMissingPuzzleContent("coat_of_arms");
     }
     return true;
@@ -450,14 +450,14 @@ void CoatOfArmsPuzzle::DropFigure(const i32 x, const i32 y)
 
 bool CoatOfArmsPuzzle::Check() const
 {
-    const CoatOfArmsAnswer& answer = g_levelContent.Puzzles().CoatOfArms();
+    const CoatOfArmsAnswer& answer = g_levelContent.CoatOfArms();
     return answer.valid && shape == answer.shape && pattern == answer.pattern && MatchesParts() && MatchesColours() &&
            MatchesSlots();
 }
 
 bool CoatOfArmsPuzzle::MatchesParts() const
 {
-    const CoatOfArmsAnswer& answer = g_levelContent.Puzzles().CoatOfArms();
+    const CoatOfArmsAnswer& answer = g_levelContent.CoatOfArms();
     if (PartCount() < CoatOfArmsAnswer::kPartCount) {
         return false;
     }
@@ -471,7 +471,7 @@ bool CoatOfArmsPuzzle::MatchesParts() const
 
 bool CoatOfArmsPuzzle::MatchesColours() const
 {
-    const CoatOfArmsAnswer& answer = g_levelContent.Puzzles().CoatOfArms();
+    const CoatOfArmsAnswer& answer = g_levelContent.CoatOfArms();
     for (i32 i = 0; i < CoatOfArmsAnswer::kCheckedRegionCount; ++i) {
         const ColorValue& colour = RegionColour(CoatOfArmsAnswer::kFirstCheckedRegion + i);
         if (!SamePaletteColour(colour, answer.regionColours[static_cast<std::size_t>(i)])) {
@@ -483,7 +483,7 @@ bool CoatOfArmsPuzzle::MatchesColours() const
 
 bool CoatOfArmsPuzzle::MatchesSlots() const
 {
-    const CoatOfArmsAnswer& answer = g_levelContent.Puzzles().CoatOfArms();
+    const CoatOfArmsAnswer& answer = g_levelContent.CoatOfArms();
     std::array<i32, kSlotCount> expected;
     expected.fill(-1);
     for (i32 i = 0; i < CoatOfArmsAnswer::kFilledSlotCount; ++i) {

@@ -1,36 +1,17 @@
 #include "puzzles/Level00Content.h"
 
+#include "game/ContentEntry.h"
 #include "game/LevelContent.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
-
-bool g_reporting = true;
-
-void Report(const char* const entry, const char* const problem)
-{
-    if (!g_reporting) {
-        return;
-    }
-    std::fprintf(stderr, "caldrevin: content.xml: <%s> %s\n", entry, problem);
-}
-
-const TiXmlElement* FindEntry(const char* const entry)
-{
-    const TiXmlElement* const element = g_levelContent.Element(entry);
-    if (element == nullptr) {
-        Report(entry, "is missing");
-    }
-    return element;
-}
 
 // The attribute into a name field; false when it is absent, empty or too long.
 bool ReadName(const TiXmlElement& element, const char* const attribute, char (&out)[kNameFieldSize])
@@ -53,32 +34,27 @@ bool ReadScene(const TiXmlElement& element, const char* const defaultScene, char
     return ReadName(element, "scene", out);
 }
 
-bool ReadPlace(const char* const entry, const char* const defaultScene, ScriptPlace& out)
+bool ReadPlace(const TiXmlElement& element, const char* const entry, const char* const defaultScene, ScriptPlace& out)
 {
-    out = ScriptPlace{};
-    const TiXmlElement* const element = FindEntry(entry);
-    if (element == nullptr) {
-        return false;
-    }
-    if (!ReadScene(*element, defaultScene, out.scene) || !ReadName(*element, "node", out.node)) {
-        Report(entry, "needs a node name (and a scene name, when it has one)");
-        out = ScriptPlace{};
-        return false;
+    if (!ReadScene(element, defaultScene, out.scene) || !ReadName(element, "node", out.node)) {
+        return MalformedContentEntry(entry, "needs a node name (and a scene name, when it has one)", out);
     }
     return true;
 }
 
-// Reports of the readers are switched off for the lifetime of a quiet read.
-class ReportScope {
-public:
-    explicit ReportScope(const bool report) : previous(g_reporting) { g_reporting = report; }
-    ReportScope(const ReportScope&) = delete;
-    ReportScope& operator=(const ReportScope&) = delete;
-    ~ReportScope() { g_reporting = previous; }
-
-private:
-    bool previous;
-};
+// The level's entry of that name read by the reader; a missing entry is said and reads as empty.
+template <typename Entry>
+bool ReadEntry(const char* const name, const ContentEntryReader<Entry> read, Entry& out, const bool report)
+{
+    const ContentReportScope scope(!report);
+    out = Entry{};
+    const TiXmlElement* const element = g_levelContent.Element(name);
+    if (element == nullptr) {
+        ReportContentEntry(name, "is missing");
+        return false;
+    }
+    return read(*element, out);
+}
 
 }  // namespace
 
@@ -110,23 +86,20 @@ i32 ParseIntegerList(const char* const text, i32* const out, const i32 capacity)
     }
 }
 
-bool ReadStarContent(StarContent& out, const bool report)
+bool ParseStarContent(const TiXmlElement& element, StarContent& out)
 {
-    const ReportScope scope(report);
-    out = StarContent{};
-    const TiXmlElement* const element = FindEntry("star");
-    if (element == nullptr) {
-        return false;
-    }
+    out = {};
     std::array<i32, kStarSlotCount> angles = {};
-    const i32 count = ParseIntegerList(XmlElementRef(element).Attribute("slots"), angles.data(), kStarSlotCount);
-    bool ascending = count == kStarSlotCount && angles[kStarSlotCount - 1] == angles[0] + 360;
+    const i32 count = ParseIntegerList(XmlElementRef(&element).Attribute("slots"), angles.data(), kStarSlotCount);
+    // The first is checked before the last is compared with it plus 360.
+    bool ascending = count == kStarSlotCount && angles[0] >= 0 && angles[0] < 360 &&
+                     angles[kStarSlotCount - 1] == angles[0] + 360;
     for (i32 i = 1; ascending && i < kStarSlotCount; ++i) {
         ascending = angles[static_cast<std::size_t>(i)] > angles[static_cast<std::size_t>(i - 1)];
     }
-    if (!ascending || angles[0] < 0 || angles[0] >= 360) {
-        Report("star", "needs \"slots\": six ascending whole degrees from 0 to 359, the last the first plus 360");
-        return false;
+    if (!ascending) {
+        return MalformedContentEntry(
+            "star", "needs \"slots\": six ascending whole degrees from 0 to 359, the last the first plus 360", out);
     }
     for (std::size_t i = 0; i < angles.size(); ++i) {
         out.slots[i] = static_cast<f32>(angles[i]);
@@ -134,30 +107,22 @@ bool ReadStarContent(StarContent& out, const bool report)
     return true;
 }
 
-bool ReadTvContent(TvContent& out, const bool report)
+bool ParseTvContent(const TiXmlElement& element, TvContent& out)
 {
-    const ReportScope scope(report);
-    out = TvContent{};
-    const TiXmlElement* const element = FindEntry("tv");
-    if (element == nullptr) {
-        return false;
-    }
+    out = {};
+    const char* const problem = "needs \"nodes\": the two television nodes, separated by a comma";
     char names[2 * kNameFieldSize] = {};
-    const char* const value = XmlElementRef(element).Attribute("nodes");
+    const char* const value = XmlElementRef(&element).Attribute("nodes");
     const char* const comma = value != nullptr ? std::strchr(value, ',') : nullptr;
     const bool fits = value != nullptr && std::strlen(value) < sizeof names;
-    if (!ReadScene(*element, "scene_13", out.scene) || comma == nullptr || !fits ||
+    if (!ReadScene(element, "scene_13", out.scene) || comma == nullptr || !fits ||
         std::strchr(comma + 1, ',') != nullptr) {
-        Report("tv", "needs \"nodes\": the two television nodes, separated by a comma");
-        out = TvContent{};
-        return false;
+        return MalformedContentEntry("tv", problem, out);
     }
     const std::string_view first(value, static_cast<std::size_t>(comma - value));
     const std::string_view second(comma + 1);
     if (first.empty() || second.empty() || first.size() >= kNameFieldSize || second.size() >= kNameFieldSize) {
-        Report("tv", "needs \"nodes\": the two television nodes, separated by a comma");
-        out = TvContent{};
-        return false;
+        return MalformedContentEntry("tv", problem, out);
     }
     for (ScriptPlace& place : out.nodes) {
         CopyBounded(place.scene, out.scene);
@@ -167,17 +132,15 @@ bool ReadTvContent(TvContent& out, const bool report)
     return true;
 }
 
-bool ReadRingContent(RingContent& out, const bool report)
+bool ParseRingContent(const TiXmlElement& element, RingContent& out)
 {
-    const ReportScope scope(report);
-    out = RingContent{};
-    if (!ReadPlace("ring", "scene_13", out.place)) {
+    out = {};
+    if (!ReadPlace(element, "ring", "scene_13", out.place)) {
         return false;
     }
-    const TiXmlElement* const element = g_levelContent.Element("ring");
-    const i32 count = ParseIntegerList(XmlElementRef(element).Attribute("answer"), out.answer.data(), kRingPositions);
+    const i32 count = ParseIntegerList(XmlElementRef(&element).Attribute("answer"), out.answer.data(), kRingPositions);
     if (count != kRingPositions) {
-        Report("ring", "needs \"answer\": twelve comma-separated positions; the ring cannot be solved");
+        ReportContentEntry("ring", "needs \"answer\": twelve comma-separated positions; the ring cannot be solved");
         out.answer = {};
         return true;
     }
@@ -185,22 +148,39 @@ bool ReadRingContent(RingContent& out, const bool report)
     return true;
 }
 
-bool ReadIntercomContent(ScriptPlace& out, const bool report)
+bool ParseIntercomContent(const TiXmlElement& element, ScriptPlace& out)
 {
-    const ReportScope scope(report);
-    out = ScriptPlace{};
-    const TiXmlElement* const element = g_levelContent.Element("intercom");
+    out = {};
     CopyBounded(out.scene, "scene_11");
     CopyBounded(out.node, "kapucsengo");
-    if (element == nullptr) {
-        return true;
-    }
-    const bool sceneRead = ReadScene(*element, "scene_11", out.scene);
-    const bool nodeRead = !XmlElementRef(element).HasAttribute("node") || ReadName(*element, "node", out.node);
+    const bool sceneRead = ReadScene(element, "scene_11", out.scene);
+    const bool nodeRead = !XmlElementRef(&element).HasAttribute("node") || ReadName(element, "node", out.node);
     if (!sceneRead || !nodeRead) {
-        Report("intercom", "has an empty or overlong scene or node name");
-        out = ScriptPlace{};
-        return false;
+        return MalformedContentEntry("intercom", "has an empty or overlong scene or node name", out);
     }
     return true;
+}
+
+bool ReadStarContent(StarContent& out, const bool report)
+{
+    return ReadEntry("star", ParseStarContent, out, report);
+}
+
+bool ReadTvContent(TvContent& out, const bool report)
+{
+    return ReadEntry("tv", ParseTvContent, out, report);
+}
+
+bool ReadRingContent(RingContent& out, const bool report)
+{
+    return ReadEntry("ring", ParseRingContent, out, report);
+}
+
+bool ReadIntercomContent(ScriptPlace& out, const bool report)
+{
+    if (g_levelContent.Element("intercom") == nullptr) {
+        // Optional: without the entry the intercom is where the original level has it.
+        return ParseIntercomContent(TiXmlElement("intercom"), out);
+    }
+    return ReadEntry("intercom", ParseIntercomContent, out, report);
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+class TiXmlElement;
+
 // The entries of the level's "content.xml" that level_00's compiled-in logic reads. Each entry is
 // read when it is needed; a missing or malformed one is reported on standard error and leaves
 // its values empty, so that the puzzle or script it belongs to cannot be solved.
@@ -40,8 +42,16 @@ struct RingContent {
     std::array<i32, kRingPositions> answer = {};
 };
 
-// False when the entry is missing or malformed (said on standard error when report is set); the
-// output is then empty. A ring entry without a usable answer still places the ring.
+// Each entry read in the form of ContentEntryReader. A ring entry without a usable answer still
+// places the ring; an intercom entry's missing names are its defaults.
+bool ParseStarContent(const TiXmlElement& element, StarContent& out);
+bool ParseTvContent(const TiXmlElement& element, TvContent& out);
+bool ParseRingContent(const TiXmlElement& element, RingContent& out);
+bool ParseIntercomContent(const TiXmlElement& element, ScriptPlace& out);
+
+// The level's entry read when the level logic needs it. False when the entry is missing or
+// malformed (said on standard error when report is set); the output is then empty. Without an
+// intercom entry the intercom has its defaults.
 bool ReadStarContent(StarContent& out, bool report = true);
 bool ReadTvContent(TvContent& out, bool report = true);
 bool ReadRingContent(RingContent& out, bool report = true);

@@ -138,7 +138,7 @@ bool MinaretPuzzle::Enter()
     maxDistance = distance * kZoomRange;
     UpdateCamera();
     OpenSounds({"minaretp\\candle_get.mp3", "minaretp\\candle_put.mp3", SolutionSoundName()});
-    if (!g_levelContent.Puzzles().CandleTower().valid) {
+    if (!g_levelContent.CandleTower().valid) {
         ReportMissingPuzzleContent("minaret");
     }
     return StandNode::Enter();
@@ -146,7 +146,7 @@ bool MinaretPuzzle::Enter()
 
 const char* MinaretPuzzle::SolutionSoundName()
 {
-    const CandleTowerSolution& solution = g_levelContent.Puzzles().CandleTower();
+    const CandleTowerSolution& solution = g_levelContent.CandleTower();
     if (!solution.valid) {
         return "";
     }
@@ -244,7 +244,7 @@ bool MinaretPuzzle::AngleUnder(const i32 x, const i32 y, f32* const angleDegrees
 
 bool MinaretPuzzle::IsTargetUnder(const i32 x, const i32 y)
 {
-    const CandleTowerSolution& solution = g_levelContent.Puzzles().CandleTower();
+    const CandleTowerSolution& solution = g_levelContent.CandleTower();
     if (!solution.valid || candleSlot != solution.slot || table == nullptr) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "scene/LayerList.h"
 
 #include "graphics/RenderDevice.h"
+#include "platform/Numeric.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "scene/ImageLayer.h"
@@ -45,7 +46,7 @@ void LayerList::Load(const TiXmlElement& element, const char* const folder)
             f32 rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             ref.Float4Attribute("color", rgba[0], rgba[1], rgba[2], rgba[3]);
             const auto channel = [&rgba](const int index) {
-                return static_cast<u8>(std::clamp(static_cast<i32>(rgba[index]), 0, 255));
+                return ChannelFromFloat(rgba[index]);
             };
             const u32 colour = g_renderDevice != nullptr
                                    ? g_renderDevice->MakeColor(channel(0), channel(1), channel(2), channel(3))

@@ -247,21 +247,12 @@ Bitmap PaintImage(const std::vector<RenderedGlyph>& glyphs, const std::vector<Re
     return image;
 }
 
-void AppendU32(std::vector<u8>& out, const u32 value)
-{
-    u8 bytes[4];
-    StoreU32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 std::vector<u8> FontFile(const std::vector<Rectangle>& cells, const std::vector<GlyphSource>& extras,
                          const DataBuffer& image)
 {
     std::vector<u8> out(kFontMagic, kFontMagic + sizeof(kFontMagic));
     AppendU32(out, image.Size());
-    u8 count[2];
-    StoreU16(count, static_cast<u16>(extras.size()));
-    out.insert(out.end(), count, count + 2);
+    AppendU16(out, static_cast<u16>(extras.size()));
     for (const Rectangle& cell : cells) {
         for (const i32 value : {cell.x0, cell.y0, cell.x1, cell.y1}) {
             AppendU32(out, static_cast<u32>(value));
@@ -270,7 +261,7 @@ std::vector<u8> FontFile(const std::vector<Rectangle>& cells, const std::vector<
     for (const GlyphSource& extra : extras) {
         AppendU32(out, extra.packedCode);
     }
-    out.insert(out.end(), image.Data(), image.Data() + image.Size());
+    AppendBytes(out, image.Data(), image.Size());
     return out;
 }
 

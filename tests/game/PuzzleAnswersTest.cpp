@@ -39,11 +39,10 @@ TEST(PuzzleAnswersTest, CoatOfArmsEntries)
         {"", false},
     };
     for (const EntryCase& entry : cases) {
-        EXPECT_EQ(Parsed(entry.entry).Puzzles().CoatOfArms().valid, entry.valid) << entry.entry;
+        EXPECT_EQ(Parsed(entry.entry).CoatOfArms().valid, entry.valid) << entry.entry;
     }
     const CoatOfArmsAnswer answer =
         Parsed(R"(<coat_of_arms parts="0,1,-1,2,0,1" colours="4,2,5" shape="1" pattern="3" figures="0,2,1"/>)")
-            .Puzzles()
             .CoatOfArms();
     EXPECT_EQ(answer.partImages, (std::array<i32, 6>{0, 1, -1, 2, 0, 1}));
     EXPECT_EQ(answer.regionColours, (std::array<i32, 3>{4, 2, 5}));
@@ -64,10 +63,10 @@ TEST(PuzzleAnswersTest, PowderEntries)
         {R"(<bomba sulphur="20"/>)", false},
     };
     for (const EntryCase& entry : cases) {
-        EXPECT_EQ(Parsed(entry.entry).Puzzles().Powder().valid, entry.valid) << entry.entry;
+        EXPECT_EQ(Parsed(entry.entry).Powder().valid, entry.valid) << entry.entry;
     }
     const PowderRecipe recipe =
-        Parsed(R"(<bomba sulphur="20" saltpetre="150" sulphur_low="low" mixed="done"/>)").Puzzles().Powder();
+        Parsed(R"(<bomba sulphur="20" saltpetre="150" sulphur_low="low" mixed="done"/>)").Powder();
     EXPECT_EQ(recipe.sulphurTens, 2);
     EXPECT_EQ(recipe.saltpetre, 150);
     EXPECT_STREQ(recipe.sulphurLow, "low");
@@ -91,7 +90,7 @@ TEST(PuzzleAnswersTest, CandleTowerEntries)
         {R"(<minaret slot="5" target="0.2,0.3,0.4,0.5"/>)", false},
     };
     for (const EntryCase& entry : cases) {
-        EXPECT_EQ(Parsed(entry.entry).Puzzles().CandleTower().valid, entry.valid) << entry.entry;
+        EXPECT_EQ(Parsed(entry.entry).CandleTower().valid, entry.valid) << entry.entry;
     }
 }
 
@@ -99,9 +98,9 @@ TEST(PuzzleAnswersTest, ClearForgetsTheEntriesAndTheKeypadStillReads)
 {
     LevelContent content = Parsed(R"(<keypad code="123456"/><bomba sulphur="20" saltpetre="150"/>)");
     EXPECT_STREQ(content.KeypadCode(), "123456");
-    EXPECT_TRUE(content.Puzzles().Powder().valid);
+    EXPECT_TRUE(content.Powder().valid);
     content.Clear();
-    EXPECT_FALSE(content.Puzzles().Powder().valid);
+    EXPECT_FALSE(content.Powder().valid);
 }
 
 }  // namespace

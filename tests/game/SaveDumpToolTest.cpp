@@ -1,6 +1,7 @@
 #include "game/ItemTable.h"
 #include "game/SaveFile.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/ShellQuoted.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
         return ProgramFolder() / "Data" / "Save" / "level_00" / "ruma_02.sav";
     }
 
-    std::string Quoted(const std::filesystem::path& file) const { return "'" + file.string() + "'"; }
+    std::string Quoted(const std::filesystem::path& file) const { return ShellQuoted(file); }
 };
 
 TEST_F(SaveDumpToolTest, PrintsEverySectionOfASavedGame)

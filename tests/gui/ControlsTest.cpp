@@ -191,6 +191,14 @@ TEST_F(ControlsTest, APlaneIsABlendedRectangleFixedAtLoad)
     EXPECT_EQ(environment.device.Draws()[0].VerticesAs<ColourVertex>()[3].colour, 0xFF102030u);
 }
 
+TEST_F(ControlsTest, APlaneColourOutOfRangeIsHeldAtTheNearestEnd)
+{
+    Parse("<plane id=\"1\" pos=\"0,0\" size=\"10,10\"><color rgba=\"nan,2147483648,-inf,4294967295\"/></plane>");
+    page.Draw();
+    ASSERT_EQ(environment.device.Draws().size(), 1u);
+    EXPECT_EQ(environment.device.Draws()[0].VerticesAs<ColourVertex>()[0].colour, PackArgb(0, 255, 0, 255));
+}
+
 TEST_F(ControlsTest, ACheckBoxInvertsOnEveryClickAndDrawsItsMarkWhenChecked)
 {
     Parse("<checkbox id=\"1\" pos=\"0,0\"><image src=\"up.kim\"/></checkbox>"

@@ -1,5 +1,6 @@
 #include "gui/Font.h"
 #include "tests/gui/GuiEnvironment.h"
+#include "tests/support/ShellQuoted.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
     }
 
-    std::string At(const std::string& name) const { return "'" + (environment.folder.Path() / name).string() + "'"; }
+    std::string At(const std::string& name) const { return ShellQuoted(environment.folder.Path() / name); }
 
     GuiEnvironment environment;
 };

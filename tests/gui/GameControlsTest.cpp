@@ -443,4 +443,13 @@ TEST_F(GameControlsTest, APictureSequenceCrossFadesOnTheEngineClock)
     EXPECT_EQ(drawn[0].x, 605.0f);
 }
 
+TEST_F(GameControlsTest, ASliderOverTheWholeIntegerRangeShowsItsValueWithoutOverflow)
+{
+    Parse("<ascroll id=\"1\" pos=\"100,100\"><image slider=\"knob.kim\" stripe=\"bar.kim\"/>"
+          "<properties min=\"-2147483648\" max=\"2147483647\" pos=\"0\"/></ascroll>");
+    GuiAScroll& slider = ControlOf<GuiAScroll>(1);
+    slider.Show();
+    EXPECT_EQ(slider.FillWidth(), slider.Width() / 2);
+}
+
 }  // namespace

@@ -130,22 +130,17 @@ inline std::string FontBytes(const FontDesign& design)
     DataBuffer image;
     BmpCodec().Encode(image, SolidBitmap(512, imageHeight, 0xFFFFFF));
     std::vector<u8> out(kFontMagic, kFontMagic + sizeof(kFontMagic));
-    u8 field[4];
-    StoreU32(field, image.Size());
-    out.insert(out.end(), field, field + 4);
-    StoreU16(field, static_cast<u16>(design.extras.size()));
-    out.insert(out.end(), field, field + 2);
+    AppendU32(out, image.Size());
+    AppendU16(out, static_cast<u16>(design.extras.size()));
     for (const GlyphRect& rect : rects) {
         for (const i32 value : {rect.x0, rect.y0, rect.x1, rect.y1}) {
-            StoreU32(field, static_cast<u32>(value));
-            out.insert(out.end(), field, field + 4);
+            AppendU32(out, static_cast<u32>(value));
         }
     }
     for (const auto& extra : design.extras) {
-        StoreU32(field, extra.first);
-        out.insert(out.end(), field, field + 4);
+        AppendU32(out, extra.first);
     }
-    out.insert(out.end(), image.Data(), image.Data() + image.Size());
+    AppendBytes(out, image.Data(), image.Size());
     return AsString(out);
 }
 

@@ -2,6 +2,7 @@
 #include "gui/GuiATrans.h"
 #include "platform/DataBuffer.h"
 #include "tests/gui/ControlPageTest.h"
+#include "tests/support/ShellQuoted.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
     }
 
-    std::string At(const std::string& name) const { return "'" + (environment.folder.Path() / name).string() + "'"; }
+    std::string At(const std::string& name) const { return ShellQuoted(environment.folder.Path() / name); }
 
     void WriteBmp(const std::string& name, const Bitmap& picture) const
     {

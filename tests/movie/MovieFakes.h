@@ -41,6 +41,8 @@ struct DecoderLog {
     i32 creates = 0;
     i32 destroys = 0;
     bool live = false;
+    // While set, every decode waits (the decode thread stalls before its next picture).
+    std::atomic<bool> hold {false};
 
     std::vector<u32> Decoded()
     {
@@ -69,6 +71,9 @@ public:
     {
         if (length < 4 || target.Width() != width || target.Height() != height) {
             return false;
+        }
+        while (log.hold.load()) {
+            std::this_thread::yield();
         }
         u32 number = 0;
         std::memcpy(&number, bytes, 4);

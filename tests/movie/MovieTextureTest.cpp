@@ -100,6 +100,23 @@ TEST_F(MovieTextureTest, PlayingAgainStartsFromTheFirstFrame)
     EXPECT_EQ(Texture().uploadedFrames.back(), 4u);
 }
 
+TEST_F(MovieTextureTest, APlayAgainShowsNothingBeforeItsOwnFirstFrame)
+{
+    auto movie = MakeTexture();
+    ASSERT_TRUE(movie->Open(Movie(4).c_str()));
+    movie->Play(false, true);
+    ASSERT_EQ(movie->Update(), &Texture());
+    movie->Stop();
+    log.hold.store(true);
+    movie->Play(false, false);
+    EXPECT_EQ(movie->Update(), nullptr) << "the first play's picture is not handed back";
+    log.hold.store(false);
+    Texture().uploadedFrames.clear();
+    UpdateToEnd(*movie);
+    ASSERT_FALSE(Texture().uploadedFrames.empty());
+    EXPECT_EQ(Texture().uploadedFrames.front(), 0u);
+}
+
 TEST_F(MovieTextureTest, TheMaskGivesTheAlphaOfEveryTexel)
 {
     Bitmap mask;

@@ -164,6 +164,19 @@ TEST_F(CameraPuzzleTest, APlacePlaysItsMovieAndTheListComesBackAtItsEnd)
     EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>", "Mill", "Bridge"}));
 }
 
+TEST_F(CameraPuzzleTest, EnteringAgainEndsThePlayingMovieBeforeTheMaskIsReadAgain)
+{
+    game.DeclareVariable("map_bridge", 1);
+    Enter();
+    node->Render();
+    node->OnMenuSelect("adventure", 1);
+    ASSERT_TRUE(node->IsMovieOpen());
+    ASSERT_TRUE(node->Enter());
+    EXPECT_FALSE(node->IsMovieOpen());
+    EXPECT_FALSE(log.live) << "the movie's decoder is gone with its thread";
+    EXPECT_EQ(node->Mask().Width(), 32);
+}
+
 TEST_F(CameraPuzzleTest, TheCharactersPlaceShowsTheCharacterAndAMissingMovieShowsNothing)
 {
     game.DeclareVariable("map_tower", 1);

@@ -199,7 +199,8 @@ TEST_F(StarPuzzleTest, ASolvedStarShowsItsSolutionAndIgnoresTheMouse)
 
 TEST_F(StarPuzzleTest, WithoutUsableSlotsTheStarCannotBeSolved)
 {
-    for (const char* const slots : {"", "0,72,144,216,288", "0,72,144,216,288,300", "0,72,72,216,288,360", "a,b"}) {
+    for (const char* const slots : {"", "0,72,144,216,288", "0,72,144,216,288,300", "0,72,72,216,288,360", "a,b",
+                                    "2147483647,1,1,1,1,1", "-2147483648,0,1,2,3,-2147483288"}) {
         UseContent(std::string("<content><star slots=\"") + slots + "\"/></content>");
         EnterStar();
         EXPECT_FALSE(star->HasSlots()) << slots;

@@ -3,15 +3,18 @@
 #include "compat/win32/Win32Time.h"
 #include "platform/EngineClock.h"
 
+#include <atomic>
+
 // The engine clock on a counter that moves only when the test says so. Creates g_engineClock
-// for its lifetime (header-only, so it links with whichever library holds the clock).
+// for its lifetime (header-only, so it links with whichever library holds the clock). The counter
+// is atomic: movie decode threads read the clock while the test moves it.
 class FakeClock {
 public:
     static constexpr i64 kTicksPerSecond = 1000000000;
 
     FakeClock()
     {
-        Ticks() = 1000 * kTicksPerSecond;
+        Ticks().store(1000 * kTicksPerSecond);
         previousSource = SetPerformanceCounterSource(&Counter);
         DestroyEngineClock();
         CreateEngineClock();
@@ -24,17 +27,17 @@ public:
         SetPerformanceCounterSource(previousSource);
     }
 
-    void Advance(const double seconds) { Ticks() += static_cast<i64>(seconds * kTicksPerSecond); }
+    void Advance(const double seconds) { Ticks().fetch_add(static_cast<i64>(seconds * kTicksPerSecond)); }
     void Pause() { g_engineClock->Pause(); }
     void Resume() { g_engineClock->Resume(); }
 
 private:
-    static i64& Ticks()
+    static std::atomic<i64>& Ticks()
     {
-        static i64 ticks = 0;
+        static std::atomic<i64> ticks {0};
         return ticks;
     }
-    static LONGLONG Counter() { return Ticks(); }
+    static LONGLONG Counter() { return Ticks().load(); }
 
     PerformanceCounterSource previousSource = nullptr;
 };

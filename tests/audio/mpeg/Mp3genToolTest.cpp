@@ -1,5 +1,6 @@
 #include "tests/audio/mpeg/MpegTestSupport.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellQuoted.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string Output() const { return "'" + (folder / "out.mp3").string() + "'"; }
+    std::string Output() const { return ShellQuoted(folder / "out.mp3"); }
 
     const std::filesystem::path folder = TestScratchFolder();
     std::string errors;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Mp3genRefusal,
 
 TEST_F(Mp3gen, AnOutputThatCannotBeWrittenExits1)
 {
-    EXPECT_EQ(Run("'" + (folder / "missing" / "out.mp3").string() + "'"), 1);
+    EXPECT_EQ(Run(ShellQuoted(folder / "missing" / "out.mp3")), 1);
     EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
 }
 

@@ -110,7 +110,7 @@ inline Bytes TgaFile(const u8 type, const u8 bpp, const u16 width, const u16 hei
     StoreU16(file.data() + 12, width);
     StoreU16(file.data() + 14, height);
     file[16] = bpp;
-    file.insert(file.end(), data.begin(), data.end());
+    AppendBytes(file, data.data(), data.size());
     return file;
 }
 

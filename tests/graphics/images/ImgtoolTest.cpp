@@ -1,6 +1,7 @@
 #include "graphics/BmpCodec.h"
 #include "graphics/TiledImageWriter.h"
 #include "tests/graphics/images/ImageFixtures.h"
+#include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string PathOf(const std::string& name) const { return "'" + (folder.Path() / name).string() + "'"; }
+    std::string PathOf(const std::string& name) const { return ShellQuoted(folder.Path() / name); }
 
     TempFolder folder;
     std::string errors;
@@ -135,7 +136,8 @@ TEST_F(ImgtoolTest, KanStoresTheRateAndLoopFlagAndDecodesAnyFrame)
     for (i32 i = 0; i < 3; ++i) {
         const std::string name = "frame" + std::to_string(i) + ".jpg";
         folder.Write(name, Text(EncodeJpeg(SolidBitmap(20, 10, Pixel{blues[i], 50, 90}))));
-        frames += " " + PathOf(name);
+        frames += ' ';
+        frames += PathOf(name);
     }
     ASSERT_EQ(Run("kan " + PathOf("out.kan") + " --fps 12 --loop" + frames), 0) << errors;
     const std::string kan = folder.Read("out.kan");

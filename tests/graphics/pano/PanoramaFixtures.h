@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
 
 #include <sys/wait.h>
@@ -123,7 +124,7 @@ inline Picture FacePicture(const int face)
 
 inline std::string Quoted(const std::filesystem::path& path)
 {
-    return "'" + path.string() + "'";
+    return ShellQuoted(path);
 }
 
 struct ToolResult {

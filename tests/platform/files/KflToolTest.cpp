@@ -1,6 +1,7 @@
 #include "compat/win32/Win32Module.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
+#include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
 
     std::string Quoted(const std::string& belowFolder) const
     {
-        return "'" + (folder.Path() / belowFolder).string() + "'";
+        return ShellQuoted(folder.Path() / belowFolder);
     }
 
     ToolResult Pack(const std::string& source, const std::string& target) const

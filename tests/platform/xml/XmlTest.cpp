@@ -235,6 +235,32 @@ TEST_F(XmlElementTest, PairsSplitAtTheFirstComma)
     }
 }
 
+TEST_F(XmlElementTest, WholeNumbersOutOfRangeAreHeldAtTheNearestEnd)
+{
+    const struct {
+        const char* value;
+        i32 single;
+        i32 pairPart;
+    } cases[] = {
+        {"2147483647", 2147483647, 1 << 24},    {"2147483648", 2147483647, 1 << 24},
+        {"4294967295", 2147483647, 1 << 24},    {"-2147483648", -2147483647 - 1, -(1 << 24)},
+        {"-99999999999999999999", -2147483647 - 1, -(1 << 24)}, {"16777217", 16777217, 1 << 24},
+        {"-16777216", -16777216, -(1 << 24)},  {"nan", 0, 0},
+    };
+    for (const auto& test : cases) {
+        const std::string value(test.value);
+        const XmlElementRef element = Element("n=\"" + value + "\" p=\"" + value + "," + value + "\"");
+        i32 single = -1;
+        element.IntAttribute("n", single);
+        EXPECT_EQ(single, test.single) << test.value;
+        i32 x = -1;
+        i32 y = -1;
+        ASSERT_TRUE(element.Int2Attribute("p", x, y)) << test.value;
+        EXPECT_EQ(x, test.pairPart) << test.value;
+        EXPECT_EQ(y, test.pairPart) << test.value;
+    }
+}
+
 struct TupleCase {
     const char* value;
     f32 parts[4];
