@@ -4,6 +4,7 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "platform/Bitmap.h"
+#include "platform/DataPath.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -34,12 +35,6 @@ void ParseRgb(const char* const text, f32 (&rgb)[3])
     }
 }
 
-void AppendBounded(char* const output, const std::size_t outputSize, const char* const text)
-{
-    const std::size_t used = strnlen(output, outputSize - 1);
-    CopyBounded(output + used, outputSize - used, text);
-}
-
 }  // namespace
 
 Material::~Material()
@@ -65,8 +60,9 @@ void Material::Parse(const TiXmlElement& element, const char* const dir)
         const std::string_view childName = child->Value();
         if (childName == "texture") {
             const char* const file = XmlElementRef(child).Attribute("file");
-            if (file != nullptr) {
-                AppendBounded(texturePath, sizeof texturePath, file);
+            char path[kPathFieldSize];
+            if (file != nullptr && JoinDataPath(path, dir, "", file)) {
+                CopyBounded(texturePath, path);
             }
         } else if (childName == "color") {
             const char* const rgba = XmlElementRef(child).Attribute("rgba");

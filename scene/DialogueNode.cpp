@@ -355,6 +355,12 @@ void DialogueNode::Notify(void* const arg)
     CallFunction(function);
 }
 
+void DialogueNode::SetMoviesNamedBy(const char* const file)
+{
+    loopMovie.SetNamedBy(file);
+    topicMovie.SetNamedBy(file);
+}
+
 DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::PlayerFactory& players)
 {
     FileHandle stream;
@@ -364,6 +370,7 @@ DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::Pla
     }
     auto node = std::make_unique<DialogueNode>(players);
     node->SetDirFromPath(path);
+    node->SetMoviesNamedBy(path);
     if (!node->Load(document.RootElement()) || node->CountAvailableTopics() == 0) {
         return nullptr;
     }
