@@ -7,6 +7,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/ScreenDrawing.h"
+#include "platform/DataPath.h"
 #include "platform/EngineClock.h"
 #include "platform/FileHandle.h"
 #include "platform/Settings.h"
@@ -83,12 +84,13 @@ void DialogueNode::LoadTopicLabels(const char* language)
     if (language == nullptr || EqualsNoCase(language, "none")) {
         language = "en";
     }
+    char file[kPathFieldSize];
     char path[kPathFieldSize];
-    const int length = std::snprintf(path, sizeof path, "%s%s_%s.xml", Dir(), subtitleName, language);
+    const int length = std::snprintf(file, sizeof file, "%s_%s.xml", subtitleName, language);
     FileHandle stream;
     TiXmlDocument document;
-    if (length < 0 || length >= static_cast<int>(sizeof path) || !stream.Open(path) || !LoadXml(stream, document) ||
-        document.RootElement() == nullptr) {
+    if (length < 0 || length >= static_cast<int>(sizeof file) || !JoinDataPath(path, Dir(), "", file) ||
+        !stream.Open(path) || !LoadXml(stream, document) || document.RootElement() == nullptr) {
         return;
     }
     for (const TiXmlElement* child = document.RootElement()->FirstChildElement("subtitle"); child != nullptr;

@@ -34,3 +34,17 @@ public:
 private:
     std::vector<std::string> opened;
 };
+
+// A name of the file, climbing the given number of folders from the folder it is joined to:
+// with backslashes, with slashes, and the file's absolute path.
+inline std::vector<std::string> EscapingNames(const std::filesystem::path& file, const int climbs)
+{
+    std::string backslashes;
+    std::string slashes;
+    for (int i = 0; i < climbs; ++i) {
+        backslashes += "..\\";
+        slashes += "../";
+    }
+    const std::string leaf = file.filename().string();
+    return {backslashes + leaf, slashes + leaf, std::filesystem::absolute(file).string()};
+}
