@@ -72,7 +72,7 @@ std::string ManyAttributes()
 {
     std::string element = "<e";
     for (int i = 0; i < 128; ++i) {
-        element += " a" + std::to_string(i) + "=\"" + std::string(14, 'v') + "\"";
+        element += " a" + std::to_string(i) + "=\"" + std::string(36, 'v') + "\"";
     }
     element += "/>";
     return "<r>" + Repeat(element, kDocumentSize - 8) + "</r>";
@@ -126,12 +126,12 @@ void Load(benchmark::State& state, const std::string& text)
 void Deep(benchmark::State& state) { Load(state, Repeat("<a>", kDocumentSize)); }
 void DeepAtTheLimit(benchmark::State& state)
 {
-    Load(state, Repeat("<a>", 3 * 256) + Repeat("<b/>", kDocumentSize - 3 * 256 - 8 * 256) + Repeat("</a>", 8 * 256));
+    Load(state, Repeat("<a>", 3 * 256) + std::string(kDocumentSize - 7 * 256, 't') + Repeat("</a>", 4 * 256));
 }
 void Wide(benchmark::State& state) { Load(state, "<r>" + Repeat("<a/>", kDocumentSize - 8) + "</r>"); }
 void WideUnderTheNodeLimit(benchmark::State& state)
 {
-    Load(state, "<r>" + Repeat("<a>" + std::string(13, 't') + "</a>", kDocumentSize - 8) + "</r>");
+    Load(state, "<r>" + Repeat("<a>" + std::string(35, 't') + "</a>", kDocumentSize - 8) + "</r>");
 }
 void LongValue(benchmark::State& state) { Load(state, "<r a=\"" + std::string(kDocumentSize - 10, 'v') + "\"/>"); }
 void LongText(benchmark::State& state) { Load(state, "<r>" + std::string(kDocumentSize - 8, 't') + "</r>"); }

@@ -106,12 +106,18 @@ bool SubtitledMovie::Open(const char* const name, ICallback* const newCallback, 
 }
 
 // Makes the slot and the player and opens the movie; the movie's notebook name is set first,
-// so that a movie that fails to open finishes under its own name; a name that leaves the data
-// folder opens nothing.
+// so that a movie that fails to open finishes under its own name. A name that leaves the data
+// folder opens nothing and is said once, however often it is tried.
 bool SubtitledMovie::OpenPlayer(const char* const name)
 {
+    if (std::strcmp(name, refusedName) == 0) {
+        return false;
+    }
     char path[kPathFieldSize];
     if (!JoinDiskDataPath(path, baseDir, "Movie\\", name, namedBy)) {
+        if (!IsContainedDataPath(name)) {
+            CopyBounded(refusedName, name);
+        }
         return false;
     }
     NotebookName(path, movieName);

@@ -71,6 +71,7 @@ private:
     SoundSlot* soundSlot = nullptr;
     char baseDir[kPathFieldSize] = {};
     char namedBy[kPathFieldSize] = {};
+    char refusedName[kPathFieldSize] = {};
     SubtitleTrack subtitles;
     bool loop = false;
     char movieName[kPathFieldSize] = {};

@@ -64,6 +64,12 @@ public:
 private:
     void Markup()
     {
+        // An end tag makes no node.
+        if (Follows("</")) {
+            depth = depth > 0 ? depth - 1 : 0;
+            SkipPast(2, ">");
+            return;
+        }
         if (!Count(nodes, kMaxXmlNodes, XmlShapeFault::TooManyNodes)) {
             return;
         }
@@ -73,9 +79,6 @@ private:
             SkipPast(4, "-->");
         } else if (Follows("<![CDATA[")) {
             SkipPast(9, "]]>");
-        } else if (Follows("</")) {
-            depth = depth > 0 ? depth - 1 : 0;
-            SkipPast(2, ">");
         } else if (at + 1 < text.size() && StartsName(text[at + 1])) {
             StartTag();
         } else {
@@ -223,7 +226,7 @@ const char* XmlShapeFaultText(const XmlShapeFault fault)
     case XmlShapeFault::TooDeep:
         return "nests elements deeper than 256";
     case XmlShapeFault::TooManyNodes:
-        return "holds more than 100000 nodes and attributes";
+        return "holds more than 50000 nodes and attributes";
     case XmlShapeFault::TooManyAttributes:
         return "gives an element more than 128 attributes";
     case XmlShapeFault::None:

@@ -4,10 +4,11 @@
 
 #include <string_view>
 
-// Limits of a document handed to the XML parser, which recurses once per nested element and
-// keeps every node and attribute apart: real data stays far below them.
+// Limits of a document handed to the XML parser, which recurses once per nested element and takes
+// about a microsecond for every node and attribute: real data stays far below them. Nodes are the
+// elements, comments, declarations and other markup, counted with the attributes.
 inline constexpr i32 kMaxXmlDepth = 256;
-inline constexpr i32 kMaxXmlNodes = 100000;
+inline constexpr i32 kMaxXmlNodes = 50000;
 inline constexpr i32 kMaxXmlAttributesPerElement = 128;
 
 enum class XmlShapeFault : u8 { None, TooDeep, TooManyNodes, TooManyAttributes };

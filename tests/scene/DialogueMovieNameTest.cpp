@@ -14,6 +14,15 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 // A dialogue whose loop and topic movies are named outside the "Data" folder, where a movie that
 // plays lies.
 class DialogueMovieNameTest : public SceneTest {
@@ -40,7 +49,7 @@ TEST_F(DialogueMovieNameTest, LoopAndTopicMoviesOutsideTheDataFolderAreRefused)
         const std::unique_ptr<DialogueNode> node(LoadDialogueNode("level_00\\dlg\\dialogue.xml"));
         ASSERT_NE(node, nullptr);
         EXPECT_TRUE(node->Enter());
-        for (int frame = 0; frame < 3; ++frame) {
+        for (int frame = 0; frame < 5; ++frame) {
             node->Render();
         }
         const std::string said = testing::internal::GetCapturedStderr();
@@ -48,6 +57,7 @@ TEST_F(DialogueMovieNameTest, LoopAndTopicMoviesOutsideTheDataFolderAreRefused)
         EXPECT_NE(said.find("level_00\\dlg\\dialogue.xml: the name \"" + name + "\" leaves the data folder"),
                   std::string::npos)
             << said;
+        EXPECT_EQ(CountOf(said, "leaves the data folder"), 2u) << "the loop and the topic once each, not every frame";
         EXPECT_FALSE(node->TopicMovie().IsOpen());
         EXPECT_FALSE(node->LoopMovie().IsOpen());
         node->Unload();
