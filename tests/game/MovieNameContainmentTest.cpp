@@ -57,6 +57,10 @@ TEST_F(MovieNameContainmentTest, AnIntroMovieOutsideTheDataFolderIsRefusedAndThe
 TEST_F(MovieNameContainmentTest, ACallVideoOutsideTheDataFolderIsRefusedAndTheCallEnds)
 {
     game.DeclareVariable(Phone::kNumberVariable, 1);
+    const std::string tone = Fixture("tone.mp3");
+    for (const char* sound : {"telefon_csorog.mp3", "telefon_tarcsaz.mp3", "vonal_kicsorog.mp3"}) {
+        data.Write(std::string("level_00/Fx/") + sound, tone);
+    }
     for (const std::string& name : EscapingNames(Outside(), 4)) {
         SCOPED_TRACE(name);
         data.Write("Level_00/Phone/phone.xml", "<call_in name=\"mom\" video=\"" + name + "\"/>");
