@@ -72,7 +72,7 @@ std::string ManyAttributes()
 {
     std::string element = "<e";
     for (int i = 0; i < 128; ++i) {
-        element += " a" + std::to_string(i) + "=\"" + std::string(36, 'v') + "\"";
+        element += " a" + std::to_string(i) + "=\"" + std::string(100, 'v') + "\"";
     }
     element += "/>";
     return "<r>" + Repeat(element, kDocumentSize - 8) + "</r>";
@@ -131,7 +131,7 @@ void DeepAtTheLimit(benchmark::State& state)
 void Wide(benchmark::State& state) { Load(state, "<r>" + Repeat("<a/>", kDocumentSize - 8) + "</r>"); }
 void WideUnderTheNodeLimit(benchmark::State& state)
 {
-    Load(state, "<r>" + Repeat("<a>" + std::string(35, 't') + "</a>", kDocumentSize - 8) + "</r>");
+    Load(state, "<r>" + Repeat("<a>" + std::string(205, 't') + "</a>", kDocumentSize - 8) + "</r>");
 }
 void LongValue(benchmark::State& state) { Load(state, "<r a=\"" + std::string(kDocumentSize - 10, 'v') + "\"/>"); }
 void LongText(benchmark::State& state) { Load(state, "<r>" + std::string(kDocumentSize - 8, 't') + "</r>"); }

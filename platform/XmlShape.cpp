@@ -51,12 +51,19 @@ public:
 
     XmlShapeFault Scan()
     {
+        bool inText = false;
         while (fault == XmlShapeFault::None && at < text.size()) {
             if (text[at] == '<') {
+                inText = false;
                 Markup();
-            } else {
-                at += Utf8Step(text[at]);
+                continue;
             }
+            // Text inside an element that is not all blanks becomes a node of its own.
+            if (!inText && depth > 0 && !IsBlank(text[at])) {
+                inText = true;
+                Count(nodes, kMaxXmlNodes, XmlShapeFault::TooManyNodes);
+            }
+            at += Utf8Step(text[at]);
         }
         return fault;
     }
@@ -226,7 +233,7 @@ const char* XmlShapeFaultText(const XmlShapeFault fault)
     case XmlShapeFault::TooDeep:
         return "nests elements deeper than 256";
     case XmlShapeFault::TooManyNodes:
-        return "holds more than 50000 nodes and attributes";
+        return "holds more than 20000 nodes and attributes";
     case XmlShapeFault::TooManyAttributes:
         return "gives an element more than 128 attributes";
     case XmlShapeFault::None:

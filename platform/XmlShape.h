@@ -5,10 +5,10 @@
 #include <string_view>
 
 // Limits of a document handed to the XML parser, which recurses once per nested element and takes
-// about a microsecond for every node and attribute: real data stays far below them. Nodes are the
-// elements, comments, declarations and other markup, counted with the attributes.
+// up to a few microseconds for every node and attribute: real data stays far below them. Nodes are
+// the elements, texts, comments, declarations and other markup, counted with the attributes.
 inline constexpr i32 kMaxXmlDepth = 256;
-inline constexpr i32 kMaxXmlNodes = 50000;
+inline constexpr i32 kMaxXmlNodes = 20000;
 inline constexpr i32 kMaxXmlAttributesPerElement = 128;
 
 enum class XmlShapeFault : u8 { None, TooDeep, TooManyNodes, TooManyAttributes };

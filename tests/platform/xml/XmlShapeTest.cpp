@@ -120,6 +120,10 @@ TEST(XmlShapeTest, RefusesTooManyNodesAndAttributes)
 {
     EXPECT_EQ(CheckXmlShape("<r>" + Repeat("<a/>", kMaxXmlNodes) + "</r>"), XmlShapeFault::TooManyNodes);
     EXPECT_EQ(CheckXmlShape("<r>" + Repeat("<!---->", kMaxXmlNodes) + "</r>"), XmlShapeFault::TooManyNodes);
+    EXPECT_EQ(CheckXmlShape("<r>" + Repeat("<a>t</a>", kMaxXmlNodes / 2) + "</r>"), XmlShapeFault::TooManyNodes)
+        << "every text is a node";
+    EXPECT_EQ(CheckXmlShape("<r>" + Repeat("<a> \r\n\t</a>", kMaxXmlNodes / 2) + "</r>"), XmlShapeFault::None)
+        << "blanks are no text";
     std::string attributes;
     for (int i = 0; i <= kMaxXmlAttributesPerElement; ++i) {
         attributes += " a" + std::to_string(i) + "=\"\"";
