@@ -9,6 +9,7 @@
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,6 +34,12 @@ void ParseRgb(const char* const text, f32 (&rgb)[3])
         }
         cursor = comma != nullptr ? comma + 1 : nullptr;
     }
+}
+
+void AppendBounded(char* const output, const std::size_t outputSize, const char* const text)
+{
+    const std::size_t used = strnlen(output, outputSize - 1);
+    CopyBounded(output + used, outputSize - used, text);
 }
 
 }  // namespace
@@ -60,9 +67,11 @@ void Material::Parse(const TiXmlElement& element, const char* const dir)
         const std::string_view childName = child->Value();
         if (childName == "texture") {
             const char* const file = XmlElementRef(child).Attribute("file");
-            char path[kPathFieldSize];
-            if (file != nullptr && JoinDataPath(path, dir, "", file)) {
-                CopyBounded(texturePath, path);
+            if (file != nullptr && file[0] != '\0' && !IsContainedDataPath(file)) {
+                std::fprintf(stderr, "caldrevin: material \"%s\": the texture \"%s\" leaves the data folder; refused\n",
+                             name, file);
+            } else if (file != nullptr) {
+                AppendBounded(texturePath, sizeof texturePath, file);
             }
         } else if (childName == "color") {
             const char* const rgba = XmlElementRef(child).Attribute("rgba");

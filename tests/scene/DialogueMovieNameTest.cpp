@@ -32,7 +32,6 @@ protected:
         const std::vector<u8> bytes = movie_test::FakeMovieBytes(32, 16, 25, 5, 5);
         std::ofstream(Outside(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                          static_cast<std::streamsize>(bytes.size()));
-        game.DeclareVariable("a_var", 1);
     }
 
     std::filesystem::path Outside() const { return ProgramFolder() / "outside.kmv"; }
@@ -42,6 +41,8 @@ TEST_F(DialogueMovieNameTest, LoopAndTopicMoviesOutsideTheDataFolderAreRefused)
 {
     for (const std::string& name : EscapingNames(Outside(), 4)) {
         SCOPED_TRACE(name);
+        // The autoplayed topic marks itself heard.
+        game.DeclareVariable("a_var", 1);
         data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"" + name + "\"><topic id=\"a\" movie=\"" +
                                                     name + "\" var=\"a_var\" autoplay=\"true\"/></topics></dialogue>");
         const OpenWatch watch;
