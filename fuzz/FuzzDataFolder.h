@@ -3,6 +3,7 @@
 // A "Data" folder in a temporary program folder with the engine's file system over it, for fuzz
 // targets whose readers open their files by path.
 
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
 #include "platform/FileSystem.h"
 #include "platform/Settings.h"
@@ -22,6 +23,8 @@ public:
         root = std::filesystem::temp_directory_path() / ("caldrevin-fuzz-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root / "Data");
         SetModuleFolderForTesting(root.c_str());
+        // A file opened outside the temporary program folder is a finding.
+        ConfineFileOpensForTesting(root.c_str());
         fileSystem.reset(CreateFileSystem("Data"));
         g_fileSystem = fileSystem.get();
         g_settings = &settings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/win32/Win32Files.h"
 #include "tests/support/EngineHarness.h"
 
 #include <cstddef>
@@ -33,11 +34,19 @@ public:
         return program.Write(name, AsText(bytes, size)).string();
     }
 
+    // Subtitles on in English, so that a movie reads its ".srt" file too.
+    void ShowSubtitles()
+    {
+        settings.subtitle = 1;
+        CopyBounded(settings.language, "en");
+    }
+
     static std::string_view AsText(const std::uint8_t* const bytes, const std::size_t size)
     {
         return {reinterpret_cast<const char*>(bytes), size};
     }
 
 private:
-    FuzzHarness() = default;
+    // A file opened outside the program folder (its "Data" and the user's folders) is a finding.
+    FuzzHarness() { ConfineFileOpensForTesting(program.Path().c_str()); }
 };

@@ -1,13 +1,15 @@
-// Reads arbitrary bytes as a model description (".kmd" XML with its records and materials),
-// then selects and plays every record; the files it names are not there.
-#include "fuzz/FuzzStream.h"
+// A model description (".kmd" XML with its records and materials) on any bytes, loaded by path
+// as a scene loads it (through the file system and its packages), then every record selected and
+// played; the files it names are looked up beside it.
+#include "fuzz/FuzzHarness.h"
 #include "graphics/Model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzBytes stream(data, size);
+    const FuzzHarness& harness = FuzzHarness::Get();
+    harness.WriteData("level_00/Models/model.kmd", data, size);
     Model model;
-    if (!model.ReadDescription(stream)) {
+    if (!model.Load("level_00\\Models\\model.kmd")) {
         return 0;
     }
     for (i32 i = 0; i < model.RecordCount(); ++i) {
@@ -16,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model.Update();
     }
     model.Preload("a");
+    model.LoadTextures();
     return 0;
 }

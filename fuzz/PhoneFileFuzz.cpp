@@ -1,5 +1,6 @@
-// The phone file "phone.xml" on any bytes, then the phone's buttons in every state they reach.
-#include "fuzz/FuzzDataFolder.h"
+// The phone file "phone.xml" on any bytes, then the phone's buttons in every state they reach,
+// up to the opening of the call videos.
+#include "fuzz/FuzzHarness.h"
 #include "game/Phone.h"
 
 #include <cstddef>
@@ -7,8 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size)
 {
-    static FuzzDataFolder folder;
-    folder.Write("Level_00/Phone/phone.xml", data, size);
+    FuzzHarness& harness = FuzzHarness::Get();
+    harness.ShowSubtitles();
+    harness.WriteData("Level_00/Phone/phone.xml", data, size);
     Phone phone;
     phone.LoadFile();
     for (const char* name : {"a", "b", "sms", "call"}) {

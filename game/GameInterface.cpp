@@ -101,6 +101,9 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
         }
         return false;
     }
+    char source[kPathFieldSize];
+    std::snprintf(source, sizeof source, "play_movie of %s", scene != nullptr ? scene->SceneDir() : "a script");
+    movie.SetNamedBy(source);
     // A movie that cannot be opened has told its callback already.
     if (!(fade ? movie.Open(name, callback, arg) : movie.Play(name, callback, arg, false))) {
         return false;

@@ -77,6 +77,7 @@ bool IntroSequence::Load(const char* const levelDir)
         }
     }
     movie.SetBaseDir(levelDir);
+    movie.SetNamedBy(path);
     if (movieFile.empty() || !movie.Play(movieFile.c_str(), nullptr, nullptr, false, true)) {
         ClearLayers();
         return false;

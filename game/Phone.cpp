@@ -59,11 +59,13 @@ void* EventArgument(const u32 generation, const i32 event)
 Phone::Phone()
 {
     video.SetBaseDir("level_00");
+    video.SetNamedBy(kPhoneFile);
 }
 
 Phone::Phone(SubtitledMovie::PlayerFactory videoPlayers) : video(std::move(videoPlayers))
 {
     video.SetBaseDir("level_00");
+    video.SetNamedBy(kPhoneFile);
 }
 
 Phone::~Phone()
@@ -89,6 +91,7 @@ void Phone::LoadFile()
     currentSms = nullptr;
     currentCall = nullptr;
     video.SetBaseDir("level_00");
+    video.SetNamedBy(kPhoneFile);
     messages.clear();
     calls.clear();
     busyCalls.clear();

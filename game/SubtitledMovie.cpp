@@ -4,8 +4,8 @@
 #include "game/IGame.h"
 #include "game/Notebook.h"
 #include "movie/MoviePlayer.h"
+#include "platform/DataPath.h"
 #include "platform/FileHandle.h"
-#include "platform/FileSystem.h"
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -69,6 +69,11 @@ void SubtitledMovie::SetBaseDir(const char* const folder)
     CopyBounded(baseDir, folder != nullptr ? folder : "");
 }
 
+void SubtitledMovie::SetNamedBy(const char* const file)
+{
+    CopyBounded(namedBy, file != nullptr ? file : "");
+}
+
 bool SubtitledMovie::Open(const char* const name, ICallback* const newCallback, void* const arg)
 {
     Finish();
@@ -90,9 +95,10 @@ bool SubtitledMovie::Open(const char* const name, ICallback* const newCallback, 
     if (g_settings != nullptr && g_settings->subtitle != 0) {
         const std::string_view movie(name);
         const std::string_view stem = movie.size() >= kExtensionLength ? movie.substr(0, movie.size() - kExtensionLength) : movie;
+        char srtName[kPathFieldSize];
         char path[kPathFieldSize];
-        if (FormatPath(path, "%s\\Movie\\%.*s_%s.srt", baseDir, static_cast<int>(stem.size()), stem.data(),
-                       g_settings->language)) {
+        if (FormatPath(srtName, "%.*s_%s.srt", static_cast<int>(stem.size()), stem.data(), g_settings->language) &&
+            JoinDataPath(path, baseDir, "Movie\\", srtName, namedBy)) {
             LoadSrt(path);
         }
     }
@@ -100,15 +106,18 @@ bool SubtitledMovie::Open(const char* const name, ICallback* const newCallback, 
 }
 
 // Makes the slot and the player and opens the movie; the movie's notebook name is set first,
-// so that a movie that fails to open finishes under its own name.
+// so that a movie that fails to open finishes under its own name. A name that leaves the data
+// folder opens nothing and is said once, however often it is tried.
 bool SubtitledMovie::OpenPlayer(const char* const name)
 {
-    char base[kPathFieldSize] = {};
-    if (g_fileSystem != nullptr) {
-        g_fileSystem->GetBasePath(base);
+    if (std::strcmp(name, refusedName) == 0) {
+        return false;
     }
     char path[kPathFieldSize];
-    if (!FormatPath(path, "%s%s\\Movie\\%s", base, baseDir, name)) {
+    if (!JoinDiskDataPath(path, baseDir, "Movie\\", name, namedBy)) {
+        if (!IsContainedDataPath(name)) {
+            CopyBounded(refusedName, name);
+        }
         return false;
     }
     NotebookName(path, movieName);

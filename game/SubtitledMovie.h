@@ -28,6 +28,8 @@ public:
 
     // The folder below which "Movie" is searched.
     void SetBaseDir(const char* folder);
+    // The data file that names the movies, for the message on a name that leaves the data folder.
+    void SetNamedBy(const char* file);
     // Opens the movie to be started later. False when it cannot be opened: the callback has then
     // been told already, once.
     bool Open(const char* name, ICallback* callback, void* arg);
@@ -68,6 +70,8 @@ private:
     void* callbackArg = nullptr;
     SoundSlot* soundSlot = nullptr;
     char baseDir[kPathFieldSize] = {};
+    char namedBy[kPathFieldSize] = {};
+    char refusedName[kPathFieldSize] = {};
     SubtitleTrack subtitles;
     bool loop = false;
     char movieName[kPathFieldSize] = {};

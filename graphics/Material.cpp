@@ -4,11 +4,13 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Texture.h"
 #include "platform/Bitmap.h"
+#include "platform/DataPath.h"
 #include "platform/Numeric.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,7 +68,10 @@ void Material::Parse(const TiXmlElement& element, const char* const dir)
         const std::string_view childName = child->Value();
         if (childName == "texture") {
             const char* const file = XmlElementRef(child).Attribute("file");
-            if (file != nullptr) {
+            if (file != nullptr && file[0] != '\0' && !IsContainedDataPath(file)) {
+                std::fprintf(stderr, "caldrevin: material \"%s\": the texture \"%s\" leaves the data folder; refused\n",
+                             name, file);
+            } else if (file != nullptr) {
                 AppendBounded(texturePath, sizeof texturePath, file);
             }
         } else if (childName == "color") {

@@ -1,6 +1,7 @@
 #include "graphics/Model.h"
 
 #include "graphics/ResourceManager.h"
+#include "platform/DataPath.h"
 #include "platform/EngineClock.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -20,19 +21,6 @@ void FolderOf(const char* const path, char (&out)[kPathFieldSize])
         return;
     }
     CopyBounded(out, std::string_view(path, static_cast<std::size_t>(slash - path + 1)));
-}
-
-// dir + file, or false when it does not fit a path field.
-bool JoinPath(const char* const dir, const char* const file, char (&out)[kPathFieldSize])
-{
-    const std::size_t dirLength = std::strlen(dir);
-    const std::size_t fileLength = std::strlen(file);
-    if (dirLength + fileLength >= sizeof out) {
-        return false;
-    }
-    std::memcpy(out, dir, dirLength);
-    std::memcpy(out + dirLength, file, fileLength + 1);
-    return true;
 }
 
 }  // namespace
@@ -143,7 +131,7 @@ bool Model::PlayIndex(const i32 index, const bool loopIt, const bool blend)
 bool Model::LoadMeshFile(const char* const file)
 {
     char path[kPathFieldSize];
-    if (!JoinPath(dir, file, path)) {
+    if (!JoinDataPath(path, dir, "", file)) {
         return false;
     }
     return ReadsFromPackages() ? mesh.Load(path) : mesh.LoadFile(path);
@@ -152,7 +140,7 @@ bool Model::LoadMeshFile(const char* const file)
 bool Model::LoadAnimation(AnimRecord& record) const
 {
     char path[kPathFieldSize];
-    if (!JoinPath(dir, record.animFile, path)) {
+    if (!JoinDataPath(path, dir, "", record.animFile)) {
         return false;
     }
     if (!(ReadsFromPackages() ? record.animation.Load(path) : record.animation.LoadFile(path))) {

@@ -1,6 +1,7 @@
 #include "platform/FileHandle.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 FileHandle::~FileHandle()
 {
@@ -14,7 +15,11 @@ bool FileHandle::Open(const char* path, i32 /*mode*/)
         return false;
     }
     file = g_fileSystem->Open(path);
-    return file != nullptr;
+    if (file == nullptr) {
+        return false;
+    }
+    CopyBounded(openedPath, path);
+    return true;
 }
 
 void FileHandle::Close()
@@ -28,6 +33,7 @@ void FileHandle::Close()
         delete file;
     }
     file = nullptr;
+    openedPath[0] = '\0';
 }
 
 u32 FileHandle::Read(void* buffer, const u32 count)

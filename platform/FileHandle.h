@@ -23,8 +23,12 @@ public:
     void Rewind() override;
     void SeekEnd() override;
 
+    // The path it was opened with, for messages; empty while closed.
+    const char* Name() const { return openedPath; }
+
     bool IsOpen() const { return file != nullptr; }
 
 private:
     IVfsFile* file = nullptr;
+    char openedPath[kPathFieldSize] = {};
 };

@@ -3,9 +3,12 @@
 #include "platform/Text.h"
 
 #include "platform/DataBuffer.h"
+#include "platform/FileHandle.h"
 #include "platform/Stream.h"
+#include "platform/XmlShape.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -75,9 +78,14 @@ bool LoadXml(Stream& stream, TiXmlDocument& document)
     const u32 received = stream.Read(text, size);
     std::memset(text + received, 0, kTerminatorSize);
 
-    const char* start = text;
-    if (received >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        start += 3;
+    const u32 skipped = received >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    const char* const start = text + skipped;
+    if (const XmlShapeFault fault = CheckXmlShape({start, received - skipped}); fault != XmlShapeFault::None) {
+        const auto* const file = dynamic_cast<const FileHandle*>(&stream);
+        const char* const name = file != nullptr ? file->Name() : "";
+        std::fprintf(stderr, "caldrevin: %s%s%s %s; not read\n", name[0] != '\0' ? "\"" : "an XML document",
+                     name, name[0] != '\0' ? "\"" : "", XmlShapeFaultText(fault));
+        return false;
     }
     document.Parse(start, nullptr, TIXML_ENCODING_UTF8);
     return !document.Error();

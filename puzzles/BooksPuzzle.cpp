@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kMovieFolder = "level_00";
 constexpr const char* kLibrarianFolder = "Konyvtaros\\";
+constexpr const char* kContentFile = "level_00\\content.xml";
 constexpr const char* kTypingLoop = "Konyvtar - gepelos loop.kmv";
 constexpr const char* kSeatedLoop = "loop ulo.kmv";
 constexpr const char* kGreetingOne = "5-10-2 Konyvtaros - altalanos v1.kmv";
@@ -75,6 +76,8 @@ bool BooksPuzzle::Enter()
     writerSounds.Load();
     loopMovie.SetBaseDir(kMovieFolder);
     librarianMovie.SetBaseDir(kMovieFolder);
+    loopMovie.SetNamedBy(kContentFile);
+    librarianMovie.SetNamedBy(kContentFile);
     SetLoop(kTypingLoop);
     CrtSrand(timeGetTime());
     if (g_game == nullptr || g_game->GetVariable(kBeginVariable) == 0) {

@@ -13,8 +13,8 @@
 #include "gui/GuiRoot.h"
 #include "gui/ScreenDrawing.h"
 #include "platform/DataBuffer.h"
+#include "platform/DataPath.h"
 #include "platform/FileHandle.h"
-#include "platform/FileSystem.h"
 #include "scene/TimedCallbackList.h"
 
 #include <cmath>
@@ -32,6 +32,7 @@ constexpr const char* kExitNode = "camera_obscura2s";
 constexpr const char* kAgentVariable = "agent_location";
 constexpr const char* kAgentNarration = "co05";
 constexpr const char* kMovieLevelFolder = "Level_00";
+constexpr const char* kContentFile = "Level_00\\content.xml";
 
 // A square turned by about 43 degrees over the round table.
 constexpr QuadCorner kTableQuad[4] = {
@@ -170,15 +171,13 @@ void CameraPuzzle::OnMenuSelect(const char* const /*menu*/, const i32 index)
 
 void CameraPuzzle::StartMovie(const char* const name)
 {
-    char base[kPathFieldSize] = {};
-    if (g_fileSystem != nullptr) {
-        g_fileSystem->GetBasePath(base);
-    }
     char path[kPathFieldSize];
-    const int length = std::snprintf(path, sizeof path, "%s\\%s\\Movie\\Camera\\%s", base, kMovieLevelFolder, name);
-    movie = makeMovie();
-    if (length < 0 || length >= static_cast<int>(sizeof path) || movie == nullptr) {
+    if (!JoinDiskDataPath(path, kMovieLevelFolder, "Movie\\Camera\\", name, kContentFile)) {
         movie.reset();
+        return;
+    }
+    movie = makeMovie();
+    if (movie == nullptr) {
         return;
     }
     movie->SetAlphaMask(mask.Pixels() != nullptr ? &mask : nullptr);

@@ -7,6 +7,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/ScreenDrawing.h"
+#include "platform/DataPath.h"
 #include "platform/EngineClock.h"
 #include "platform/FileHandle.h"
 #include "platform/Settings.h"
@@ -83,12 +84,13 @@ void DialogueNode::LoadTopicLabels(const char* language)
     if (language == nullptr || EqualsNoCase(language, "none")) {
         language = "en";
     }
+    char file[kPathFieldSize];
     char path[kPathFieldSize];
-    const int length = std::snprintf(path, sizeof path, "%s%s_%s.xml", Dir(), subtitleName, language);
+    const int length = std::snprintf(file, sizeof file, "%s_%s.xml", subtitleName, language);
     FileHandle stream;
     TiXmlDocument document;
-    if (length < 0 || length >= static_cast<int>(sizeof path) || !stream.Open(path) || !LoadXml(stream, document) ||
-        document.RootElement() == nullptr) {
+    if (length < 0 || length >= static_cast<int>(sizeof file) || !JoinDataPath(path, Dir(), "", file) ||
+        !stream.Open(path) || !LoadXml(stream, document) || document.RootElement() == nullptr) {
         return;
     }
     for (const TiXmlElement* child = document.RootElement()->FirstChildElement("subtitle"); child != nullptr;
@@ -357,6 +359,12 @@ void DialogueNode::Notify(void* const arg)
     CallFunction(function);
 }
 
+void DialogueNode::SetMoviesNamedBy(const char* const file)
+{
+    loopMovie.SetNamedBy(file);
+    topicMovie.SetNamedBy(file);
+}
+
 DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::PlayerFactory& players)
 {
     FileHandle stream;
@@ -366,6 +374,7 @@ DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::Pla
     }
     auto node = std::make_unique<DialogueNode>(players);
     node->SetDirFromPath(path);
+    node->SetMoviesNamedBy(path);
     if (!node->Load(document.RootElement()) || node->CountAvailableTopics() == 0) {
         return nullptr;
     }

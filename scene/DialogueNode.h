@@ -66,6 +66,8 @@ public:
     bool IsTopicPlaying() const { return topicPlaying; }
     const SubtitledMovie& LoopMovie() const { return loopMovie; }
     const SubtitledMovie& TopicMovie() const { return topicMovie; }
+    // The dialogue file, named in messages about its movies.
+    void SetMoviesNamedBy(const char* file);
 
 private:
     void LoadTopics(const TiXmlElement& element);

@@ -4,7 +4,6 @@
 #include "graphics/Panorama.h"
 #include "graphics/RenderDevice.h"
 #include "movie/MovieTexture.h"
-#include "platform/FileSystem.h"
 #include "platform/Xml.h"
 #include "scene/PanoHotspot.h"
 #include "scene/Scene.h"
@@ -24,21 +23,6 @@ struct TexturedCorner {
 
 // Texture coordinates of the corners: top left, top right, bottom right, bottom left.
 constexpr f32 kCornerUv[MovieEffect::kCornerCount][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-
-// The movie's disk path: below the file system's base folder, beside the scene file.
-bool MovieDiskPath(char (&out)[kPathFieldSize], const char* const sceneDir, const char* const file)
-{
-    char dataPath[kPathFieldSize];
-    if (!JoinDataPath(dataPath, sceneDir, "", file)) {
-        return false;
-    }
-    char base[kPathFieldSize] = {};
-    if (g_fileSystem != nullptr) {
-        g_fileSystem->GetBasePath(base);
-    }
-    const int length = std::snprintf(out, sizeof out, "%s%s", base, dataPath);
-    return length >= 0 && length < static_cast<int>(sizeof out);
-}
 
 }  // namespace
 
@@ -162,7 +146,7 @@ std::unique_ptr<SceneEffect> LoadMovieEffect(const TiXmlElement& element, const 
     effect->Load(side, minX, minY, maxX, maxY, shiftY);
     if (const char* const file = attributes.Attribute("file"); file != nullptr) {
         char path[kPathFieldSize];
-        if (!MovieDiskPath(path, scene.SceneDir(), file) || !effect->PlayMovie(path)) {
+        if (!JoinDiskDataPath(path, scene.SceneDir(), "", file) || !effect->PlayMovie(path)) {
             std::fprintf(stderr, "caldrevin: scene: the movie \"%s\" of a movie face of %s does not play\n", file,
                          scene.SceneDir());
         }

@@ -27,11 +27,6 @@ bool NameIs(const TiXmlElement& element, const char* name)
     return std::strcmp(element.Value(), name) == 0;
 }
 
-bool IsSeparator(const char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // An id attribute of the sounds: 0 when absent; -1 with a warning when outside 0..count-1.
 i32 ReadSoundId(const XmlElementRef& element, const char* kind)
 {
@@ -45,36 +40,6 @@ i32 ReadSoundId(const XmlElementRef& element, const char* kind)
 }
 
 }  // namespace
-
-bool IsContainedDataPath(const std::string_view name)
-{
-    if (name.empty() || IsSeparator(name.front()) || name.find(':') != std::string_view::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) {
-            ++end;
-        }
-        if (name.substr(start, end - start) == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
-bool JoinDataPath(char (&out)[kPathFieldSize], const char* const folder, const char* const middle,
-                  const char* const name)
-{
-    if (name == nullptr || !IsContainedDataPath(name)) {
-        return false;
-    }
-    const int length = std::snprintf(out, sizeof out, "%s\\%s%s", folder != nullptr ? folder : "",
-                                     middle != nullptr ? middle : "", name);
-    return length >= 0 && length < static_cast<int>(sizeof out);
-}
 
 bool Scene::Load(const char* const dir)
 {

@@ -2,11 +2,15 @@
 
 #include "compat/win32/Win32Path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +83,25 @@ bool SyncFolderOf(const std::string& diskPath)
     return synced;
 }
 
+std::vector<std::filesystem::path>& ConfinedFolders()
+{
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
+std::vector<std::string>*& WatchedOpens()
+{
+    static std::vector<std::string>* opened = nullptr;
+    return opened;
+}
+
+bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    static_cast<void>(unused);
+    return end == folder.end();
+}
+
 bool Exists(const std::string& diskPath)
 {
     struct stat info {};
@@ -87,6 +110,39 @@ bool Exists(const std::string& diskPath)
 
 }  // namespace
 
+void ConfineFileOpensForTesting(const char* const diskFolder)
+{
+    std::filesystem::path folder = std::filesystem::absolute(diskFolder).lexically_normal();
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    ConfinedFolders().push_back(folder);
+}
+
+void WatchFileOpensForTesting(std::vector<std::string>* const opened)
+{
+    WatchedOpens() = opened;
+}
+
+void CheckConfinedOpen(const std::string& diskPath)
+{
+    if (WatchedOpens() != nullptr) {
+        WatchedOpens()->push_back(diskPath);
+    }
+    const std::vector<std::filesystem::path>& folders = ConfinedFolders();
+    if (folders.empty()) {
+        return;
+    }
+    const std::filesystem::path path = std::filesystem::absolute(diskPath).lexically_normal();
+    for (const std::filesystem::path& folder : folders) {
+        if (IsBelow(path, folder)) {
+            return;
+        }
+    }
+    std::fprintf(stderr, "caldrevin: a file outside the harness's folders is opened: %s\n", path.c_str());
+    std::abort();
+}
+
 HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
                    const DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/)
 {
@@ -94,6 +150,7 @@ HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LP
     if (!IsKnownCreation(creation) || !ToDiskPath(path, diskPath)) {
         return INVALID_HANDLE_VALUE;
     }
+    CheckConfinedOpen(diskPath);
     int descriptor = -1;
     do {
         descriptor = ::open(diskPath.c_str(), OpenFlags(access, creation), 0666);

@@ -5,6 +5,9 @@
 
 #include "compat/win32/Win32Types.h"
 
+#include <string>
+#include <vector>
+
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 struct OVERLAPPED;
@@ -58,3 +61,12 @@ BOOL DeleteFileA(const char* path);
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically; with
 // MOVEFILE_WRITE_THROUGH it returns once the rename is on the disk.
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+
+// For fuzz targets and their replays: once a folder is added, opening a disk path outside every
+// added folder is a finding: the path is said on standard error and the program aborts.
+void ConfineFileOpensForTesting(const char* diskFolder);
+// For tests: while set, every disk path about to be opened is added to the list.
+void WatchFileOpensForTesting(std::vector<std::string>* opened);
+// Called before every open: notes the path for the watch, and aborts as above when it lies outside
+// the added folders.
+void CheckConfinedOpen(const std::string& diskPath);

@@ -1,5 +1,6 @@
 #include "compat/win32/Win32Profile.h"
 
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& bytes)
     if (!std::filesystem::is_regular_file(diskPath, error)) {
         return ReadResult::kFailed;
     }
+    CheckConfinedOpen(diskPath);
     std::ifstream file(diskPath, std::ios::binary);
     if (!file) {
         return ReadResult::kFailed;

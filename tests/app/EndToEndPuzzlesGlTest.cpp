@@ -80,7 +80,7 @@ Point TowerPixel(const Vec3& point)
 // the puzzle's measure: u from the table's right end, v from its near end.
 Vec3 MapSpot()
 {
-    const CandleTowerSolution& solution = g_levelContent.Puzzles().CandleTower();
+    const CandleTowerSolution& solution = g_levelContent.CandleTower();
     const f32 u = (solution.uMin + solution.uMax) * 0.5f;
     const f32 v = (solution.vMin + solution.vMax) * 0.5f;
     return {-2.0f + (1.0f - u) * 4.0f, 0.0f, -1.5f + v * 3.0f};

@@ -7,10 +7,12 @@
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
+#include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,6 +152,34 @@ TEST_F(BooksPuzzleTest, TheFactoryMakesTheLibraryForItsKey)
 {
     const std::unique_ptr<SceneNode> made(CreatePuzzle("BOOKS"));
     EXPECT_NE(dynamic_cast<BooksPuzzle*>(made.get()), nullptr);
+}
+
+TEST_F(BooksPuzzleTest, AnAuthorMovieOutsideTheDataFolderIsRefused)
+{
+    const std::vector<u8> movie = movie_test::FakeMovieBytes(32, 16, 25, 5, 50);
+    const std::filesystem::path outside = ProgramFolder() / "outside.kmv";
+    std::ofstream(outside, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()),
+                                                   static_cast<std::streamsize>(movie.size()));
+    for (const std::string& name : EscapingNames(outside, 4)) {
+        SCOPED_TRACE(name);
+        g_levelContent.Clear();
+        ParseContent("<content><library><author book=\"konyv_puzzle.book_1\" star=\"2\" movie=\"" + name +
+                     "\" name=\"Smith\"/></library></content>");
+        Enter();
+        ASSERT_TRUE(RenderUntil([this] { return Typing(); }));
+        const OpenWatch watch;
+        testing::internal::CaptureStderr();
+        Type("Smith");
+        node->Render();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(watch.OutsideOf(ProgramFolder() / "Data"), std::vector<std::string>{});
+        EXPECT_EQ(node->CurrentState(), BooksPuzzle::State::Found);
+        if (name.front() == '.') {
+            EXPECT_NE(said.find("level_00\\content.xml: the name \"Konyvtaros\\" + name + "\" leaves the data folder"),
+                      std::string::npos)
+                << said;
+        }
+    }
 }
 
 TEST_F(BooksPuzzleTest, WithoutMoviesTheGreetingEndsAtOnceAndTypingStarts)

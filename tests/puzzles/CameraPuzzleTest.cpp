@@ -9,11 +9,13 @@
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
+#include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +125,36 @@ TEST_F(CameraPuzzleTest, TheFactoryMakesTheCameraAndARowWithoutItsMoviesIsLeftOu
     const std::unique_ptr<SceneNode> made(CreatePuzzle("Camera"));
     EXPECT_NE(dynamic_cast<CameraPuzzle*>(made.get()), nullptr);
     EXPECT_EQ(g_levelContent.CameraPlaces().size(), 3u);
+}
+
+TEST_F(CameraPuzzleTest, APlaceMovieOutsideTheDataFolderIsRefused)
+{
+    const std::vector<u8> movie = movie_test::FakeMovieBytes(32, 16, 25, 5, 50);
+    const std::filesystem::path outside = ProgramFolder() / "outside.kmv";
+    std::ofstream(outside, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()),
+                                                   static_cast<std::streamsize>(movie.size()));
+    game.DeclareVariable("map_mill", 1);
+    for (const std::string& name : EscapingNames(outside, 4)) {
+        SCOPED_TRACE(name);
+        g_levelContent.Clear();
+        TiXmlDocument document;
+        document.Parse(("<content><camera><place var=\"map_mill\" label=\"Mill\" movie=\"" + name +
+                        "\" agent_movie=\"" + name + "\"/></camera></content>")
+                           .c_str());
+        g_levelContent.Parse(document.RootElement());
+        Enter();
+        node->Render();
+        const OpenWatch watch;
+        testing::internal::CaptureStderr();
+        node->OnMenuSelect("adventure", 1);
+        node->Render();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(watch.OutsideOf(ProgramFolder() / "Data"), std::vector<std::string>{});
+        EXPECT_FALSE(node->IsMovieOpen());
+        EXPECT_NE(said.find("Level_00\\content.xml: the name \"" + name + "\" leaves the data folder"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(CameraPuzzleTest, TheListOffersTheExitAndThePlacesKnownOnTheMap)
