@@ -101,7 +101,7 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
         }
         return false;
     }
-    char source[kPathFieldSize];
+    char source[kPathFieldSize + 16];
     std::snprintf(source, sizeof source, "play_movie of %s", scene != nullptr ? scene->SceneDir() : "a script");
     movie.SetNamedBy(source);
     // A movie that cannot be opened has told its callback already.
