@@ -149,7 +149,7 @@ private:
             const char c = text[at];
             if (c == '"' || c == '\'') {
                 if (!SkipQuoted()) {
-                    return;
+                    break;
                 }
                 previous = c;
                 continue;
@@ -169,6 +169,8 @@ private:
             }
             previous = c;
         }
+        // A tag cut off by the end of the text still makes an element, one level down.
+        Count(depth, kMaxXmlDepth, XmlShapeFault::TooDeep);
     }
 
     // One more of a counted thing; false (the fault set) past its limit.
