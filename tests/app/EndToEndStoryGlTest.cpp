@@ -373,6 +373,9 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
     AddStartUp(play);
     AddNewGame(play);
     play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+    // The far end's greeting is heard out first: a narration plays on, with its subtitle, into
+    // the scene walked to.
+    play.Add("greeting_over", [] { return !BarControlShown("subtitle_bg"); });
 
     // The slideshow's two pictures, then the credits to the end of their music.
     play.AimAndClick("slides", kSlidesHotspot, [] { return CurrentAs<SlideshowPuzzle>() != nullptr; }, 10);
@@ -402,6 +405,7 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
     // A new game again, to the demo's end: six pages, then the main menu.
     AddNewGame(play);
     play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+    play.Add("greeting_over_again", [] { return !BarControlShown("subtitle_bg"); });
     play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);
     for (i32 page = 2; page <= EndDemoPuzzle::kPageCount; ++page) {
         play.Add("enddemo_page_" + std::to_string(page), [&play, page] {
