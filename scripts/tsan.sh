@@ -22,7 +22,7 @@ if [ "${TSAN_NO_BUILD:-0}" != 1 ]; then
   ninja -C "$build" -j "${TSAN_JOBS:-3}" "${targets[@]/#/tests/}"
 fi
 
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy CALDREVIN_D3D8_UNPACED=1
 export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=0 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 status=0
 cd "$build"

@@ -57,7 +57,7 @@ void FakeGame::Log(const char* name, const Arguments&... arguments) const
 {
     std::string call = std::string(name) + "(";
     [[maybe_unused]] bool first = true;
-    ((call += (first ? "" : ",") + Format(arguments), first = false), ...);
+    ((call += first ? "" : ",", call += Format(arguments), first = false), ...);
     calls.push_back(call + ")");
 }
 

@@ -113,10 +113,14 @@ void FakeScene::SetLocator(const char* object, const Vec3* position, const f32* 
 {
     std::string call = "SetLocator(" + Text(object);
     if (position != nullptr) {
-        call += "," + Number(position->x) + "," + Number(position->y) + "," + Number(position->z);
+        for (const f32 coordinate : {position->x, position->y, position->z}) {
+            call += ',';
+            call += Number(coordinate);
+        }
     }
     for (int index = 0; quaternion != nullptr && index < 4; ++index) {
-        call += "," + Number(quaternion[index]);
+        call += ',';
+        call += Number(quaternion[index]);
     }
     Log(call + ")");
 }
