@@ -41,7 +41,7 @@ inline void StoreU32(u8* bytes, const u32 value)
 // insert into a vector that starts with a few bytes and warns of an overflow that cannot happen.
 inline void AppendBytes(std::vector<u8>& out, const u8* const bytes, const std::size_t count)
 {
-    if (count == 0) {
+    if (count == 0 || count > out.max_size() - out.size()) {
         return;
     }
     const std::size_t at = out.size();

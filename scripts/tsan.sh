@@ -19,7 +19,8 @@ if [ "${TSAN_NO_BUILD:-0}" != 1 ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCALDREVIN_TESTS=ON \
     -DCALDREVIN_POOL_NEW=OFF -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -g" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-  ninja -C "$build" -j "${TSAN_JOBS:-3}" "${targets[@]/#/tests/}"
+  # The plays run on the sample adventure beside the executable.
+  ninja -C "$build" -j "${TSAN_JOBS:-3}" sample_data "${targets[@]/#/tests/}"
 fi
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy CALDREVIN_D3D8_UNPACED=1

@@ -72,7 +72,8 @@ private:
             call += std::to_string(first);
         }
         if (second >= 0) {
-            call += "," + std::to_string(second);
+            call += ',';
+            call += std::to_string(second);
         }
         calls.push_back(call + ")");
         return result;

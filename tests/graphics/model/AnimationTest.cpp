@@ -327,7 +327,7 @@ TEST(AnimationSkinTest, SkinnedVerticesMatchADoublePrecisionReference)
     animation.SetLength(1.0f);
     for (i32 t = 0; t < kTracks; ++t) {
         const Quaternion turn = Quaternion(unit(random), unit(random), unit(random), 2.0f).Normalized();
-        animation.Tracks().push_back(MakeTrack(("T" + std::to_string(t)).c_str(), t == 0 ? kNoParent : u16(t - 1),
+        animation.Tracks().push_back(MakeTrack(std::string("T").append(std::to_string(t)).c_str(), t == 0 ? kNoParent : u16(t - 1),
                                                {{0.0f, {}, {}}, {1.0f, {unit(random), unit(random), 0.0f}, turn}}));
     }
     SkinBinding binding;

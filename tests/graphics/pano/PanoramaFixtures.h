@@ -151,7 +151,8 @@ inline std::string WriteFacePictures(const TempFolder& folder)
     for (int face = 0; face < 6; ++face) {
         const std::filesystem::path path = folder.Path() / ("face" + std::to_string(face) + ".bmp");
         FacePicture(face).Save(path);
-        arguments += " " + Quoted(path);
+        arguments += ' ';
+        arguments += Quoted(path);
     }
     return arguments;
 }
