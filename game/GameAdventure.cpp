@@ -14,6 +14,7 @@
 #include "game/Notebook.h"
 #include "game/SaveFile.h"
 #include "gui/GuiManager.h"
+#include "platform/DataPath.h"
 #include "platform/DiskFile.h"
 #include "platform/DiskPaths.h"
 #include "platform/FileHandle.h"
@@ -30,16 +31,17 @@ namespace {
 
 constexpr i32 kIntroCursor = 12;
 
-// The level's own package, "<dir>\<dir>.kfl" below the data folder, and whether it opens.
+// The level's own package, "<dir>\<dir>.kfl" below the data folder, and whether it opens; a
+// level folder leaving the data folder opens nothing.
 bool LevelPackageOpens(const char* const levelDir, char (&package)[kPathFieldSize])
 {
     std::snprintf(package, sizeof package, "%s\\%s.kfl", levelDir, levelDir);
-    char base[kPathFieldSize] = {};
-    if (g_fileSystem != nullptr) {
-        g_fileSystem->GetBasePath(base);
+    char diskPath[kPathFieldSize];
+    if (!JoinDiskDataPath(diskPath, "", "", package)) {
+        return false;
     }
     DiskFile file;
-    return file.Open((std::string(base) + package).c_str(), kModeRead);
+    return file.Open(diskPath, kModeRead);
 }
 
 }  // namespace

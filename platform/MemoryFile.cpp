@@ -1,6 +1,7 @@
 #include "platform/MemoryFile.h"
 
 #include "platform/DiskFile.h"
+#include "platform/StreamSeek.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,14 +63,6 @@ u32 MemoryFile::GetSize() const
 
 u32 MemoryFile::Seek(const i32 offset, const i32 origin)
 {
-    i64 target = position;
-    if (origin == kSeekFromStart) {
-        target = offset;
-    } else if (origin == kSeekFromCurrent) {
-        target = static_cast<i64>(position) + offset;
-    } else if (origin == kSeekFromEnd) {
-        target = static_cast<i64>(content.Size()) + offset;
-    }
-    position = static_cast<i32>(std::clamp<i64>(target, 0, content.Size()));
+    position = static_cast<i32>(SeekTarget(position, content.Size(), offset, origin));
     return static_cast<u32>(position);
 }

@@ -1,6 +1,7 @@
 #include "platform/WriteBuffer.h"
 
-#include <algorithm>
+#include "platform/StreamSeek.h"
+
 #include <cstring>
 #include <new>
 
@@ -53,14 +54,6 @@ u32 WriteBuffer::GetSize() const
 
 u32 WriteBuffer::Seek(const i32 offset, const i32 origin)
 {
-    i64 target = position;
-    if (origin == kSeekFromStart) {
-        target = offset;
-    } else if (origin == kSeekFromCurrent) {
-        target = static_cast<i64>(position) + offset;
-    } else if (origin == kSeekFromEnd) {
-        target = static_cast<i64>(bytes.size()) + offset;
-    }
-    position = static_cast<u32>(std::clamp<i64>(target, 0, static_cast<i64>(bytes.size())));
+    position = static_cast<u32>(SeekTarget(position, static_cast<i64>(bytes.size()), offset, origin));
     return position;
 }
