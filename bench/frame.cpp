@@ -12,11 +12,9 @@
 // SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_frame [frames] [queued]
 // The sample data is taken from the "Data" folder of the build (beside the bench folder), copied
 // to a temporary folder because the program writes its settings there; the program runs windowed.
-#include "app/Application.h"
+#include "bench/ProgramData.h"
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/d3d8/GlApi.h"
-#include "compat/win32/Win32Module.h"
-#include "compat/win32/Win32UserFolders.h"
 #include "game/Game.h"
 #include "game/IGame.h"
 #include "graphics/PanoramaFace.h"
@@ -33,12 +31,9 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numeric>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -255,7 +250,6 @@ constexpr std::chrono::milliseconds kSettleTime {2500};
 constexpr int kFrameLimit = 20000;
 // The left button is pressed and released every this many frames until the game is up.
 constexpr int kClickPeriod = 8;
-constexpr Uint8 kLeftButton = SDL_BUTTON_LEFT;
 // The cube's six faces; the quads of the same-size draw list cover this share of the frame on top
 // of them (the first node draws about 1.4 frames of pixels).
 constexpr int kCubeDraws = 6;
@@ -310,27 +304,6 @@ Figures FiguresOf(const std::vector<Clock::time_point>& stamps)
     figures.medianMs = frames.size() % 2 != 0 ? frames[middle] : (frames[middle - 1] + frames[middle]) / 2.0;
     figures.minMs = frames.front();
     return figures;
-}
-
-void PushButton(const Uint32 type)
-{
-    SDL_Window* const window = SDL_GL_GetCurrentWindow();
-    SDL_Event event {};
-    event.type = type;
-    event.button.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
-    event.button.button = kLeftButton;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    // A corner away from the menu's buttons.
-    event.button.x = 2;
-    event.button.y = 2;
-    SDL_PushEvent(&event);
-}
-
-void PushQuit()
-{
-    SDL_Event event {};
-    event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
 }
 
 // The node whose effects are timed, the view turned onto them, and the share of the first node's
@@ -592,65 +565,6 @@ double CpuMsPerFrame(const std::vector<std::clock_t>& stamps)
     }
     return 1000.0 * static_cast<double>(stamps.back() - stamps.front()) / CLOCKS_PER_SEC
         / static_cast<double>(stamps.size() - 1);
-}
-
-// The build's "Data" copied into a fresh temporary folder, removed again at the end.
-class DataCopy {
-public:
-    DataCopy()
-    {
-        char* const base = SDL_GetBasePath();
-        const std::filesystem::path benchFolder = base != nullptr ? std::filesystem::path(base) : std::filesystem::path();
-        SDL_free(base);
-        const std::filesystem::path source = benchFolder.parent_path().parent_path() / "Data";
-        std::error_code error;
-        if (benchFolder.empty() || !std::filesystem::is_directory(source)) {
-            std::fprintf(stderr, "bench_frame: no sample data at %s (build the sample_data target)\n",
-                source.c_str());
-            return;
-        }
-        folder = std::filesystem::temp_directory_path() / ("caldrevin_bench_" + std::to_string(Clock::now().time_since_epoch().count()));
-        std::filesystem::remove_all(folder, error);
-        std::filesystem::create_directories(folder, error);
-        std::filesystem::copy(source, folder / "Data", std::filesystem::copy_options::recursive, error);
-        if (error) {
-            std::fprintf(stderr, "bench_frame: cannot copy the sample data: %s\n", error.message().c_str());
-            folder.clear();
-            return;
-        }
-        // Windowed, so that the program's window has its frame's size as the minimal program's has.
-        std::ofstream(folder / "Caldrevin.ini") << "[Display]\nFullScr=false\n";
-    }
-    DataCopy(const DataCopy&) = delete;
-    DataCopy& operator=(const DataCopy&) = delete;
-    ~DataCopy()
-    {
-        if (!folder.empty()) {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        }
-    }
-
-    bool IsReady() const { return !folder.empty(); }
-    const std::filesystem::path& Folder() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
-
-bool RunProgram(ProgramRun& run, const DataCopy& data)
-{
-    SetModuleFolderForTesting(data.Folder().c_str());
-    SetUserFoldersForTesting((data.Folder() / "config").c_str(), (data.Folder() / "user").c_str());
-    D3D8Overrides().beforePresent = [&run] { run.OnPresent(); };
-    {
-        Application application;
-        application.Run();
-    }
-    D3D8Overrides() = {};
-    SetModuleFolderForTesting(nullptr);
-    SetUserFoldersForTesting(nullptr, nullptr);
-    return run.Succeeded();
 }
 
 // A face picture of its own colour with a grid, as RGBA rows.
@@ -1032,12 +946,14 @@ int main(const int argc, char** const argv)
     D3D8Overrides() = {};
     const Options options = ReadOptions(argc, argv);
 
-    const DataCopy data;
+    // Windowed, so that the program's window has its frame's size as the minimal program's has.
+    const ProgramData data("bench_frame", "[Display]\nFullScr=false\n");
     if (!data.IsReady()) {
         return 1;
     }
     ProgramRun run(options);
-    if (!RunProgram(run, data)) {
+    data.Run([&run] { run.OnPresent(); });
+    if (!run.Succeeded()) {
         std::fprintf(stderr, "bench_frame: the program's frames were not timed\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "compat/d3d8/GlApi.h"
 
+#include "compat/d3d8/GlHeap.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -78,6 +80,7 @@ bool GlHasFogDistance()
 
 SDL_GLContext CreateGlContext(SDL_Window* const window)
 {
+    KeepHeapTopForGlDriver();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

@@ -87,7 +87,8 @@ protected:
         std::string lit;
         for (int id : {100, 101, 102, 103, 104, 105, 200, 201, 202, 203, 204}) {
             if (Visible(id)) {
-                lit += (lit.empty() ? "" : " ") + std::to_string(id);
+                lit += lit.empty() ? "" : " ";
+                lit += std::to_string(id);
             }
         }
         return lit;

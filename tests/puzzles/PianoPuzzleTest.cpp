@@ -68,7 +68,8 @@ protected:
         for (int id = 111; id <= 118; ++id) {
             const GuiControl* const control = node->Page()->ControlById(id);
             if (control != nullptr && control->IsVisible()) {
-                shown += (shown.empty() ? "" : " ") + std::to_string(id);
+                shown += shown.empty() ? "" : " ";
+                shown += std::to_string(id);
             }
         }
         return shown;

@@ -5,6 +5,7 @@
 #include "graphics/TgaCodec.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
+#include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string Path(const std::string& name) const { return "'" + (folder.Path() / name).string() + "'"; }
+    std::string Path(const std::string& name) const { return ShellQuoted(folder.Path() / name); }
 
     bool Decode(const std::string& name, const ImageCodec& codec, Bitmap& out) const
     {
@@ -99,7 +100,7 @@ TEST_F(PuzzlegenTest, TheStillIsOpaqueWhereTheMaskOfItsSizeIsWhite)
 
 TEST_F(PuzzlegenTest, BadArgumentsAreRefusedWithAMessage)
 {
-    const std::string unwritable = "'" + (folder.Path() / "missing" / "x.bmp").string() + "'";
+    const std::string unwritable = ShellQuoted(folder.Path() / "missing" / "x.bmp");
     for (const std::string& arguments :
          {"table " + Path("a.bmp") + " --width 0 --height 120", "table " + Path("a.bmp") + " --width 160",
           "town " + Path("a.tga"), "town " + Path("a.tga") + " --size 5000",

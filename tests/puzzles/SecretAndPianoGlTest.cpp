@@ -129,13 +129,16 @@ TEST_F(SecretAndPianoGlTest, TheSecretNoteAtItsStartAndSolved)
     std::string letters = "<letters><latin>";
     const std::string alphabet = "GOTHEM";
     for (std::size_t index = 0; index < alphabet.size(); ++index) {
-        letters += "<" + std::string(1, alphabet[index]) + " pos=\"" + std::to_string(100 + 30 * index) + ",520\"/>";
+        letters += '<';
+        letters += alphabet[index];
+        letters += " pos=\"" + std::to_string(100 + 30 * index) + ",520\"/>";
     }
     letters += "<L pos=\"280,520\"/><I pos=\"310,520\"/><D pos=\"340,520\"/></latin><secret>";
     const std::string secretAlphabet = "GOTHEMLID";
     for (std::size_t index = 0; index < secretAlphabet.size(); ++index) {
-        letters += "<" + std::string(1, secretAlphabet[index]) + " pos=\"" + std::to_string(100 + 30 * index) +
-                   ",450\"/>";
+        letters += '<';
+        letters += secretAlphabet[index];
+        letters += " pos=\"" + std::to_string(100 + 30 * index) + ",450\"/>";
     }
     letters += "</secret></letters>";
     ASSERT_NO_FATAL_FAILURE(Load("secret", letters +

@@ -230,7 +230,7 @@ TEST_F(DialogueNodeTest, TheChoiceListHoldsAtMostTwentyOneEntries)
 {
     std::string topics;
     for (int index = 0; index < 30; ++index) {
-        const std::string id = "t" + std::to_string(index);
+        const std::string id = std::string("t").append(std::to_string(index));
         game.DeclareVariable(id, 1);
         topics += "<topic id=\"" + id + "\" movie=\"a.kmv\" var=\"" + id + "\"/>";
     }

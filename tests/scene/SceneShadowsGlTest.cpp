@@ -62,7 +62,8 @@ protected:
         for (int face = 0; face < 6; ++face) {
             const std::filesystem::path path = folder->Path() / ("grey" + std::to_string(face) + ".bmp");
             pano_test::Picture(pano_test::kFaceSide, pano_test::kFaceSide, {200, 200, 200}).Save(path);
-            faces += " " + pano_test::Quoted(path);
+            faces += ' ';
+            faces += pano_test::Quoted(path);
         }
         const pano_test::ToolResult written =
             pano_test::RunTool(*folder, "pantool", pano_test::Quoted(folder->Path() / "grey.kpn") + faces);

@@ -35,7 +35,8 @@ protected:
                 const std::filesystem::path path =
                     folder->Path() / ("face" + std::to_string(shift) + "_" + std::to_string(face) + ".bmp");
                 FacePicture((face + shift) % 6).Save(path);
-                faces += " " + Quoted(path);
+                faces += ' ';
+                faces += Quoted(path);
             }
             const std::string output = shift == 0 ? "hall.kpn" : "yard.kpn";
             const ToolResult written = RunTool(*folder, "pantool", Quoted(folder->Path() / output) + faces);

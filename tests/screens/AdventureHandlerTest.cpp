@@ -381,7 +381,7 @@ TEST_F(AdventureBarTest, DrawerSlidesOnTheGameClock)
 TEST_F(AdventureBarTest, TakenItemOpensTheDrawerAtItsSlotAndClosesItLater)
 {
     for (int i = 1; i <= 9; ++i) {
-        Take(("f" + std::to_string(i)).c_str());
+        Take(std::string("f").append(std::to_string(i)).c_str());
     }
     bar.OnShow(screen);
     Update(1.0);
@@ -499,7 +499,7 @@ TEST_F(AdventureBarTest, InventorySetHidesAtOnceAndALaterToggleOpens)
 TEST_F(AdventureBarTest, ScrollButtonsMoveTheViewByOneSlot)
 {
     for (int i = 1; i <= 9; ++i) {
-        Take(("f" + std::to_string(i)).c_str());
+        Take(std::string("f").append(std::to_string(i)).c_str());
     }
     bar.OnShow(screen);
     EXPECT_EQ(bar.Inventory().FirstVisible(), 2);
@@ -615,7 +615,7 @@ TEST_F(AdventureBarTest, HoveredSlotAsksTheGameEveryFrameUntilTheMouseLeaves)
 TEST_F(AdventureBarTest, SlotsFollowTheView)
 {
     for (int i = 1; i <= 8; ++i) {
-        Take(("f" + std::to_string(i)).c_str());
+        Take(std::string("f").append(std::to_string(i)).c_str());
     }
     bar.OnShow(screen);
     ASSERT_EQ(bar.Inventory().FirstVisible(), 1);

@@ -72,7 +72,8 @@ public:
         }
         std::string entry = std::to_string(Id()) + ":" + std::to_string(msg) + "," + std::to_string(a);
         if ((msg == kListBoxAddRow || msg == kTextBoxAppend || msg == kStaticTextSetText) && b != 0) {
-            entry += "," + std::string(reinterpret_cast<const char*>(b));
+            entry += ',';
+            entry += reinterpret_cast<const char*>(b);
         }
         if (msg == kStaticTextScrollStep) {
             --lines;

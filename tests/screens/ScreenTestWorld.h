@@ -36,12 +36,21 @@ public:
         std::string entry = std::to_string(Id()) + ":" + std::to_string(msg) + "," + std::to_string(a);
         if (msg == kASlotSetContents && Id() >= 18 && Id() <= 25) {
             const auto* contents = reinterpret_cast<const SlotContents*>(b);
-            entry += "," + Text(contents->line1) + "|" + Text(contents->line2) + "|" + Text(contents->line3) + "|"
-                + (contents->thumbnail != nullptr ? std::to_string(contents->thumbnail->Width()) + "x"
-                                                        + std::to_string(contents->thumbnail->Height())
-                                                  : std::string("none"));
+            entry += ',';
+            for (const char* const line : {contents->line1, contents->line2, contents->line3}) {
+                entry += Text(line);
+                entry += '|';
+            }
+            if (contents->thumbnail != nullptr) {
+                entry += std::to_string(contents->thumbnail->Width());
+                entry += 'x';
+                entry += std::to_string(contents->thumbnail->Height());
+            } else {
+                entry += "none";
+            }
         } else if (msg == 0) {
-            entry += "," + Text(reinterpret_cast<const char*>(b));
+            entry += ',';
+            entry += Text(reinterpret_cast<const char*>(b));
         }
         journal.push_back(entry);
         return 0;
