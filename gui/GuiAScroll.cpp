@@ -1,9 +1,11 @@
 #include "gui/GuiAScroll.h"
 
 #include "gui/GuiHandler.h"
+#include "platform/Numeric.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -91,8 +93,11 @@ void GuiAScroll::Place()
     stripe.Attach(left, top, stripeSprite);
     const f32 knobX = static_cast<f32>(left - slider.Width() / 2) +
                       static_cast<f32>(stripe.Width() - 2 * kBarMargin) * fraction + static_cast<f32>(kBarMargin);
-    slider.Attach(static_cast<i32>(knobX), top + stripe.Height() + kKnobGap, sliderSprite);
-    fillWidth = static_cast<i32>(static_cast<f32>(width) * fraction);
+    // A value set far outside the range puts the knob off the screen, not past an integer.
+    constexpr i32 kLowest = std::numeric_limits<i32>::min();
+    constexpr i32 kHighest = std::numeric_limits<i32>::max();
+    slider.Attach(ClampedInt(knobX, kLowest, kHighest), top + stripe.Height() + kKnobGap, sliderSprite);
+    fillWidth = ClampedInt(static_cast<f32>(width) * fraction, kLowest, kHighest);
 }
 
 void GuiAScroll::SetFromPosition(const i32 x)
@@ -101,7 +106,10 @@ void GuiAScroll::SetFromPosition(const i32 x)
         value = min;
     } else {
         const f32 along = static_cast<f32>(std::clamp(x, 0, width)) / static_cast<f32>(width);
-        value = static_cast<i32>(along * static_cast<f32>(max - min) + static_cast<f32>(min));
+        // The range in floating point, as a file's min and max can span more than an integer; the
+        // rounded result is kept inside them before it becomes one.
+        const f32 position = along * (static_cast<f32>(max) - static_cast<f32>(min)) + static_cast<f32>(min);
+        value = ClampedInt(position, std::min(min, max), std::max(min, max));
     }
     Place();
     ReportEvent(kGuiEventClick);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ namespace {
 using namespace gui_test;
 
 constexpr i32 kLineHeight = 16;
+constexpr i32 kIntMin = std::numeric_limits<i32>::min();
+constexpr i32 kIntMax = std::numeric_limits<i32>::max();
 
 u32 Gradient(const i32 x, const i32 y)
 {
@@ -175,6 +178,9 @@ TEST_F(GameControlsTest, SliderArithmetic)
     const std::vector<SliderCase> cases = {
         {0, 100, 50, 25}, {0, 100, 250, 100}, {0, 64, 100, 32}, {10, 20, -5, 10}, {0, 64, 199, 63}, {100, 0, 50, 75},
         {5, 5, 120, 5},
+        // Ranges wider than an integer.
+        {kIntMin, kIntMax, 0, kIntMin}, {kIntMin, kIntMax, 100, 0}, {kIntMin, kIntMax, 250, kIntMax},
+        {kIntMax, kIntMin, 0, kIntMax}, {kIntMax, kIntMin, 250, kIntMin},
     };
     for (const SliderCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max) + " at " + std::to_string(c.x));
@@ -183,6 +189,11 @@ TEST_F(GameControlsTest, SliderArithmetic)
         EXPECT_EQ(slider.Value(), c.value);
     }
     page.SendMessage(1, kAScrollSetRange, 0, 100);
+    // A value far outside the range keeps its knob and bar inside an integer.
+    EXPECT_EQ(page.SendMessage(1, kAScrollSetValue, kIntMax, 0), 0);
+    EXPECT_EQ(slider.FillWidth(), kIntMax);
+    EXPECT_EQ(page.SendMessage(1, kAScrollSetValue, kIntMin, 0), 0);
+    EXPECT_EQ(slider.FillWidth(), kIntMin);
     EXPECT_EQ(page.SendMessage(1, kAScrollSetValue, 50, 0), 0);
     EXPECT_EQ(slider.FillWidth(), 100);
     // The knob's middle sits over the value, under the bar.

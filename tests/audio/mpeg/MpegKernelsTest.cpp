@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -102,7 +103,8 @@ TEST(MpegKernels, EveryFormGivesTheBaselinesBitsOnEdgeValues)
         alignas(32) f32 steps[32];
         alignas(32) f32 scales[32];
         for (int sb = 0; sb < 32; ++sb) {
-            centred[sb] = static_cast<i32>(values.Next() * 4.0f) % 65536;
+            // Reduced before the conversion: the huge values would not fit an integer.
+            centred[sb] = static_cast<i32>(std::fmod(values.Next() * 4.0f, 65536.0f));
             steps[sb] = values.Next();
             scales[sb] = values.Next();
         }
