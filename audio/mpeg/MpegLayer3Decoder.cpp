@@ -5,6 +5,7 @@
 #include "audio/mpeg/MpegLayer3Tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -450,6 +451,24 @@ bool MpegLayer3Decoder::DecodeHuffman(const MpegGranuleChannel& gc, const i32 ch
             return false;
         }
         const u32 linbits = huffman.Linbits(table);
+        if (linbits == 0) {
+            // No escapes: both signs come from one look at the stream, without branches.
+            while (line < regionEnd[region]) {
+                u32 x = 0;
+                u32 y = 0;
+                huffman.DecodePair(table, reader, x, y);
+                const u32 hasX = x != 0 ? 1u : 0u;
+                const u32 hasY = y != 0 ? 1u : 0u;
+                const u32 signs = reader.Peek32();
+                const u32 signX = (signs >> 31) & hasX;
+                const u32 signY = ((signs << hasX) >> 31) & hasY;
+                reader.Skip(hasX + hasY);
+                out[map[line]] = std::bit_cast<f32>(std::bit_cast<u32>(t.pow43[x]) | signX << 31);
+                out[map[line + 1]] = std::bit_cast<f32>(std::bit_cast<u32>(t.pow43[y]) | signY << 31);
+                line += 2;
+            }
+            continue;
+        }
         while (line < regionEnd[region]) {
             u32 x = 0;
             u32 y = 0;
@@ -475,13 +494,16 @@ bool MpegLayer3Decoder::DecodeHuffman(const MpegGranuleChannel& gc, const i32 ch
     }
     while (line + 4 <= kLines && reader.Position() < end) {
         const u32 quad = huffman.DecodeQuad(gc.count1TableB, reader);
+        // Each value present takes the next sign bit: read from one look at the stream.
+        const u32 signs = reader.Peek32();
+        u32 used = 0;
         for (u32 i = 0; i < 4; ++i) {
-            f32 value = 0.0f;
-            if (((quad >> (3 - i)) & 1) != 0) {
-                value = reader.GetBit() != 0 ? -1.0f : 1.0f;
-            }
-            out[map[line + i]] = value;
+            const u32 present = (quad >> (3 - i)) & 1;
+            const u32 sign = ((signs << used) >> 31) & present;
+            out[map[line + i]] = std::bit_cast<f32>((std::bit_cast<u32>(1.0f) * present) | sign << 31);
+            used += present;
         }
+        reader.Skip(used);
         line += 4;
         if (reader.Position() > end) {
             line -= 4;
