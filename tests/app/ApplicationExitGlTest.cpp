@@ -5,6 +5,7 @@
 #include "compat/win32/Win32UserFolders.h"
 #include "compat/win32/Win32Window.h"
 #include "tests/support/PackageFiles.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,6 @@ LRESULT IgnoreMessages(HWND window, const UINT message, const WPARAM wParam, con
 {
     return DefWindowProcA(window, message, wParam, lParam);
 }
-
-// An environment variable set or removed for a scope, then put back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* const variable, const char* const value)
-        : name(variable)
-    {
-        if (const char* const old = std::getenv(name)) {
-            previous = old;
-        }
-        Set(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    ~ScopedVariable() { Set(previous); }
-
-private:
-    void Set(const std::optional<std::string>& value) const
-    {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 // No display to reach: what a start over SSH or from a service meets.
 struct NoDisplay {

@@ -71,12 +71,7 @@ TEST_F(EndToEndGlTest, TheCourtyardShowsItsTorchSmokeAndSnow)
         EXPECT_GT(litTorch, dark + 20.0) << "the torch's flames brightened the view";
         return true;
     });
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

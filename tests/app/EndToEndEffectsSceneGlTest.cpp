@@ -85,12 +85,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
         EXPECT_GT(LitShare(frame, 100, 100, 700, 500), 0.9) << "the rippled view fills the screen";
         return true;
     });
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

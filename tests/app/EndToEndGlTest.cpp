@@ -229,13 +229,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         ExpectAdventurePicture(second.ReadFrame());
         return true;
     });
-    second.Add("quit", [&second] {
-        second.Abort();
-        return false;
-    });
-
-    EXPECT_EQ(RunProgram(second), 0);
-    EXPECT_EQ(second.CurrentStepName(), "quit");
+    QuitAndRun(second);
 }
 
 }  // namespace

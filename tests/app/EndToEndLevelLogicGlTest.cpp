@@ -248,12 +248,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
     play.Add("reply_ends", [] { return ControlShown(10) && ControlShown(19); });
 
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

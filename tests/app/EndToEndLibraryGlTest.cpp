@@ -233,12 +233,7 @@ TEST_F(EndToEndGlTest, TheLibrarysPuzzlesAreSolvedByTheirInput)
     AddLibraryDesk(play);
     AddCameraObscura(play);
     AddProspectus(play);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

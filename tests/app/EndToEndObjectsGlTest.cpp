@@ -64,12 +64,7 @@ TEST_F(EndToEndGlTest, TheCourtyardTotemIsClickedAndRunsItsFunction)
             << "the middle of the view shows the panorama behind it";
         return true;
     });
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

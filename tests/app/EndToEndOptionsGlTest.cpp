@@ -130,12 +130,7 @@ TEST_F(EndToEndOptionsGlTest, OptionsAreAppliedAndKeptTheMapTravelsAndTheEncyclo
     play.Add("bar_encyclopedia_exit",
              play.ClickThen([] { return ControlCentre(GameScreen("encyclopedia"), "exit"); },
                             [] { return AdventureShown(); }));
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 
     i32 writtenMusic = -1;
     u8 writtenSubtitles = 2;

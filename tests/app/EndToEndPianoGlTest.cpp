@@ -89,12 +89,7 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
     play.Add("leave_piano", play.ClickThen([] { return Point {kCentreX, 580}; },
                                            [] { return StandingAt("scene_02", "n3"); }),
              kFadeFrames);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

@@ -107,12 +107,7 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
                                 [] { return AdventureShown() && !MenuActive(); }),
                  kFadeFrames);
     }
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 // Numbers no screen could set: the game starts, turns and opens its menu, and the settings it
@@ -156,12 +151,7 @@ TEST_F(EndToEndPlayerGlTest, AbsurdSettingsAreBroughtIntoRangeAndTheGamePlays)
     });
     play.Add("game_menu_after_the_turn", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
              kFadeFrames);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
     const std::string ini = (user.WindowsPath() + "\\config\\Caldrevin.ini");
     f32 speed = 0.0f;
     i32 music = 0;
@@ -208,12 +198,7 @@ TEST_F(EndToEndPlayerGlTest, AnUnreadableCurrentGameIsKeptAsideAndTheNewGameFoll
                                 return StandingAt("scene_01", "n1");
                             }),
              kFadeFrames);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
     EXPECT_EQ(ReadFileBytes(SaveFolder() / "ruma.sav.bad"), damaged) << "the damaged file is kept as it was";
 }
 

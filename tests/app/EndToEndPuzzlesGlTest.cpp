@@ -224,12 +224,7 @@ TEST_F(EndToEndGlTest, ThePuzzleHallsThreePuzzlesAreSolvedByMouse)
     AddCoatOfArms(play);
     AddPowder(play);
     AddCandleTower(play);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

@@ -507,6 +507,17 @@ protected:
         return status;
     }
 
+    // A last step that quits, then the run: the program ends well, having played every step.
+    static void QuitAndRun(Playthrough& script)
+    {
+        script.Add("quit", [&script] {
+            script.Abort();
+            return false;
+        });
+        EXPECT_EQ(RunProgram(script), 0);
+        EXPECT_EQ(script.CurrentStepName(), "quit");
+    }
+
     // The logo, skipped with a click, then the main menu.
     static void AddStartUp(Playthrough& script)
     {

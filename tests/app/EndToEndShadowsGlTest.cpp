@@ -87,12 +87,7 @@ TEST_F(EndToEndGlTest, TheGatehouseCrateCastsAShadowAndTheBellMoviePlays)
         play.ReadFrame();
         return true;
     });
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    EXPECT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit");
+    QuitAndRun(play);
 }
 
 }  // namespace

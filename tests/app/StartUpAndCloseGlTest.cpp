@@ -175,6 +175,27 @@ protected:
         return result;
     }
 
+    // A new game from the main menu, then action on its fifth frame.
+    static RunResult RunAGameThen(std::function<void()> action)
+    {
+        return RunProgram([gameFrames = 0, action = std::move(action)]() mutable {
+            if (TheGame() == nullptr) {
+                return false;
+            }
+            if (TheGame()->CurrentScene() == nullptr) {
+                if (MainMenuShown()) {
+                    EXPECT_TRUE(TheGame()->NewGame());
+                }
+                return false;
+            }
+            if (++gameFrames == 5) {
+                action();
+                return true;
+            }
+            return false;
+        });
+    }
+
     TempFolder root;
     std::optional<ProgramInstallation> installation;
 };
@@ -222,23 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
 {
     const std::set<std::string> installed = FilesBelow(Installation());
-    int gameFrames = 0;
-    const RunResult run = RunProgram([&gameFrames] {
-        if (TheGame() == nullptr) {
-            return false;
-        }
-        if (TheGame()->CurrentScene() == nullptr) {
-            if (MainMenuShown()) {
-                EXPECT_TRUE(TheGame()->NewGame());
-            }
-            return false;
-        }
-        if (++gameFrames == 5) {
-            CaptureFrame("close_during_game");
-            PushClose();
-            return true;
-        }
-        return false;
+    const RunResult run = RunAGameThen([] {
+        CaptureFrame("close_during_game");
+        PushClose();
     });
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
@@ -256,23 +263,7 @@ class CloseRequestGlTest : public StartUpAndCloseGlTest, public testing::WithPar
 // A hang-up (the terminal closed) and SIGTERM end the game as the close box does: saved.
 TEST_P(CloseRequestGlTest, EndsAGameUnderWayWithTheCurrentGameSaved)
 {
-    int gameFrames = 0;
-    const RunResult run = RunProgram([&gameFrames, send = GetParam().send] {
-        if (TheGame() == nullptr) {
-            return false;
-        }
-        if (TheGame()->CurrentScene() == nullptr) {
-            if (MainMenuShown()) {
-                EXPECT_TRUE(TheGame()->NewGame());
-            }
-            return false;
-        }
-        if (++gameFrames == 5) {
-            send();
-            return true;
-        }
-        return false;
-    });
+    const RunResult run = RunAGameThen(GetParam().send);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
     EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini"));

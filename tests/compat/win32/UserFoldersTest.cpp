@@ -1,6 +1,7 @@
 #include "compat/win32/Win32UserFolders.h"
 
 #include "compat/win32/Win32Module.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// An environment variable set (or unset) for the life of the object, restored afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* variableName, const std::optional<std::string>& value) : name(variableName)
-    {
-        if (const char* const old = std::getenv(name)) {
-            previous = old;
-        }
-        Set(value);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    ~ScopedVariable() { Set(previous); }
-
-private:
-    void Set(const std::optional<std::string>& value) const
-    {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 std::string WindowsForm(const fs::path& path)
 {
