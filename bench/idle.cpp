@@ -74,6 +74,9 @@ struct Span {
     double processStart = 0.0;
     double threadStart = 0.0;
     int frames = 0;
+    // Frames the GL layer drew, not shown again undrawn.
+    int drawnStart = 0;
+    int framesDrawn = 0;
     double wallSeconds = 0.0;
     double processSeconds = 0.0;
     double threadSeconds = 0.0;
@@ -84,6 +87,7 @@ struct Span {
         processStart = ProcessCpuSeconds();
         threadStart = ThreadCpuSeconds();
         frames = 0;
+        drawnStart = D3D8Record().framesDrawn;
     }
 
     void Stop()
@@ -91,6 +95,7 @@ struct Span {
         wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
         processSeconds = ProcessCpuSeconds() - processStart;
         threadSeconds = ThreadCpuSeconds() - threadStart;
+        framesDrawn = D3D8Record().framesDrawn - drawnStart;
     }
 
     double Cores() const { return wallSeconds > 0.0 ? processSeconds / wallSeconds : 0.0; }
@@ -219,9 +224,10 @@ private:
 void PrintSpan(const char* const name, const Span& span, const double limit)
 {
     const double cores = span.Cores();
-    std::printf("%-12s %6.3f cores (main thread %5.3f), %5.1f frames a second over %.1f s (at most %.2f)%s\n",
-        name, cores, span.MainThreadCores(), span.FramesPerSecond(), span.wallSeconds, limit,
-        cores > limit ? " EXCEEDED" : "");
+    std::printf("%-12s %6.3f cores (main thread %5.3f), %5.1f frames a second over %.1f s, %d of %d drawn "
+                "(at most %.2f)%s\n",
+        name, cores, span.MainThreadCores(), span.FramesPerSecond(), span.wallSeconds, span.framesDrawn, span.frames,
+        limit, cores > limit ? " EXCEEDED" : "");
 }
 
 } // namespace
@@ -233,6 +239,7 @@ int main(const int argc, char** const argv)
     D3D8Overrides() = {};
     // Paced even where the test environment says otherwise.
     D3D8Overrides().unpacedPresent = false;
+    D3D8Overrides().everyFrameDrawn = false;
     const Options options = ReadOptions(argc, argv);
 
     const ProgramData data("bench_idle", options.windowed ? "[Display]\nFullScr=false\n" : "");

@@ -330,6 +330,7 @@ HRESULT D3D8Device::TestCooperativeLevel()
 
 HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* const parameters)
 {
+    DrawRecordedCalls();
     const bool defaultPoolAlive = std::any_of(
         textures.begin(), textures.end(), [](const D3D8Texture* texture) { return texture->Pool() == D3DPOOL_DEFAULT; });
     if (parameters == nullptr || defaultPoolAlive) {
@@ -372,19 +373,45 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (const auto& hook = D3D8Overrides().beforePresent) {
         hook();
     }
+    const bool whole = recording;
+    if (RepeatsLastFrame(sdlWindow)) {
+        recording = false;
+        ++repeatsInARow;
+        ++D3D8Record().framesRepeated;
+        if (!D3D8Overrides().unpacedPresent) {
+            pacer.Present([] {});
+        }
+    } else {
+        DrawRecordedCalls();
+        repeatsInARow = 0;
+        ShowFrame(sdlWindow);
+    }
+    lastRecordWhole = whole;
+    if (whole) {
+        std::swap(record, lastRecord);
+    }
+    // The drawable may have changed size: the next frame goes where it fits.
+    ChooseFrameTarget();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    BeginRecording();
+    return D3D_OK;
+}
+
+void D3D8Device::ShowFrame(SDL_Window* const sdlWindow)
+{
     if (!framesInWindow) {
         BlitFrameToWindow(sdlWindow);
     }
-    D3D8Record().framesInWindow = framesInWindow;
+    D3D8TestRecord& testRecord = D3D8Record();
+    testRecord.framesInWindow = framesInWindow;
+    ++testRecord.framesDrawn;
+    SDL_GL_GetDrawableSize(sdlWindow, &shownDrawableWidth, &shownDrawableHeight);
+    shownRepaintRequests = Win32RepaintRequests();
     if (D3D8Overrides().unpacedPresent) {
         SDL_GL_SwapWindow(sdlWindow);
     } else {
         pacer.Present([sdlWindow] { SDL_GL_SwapWindow(sdlWindow); });
     }
-    // The drawable may have changed size: the next frame goes where it fits.
-    ChooseFrameTarget();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    return D3D_OK;
 }
 
 void D3D8Device::BlitFrameToWindow(SDL_Window* const sdlWindow)
@@ -447,12 +474,20 @@ HRESULT D3D8Device::CreateTexture(const UINT width, const UINT height, const UIN
 
 void D3D8Device::OnTextureCreated(D3D8Texture& texture)
 {
+    DrawRecordedCalls();
     textures.push_back(&texture);
 }
 
 void D3D8Device::OnTextureDestroyed(D3D8Texture& texture)
 {
+    // Recorded draws may sample it: they are drawn while it lives.
+    DrawRecordedCalls();
     textures.erase(std::remove(textures.begin(), textures.end(), &texture), textures.end());
+}
+
+void D3D8Device::OnTextureChanging()
+{
+    DrawRecordedCalls();
 }
 
 std::unique_ptr<unsigned char[]> D3D8Device::TakeStagingBuffer(const std::size_t bytes, std::size_t& capacity)
@@ -477,6 +512,7 @@ void D3D8Device::ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, co
 
 void D3D8Device::SetRenderTarget(const D3D8RenderTarget& renderTarget)
 {
+    DrawRecordedCalls();
     target = renderTarget;
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     pipeline.SetTargetBuffers(target.depth, target.stencil);
@@ -510,6 +546,15 @@ HRESULT D3D8Device::Clear(const DWORD rectCount, const void* const rects, const 
         || ((flags & D3DCLEAR_ZBUFFER) != 0 && !target.depth) || ((flags & D3DCLEAR_STENCIL) != 0 && !target.stencil)) {
         return D3DERR_INVALIDCALL;
     }
+    if (recording) {
+        return Recorded(D3D_OK, RecordedCall::Clear, flags, color, z, stencil);
+    }
+    ClearTarget(flags, color, z, stencil);
+    return D3D_OK;
+}
+
+void D3D8Device::ClearTarget(const DWORD flags, const D3DCOLOR color, const float z, const DWORD stencil)
+{
     GLbitfield buffers = 0;
     if ((flags & D3DCLEAR_TARGET) != 0) {
         glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
@@ -533,7 +578,6 @@ HRESULT D3D8Device::Clear(const DWORD rectCount, const void* const rects, const 
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(pipeline.DepthWriteEnabled() ? GL_TRUE : GL_FALSE);
     glStencilMask(pipeline.StencilWriteMask());
-    return D3D_OK;
 }
 
 HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* const newViewport)
@@ -545,11 +589,16 @@ HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* const newViewport)
         return D3DERR_INVALIDCALL;
     }
     viewport = *newViewport;
+    ApplyViewport();
+    return Recorded(D3D_OK, RecordedCall::Viewport, viewport);
+}
+
+void D3D8Device::ApplyViewport()
+{
     glViewport(static_cast<GLint>(viewport.X), TargetRow(viewport.Y, viewport.Height),
         static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
     pipeline.SetViewportSize(viewport.Width, viewport.Height);
-    return D3D_OK;
 }
 
 HRESULT D3D8Device::GetViewport(D3DVIEWPORT8* const out)
@@ -563,7 +612,8 @@ HRESULT D3D8Device::GetViewport(D3DVIEWPORT8* const out)
 
 HRESULT D3D8Device::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMATRIX* const matrix)
 {
-    return pipeline.SetTransform(state, matrix);
+    const HRESULT result = pipeline.SetTransform(state, matrix);
+    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Transform, state, *matrix) : result;
 }
 
 HRESULT D3D8Device::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* const matrix)
@@ -573,7 +623,8 @@ HRESULT D3D8Device::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* c
 
 HRESULT D3D8Device::SetMaterial(const D3DMATERIAL8* const material)
 {
-    return pipeline.Lighting().SetMaterial(material);
+    const HRESULT result = pipeline.Lighting().SetMaterial(material);
+    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Material, *material) : result;
 }
 
 HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* const material)
@@ -583,7 +634,8 @@ HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* const material)
 
 HRESULT D3D8Device::SetLight(const DWORD index, const D3DLIGHT8* const light)
 {
-    return pipeline.Lighting().SetLight(index, light);
+    const HRESULT result = pipeline.Lighting().SetLight(index, light);
+    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Light, index, *light) : result;
 }
 
 HRESULT D3D8Device::GetLight(const DWORD index, D3DLIGHT8* const light)
@@ -593,7 +645,7 @@ HRESULT D3D8Device::GetLight(const DWORD index, D3DLIGHT8* const light)
 
 HRESULT D3D8Device::LightEnable(const DWORD index, const BOOL enable)
 {
-    return pipeline.Lighting().LightEnable(index, enable);
+    return Recorded(pipeline.Lighting().LightEnable(index, enable), RecordedCall::LightEnable, index, enable);
 }
 
 HRESULT D3D8Device::GetLightEnable(const DWORD index, BOOL* const enable)
@@ -603,7 +655,7 @@ HRESULT D3D8Device::GetLightEnable(const DWORD index, BOOL* const enable)
 
 HRESULT D3D8Device::SetRenderState(const D3DRENDERSTATETYPE state, const DWORD value)
 {
-    return pipeline.SetRenderState(state, value);
+    return Recorded(pipeline.SetRenderState(state, value), RecordedCall::RenderState, state, value);
 }
 
 HRESULT D3D8Device::GetRenderState(const D3DRENDERSTATETYPE state, DWORD* const value)
@@ -624,16 +676,17 @@ HRESULT D3D8Device::SetTexture(const DWORD stage, IDirect3DTexture8* const textu
         boundTexture->Release();
     }
     boundTexture = ours;
-    pipeline.BindTexture(ours != nullptr ? ours->Name() : 0);
-    return D3D_OK;
+    const GLuint name = ours != nullptr ? ours->Name() : 0;
+    pipeline.BindTexture(name);
+    return Recorded(D3D_OK, RecordedCall::Texture, name);
 }
 
 HRESULT D3D8Device::SetTextureStageState(const DWORD stage, const D3DTEXTURESTAGESTATETYPE state, const DWORD value)
 {
-    return pipeline.SetTextureStageState(stage, state, value);
+    return Recorded(pipeline.SetTextureStageState(stage, state, value), RecordedCall::StageState, state, value);
 }
 
 HRESULT D3D8Device::SetVertexShader(const DWORD vertexFormat)
 {
-    return pipeline.SetVertexFormat(vertexFormat);
+    return Recorded(pipeline.SetVertexFormat(vertexFormat), RecordedCall::VertexFormat, vertexFormat);
 }

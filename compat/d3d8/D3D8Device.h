@@ -4,13 +4,20 @@
 // 0..1, pixel centres on whole coordinates). A frame of the drawable's size without multisampling
 // is drawn straight into the window, whose rows run bottom-up; any other frame is drawn into a
 // framebuffer object (row 0 at the top) that Present blits into the window, letterboxed.
+//
+// States are set as they come, but clears and draws of the frame are recorded and drawn when it is
+// presented: a frame whose calls and starting state repeat the last frame's is not drawn again, and
+// the window keeps showing it. Anything that reads the frame's pixels, changes a texture or moves
+// drawing elsewhere first draws what is recorded, and the frame is then drawn as it goes.
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/D3D8FramePacer.h"
+#include "compat/d3d8/D3D8FrameRecord.h"
 #include "compat/d3d8/GlFrameBuffer.h"
 #include "compat/d3d8/GlPipeline.h"
 #include "compat/d3d8/D3D8Surface.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +33,12 @@ struct D3D8RenderTarget {
     bool stencil = false;
     // The window's own framebuffer: rows run bottom-up.
     bool window = false;
+};
+
+// The vertices an indexed draw's indices lie in: lowest to limit - 1.
+struct D3D8IndexRange {
+    UINT lowest;
+    UINT limit;
 };
 
 class D3D8Device final : public IDirect3DDevice8 {
@@ -79,6 +92,8 @@ public:
     GLuint BoundTextureName() const { return pipeline.BoundTexture(); }
     void OnTextureCreated(D3D8Texture& texture);
     void OnTextureDestroyed(D3D8Texture& texture);
+    // Before GL changes a texture's texels.
+    void OnTextureChanging();
     const D3D8RenderTarget& RenderTarget() const { return target; }
     void SetRenderTarget(const D3D8RenderTarget& renderTarget);
     // Memory for the copy of a level between its first lock and its upload. The largest buffer
@@ -87,7 +102,26 @@ public:
     std::unique_ptr<unsigned char[]> TakeStagingBuffer(std::size_t bytes, std::size_t& capacity);
     void ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, std::size_t capacity);
 
+    // At most this many frames in a row are shown again undrawn: now and then the frame is drawn
+    // anyway, for a window system that lost the picture without saying so.
+    static constexpr int kLongestRepeat = 30;
+
 private:
+    enum class RecordedCall : std::uint32_t {
+        RenderState,
+        StageState,
+        Transform,
+        Viewport,
+        Material,
+        Light,
+        LightEnable,
+        Texture,
+        VertexFormat,
+        Clear,
+        Draw,
+        DrawIndexed,
+    };
+
     D3D8Device(D3D8Adapter* adapter, HWND window, DWORD behaviorFlags);
     ~D3D8Device();
 
@@ -111,6 +145,30 @@ private:
     // Row of GL's window coordinates of a rectangle given from the top.
     GLint TargetRow(UINT top, UINT height) const;
 
+    // A call that succeeded goes into the frame's record while it records; the result passes on.
+    template <typename... Values>
+    HRESULT Recorded(const HRESULT result, const RecordedCall call, const Values&... values)
+    {
+        if (recording && SUCCEEDED(result)) {
+            record.Put(call);
+            (record.Put(values), ...);
+        }
+        return result;
+    }
+    // The frame's record starts with the target and the whole state.
+    void BeginRecording();
+    // Draws what the frame recorded so far; the rest of the frame is then drawn as it comes.
+    void DrawRecordedCalls();
+    void Replay(const D3D8FrameRecord& frameRecord);
+    void ReplayCall(RecordedCall call, D3D8FrameRecord::Reader& reader);
+    bool RepeatsLastFrame(SDL_Window* sdlWindow) const;
+    void ShowFrame(SDL_Window* sdlWindow);
+    void ApplyViewport();
+    void ClearTarget(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    void DrawArrays(GLenum mode, UINT vertexCount, const void* vertices, UINT vertexStride);
+    void DrawElements(GLenum mode, D3D8IndexRange range, UINT indexCount, bool sixteenBit, const void* indices,
+        const void* vertices, UINT vertexStride);
+
     D3D8Adapter* adapter;
     HWND window;
     DWORD behaviorFlags;
@@ -127,6 +185,16 @@ private:
     std::vector<D3D8Texture*> textures;
     std::unique_ptr<unsigned char[]> stagingBuffer;
     std::size_t stagingCapacity = 0;
+    D3D8FrameRecord record;
+    D3D8FrameRecord lastRecord;
+    // Calls are being recorded: the frame has not been drawn yet.
+    bool recording = false;
+    // The last presented frame was recorded whole, so lastRecord holds it.
+    bool lastRecordWhole = false;
+    int repeatsInARow = 0;
+    int shownDrawableWidth = 0;
+    int shownDrawableHeight = 0;
+    std::uint64_t shownRepaintRequests = 0;
     ULONG references = 1;
     GLuint copyFramebuffer = 0;
     bool windowFormatMatches = false;

@@ -58,6 +58,7 @@ HRESULT D3D8Device::CopyRects(IDirect3DSurface8* const source, const RECT* const
         || !Fits(point, rect.right - rect.left, rect.bottom - rect.top, target->Desc())) {
         return D3DERR_INVALIDCALL;
     }
+    DrawRecordedCalls();
     switch (target->GetKind()) {
     case D3D8Surface::Kind::TextureLevel:
         return CopyToTexture(rect, *static_cast<D3D8TextureSurface*>(target), point);

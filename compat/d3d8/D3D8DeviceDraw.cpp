@@ -47,6 +47,12 @@ bool IndicesBelow(const void* const indices, const UINT count, const UINT limit)
     return true;
 }
 
+// Bytes from the first vertex to the end of the last one read.
+std::size_t SpanBytes(const UINT vertexCount, const UINT stride, const UINT vertexSize)
+{
+    return static_cast<std::size_t>(vertexCount - 1) * stride + vertexSize;
+}
+
 } // namespace
 
 HRESULT D3D8Device::DrawPrimitiveUP(
@@ -62,9 +68,22 @@ HRESULT D3D8Device::DrawPrimitiveUP(
     if (vertices == nullptr || vertexStride < pipeline.VertexSize()) {
         return D3DERR_INVALIDCALL;
     }
-    pipeline.PrepareDraw(vertices, vertexStride);
-    glDrawArrays(topology.mode, 0, static_cast<GLsizei>(topology.vertexCount));
+    if (recording) {
+        record.Put(RecordedCall::Draw);
+        record.Put(topology.mode);
+        record.Put(topology.vertexCount);
+        record.Put(vertexStride);
+        record.PutBlock(vertices, SpanBytes(topology.vertexCount, vertexStride, pipeline.VertexSize()));
+        return D3D_OK;
+    }
+    DrawArrays(topology.mode, topology.vertexCount, vertices, vertexStride);
     return D3D_OK;
+}
+
+void D3D8Device::DrawArrays(const GLenum mode, const UINT vertexCount, const void* const vertices, const UINT vertexStride)
+{
+    pipeline.PrepareDraw(vertices, vertexStride);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
 }
 
 HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UINT minVertexIndex,
@@ -89,8 +108,27 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UI
     if (!inRange) {
         return D3DERR_INVALIDCALL;
     }
-    pipeline.PrepareDraw(vertices, vertexStride);
-    gl.DrawRangeElements(topology.mode, minVertexIndex, limit - 1, static_cast<GLsizei>(topology.vertexCount),
-        sixteenBit ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
+    if (recording) {
+        // Indices count from the first vertex, below the lowest one used too.
+        record.Put(RecordedCall::DrawIndexed);
+        record.Put(topology.mode);
+        record.Put(minVertexIndex);
+        record.Put(limit);
+        record.Put(topology.vertexCount);
+        record.Put(sixteenBit);
+        record.Put(vertexStride);
+        record.PutBlock(indices, topology.vertexCount * (sixteenBit ? sizeof(unsigned short) : sizeof(unsigned int)));
+        record.PutBlock(vertices, SpanBytes(limit, vertexStride, pipeline.VertexSize()));
+        return D3D_OK;
+    }
+    DrawElements(topology.mode, {minVertexIndex, limit}, topology.vertexCount, sixteenBit, indices, vertices, vertexStride);
     return D3D_OK;
+}
+
+void D3D8Device::DrawElements(const GLenum mode, const D3D8IndexRange range, const UINT indexCount,
+    const bool sixteenBit, const void* const indices, const void* const vertices, const UINT vertexStride)
+{
+    pipeline.PrepareDraw(vertices, vertexStride);
+    gl.DrawRangeElements(mode, range.lowest, range.limit - 1, static_cast<GLsizei>(indexCount),
+        sixteenBit ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
 }

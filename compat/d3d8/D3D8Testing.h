@@ -33,6 +33,9 @@ struct D3D8TestOverrides {
     // Present never holds frames to the display's refresh: as fast as the swap allows.
     // CALDREVIN_D3D8_UNPACED=1 in the environment makes it the default (tests, benchmarks).
     bool unpacedPresent = std::getenv("CALDREVIN_D3D8_UNPACED") != nullptr;
+    // Every presented frame is drawn, even one that repeats the last: an unpaced run times frames
+    // or counts them, and a repeat would take no time. CALDREVIN_D3D8_UNPACED=1 makes it the default.
+    bool everyFrameDrawn = std::getenv("CALDREVIN_D3D8_UNPACED") != nullptr;
     // Asked in place of SDL_GL_SetSwapInterval; answers 0 on success as SDL does.
     std::function<int(int)> setSwapInterval;
 };
@@ -50,5 +53,8 @@ struct D3D8TestRecord {
     int swapInterval = 0;
     // The last presented frame was drawn straight into the window.
     bool framesInWindow = false;
+    // Presented frames drawn, and those shown again undrawn because they repeated the last.
+    int framesDrawn = 0;
+    int framesRepeated = 0;
 };
 D3D8TestRecord& D3D8Record();

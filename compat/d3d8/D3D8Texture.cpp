@@ -243,6 +243,7 @@ void D3D8Texture::ReadBack(const UINT levelIndex)
 void D3D8Texture::Upload(const UINT levelIndex)
 {
     const Level& level = levels[levelIndex];
+    device->OnTextureChanging();
     glBindTexture(GL_TEXTURE_2D, name);
     glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(levelIndex), 0, 0, static_cast<GLsizei>(level.width),
         static_cast<GLsizei>(level.height), format.transferFormat, format.transferType, level.bytes.get());

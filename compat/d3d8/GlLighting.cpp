@@ -54,14 +54,14 @@ bool IsValidLight(const D3DLIGHT8& light)
 
 void GlLighting::Reset()
 {
-    material = {};
-    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    state.material = {};
+    state.material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     colorMaterial = false;
     glDisable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     ApplyMaterial();
     for (DWORD i = 0; i < kLightCount; ++i) {
-        slots[i] = {};
+        state.slots[i] = {};
         glDisable(LightName(i));
     }
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
@@ -75,7 +75,7 @@ HRESULT GlLighting::SetMaterial(const D3DMATERIAL8* const newMaterial)
     if (newMaterial == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    material = *newMaterial;
+    state.material = *newMaterial;
     ApplyMaterial();
     return D3D_OK;
 }
@@ -85,7 +85,7 @@ HRESULT GlLighting::GetMaterial(D3DMATERIAL8* const out) const
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *out = material;
+    *out = state.material;
     return D3D_OK;
 }
 
@@ -94,8 +94,8 @@ HRESULT GlLighting::SetLight(const DWORD index, const D3DLIGHT8* const light)
     if (index >= kLightCount || light == nullptr || !IsValidLight(*light)) {
         return D3DERR_INVALIDCALL;
     }
-    slots[index].defined = true;
-    slots[index].light = *light;
+    state.slots[index].defined = TRUE;
+    state.slots[index].light = *light;
     ApplyLight(index);
     positionsDirty = true;
     return D3D_OK;
@@ -103,10 +103,10 @@ HRESULT GlLighting::SetLight(const DWORD index, const D3DLIGHT8* const light)
 
 HRESULT GlLighting::GetLight(const DWORD index, D3DLIGHT8* const light) const
 {
-    if (index >= kLightCount || light == nullptr || !slots[index].defined) {
+    if (index >= kLightCount || light == nullptr || state.slots[index].defined == FALSE) {
         return D3DERR_INVALIDCALL;
     }
-    *light = slots[index].light;
+    *light = state.slots[index].light;
     return D3D_OK;
 }
 
@@ -115,28 +115,46 @@ HRESULT GlLighting::LightEnable(const DWORD index, const BOOL enable)
     if (index >= kLightCount) {
         return D3DERR_INVALIDCALL;
     }
-    Slot& slot = slots[index];
-    if (!slot.defined) {
-        slot.defined = true;
+    Slot& slot = state.slots[index];
+    if (slot.defined == FALSE) {
+        slot.defined = TRUE;
         slot.light = DefaultLight();
         ApplyLight(index);
     }
-    slot.enabled = enable != FALSE;
-    if (slot.enabled) {
-        glEnable(LightName(index));
-    } else {
-        glDisable(LightName(index));
-    }
+    slot.enabled = enable != FALSE ? TRUE : FALSE;
+    ApplyEnabled(index);
     positionsDirty = true;
     return D3D_OK;
 }
 
+void GlLighting::ApplyEnabled(const DWORD index) const
+{
+    if (state.slots[index].enabled != FALSE) {
+        glEnable(LightName(index));
+    } else {
+        glDisable(LightName(index));
+    }
+}
+
+void GlLighting::Restore(const State& saved)
+{
+    state = saved;
+    colorMaterial = false;
+    glDisable(GL_COLOR_MATERIAL);
+    ApplyMaterial();
+    for (DWORD i = 0; i < kLightCount; ++i) {
+        ApplyLight(i);
+        ApplyEnabled(i);
+    }
+    positionsDirty = true;
+}
+
 HRESULT GlLighting::GetLightEnable(const DWORD index, BOOL* const enable) const
 {
-    if (index >= kLightCount || enable == nullptr || !slots[index].defined) {
+    if (index >= kLightCount || enable == nullptr || state.slots[index].defined == FALSE) {
         return D3DERR_INVALIDCALL;
     }
-    *enable = slots[index].enabled ? TRUE : FALSE;
+    *enable = state.slots[index].enabled;
     return D3D_OK;
 }
 
@@ -159,23 +177,23 @@ void GlLighting::SetColorMaterial(const bool on)
         return;
     }
     glDisable(GL_COLOR_MATERIAL);
-    Material(GL_DIFFUSE, material.Diffuse);
+    Material(GL_DIFFUSE, state.material.Diffuse);
 }
 
 void GlLighting::ApplyMaterial() const
 {
     if (!colorMaterial) {
-        Material(GL_DIFFUSE, material.Diffuse);
+        Material(GL_DIFFUSE, state.material.Diffuse);
     }
-    Material(GL_AMBIENT, material.Ambient);
-    Material(GL_SPECULAR, material.Specular);
-    Material(GL_EMISSION, material.Emissive);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, kMaxShininess));
+    Material(GL_AMBIENT, state.material.Ambient);
+    Material(GL_SPECULAR, state.material.Specular);
+    Material(GL_EMISSION, state.material.Emissive);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(state.material.Power, 0.0f, kMaxShininess));
 }
 
 void GlLighting::ApplyLight(const DWORD index) const
 {
-    const D3DLIGHT8& light = slots[index].light;
+    const D3DLIGHT8& light = state.slots[index].light;
     const GLenum name = LightName(index);
     LightColor(name, GL_DIFFUSE, light.Diffuse);
     LightColor(name, GL_SPECULAR, light.Specular);
@@ -194,8 +212,8 @@ void GlLighting::ApplyLight(const DWORD index) const
 void GlLighting::IssuePositions()
 {
     for (DWORD i = 0; i < kLightCount; ++i) {
-        const Slot& slot = slots[i];
-        if (!slot.enabled) {
+        const Slot& slot = state.slots[i];
+        if (slot.enabled == FALSE) {
             continue;
         }
         const D3DLIGHT8& light = slot.light;

@@ -10,6 +10,17 @@ class GlLighting {
 public:
     static constexpr DWORD kLightCount = 8;
 
+    struct Slot {
+        BOOL defined = FALSE;
+        BOOL enabled = FALSE;
+        D3DLIGHT8 light {};
+    };
+    // Everything set through the device, without padding, so that equal states have equal bytes.
+    struct State {
+        D3DMATERIAL8 material {};
+        Slot slots[kLightCount];
+    };
+
     // The initial state: white diffuse material, no light set, every GL light off.
     void Reset();
 
@@ -29,18 +40,16 @@ public:
     // With the view loaded as the model-view matrix.
     void IssuePositions();
 
-private:
-    struct Slot {
-        bool defined = false;
-        bool enabled = false;
-        D3DLIGHT8 light {};
-    };
+    const State& Current() const { return state; }
+    // Puts a state taken before back, in GL too; colour material starts off.
+    void Restore(const State& saved);
 
+private:
     void ApplyMaterial() const;
     void ApplyLight(DWORD index) const;
+    void ApplyEnabled(DWORD index) const;
 
-    D3DMATERIAL8 material {};
-    Slot slots[kLightCount];
+    State state;
     bool colorMaterial = false;
     bool positionsDirty = true;
 };

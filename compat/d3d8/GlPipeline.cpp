@@ -196,12 +196,12 @@ void GlPipeline::Destroy()
 
 void GlPipeline::Reset(const bool depthBuffer)
 {
-    InitialStates(states, depthBuffer);
-    InitialStageStates(stageStates);
-    for (D3DMATRIX& matrix : transforms) {
+    InitialStates(current.renderStates, depthBuffer);
+    InitialStageStates(current.stageStates);
+    for (D3DMATRIX& matrix : current.transforms) {
         matrix = kIdentity;
     }
-    vertexFormat = D3DFVF_XYZ;
+    current.vertexFormat = D3DFVF_XYZ;
 
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -225,10 +225,31 @@ void GlPipeline::Reset(const bool depthBuffer)
     modelViewDirty = true;
 
     lighting.Reset();
-    for (UINT state = 0; state < D3DRS_STATECOUNT; ++state) {
-        Apply(static_cast<D3DRENDERSTATETYPE>(state));
+    ApplyAll();
+}
+
+void GlPipeline::ApplyAll()
+{
+    for (UINT index = 0; index < D3DRS_STATECOUNT; ++index) {
+        Apply(static_cast<D3DRENDERSTATETYPE>(index));
     }
     ApplySampler();
+}
+
+const GlPipeline::State& GlPipeline::Current()
+{
+    current.lighting = lighting.Current();
+    return current;
+}
+
+void GlPipeline::Restore(const State& saved)
+{
+    current = saved;
+    LoadProjection();
+    modelViewDirty = true;
+    lighting.Restore(saved.lighting);
+    ApplyAll();
+    BindTexture(saved.texture);
 }
 
 void GlPipeline::SetTargetBuffers(const bool depth, const bool stencil)
@@ -244,7 +265,7 @@ HRESULT GlPipeline::SetRenderState(const D3DRENDERSTATETYPE state, const DWORD v
     if (state >= D3DRS_STATECOUNT) {
         return D3DERR_INVALIDCALL;
     }
-    states[state] = value;
+    current.renderStates[state] = value;
     Apply(state);
     return D3D_OK;
 }
@@ -254,13 +275,13 @@ HRESULT GlPipeline::GetRenderState(const D3DRENDERSTATETYPE state, DWORD* const 
     if (state >= D3DRS_STATECOUNT || value == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *value = states[state];
+    *value = current.renderStates[state];
     return D3D_OK;
 }
 
 void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
 {
-    const DWORD value = states[state];
+    const DWORD value = current.renderStates[state];
     switch (state) {
     case D3DRS_ZENABLE:
         Enable(GL_DEPTH_TEST, value != FALSE && targetDepth);
@@ -338,25 +359,25 @@ void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
 
 void GlPipeline::ApplyStencil() const
 {
-    glStencilFunc(CompareFunction(states[D3DRS_STENCILFUNC]), static_cast<GLint>(states[D3DRS_STENCILREF]),
-        states[D3DRS_STENCILMASK]);
-    glStencilOp(StencilOperation(states[D3DRS_STENCILFAIL]), StencilOperation(states[D3DRS_STENCILZFAIL]),
-        StencilOperation(states[D3DRS_STENCILPASS]));
+    glStencilFunc(CompareFunction(current.renderStates[D3DRS_STENCILFUNC]), static_cast<GLint>(current.renderStates[D3DRS_STENCILREF]),
+        current.renderStates[D3DRS_STENCILMASK]);
+    glStencilOp(StencilOperation(current.renderStates[D3DRS_STENCILFAIL]), StencilOperation(current.renderStates[D3DRS_STENCILZFAIL]),
+        StencilOperation(current.renderStates[D3DRS_STENCILPASS]));
 }
 
 void GlPipeline::ApplyBlend() const
 {
-    glBlendFunc(BlendFactor(states[D3DRS_SRCBLEND]), BlendFactor(states[D3DRS_DESTBLEND]));
+    glBlendFunc(BlendFactor(current.renderStates[D3DRS_SRCBLEND]), BlendFactor(current.renderStates[D3DRS_DESTBLEND]));
 }
 
 void GlPipeline::ApplyAlphaTest() const
 {
-    glAlphaFunc(CompareFunction(states[D3DRS_ALPHAFUNC]), static_cast<float>(states[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    glAlphaFunc(CompareFunction(current.renderStates[D3DRS_ALPHAFUNC]), static_cast<float>(current.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
 }
 
 void GlPipeline::ApplyCulling() const
 {
-    const DWORD mode = states[D3DRS_CULLMODE];
+    const DWORD mode = current.renderStates[D3DRS_CULLMODE];
     if (mode != D3DCULL_CCW && mode != D3DCULL_CW) {
         glDisable(GL_CULL_FACE);
         return;
@@ -369,18 +390,18 @@ void GlPipeline::ApplyCulling() const
 
 void GlPipeline::ApplyFog() const
 {
-    const DWORD mode = states[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? states[D3DRS_FOGTABLEMODE]
-                                                                 : states[D3DRS_FOGVERTEXMODE];
-    Enable(GL_FOG, states[D3DRS_FOGENABLE] != FALSE && mode == D3DFOG_LINEAR);
+    const DWORD mode = current.renderStates[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? current.renderStates[D3DRS_FOGTABLEMODE]
+                                                                 : current.renderStates[D3DRS_FOGVERTEXMODE];
+    Enable(GL_FOG, current.renderStates[D3DRS_FOGENABLE] != FALSE && mode == D3DFOG_LINEAR);
     glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, std::bit_cast<float>(states[D3DRS_FOGSTART]));
-    glFogf(GL_FOG_END, std::bit_cast<float>(states[D3DRS_FOGEND]));
+    glFogf(GL_FOG_START, std::bit_cast<float>(current.renderStates[D3DRS_FOGSTART]));
+    glFogf(GL_FOG_END, std::bit_cast<float>(current.renderStates[D3DRS_FOGEND]));
     GLfloat color[4];
-    ColorOf(states[D3DRS_FOGCOLOR], color);
+    ColorOf(current.renderStates[D3DRS_FOGCOLOR], color);
     glFogfv(GL_FOG_COLOR, color);
     if (fogDistance) {
         glFogi(GL_FOG_DISTANCE_MODE_NV,
-            states[D3DRS_RANGEFOGENABLE] != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
+            current.renderStates[D3DRS_RANGEFOGENABLE] != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
     }
 }
 
@@ -389,7 +410,7 @@ HRESULT GlPipeline::SetTextureStageState(const DWORD stage, const D3DTEXTURESTAG
     if (stage != 0 || state >= D3DTSS_STATECOUNT) {
         return D3DERR_INVALIDCALL;
     }
-    stageStates[state] = value;
+    current.stageStates[state] = value;
     ApplySampler();
     return D3D_OK;
 }
@@ -397,11 +418,11 @@ HRESULT GlPipeline::SetTextureStageState(const DWORD stage, const D3DTEXTURESTAG
 void GlPipeline::ApplySampler() const
 {
     gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-        stageStates[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        current.stageStates[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-        MinificationFilter(stageStates[D3DTSS_MINFILTER], stageStates[D3DTSS_MIPFILTER]));
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(stageStates[D3DTSS_ADDRESSU]));
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(stageStates[D3DTSS_ADDRESSV]));
+        MinificationFilter(current.stageStates[D3DTSS_MINFILTER], current.stageStates[D3DTSS_MIPFILTER]));
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(current.stageStates[D3DTSS_ADDRESSU]));
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(current.stageStates[D3DTSS_ADDRESSV]));
 }
 
 HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMATRIX* const matrix)
@@ -409,7 +430,7 @@ HRESULT GlPipeline::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMAT
     if (state > D3DTS_WORLD || matrix == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    transforms[state] = *matrix;
+    current.transforms[state] = *matrix;
     if (state == D3DTS_PROJECTION) {
         LoadProjection();
         return D3D_OK;
@@ -425,11 +446,11 @@ void GlPipeline::SetViewportSize(const UINT width, const UINT height)
 {
     const float shiftX = kPixelShift * 2.0f / static_cast<float>(width);
     const float shiftY = -kPixelShift * 2.0f / static_cast<float>(height);
-    if (shiftX == pixelShiftX && shiftY == pixelShiftY) {
+    if (shiftX == current.pixelShiftX && shiftY == current.pixelShiftY) {
         return;
     }
-    pixelShiftX = shiftX;
-    pixelShiftY = shiftY;
+    current.pixelShiftX = shiftX;
+    current.pixelShiftY = shiftY;
     LoadProjection();
 }
 
@@ -441,8 +462,8 @@ void GlPipeline::LoadProjection() const
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glScalef(1.0f, -1.0f, 1.0f);
-    glTranslatef(pixelShiftX, pixelShiftY, 0.0f);
-    glMultMatrixf(&transforms[D3DTS_PROJECTION].m[0][0]);
+    glTranslatef(current.pixelShiftX, current.pixelShiftY, 0.0f);
+    glMultMatrixf(&current.transforms[D3DTS_PROJECTION].m[0][0]);
     glMatrixMode(GL_MODELVIEW);
 }
 
@@ -451,7 +472,7 @@ HRESULT GlPipeline::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* c
     if (state > D3DTS_WORLD || matrix == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *matrix = transforms[state];
+    *matrix = current.transforms[state];
     return D3D_OK;
 }
 
@@ -460,58 +481,58 @@ HRESULT GlPipeline::SetVertexFormat(const DWORD format)
     if ((format & D3DFVF_XYZ) == 0) {
         return D3DERR_INVALIDCALL;
     }
-    vertexFormat = format;
+    current.vertexFormat = format;
     return D3D_OK;
 }
 
 UINT GlPipeline::VertexSize() const
 {
     UINT size = kPositionBytes;
-    if ((vertexFormat & D3DFVF_NORMAL) != 0) {
+    if ((current.vertexFormat & D3DFVF_NORMAL) != 0) {
         size += kNormalBytes;
     }
-    if ((vertexFormat & D3DFVF_DIFFUSE) != 0) {
+    if ((current.vertexFormat & D3DFVF_DIFFUSE) != 0) {
         size += kColorBytes;
     }
-    size += ((vertexFormat & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) * kTexCoordBytes;
+    size += ((current.vertexFormat & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) * kTexCoordBytes;
     return size;
 }
 
 void GlPipeline::BindTexture(const GLuint name)
 {
-    texture = name;
+    current.texture = name;
     glBindTexture(GL_TEXTURE_2D, name);
     Enable(GL_TEXTURE_2D, name != 0);
 }
 
 void GlPipeline::UpdateModelView()
 {
-    const bool lit = states[D3DRS_LIGHTING] != FALSE;
+    const bool lit = current.renderStates[D3DRS_LIGHTING] != FALSE;
     if (!modelViewDirty && !(lit && lighting.PositionsDirty())) {
         return;
     }
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&transforms[D3DTS_VIEW].m[0][0]);
+    glLoadMatrixf(&current.transforms[D3DTS_VIEW].m[0][0]);
     if (lit) {
         lighting.IssuePositions();
     }
-    glMultMatrixf(&transforms[D3DTS_WORLD].m[0][0]);
+    glMultMatrixf(&current.transforms[D3DTS_WORLD].m[0][0]);
     modelViewDirty = false;
 }
 
 void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UINT stride)
 {
     const GLsizei step = static_cast<GLsizei>(stride);
-    const bool lit = states[D3DRS_LIGHTING] != FALSE;
+    const bool lit = current.renderStates[D3DRS_LIGHTING] != FALSE;
     UINT offset = 0;
     glVertexPointer(3, GL_FLOAT, step, vertices);
     glEnableClientState(GL_VERTEX_ARRAY);
     offset += kPositionBytes;
 
-    if ((vertexFormat & D3DFVF_NORMAL) != 0) {
+    if ((current.vertexFormat & D3DFVF_NORMAL) != 0) {
         glNormalPointer(GL_FLOAT, step, vertices + offset);
         glEnableClientState(GL_NORMAL_ARRAY);
-        Enable(GL_NORMALIZE, states[D3DRS_NORMALIZENORMALS] != FALSE);
+        Enable(GL_NORMALIZE, current.renderStates[D3DRS_NORMALIZENORMALS] != FALSE);
         offset += kNormalBytes;
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -519,8 +540,8 @@ void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UIN
         glNormal3f(0.0f, 0.0f, 0.0f);
     }
 
-    const bool diffuse = (vertexFormat & D3DFVF_DIFFUSE) != 0;
-    lighting.SetColorMaterial(lit && diffuse && states[D3DRS_COLORVERTEX] != FALSE);
+    const bool diffuse = (current.vertexFormat & D3DFVF_DIFFUSE) != 0;
+    lighting.SetColorMaterial(lit && diffuse && current.renderStates[D3DRS_COLORVERTEX] != FALSE);
     if (diffuse) {
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + offset);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -530,7 +551,7 @@ void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UIN
         glColor4ub(255, 255, 255, 255);
     }
 
-    if ((vertexFormat & D3DFVF_TEXCOUNT_MASK) != 0) {
+    if ((current.vertexFormat & D3DFVF_TEXCOUNT_MASK) != 0) {
         glTexCoordPointer(2, GL_FLOAT, step, vertices + offset);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else {

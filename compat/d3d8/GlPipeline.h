@@ -10,6 +10,18 @@
 
 class GlPipeline {
 public:
+    // Everything set through the device, without padding, so that equal states have equal bytes.
+    struct State {
+        DWORD renderStates[D3DRS_STATECOUNT] = {};
+        DWORD stageStates[D3DTSS_STATECOUNT] = {};
+        D3DMATRIX transforms[3] = {};
+        DWORD vertexFormat = D3DFVF_XYZ;
+        GLuint texture = 0;
+        float pixelShiftX = 0.0f;
+        float pixelShiftY = 0.0f;
+        GlLighting::State lighting;
+    };
+
     GlPipeline() = default;
     GlPipeline(const GlPipeline&) = delete;
     GlPipeline& operator=(const GlPipeline&) = delete;
@@ -39,13 +51,18 @@ public:
     UINT VertexSize() const;
 
     void BindTexture(GLuint texture);
-    GLuint BoundTexture() const { return texture; }
+    GLuint BoundTexture() const { return current.texture; }
 
     GlLighting& Lighting() { return lighting; }
     const GlLighting& Lighting() const { return lighting; }
 
-    bool DepthWriteEnabled() const { return states[D3DRS_ZWRITEENABLE] != FALSE; }
-    DWORD StencilWriteMask() const { return states[D3DRS_STENCILWRITEMASK]; }
+    bool DepthWriteEnabled() const { return current.renderStates[D3DRS_ZWRITEENABLE] != FALSE; }
+    DWORD StencilWriteMask() const { return current.renderStates[D3DRS_STENCILWRITEMASK]; }
+
+    // The state as set now, lights and material included.
+    const State& Current();
+    // Puts a state taken before back, in GL too.
+    void Restore(const State& saved);
 
     // Vertex arrays over caller memory and everything a draw reads.
     void PrepareDraw(const void* vertices, UINT stride);
@@ -62,15 +79,11 @@ private:
     void LoadProjection() const;
     void BindVertexArrays(const unsigned char* vertices, UINT stride);
 
-    DWORD states[D3DRS_STATECOUNT] = {};
-    DWORD stageStates[D3DTSS_STATECOUNT] = {};
-    D3DMATRIX transforms[3] = {};
+    void ApplyAll();
+
+    State current;
     GlLighting lighting;
-    DWORD vertexFormat = D3DFVF_XYZ;
     GLuint sampler = 0;
-    GLuint texture = 0;
-    float pixelShiftX = 0.0f;
-    float pixelShiftY = 0.0f;
     bool modelViewDirty = true;
     bool fogDistance = false;
     bool targetDepth = true;

@@ -88,6 +88,7 @@ struct MessageLayer {
     int quitCode = 0;
     // Close requests posted so far, for a modal box to see one come.
     unsigned closeRequests = 0;
+    std::uint64_t repaintRequests = 0;
 };
 
 // Set by SIGHUP (the terminal went away); the pump turns it into a close request.
@@ -250,6 +251,15 @@ void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_CLOSE:
         PostClose(window);
         break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        ++Messages().repaintRequests;
+        break;
     case SDL_WINDOWEVENT_ENTER:
         Messages().cursor.inside = true;
         break;
@@ -362,6 +372,11 @@ void Win32ForgetWindow(const HWND window)
     if (layer.cursor.window == window) {
         layer.cursor.window = nullptr;
     }
+}
+
+std::uint64_t Win32RepaintRequests()
+{
+    return Messages().repaintRequests;
 }
 
 void Win32ResetInput()

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 inline constexpr int kWin32LogicalWidth = 800;
 inline constexpr int kWin32LogicalHeight = 600;
 
@@ -41,6 +43,10 @@ SDL_Window* Win32GetSdlWindow(HWND window);
 // procedure and its waiting messages stay. Destroy GL contexts of the old window first.
 // Returns the new window, or null with the old one kept.
 SDL_Window* Win32RebuildSdlWindow(HWND window);
+
+// How often the system has asked for a window's picture again (shown, exposed, restored, resized)
+// since the program started: a picture kept on screen without drawing must be drawn after one.
+std::uint64_t Win32RepaintRequests();
 
 // Translates one SDL event as the message pump does: key state, cursor and queued messages.
 void Win32TranslateSdlEvent(const SDL_Event& event);

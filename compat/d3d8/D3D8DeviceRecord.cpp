@@ -1,0 +1,126 @@
+#include "compat/d3d8/D3D8Device.h"
+
+#include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32WindowSdl.h"
+
+void D3D8Device::BeginRecording()
+{
+    record.Clear();
+    record.Put(target.framebuffer);
+    record.Put(target.width);
+    record.Put(target.height);
+    record.Put(static_cast<std::uint32_t>(target.window));
+    record.Put(viewport);
+    record.Put(pipeline.Current());
+    recording = true;
+}
+
+void D3D8Device::DrawRecordedCalls()
+{
+    if (!recording) {
+        return;
+    }
+    recording = false;
+    Replay(record);
+}
+
+void D3D8Device::Replay(const D3D8FrameRecord& frameRecord)
+{
+    D3D8FrameRecord::Reader reader(frameRecord);
+    // The target cannot change while a frame records.
+    reader.Get<GLuint>();
+    reader.Get<UINT>();
+    reader.Get<UINT>();
+    reader.Get<std::uint32_t>();
+    viewport = reader.Get<D3DVIEWPORT8>();
+    pipeline.Restore(reader.Get<GlPipeline::State>());
+    ApplyViewport();
+    while (!reader.AtEnd()) {
+        ReplayCall(reader.Get<RecordedCall>(), reader);
+    }
+}
+
+void D3D8Device::ReplayCall(const RecordedCall call, D3D8FrameRecord::Reader& reader)
+{
+    switch (call) {
+    case RecordedCall::RenderState: {
+        const auto state = reader.Get<D3DRENDERSTATETYPE>();
+        pipeline.SetRenderState(state, reader.Get<DWORD>());
+        return;
+    }
+    case RecordedCall::StageState: {
+        const auto state = reader.Get<D3DTEXTURESTAGESTATETYPE>();
+        pipeline.SetTextureStageState(0, state, reader.Get<DWORD>());
+        return;
+    }
+    case RecordedCall::Transform: {
+        const auto state = reader.Get<D3DTRANSFORMSTATETYPE>();
+        const auto matrix = reader.Get<D3DMATRIX>();
+        pipeline.SetTransform(state, &matrix);
+        return;
+    }
+    case RecordedCall::Viewport:
+        viewport = reader.Get<D3DVIEWPORT8>();
+        ApplyViewport();
+        return;
+    case RecordedCall::Material: {
+        const auto material = reader.Get<D3DMATERIAL8>();
+        pipeline.Lighting().SetMaterial(&material);
+        return;
+    }
+    case RecordedCall::Light: {
+        const auto index = reader.Get<DWORD>();
+        const auto light = reader.Get<D3DLIGHT8>();
+        pipeline.Lighting().SetLight(index, &light);
+        return;
+    }
+    case RecordedCall::LightEnable: {
+        const auto index = reader.Get<DWORD>();
+        pipeline.Lighting().LightEnable(index, reader.Get<BOOL>());
+        return;
+    }
+    case RecordedCall::Texture:
+        pipeline.BindTexture(reader.Get<GLuint>());
+        return;
+    case RecordedCall::VertexFormat:
+        pipeline.SetVertexFormat(reader.Get<DWORD>());
+        return;
+    case RecordedCall::Clear: {
+        const auto flags = reader.Get<DWORD>();
+        const auto color = reader.Get<D3DCOLOR>();
+        const auto z = reader.Get<float>();
+        ClearTarget(flags, color, z, reader.Get<DWORD>());
+        return;
+    }
+    case RecordedCall::Draw: {
+        const auto mode = reader.Get<GLenum>();
+        const auto vertexCount = reader.Get<UINT>();
+        const auto stride = reader.Get<UINT>();
+        DrawArrays(mode, vertexCount, reader.Block(), stride);
+        return;
+    }
+    case RecordedCall::DrawIndexed: {
+        const auto mode = reader.Get<GLenum>();
+        const auto lowest = reader.Get<UINT>();
+        const auto limit = reader.Get<UINT>();
+        const auto indexCount = reader.Get<UINT>();
+        const auto sixteenBit = reader.Get<bool>();
+        const auto stride = reader.Get<UINT>();
+        const unsigned char* const indices = reader.Block();
+        DrawElements(mode, {lowest, limit}, indexCount, sixteenBit, indices, reader.Block(), stride);
+        return;
+    }
+    }
+}
+
+bool D3D8Device::RepeatsLastFrame(SDL_Window* const sdlWindow) const
+{
+    if (!recording || !lastRecordWhole || repeatsInARow >= kLongestRepeat || D3D8Overrides().everyFrameDrawn
+        || Win32RepaintRequests() != shownRepaintRequests) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+    return width == shownDrawableWidth && height == shownDrawableHeight && record == lastRecord;
+}
