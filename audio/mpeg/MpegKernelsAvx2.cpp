@@ -67,18 +67,27 @@ CALDREVIN_AVX2 Butterfly Split(const __m256 low, const __m256 highReversed, cons
 
 // The recombination of a 16-point DCT from the 8-point DCTs of its halves: out[2k] = even[k],
 // out[2k + 1] = odd[k] + odd[k + 1], the last odd value alone.
-CALDREVIN_AVX2 void Merge16(const f32* const evenOut, const f32* const oddOut, f32* const out)
+struct Sixteen {
+    __m256 low;
+    __m256 high;
+};
+
+CALDREVIN_AVX2 Sixteen Merge16(const __m256 even, const __m256 odd)
 {
-    const __m256 even = _mm256_load_ps(evenOut);
-    const __m256 odd = _mm256_load_ps(oddOut);
     const __m256 next = _mm256_permutevar8x32_ps(odd, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
     const __m256 sums = _mm256_blend_ps(_mm256_add_ps(odd, next), odd, 0x80);
     const __m256 low = _mm256_unpacklo_ps(even, sums);
     const __m256 high = _mm256_unpackhi_ps(even, sums);
-    _mm256_store_ps(out, _mm256_permute2f128_ps(low, high, 0x20));
-    _mm256_store_ps(out + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    return Sixteen{_mm256_permute2f128_ps(low, high, 0x20), _mm256_permute2f128_ps(low, high, 0x31)};
 }
 
+CALDREVIN_AVX2 __m256 Joined(const __m128 low, const __m128 high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// Everything stays in registers: a value stored in parts and read back whole (or shifted) waits
+// for the stores to reach the cache.
 CALDREVIN_AVX2 void Dct32Avx2(const f32* const in, f32* const out)
 {
     const f32* const factors32 = MpegDctFactors<32>::Get().value;
@@ -112,26 +121,18 @@ CALDREVIN_AVX2 void Dct32Avx2(const f32* const in, f32* const out)
     }
     _MM_TRANSPOSE4_PS(lanesOut[0], lanesOut[1], lanesOut[2], lanesOut[3]);
     _MM_TRANSPOSE4_PS(lanesOut[4], lanesOut[5], lanesOut[6], lanesOut[7]);
-    alignas(32) f32 quarterOut[4][8];
-    for (i32 quarter = 0; quarter < 4; ++quarter) {
-        _mm_store_ps(quarterOut[quarter], lanesOut[quarter]);
-        _mm_store_ps(quarterOut[quarter] + 4, lanesOut[4 + quarter]);
-    }
-    alignas(32) f32 evenOut[16];
-    alignas(32) f32 oddOut[24] = {};
-    Merge16(quarterOut[0], quarterOut[1], evenOut);
-    Merge16(quarterOut[2], quarterOut[3], oddOut);
-    // Two 16-point DCTs -> the 32 outputs.
-    const __m256 odd0 = _mm256_load_ps(oddOut);
-    const __m256 odd1 = _mm256_load_ps(oddOut + 8);
-    const __m256 sums0 = _mm256_add_ps(odd0, _mm256_loadu_ps(oddOut + 1));
-    const __m256 sums1 = _mm256_blend_ps(_mm256_add_ps(odd1, _mm256_loadu_ps(oddOut + 9)), odd1, 0x80);
-    const __m256 even0 = _mm256_load_ps(evenOut);
-    const __m256 even1 = _mm256_load_ps(evenOut + 8);
-    const __m256 low0 = _mm256_unpacklo_ps(even0, sums0);
-    const __m256 high0 = _mm256_unpackhi_ps(even0, sums0);
-    const __m256 low1 = _mm256_unpacklo_ps(even1, sums1);
-    const __m256 high1 = _mm256_unpackhi_ps(even1, sums1);
+    const Sixteen evenOut = Merge16(Joined(lanesOut[0], lanesOut[4]), Joined(lanesOut[1], lanesOut[5]));
+    const Sixteen oddOut = Merge16(Joined(lanesOut[2], lanesOut[6]), Joined(lanesOut[3], lanesOut[7]));
+    // Two 16-point DCTs -> the 32 outputs: odd[k] + odd[k + 1], the last odd value alone.
+    const __m256i rotation = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
+    const __m256 rotatedLow = _mm256_permutevar8x32_ps(oddOut.low, rotation);
+    const __m256 rotatedHigh = _mm256_permutevar8x32_ps(oddOut.high, rotation);
+    const __m256 sums0 = _mm256_add_ps(oddOut.low, _mm256_blend_ps(rotatedLow, rotatedHigh, 0x80));
+    const __m256 sums1 = _mm256_blend_ps(_mm256_add_ps(oddOut.high, rotatedHigh), oddOut.high, 0x80);
+    const __m256 low0 = _mm256_unpacklo_ps(evenOut.low, sums0);
+    const __m256 high0 = _mm256_unpackhi_ps(evenOut.low, sums0);
+    const __m256 low1 = _mm256_unpacklo_ps(evenOut.high, sums1);
+    const __m256 high1 = _mm256_unpackhi_ps(evenOut.high, sums1);
     _mm256_storeu_ps(out, _mm256_permute2f128_ps(low0, high0, 0x20));
     _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(low0, high0, 0x31));
     _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(low1, high1, 0x20));
@@ -144,20 +145,15 @@ CALDREVIN_AVX2 __m256 Negated(const __m256 values)
 }
 
 // The moves of MpegFillSlot for 32 outputs: row[0..15] = dct[16..31], row[16] = 0,
-// row[17..47] = -dct[31..1] and row[48..63] = -dct[0..15].
+// row[17..47] = -dct[31..1] and row[48..63] = -dct[0..15]. Row 17..48 is -dct[31..0] whole.
 CALDREVIN_AVX2 void FillSlot32Avx2(const f32* const dct, f32* const row)
 {
-    alignas(32) f32 negatedReverse[32];  // -dct[31 - i]
-    for (i32 i = 0; i < 32; i += 8) {
-        _mm256_store_ps(negatedReverse + i, Negated(Reversed(_mm256_loadu_ps(dct + 24 - i))));
-    }
     _mm256_storeu_ps(row, _mm256_loadu_ps(dct + 16));
     _mm256_storeu_ps(row + 8, _mm256_loadu_ps(dct + 24));
-    _mm256_storeu_ps(row + 17, _mm256_load_ps(negatedReverse));
-    _mm256_storeu_ps(row + 24, _mm256_loadu_ps(negatedReverse + 7));
     row[16] = 0.0f;
-    _mm256_storeu_ps(row + 32, _mm256_loadu_ps(negatedReverse + 15));
-    _mm256_storeu_ps(row + 40, _mm256_loadu_ps(negatedReverse + 23));
+    for (i32 i = 0; i < 32; i += 8) {
+        _mm256_storeu_ps(row + 17 + i, Negated(Reversed(_mm256_loadu_ps(dct + 24 - i))));
+    }
     _mm256_storeu_ps(row + 48, Negated(_mm256_loadu_ps(dct)));
     _mm256_storeu_ps(row + 56, Negated(_mm256_loadu_ps(dct + 8)));
 }
