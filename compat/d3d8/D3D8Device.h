@@ -105,6 +105,8 @@ public:
     // At most this many frames in a row are shown again undrawn: now and then the frame is drawn
     // anyway, for a window system that lost the picture without saying so.
     static constexpr int kLongestRepeat = 30;
+    // A frame whose calls and data would take more is drawn as its calls come.
+    static constexpr std::size_t kLargestRecord = std::size_t {64} << 20;
 
 private:
     enum class RecordedCall : std::uint32_t {
@@ -159,6 +161,9 @@ private:
     void BeginRecording();
     // Draws what the frame recorded so far; the rest of the frame is then drawn as it comes.
     void DrawRecordedCalls();
+    // Whether a draw with this much data goes into the record; a record that would grow too
+    // large is drawn first.
+    bool KeepsRecording(std::size_t dataBytes);
     void Replay(const D3D8FrameRecord& frameRecord);
     void ReplayCall(RecordedCall call, D3D8FrameRecord::Reader& reader);
     bool RepeatsLastFrame(SDL_Window* sdlWindow) const;

@@ -68,12 +68,13 @@ HRESULT D3D8Device::DrawPrimitiveUP(
     if (vertices == nullptr || vertexStride < pipeline.VertexSize()) {
         return D3DERR_INVALIDCALL;
     }
-    if (recording) {
+    const std::size_t vertexBytes = SpanBytes(topology.vertexCount, vertexStride, pipeline.VertexSize());
+    if (KeepsRecording(vertexBytes)) {
         record.Put(RecordedCall::Draw);
         record.Put(topology.mode);
         record.Put(topology.vertexCount);
         record.Put(vertexStride);
-        record.PutBlock(vertices, SpanBytes(topology.vertexCount, vertexStride, pipeline.VertexSize()));
+        record.PutBlock(vertices, vertexBytes);
         return D3D_OK;
     }
     DrawArrays(topology.mode, topology.vertexCount, vertices, vertexStride);
@@ -108,8 +109,11 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UI
     if (!inRange) {
         return D3DERR_INVALIDCALL;
     }
-    if (recording) {
-        // Indices count from the first vertex, below the lowest one used too.
+    const std::size_t indexBytes
+        = topology.vertexCount * (sixteenBit ? sizeof(unsigned short) : sizeof(unsigned int));
+    // Indices count from the first vertex, below the lowest one used too.
+    const std::size_t vertexBytes = SpanBytes(limit, vertexStride, pipeline.VertexSize());
+    if (KeepsRecording(indexBytes + vertexBytes)) {
         record.Put(RecordedCall::DrawIndexed);
         record.Put(topology.mode);
         record.Put(minVertexIndex);
@@ -117,8 +121,8 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UI
         record.Put(topology.vertexCount);
         record.Put(sixteenBit);
         record.Put(vertexStride);
-        record.PutBlock(indices, topology.vertexCount * (sixteenBit ? sizeof(unsigned short) : sizeof(unsigned int)));
-        record.PutBlock(vertices, SpanBytes(limit, vertexStride, pipeline.VertexSize()));
+        record.PutBlock(indices, indexBytes);
+        record.PutBlock(vertices, vertexBytes);
         return D3D_OK;
     }
     DrawElements(topology.mode, {minVertexIndex, limit}, topology.vertexCount, sixteenBit, indices, vertices, vertexStride);

@@ -3,6 +3,8 @@
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32WindowSdl.h"
 
+#include <algorithm>
+
 void D3D8Device::BeginRecording()
 {
     record.Clear();
@@ -22,6 +24,14 @@ void D3D8Device::DrawRecordedCalls()
     }
     recording = false;
     Replay(record);
+}
+
+bool D3D8Device::KeepsRecording(const std::size_t dataBytes)
+{
+    if (recording && dataBytes > kLargestRecord - std::min(record.Size(), kLargestRecord)) {
+        DrawRecordedCalls();
+    }
+    return recording;
 }
 
 void D3D8Device::Replay(const D3D8FrameRecord& frameRecord)
