@@ -81,7 +81,8 @@ HRESULT D3D8Device::DrawPrimitiveUP(
     return D3D_OK;
 }
 
-void D3D8Device::DrawArrays(const GLenum mode, const UINT vertexCount, const void* const vertices, const UINT vertexStride)
+void D3D8Device::DrawArrays(
+    const GLenum mode, const UINT vertexCount, const void* const vertices, const UINT vertexStride)
 {
     pipeline.PrepareDraw(vertices, vertexStride);
     glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
@@ -125,7 +126,8 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UI
         record.PutBlock(vertices, vertexBytes);
         return D3D_OK;
     }
-    DrawElements(topology.mode, {minVertexIndex, limit}, topology.vertexCount, sixteenBit, indices, vertices, vertexStride);
+    DrawElements(
+        topology.mode, {minVertexIndex, limit}, topology.vertexCount, sixteenBit, indices, vertices, vertexStride);
     return D3D_OK;
 }
 

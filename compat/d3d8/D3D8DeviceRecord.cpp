@@ -5,15 +5,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// The render target a record was drawn for, without padding.
+struct RecordedTarget {
+    GLuint framebuffer;
+    UINT width;
+    UINT height;
+    std::uint32_t window;
+};
+
+} // namespace
+
 void D3D8Device::BeginRecording()
 {
     record.Clear();
-    record.Put(target.framebuffer);
-    record.Put(target.width);
-    record.Put(target.height);
-    record.Put(static_cast<std::uint32_t>(target.window));
+    record.Put(RecordedTarget {target.framebuffer, target.width, target.height, target.window ? 1u : 0u});
     record.Put(viewport);
     record.Put(pipeline.Current());
+    record.Put(pipeline.Lighting().Current());
     recording = true;
 }
 
@@ -37,13 +47,11 @@ bool D3D8Device::KeepsRecording(const std::size_t dataBytes)
 void D3D8Device::Replay(const D3D8FrameRecord& frameRecord)
 {
     D3D8FrameRecord::Reader reader(frameRecord);
-    // The target cannot change while a frame records.
-    reader.Get<GLuint>();
-    reader.Get<UINT>();
-    reader.Get<UINT>();
-    reader.Get<std::uint32_t>();
+    // Compared only: the target cannot change while a frame records.
+    reader.Get<RecordedTarget>();
     viewport = reader.Get<D3DVIEWPORT8>();
-    pipeline.Restore(reader.Get<GlPipeline::State>());
+    const auto state = reader.Get<GlPipeline::State>();
+    pipeline.Restore(state, reader.Get<GlLighting::State>());
     ApplyViewport();
     while (!reader.AtEnd()) {
         ReplayCall(reader.Get<RecordedCall>(), reader);

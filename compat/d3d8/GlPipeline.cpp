@@ -236,18 +236,12 @@ void GlPipeline::ApplyAll()
     ApplySampler();
 }
 
-const GlPipeline::State& GlPipeline::Current()
-{
-    current.lighting = lighting.Current();
-    return current;
-}
-
-void GlPipeline::Restore(const State& saved)
+void GlPipeline::Restore(const State& saved, const GlLighting::State& savedLighting)
 {
     current = saved;
     LoadProjection();
     modelViewDirty = true;
-    lighting.Restore(saved.lighting);
+    lighting.Restore(savedLighting);
     ApplyAll();
     BindTexture(saved.texture);
 }
@@ -281,7 +275,7 @@ HRESULT GlPipeline::GetRenderState(const D3DRENDERSTATETYPE state, DWORD* const 
 
 void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
 {
-    const DWORD value = current.renderStates[state];
+    const DWORD value = RenderState(state);
     switch (state) {
     case D3DRS_ZENABLE:
         Enable(GL_DEPTH_TEST, value != FALSE && targetDepth);
@@ -359,25 +353,26 @@ void GlPipeline::Apply(const D3DRENDERSTATETYPE state)
 
 void GlPipeline::ApplyStencil() const
 {
-    glStencilFunc(CompareFunction(current.renderStates[D3DRS_STENCILFUNC]), static_cast<GLint>(current.renderStates[D3DRS_STENCILREF]),
-        current.renderStates[D3DRS_STENCILMASK]);
-    glStencilOp(StencilOperation(current.renderStates[D3DRS_STENCILFAIL]), StencilOperation(current.renderStates[D3DRS_STENCILZFAIL]),
-        StencilOperation(current.renderStates[D3DRS_STENCILPASS]));
+    glStencilFunc(CompareFunction(RenderState(D3DRS_STENCILFUNC)), static_cast<GLint>(RenderState(D3DRS_STENCILREF)),
+        RenderState(D3DRS_STENCILMASK));
+    glStencilOp(StencilOperation(RenderState(D3DRS_STENCILFAIL)), StencilOperation(RenderState(D3DRS_STENCILZFAIL)),
+        StencilOperation(RenderState(D3DRS_STENCILPASS)));
 }
 
 void GlPipeline::ApplyBlend() const
 {
-    glBlendFunc(BlendFactor(current.renderStates[D3DRS_SRCBLEND]), BlendFactor(current.renderStates[D3DRS_DESTBLEND]));
+    glBlendFunc(BlendFactor(RenderState(D3DRS_SRCBLEND)), BlendFactor(RenderState(D3DRS_DESTBLEND)));
 }
 
 void GlPipeline::ApplyAlphaTest() const
 {
-    glAlphaFunc(CompareFunction(current.renderStates[D3DRS_ALPHAFUNC]), static_cast<float>(current.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    glAlphaFunc(
+        CompareFunction(RenderState(D3DRS_ALPHAFUNC)), static_cast<float>(RenderState(D3DRS_ALPHAREF) & 0xFF) / 255.0f);
 }
 
 void GlPipeline::ApplyCulling() const
 {
-    const DWORD mode = current.renderStates[D3DRS_CULLMODE];
+    const DWORD mode = RenderState(D3DRS_CULLMODE);
     if (mode != D3DCULL_CCW && mode != D3DCULL_CW) {
         glDisable(GL_CULL_FACE);
         return;
@@ -390,18 +385,18 @@ void GlPipeline::ApplyCulling() const
 
 void GlPipeline::ApplyFog() const
 {
-    const DWORD mode = current.renderStates[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? current.renderStates[D3DRS_FOGTABLEMODE]
-                                                                 : current.renderStates[D3DRS_FOGVERTEXMODE];
-    Enable(GL_FOG, current.renderStates[D3DRS_FOGENABLE] != FALSE && mode == D3DFOG_LINEAR);
+    const DWORD mode = RenderState(D3DRS_FOGTABLEMODE) != D3DFOG_NONE ? RenderState(D3DRS_FOGTABLEMODE)
+                                                                       : RenderState(D3DRS_FOGVERTEXMODE);
+    Enable(GL_FOG, RenderState(D3DRS_FOGENABLE) != FALSE && mode == D3DFOG_LINEAR);
     glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, std::bit_cast<float>(current.renderStates[D3DRS_FOGSTART]));
-    glFogf(GL_FOG_END, std::bit_cast<float>(current.renderStates[D3DRS_FOGEND]));
+    glFogf(GL_FOG_START, std::bit_cast<float>(RenderState(D3DRS_FOGSTART)));
+    glFogf(GL_FOG_END, std::bit_cast<float>(RenderState(D3DRS_FOGEND)));
     GLfloat color[4];
-    ColorOf(current.renderStates[D3DRS_FOGCOLOR], color);
+    ColorOf(RenderState(D3DRS_FOGCOLOR), color);
     glFogfv(GL_FOG_COLOR, color);
     if (fogDistance) {
         glFogi(GL_FOG_DISTANCE_MODE_NV,
-            current.renderStates[D3DRS_RANGEFOGENABLE] != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
+            RenderState(D3DRS_RANGEFOGENABLE) != FALSE ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
     }
 }
 
@@ -507,7 +502,7 @@ void GlPipeline::BindTexture(const GLuint name)
 
 void GlPipeline::UpdateModelView()
 {
-    const bool lit = current.renderStates[D3DRS_LIGHTING] != FALSE;
+    const bool lit = RenderState(D3DRS_LIGHTING) != FALSE;
     if (!modelViewDirty && !(lit && lighting.PositionsDirty())) {
         return;
     }
@@ -523,7 +518,7 @@ void GlPipeline::UpdateModelView()
 void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UINT stride)
 {
     const GLsizei step = static_cast<GLsizei>(stride);
-    const bool lit = current.renderStates[D3DRS_LIGHTING] != FALSE;
+    const bool lit = RenderState(D3DRS_LIGHTING) != FALSE;
     UINT offset = 0;
     glVertexPointer(3, GL_FLOAT, step, vertices);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -532,7 +527,7 @@ void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UIN
     if ((current.vertexFormat & D3DFVF_NORMAL) != 0) {
         glNormalPointer(GL_FLOAT, step, vertices + offset);
         glEnableClientState(GL_NORMAL_ARRAY);
-        Enable(GL_NORMALIZE, current.renderStates[D3DRS_NORMALIZENORMALS] != FALSE);
+        Enable(GL_NORMALIZE, RenderState(D3DRS_NORMALIZENORMALS) != FALSE);
         offset += kNormalBytes;
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -541,7 +536,7 @@ void GlPipeline::BindVertexArrays(const unsigned char* const vertices, const UIN
     }
 
     const bool diffuse = (current.vertexFormat & D3DFVF_DIFFUSE) != 0;
-    lighting.SetColorMaterial(lit && diffuse && current.renderStates[D3DRS_COLORVERTEX] != FALSE);
+    lighting.SetColorMaterial(lit && diffuse && RenderState(D3DRS_COLORVERTEX) != FALSE);
     if (diffuse) {
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, vertices + offset);
         glEnableClientState(GL_COLOR_ARRAY);

@@ -10,7 +10,8 @@
 
 class GlPipeline {
 public:
-    // Everything set through the device, without padding, so that equal states have equal bytes.
+    // Everything set through the device but lights and material (GlLighting::State), without
+    // padding, so that equal states have equal bytes.
     struct State {
         DWORD renderStates[D3DRS_STATECOUNT] = {};
         DWORD stageStates[D3DTSS_STATECOUNT] = {};
@@ -19,7 +20,6 @@ public:
         GLuint texture = 0;
         float pixelShiftX = 0.0f;
         float pixelShiftY = 0.0f;
-        GlLighting::State lighting;
     };
 
     GlPipeline() = default;
@@ -56,13 +56,12 @@ public:
     GlLighting& Lighting() { return lighting; }
     const GlLighting& Lighting() const { return lighting; }
 
-    bool DepthWriteEnabled() const { return current.renderStates[D3DRS_ZWRITEENABLE] != FALSE; }
-    DWORD StencilWriteMask() const { return current.renderStates[D3DRS_STENCILWRITEMASK]; }
+    bool DepthWriteEnabled() const { return RenderState(D3DRS_ZWRITEENABLE) != FALSE; }
+    DWORD StencilWriteMask() const { return RenderState(D3DRS_STENCILWRITEMASK); }
 
-    // The state as set now, lights and material included.
-    const State& Current();
-    // Puts a state taken before back, in GL too.
-    void Restore(const State& saved);
+    const State& Current() const { return current; }
+    // Puts states taken before back, in GL too.
+    void Restore(const State& saved, const GlLighting::State& savedLighting);
 
     // Vertex arrays over caller memory and everything a draw reads.
     void PrepareDraw(const void* vertices, UINT stride);
@@ -80,6 +79,7 @@ private:
     void BindVertexArrays(const unsigned char* vertices, UINT stride);
 
     void ApplyAll();
+    DWORD RenderState(const D3DRENDERSTATETYPE state) const { return current.renderStates[state]; }
 
     State current;
     GlLighting lighting;
