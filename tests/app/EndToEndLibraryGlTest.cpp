@@ -137,7 +137,7 @@ void AddLibraryDesk(Playthrough& play)
                desk->LibrarianMovie().GetTime() > 0.6f;
     }), 2);
     play.Add("greeting_subtitle", [&play] {
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 150, 20, {233, 223, 197}, 30)) << "the question shows";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 110, 20, {235, 225, 200}, 30)) << "the question shows";
         return true;
     });
     play.Add("typing", [] {

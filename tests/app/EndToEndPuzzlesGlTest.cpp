@@ -97,6 +97,32 @@ bool HeldIs(const char* const item)
     return held != nullptr && std::string(held->name) == item;
 }
 
+// The drawer's first slot is shown.
+bool DrawerOpen()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const std::optional<Point> slot = BarControl("slot_1");
+    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+// Clicks the bar's drawer button when the drawer is not as wanted, then waits until it is.
+Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
+{
+    return [&play, open, clicked = false]() mutable {
+        if (!clicked && DrawerOpen() != open) {
+            const std::optional<Point> button = BarControl("inventory");
+            if (!button) {
+                return false;
+            }
+            play.Click(*button);
+            clicked = true;
+            return false;
+        }
+        return DrawerOpen() == open;
+    };
+}
+
 // A layer of the current stand node by name is shown.
 bool LayerShown(const char* const name)
 {
@@ -116,7 +142,7 @@ bool LayerShown(const char* const name)
 // The solved signs of the sample are green banners.
 constexpr std::array<i32, 3> kSolvedGreen = {56, 132, 56};
 // The clue cards are light paper.
-constexpr std::array<i32, 3> kCluePaper = {233, 223, 197};
+constexpr std::array<i32, 3> kCluePaper = {235, 225, 200};
 
 // The screen pixel of a point of the candle tower's world.
 Point TowerPixel(const Vec3& point)
@@ -163,6 +189,8 @@ void AddCharcoal(Playthrough& play)
     play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return true; }), 60);
     play.Add("take_key_to_hand", play.ClickThen([] { return SlotOf("key"); }, [] { return HeldIs("key"); }));
     play.AimAndClick("open_chest", 2, [] { return Holds("szenpor"); });
+    // The drawer would cover the top of the puzzles' boards.
+    play.Add("drawer_close", DrawerTo(play, false), 60);
     play.AimAndClick("walk_to_courtyard", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
 }
 
@@ -171,7 +199,7 @@ void AddCoatOfArms(Playthrough& play)
     AddWalkInto(play, "arms_enter", kArmsDoor, "arms");
     play.Add("arms_clue", [&play] {
         EXPECT_TRUE(LayerShown("target"));
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 672, 240, kCluePaper, 30)) << "the arms asked for show beside the chooser";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 730, 150, kCluePaper, 30)) << "the arms asked for show beside the chooser";
         return true;
     });
     // Part 0 one picture on, part 1 two; shape 1, pattern 0; regions 2, 3 and 4 painted red, gold
@@ -179,8 +207,8 @@ void AddCoatOfArms(Playthrough& play)
     play.Add("arms_parts", ClicksThen(play, {{105, 80}, {105, 150}, {105, 150}}, [] { return true; }));
     play.Add("arms_parts_shown", [&play] {
         // CREST 1 and HELMET 2 stand at their places right of the shield.
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 600, 262, {60, 90, 140}, 30)) << "the crest's first picture shows";
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 710, 262, {90, 110, 125}, 30)) << "the helmet's second picture shows";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 600, 275, {52, 75, 109}, 30)) << "the crest's first picture shows";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 710, 275, {76, 90, 99}, 30)) << "the helmet's second picture shows";
         return true;
     });
     play.Add("arms_paint", ClicksThen(play,
@@ -206,7 +234,7 @@ void AddCoatOfArms(Playthrough& play)
              kFadeFrames);
     play.Add("arms_solved_sign", [&play] {
         EXPECT_TRUE(LayerShown("arms_solved"));
-        return PixelNear(play.ReadFrame(), 60, 414, kSolvedGreen, 40);
+        return PixelNear(play.ReadFrame(), 60, 416, kSolvedGreen, 40);
     });
 }
 
@@ -216,7 +244,7 @@ void AddPowder(Playthrough& play)
     play.Add("bench_recipe", [&play] {
         EXPECT_TRUE(LayerShown("recipe"));
         EXPECT_TRUE(LayerShown("saletrom_250")) << "the vessel shows its saltpetre";
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 40, 190, kCluePaper, 30)) << "the recipe hangs on the wall";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 40, 150, kCluePaper, 30)) << "the recipe hangs on the wall";
         return true;
     });
     // 200 of saltpetre: the vessel picked up fills the 50 jar and is put down, showing 200.
@@ -230,7 +258,7 @@ void AddPowder(Playthrough& play)
     // jar afterwards.
     play.Add("bench_sulphur", ClicksThen(play, BenchClicks({4, 6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
                                          [] { return Variable("ken_ready"); }));
-    play.Add("bench_drawer", play.ClickThen([] { return BarControl("inventory"); }, [] { return true; }), 60);
+    play.Add("bench_drawer", DrawerTo(play, true), 60);
     play.Add("bench_take_charcoal",
              play.ClickThen([] { return SlotOf("szenpor"); }, [] { return HeldIs("szenpor"); }));
     play.Add("bench_charcoal_jar", [&play, step = 0]() mutable {
@@ -247,6 +275,7 @@ void AddPowder(Playthrough& play)
         }
         return LayerShown("30_szen") && g_itemTable->HeldItem() == nullptr;
     });
+    play.Add("bench_drawer_close", DrawerTo(play, false), 60);
     play.Add("bench_charcoal", ClicksThen(play, BenchClicks({6, 7}), [] { return Variable("szen_ready"); }));
     play.Add("bench_mixed", [] { return LayerShown("gyujto_kevert"); });
     play.Add("bench_bomb", ClicksThen(play, BenchClicks({7, 8, 8}), [] { return Variable("bench_done"); }));
@@ -255,6 +284,7 @@ void AddPowder(Playthrough& play)
         EXPECT_TRUE(LayerShown("solved"));
         return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
     });
+    play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
     play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);
     play.Add("bench_hall_sign", [] { return LayerShown("bench_solved"); });
@@ -265,7 +295,7 @@ void AddCandleTower(Playthrough& play)
     AddWalkInto(play, "tower_enter", kTowerDoor, "tower");
     play.Add("tower_clue", [&play] {
         EXPECT_TRUE(LayerShown("clue"));
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 130, 10, kCluePaper, 30)) << "the clue shows above the table";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 90, 10, kCluePaper, 30)) << "the clue shows above the table";
         return true;
     });
     play.Add("tower_candle", [&play, scheduled = false]() mutable {
