@@ -26,8 +26,8 @@ constexpr i32 kWritingSound = 0;
 constexpr const char* kSolvedVariable = "secret_ready";
 constexpr char kHintLetters[] = {'E', 'G', 'R'};
 // A symbol in the note fits the 15 pixel pitch of its letters, a little below the pen.
-constexpr i32 kNoteSymbolSide = 14;
-constexpr i32 kNoteSymbolDrop = 4;
+constexpr i32 kNoteSymbolSide = 15;
+constexpr i32 kNoteSymbolDrop = 3;
 
 char Upper(const char c)
 {

@@ -73,37 +73,10 @@ bool Variable(const char* name)
     return TheGame()->GetVariable(name) == 1;
 }
 
-bool Holds(const char* const item)
-{
-    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
-    return found != nullptr && found->inInventory;
-}
-
-// The drawer's control showing the item's inventory slot.
-std::optional<Point> SlotOf(const char* const item)
-{
-    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
-    for (i32 slot = 0; found != nullptr && slot < ItemTable::kSlotCount; ++slot) {
-        if (g_itemTable->SlotItemId(slot) == found->id) {
-            return BarControl(("slot_" + std::to_string(slot + 1)).c_str());
-        }
-    }
-    return std::nullopt;
-}
-
 bool HeldIs(const char* const item)
 {
     const Item* const held = g_itemTable->HeldItem();
     return held != nullptr && std::string(held->name) == item;
-}
-
-// The drawer's first slot is shown.
-bool DrawerOpen()
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    const std::optional<Point> slot = BarControl("slot_1");
-    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
-    return control != nullptr && control->IsVisible();
 }
 
 // Clicks the bar's drawer button when the drawer is not as wanted, then waits until it is.
@@ -284,6 +257,8 @@ void AddPowder(Playthrough& play)
         EXPECT_TRUE(LayerShown("solved"));
         return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
     });
+    // Taking the bomb opens the drawer on it.
+    play.Add("bench_bomb_in_drawer", [] { return DrawerOpen(); }, 40);
     play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
     play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);
