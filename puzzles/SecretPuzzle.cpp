@@ -6,6 +6,7 @@
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
 #include "gui/FontTable.h"
+#include "platform/DataPath.h"
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Xml.h"
@@ -128,7 +129,16 @@ void SecretPuzzle::LoadSymbolPictures()
     symbolPictures.reset(new Picture[secret.size()]);
     for (std::size_t index = 0; index < secret.size(); ++index) {
         Picture& picture = symbolPictures[index];
-        if (secret[index].image[0] == '\0' || !picture.Load(secret[index].image, Dir())) {
+        const char* const image = secret[index].image;
+        if (image[0] == '\0') {
+            continue;
+        }
+        if (!IsContainedDataPath(image)) {
+            std::fprintf(stderr, "secret writing \"%s\": the symbol picture \"%s\" leaves the node's folder\n", Name(),
+                         image);
+            continue;
+        }
+        if (!picture.Load(image, Dir())) {
             continue;
         }
         picture.Restore();
