@@ -64,3 +64,32 @@ foreach(line ${sample_puzzle_lines})
     sample_stage_file(${file})
   endforeach()
 endforeach()
+
+# The librarian's subtitles (her movies are cmake/SampleLibraryMovies.cmake's): a line is
+# MOVIE|ENGLISH|HUNGARIAN, one cue from 0.2 s to 1.8 s of the two-second movie, written by srttool
+# into the level package beside the movie's name.
+set(sample_librarian_subtitles
+    "5-10-2 Konyvtaros - altalanos v1|Good evening. Whose book do you seek? Type the author: Verne or Dumas.|Jo estet. Kinek a konyvet keresi? Irja be a szerzot: Verne vagy Dumas."
+    "5-10-3 Konyvtaros - altalanos v2|Welcome. We keep the books of Verne and Dumas: type the author's name.|Udvozlom. Verne es Dumas konyveit orizzuk: irja be a szerzo nevet."
+    "5-10-4 Konyvtaros - altalanos v3 (ujra)|Once more: type the author's name, Verne or Dumas.|Meg egyszer: irja be a szerzo nevet, Verne vagy Dumas."
+    "5-10-4 Konyvtaros - nincs ilyen konyv v1|We have no book by that name.|Ilyen nevu szerzo konyve nincs nalunk."
+    "5-10-5 Konyvtaros - nincs ilyen konyv v2|I am sorry, there is no such book.|Sajnalom, ilyen konyv nincs."
+    "5-11-1 Konyvtaros - konyv 1|Verne! Here is the book you seek.|Verne! Itt a keresett konyv."
+    "5-11-2 Konyvtaros - konyv 2|Dumas! Here is the book you seek.|Dumas! Itt a keresett konyv.")
+set(sample_librarian_folder level_00/Movie/Konyvtaros)
+foreach(entry ${sample_librarian_subtitles})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 movie)
+  list(GET fields 1 text_en)
+  list(GET fields 2 text_hu)
+  foreach(language en hu)
+    set(relative "${sample_librarian_folder}/${movie}_${language}.srt")
+    add_custom_command(
+      OUTPUT "${SAMPLE_STAGE}/${relative}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_STAGE}/${sample_librarian_folder}
+      COMMAND srttool write "${SAMPLE_STAGE}/${relative}" 0.2 1.8 "${text_${language}}"
+      DEPENDS srttool
+      VERBATIM)
+    sample_stage_file("${relative}")
+  endforeach()
+endforeach()

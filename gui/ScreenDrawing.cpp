@@ -41,15 +41,19 @@ u32 WhiteWithAlphaByte(const i32 alpha)
 
 void DrawBlackScreen()
 {
+    DrawFilledRect(0.0f, 0.0f, static_cast<f32>(kGuiScreenWidth), static_cast<f32>(kGuiScreenHeight), 0xFF000000u);
+}
+
+void DrawFilledRect(const f32 left, const f32 top, const f32 right, const f32 bottom, const u32 colour)
+{
     RenderDevice* const device = g_renderDevice;
     if (device == nullptr) {
         return;
     }
-    const u32 black = device->MakeColor(0, 0, 0, 255);
-    constexpr f32 kWidth = static_cast<f32>(kGuiScreenWidth);
-    constexpr f32 kHeight = static_cast<f32>(kGuiScreenHeight);
+    const u32 packed = device->MakeColor(static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 8),
+                                         static_cast<u8>(colour), static_cast<u8>(colour >> 24));
     const std::array<ColourVertex, 4> quad = {
-        {{0.0f, 0.0f, 0.0f, black}, {kWidth, 0.0f, 0.0f, black}, {0.0f, kHeight, 0.0f, black}, {kWidth, kHeight, 0.0f, black}}};
+        {{left, top, 0.0f, packed}, {right, top, 0.0f, packed}, {left, bottom, 0.0f, packed}, {right, bottom, 0.0f, packed}}};
     device->SetState(RenderState::AlphaBlendEnable, 0);
     device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse);
     device->SetTexture(nullptr);

@@ -14,6 +14,8 @@ u32 WhiteWithAlphaByte(i32 alpha);
 
 // An opaque black quad over the whole 800 x 600 screen, untextured and unblended.
 void DrawBlackScreen();
+// An untextured, unblended rectangle of one colour (0xAARRGGBB) in screen pixels.
+void DrawFilledRect(f32 left, f32 top, f32 right, f32 bottom, u32 colour);
 
 // A corner of a textured quad.
 struct QuadCorner {

@@ -45,6 +45,9 @@ constexpr const char* const* kJarIcons[kJarCount] = {kJar80Icons, kJar50Icons, k
 constexpr i32 kIconsPerJar = 11;
 
 constexpr const char* kJarPrefixes[kJarCount] = {"80", "50", "30"};
+// The vessel moves saltpetre in tens; its start is the most it can hold.
+constexpr i32 kSaltpetreStep = 10;
+constexpr i32 kMostSaltpetre = BenchState{}.saltpetre;
 constexpr const char* kBowlLayers[] = {"gyujto_ures", "gyujto_kevert", "gyujto_szen", "gyujto_ken", "gyujto_sal"};
 
 const char* IconName(const i32 vessel, const i32 content)
@@ -281,7 +284,13 @@ void BombaPuzzle::ShowCursorIcon(const bool highlighted) const
 void BombaPuzzle::UpdateLayers()
 {
     const BenchState& state = bench.State();
-    SetLayerActive("saletrom", state.carried != kSaltpetreVessel);
+    const bool vesselShown = state.carried != kSaltpetreVessel;
+    SetLayerActive("saletrom", vesselShown);
+    for (i32 units = 0; units <= kMostSaltpetre; units += kSaltpetreStep) {
+        char name[kNameFieldSize];
+        std::snprintf(name, sizeof name, "saletrom_%d", units);
+        SetLayerActive(name, vesselShown && state.saltpetre == units);
+    }
     for (i32 jar = 0; jar < kJarCount; ++jar) {
         const i32 content = state.carried == jar ? -1 : state.jars[static_cast<std::size_t>(jar)];
         char name[kNameFieldSize];

@@ -10,7 +10,8 @@ class TiledImage;
 // The powder bench (key "bomba"): charcoal, sulphur and saltpetre measured with three jars into a
 // collecting bowl, the mixture poured into the bomb and the bomb picked up ("puzzle_ready"). The
 // vessel carried on the cursor shows its icon, highlighted over a place that takes it; the right
-// button puts it back. Works only while "charcoal_phase" is 3. The recipe and the remarks come
+// button puts it back. The standing saltpetre vessel also shows the layer "saletrom_N" of the N
+// units it holds (in tens), so that the amount left can be read. Works only while "charcoal_phase" is 3. The recipe and the remarks come
 // from the level content.
 class BombaPuzzle final : public Puzzle {
 public:

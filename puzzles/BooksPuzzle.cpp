@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,14 @@ constexpr i32 kTryAgainChoice = 0;
 constexpr i32 kExitChoice = 1;
 
 constexpr i32 kEnterCode = 10;
+// The sheet of typed letters above the typewriter: its height, its gap to the typewriter, the
+// margin of its text, its paper and ink, and the fixed-pitch font it is typed in.
+constexpr i32 kSheetHeight = 32;
+constexpr i32 kSheetGap = 6;
+constexpr i32 kSheetMargin = 12;
+constexpr u32 kSheetPaper = 0xFFF0EAD8u;
+constexpr f32 kSheetInk[4] = {0.12f, 0.1f, 0.08f, 1.0f};
+constexpr i32 kSheetFont = 6;
 constexpr i32 kStandardCursor = 1;
 constexpr f32 kFadeSeconds = 0.5f;
 
@@ -70,6 +79,7 @@ bool BooksPuzzle::Enter()
     }
     state = State::Greeting;
     typedCount = 0;
+    typedLineCount = -1;
     found = false;
     librarianPlaying = false;
     fadeStarted = false;
@@ -309,4 +319,29 @@ void BooksPuzzle::Render()
     if (g_renderDevice != nullptr) {
         g_renderDevice->SetTextureMode(TextureModeKind::Filter, static_cast<u32>(TextureFilter::Point));
     }
+    DrawTypedSheet();
+}
+
+void BooksPuzzle::DrawTypedSheet()
+{
+    const GuiControl* const typewriter = Page() != nullptr ? Page()->ControlById(kTypewriterId) : nullptr;
+    if (typedCount == 0 || state == State::Greeting || typewriter == nullptr || !typewriter->IsVisible()) {
+        return;
+    }
+    const i32 left = typewriter->Left();
+    const i32 top = typewriter->Top() - kSheetGap - kSheetHeight;
+    DrawFilledRect(static_cast<f32>(left), static_cast<f32>(top), static_cast<f32>(left + typewriter->Width()),
+                   static_cast<f32>(top + kSheetHeight), kSheetPaper);
+    if (typedLineCount != typedCount) {
+        typedLineCount = typedCount;
+        typedLine.SetFont(kSheetFont);
+        typedLine.Build(Typed(), kSheetInk, 0.0f, 0.0f);
+        typedLineLeft = typedLineTop = std::numeric_limits<i32>::min();
+    }
+    if (typedLineLeft != left || typedLineTop != top) {
+        typedLineLeft = left;
+        typedLineTop = top;
+        typedLine.MoveTo(left + kSheetMargin, top + kSheetGap);
+    }
+    typedLine.Draw();
 }

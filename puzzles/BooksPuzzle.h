@@ -1,13 +1,15 @@
 #pragma once
 
 #include "game/SubtitledMovie.h"
+#include "gui/TextLine.h"
 #include "puzzles/Puzzle.h"
 #include "puzzles/WriterSounds.h"
 
 // The library desk (key "books"): the librarian greets the player in a movie, the typewriter (page
 // control 100) slides in, and the player types an author's name. A name of the level's library
 // table finds its book and plays its answer movie; ten letters or Enter without a match play a
-// no-such-book answer and offer another try or the exit in the choice list.
+// no-such-book answer and offer another try or the exit in the choice list. The letters typed so
+// far stand on a sheet just above the typewriter, which they follow as it slides.
 class BooksPuzzle final : public Puzzle {
 public:
     static constexpr i32 kTypewriterId = 100;
@@ -43,6 +45,7 @@ private:
     void SpeakLetter(char letter, bool last) const;
     void FinishAttempt();
     void CrossFade();
+    void DrawTypedSheet();
 
     State state = State::Greeting;
     char typed[kMaxTyped] = {};
@@ -55,4 +58,8 @@ private:
     bool fadeStarted = false;
     i64 fadeStart = 0;
     WriterSounds writerSounds;
+    TextLine typedLine;
+    i32 typedLineCount = -1;
+    i32 typedLineLeft = 0;
+    i32 typedLineTop = 0;
 };

@@ -6,6 +6,7 @@
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
 #include "gui/FontTable.h"
+#include "platform/DataPath.h"
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Xml.h"
@@ -25,6 +26,9 @@ constexpr f32 kNoteColour[4] = {0.1411765f, 0.1411765f, 0.1411765f, 1.0f};
 constexpr i32 kWritingSound = 0;
 constexpr const char* kSolvedVariable = "secret_ready";
 constexpr char kHintLetters[] = {'E', 'G', 'R'};
+// A symbol in the note fits the 15 pixel pitch of its letters, a little below the pen.
+constexpr i32 kNoteSymbolSide = 15;
+constexpr i32 kNoteSymbolDrop = 3;
 
 char Upper(const char c)
 {
@@ -75,7 +79,9 @@ void SecretPuzzle::LoadSymbols(const TiXmlElement& list, std::vector<Symbol>& sy
         if (symbol.character == 0) {
             continue;
         }
-        XmlElementRef(child).Int2Attribute("pos", symbol.x, symbol.y);
+        const XmlElementRef attributes(child);
+        attributes.Int2Attribute("pos", symbol.x, symbol.y);
+        attributes.StringAttribute("image", symbol.image);
         symbols.push_back(symbol);
     }
 }
@@ -92,6 +98,7 @@ bool SecretPuzzle::Enter()
     if (mark.Load("mark.kim", Dir())) {
         mark.Restore();
     }
+    LoadSymbolPictures();
     solved = g_game != nullptr && g_game->GetVariable(kSolvedVariable) != 0;
     if (solved) {
         DecodeAll(false);
@@ -114,6 +121,39 @@ void SecretPuzzle::ChooseNote()
                      Name());
     }
     noteLines.reset(new TextLine[note.size()]);
+    noteSymbols.reset(new Sprite[note.size()]);
+}
+
+void SecretPuzzle::LoadSymbolPictures()
+{
+    symbolPictures.reset(new Picture[secret.size()]);
+    for (std::size_t index = 0; index < secret.size(); ++index) {
+        Picture& picture = symbolPictures[index];
+        const char* const image = secret[index].image;
+        if (image[0] == '\0') {
+            continue;
+        }
+        if (!IsContainedDataPath(image)) {
+            std::fprintf(stderr, "secret writing \"%s\": the symbol picture \"%s\" leaves the node's folder\n", Name(),
+                         image);
+            continue;
+        }
+        if (!picture.Load(image, Dir())) {
+            continue;
+        }
+        picture.Restore();
+        for (std::size_t glyph = 0; glyph < note.size(); ++glyph) {
+            if (SecretIndexOf(note[glyph].character) != static_cast<i32>(index) || picture.Width() <= 0 ||
+                picture.Height() <= 0) {
+                continue;
+            }
+            Sprite& sprite = noteSymbols[glyph];
+            picture.Attach(0, 0, sprite);
+            sprite.Scale(static_cast<f32>(kNoteSymbolSide) / static_cast<f32>(picture.Width()),
+                         static_cast<f32>(kNoteSymbolSide) / static_cast<f32>(picture.Height()), 1.0f);
+            sprite.MoveTo(static_cast<f32>(note[glyph].x), static_cast<f32>(note[glyph].y + kNoteSymbolDrop), 0.0f);
+        }
+    }
 }
 
 void SecretPuzzle::DecodeAll(const bool onlyHintLetters)
@@ -142,6 +182,7 @@ i32 SecretPuzzle::LatinCharacterFor(const char character) const
 void SecretPuzzle::Unload()
 {
     mark.Free();
+    symbolPictures.reset();
     Puzzle::Unload();
 }
 
@@ -221,12 +262,32 @@ char SecretPuzzle::Shown(const NoteGlyph& glyph) const
     if (!IsCodedCharacter(glyph.character)) {
         return glyph.character;
     }
+    const i32 index = SecretIndexOf(glyph.character);
+    return index != kNone && decoded[static_cast<std::size_t>(index)] != kNone
+               ? static_cast<char>(decoded[static_cast<std::size_t>(index)])
+               : '_';
+}
+
+i32 SecretPuzzle::SecretIndexOf(const char character) const
+{
     for (std::size_t index = 0; index < secret.size(); ++index) {
-        if (secret[index].character == glyph.character) {
-            return decoded[index] != kNone ? static_cast<char>(decoded[index]) : '_';
+        if (secret[index].character == character) {
+            return static_cast<i32>(index);
         }
     }
-    return '_';
+    return kNone;
+}
+
+i32 SecretPuzzle::SymbolShownAt(const NoteGlyph& glyph) const
+{
+    if (!IsCodedCharacter(glyph.character)) {
+        return kNone;
+    }
+    const i32 index = SecretIndexOf(glyph.character);
+    const bool undecoded = index != kNone && static_cast<std::size_t>(index) < decoded.size() &&
+                           decoded[static_cast<std::size_t>(index)] == kNone;
+    return undecoded && symbolPictures != nullptr && symbolPictures[static_cast<std::size_t>(index)].IsLoaded() ? index
+                                                                                                             : kNone;
 }
 
 void SecretPuzzle::CheckNote()
@@ -268,6 +329,17 @@ void SecretPuzzle::Render()
     for (std::size_t index = 0; index < note.size(); ++index) {
         noteLines[index].Draw();
     }
+    DrawNoteSymbols();
+}
+
+void SecretPuzzle::DrawNoteSymbols() const
+{
+    for (std::size_t index = 0; index < note.size(); ++index) {
+        const i32 symbol = SymbolShownAt(note[index]);
+        if (symbol != kNone) {
+            symbolPictures[static_cast<std::size_t>(symbol)].Draw(noteSymbols[index]);
+        }
+    }
 }
 
 void SecretPuzzle::RebuildNoteLines()
@@ -277,7 +349,8 @@ void SecretPuzzle::RebuildNoteLines()
     for (std::size_t index = 0; index < note.size(); ++index) {
         TextLine& line = noteLines[index];
         line.UseFont(font);
-        const char shown = Shown(note[index]);
+        // A symbol shown in the letter's place leaves its line empty.
+        const char shown = SymbolShownAt(note[index]) != kNone ? ' ' : Shown(note[index]);
         // No font builds an empty line, which draws nothing.
         line.Build(std::string_view(&shown, 1), kNoteColour, static_cast<f32>(note[index].x),
                    static_cast<f32>(note[index].y));

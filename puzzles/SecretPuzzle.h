@@ -15,13 +15,17 @@
 // "secret_ready" shows the note solved. The note and the hint item come from the level content.
 //
 // Node file: <letters><latin><A pos="x,y"/>...</latin><secret><n1 pos="x,y"/>...</secret></letters>
-// (an element's name gives its character; after a lower-case "n" the second one, for digits).
+// (an element's name gives its character; after a lower-case "n" the second one, for digits). A
+// secret symbol's optional "image" (a picture of the node's folder) is its look: the note shows
+// it, small, at every place of that symbol's letter until the letter is decoded, so that the
+// player sees which symbol stands where; without one the place shows "_".
 class SecretPuzzle final : public Puzzle {
 public:
     struct Symbol {
         char character = 0;
         i32 x = 0;
         i32 y = 0;
+        char image[kNameFieldSize] = {};
     };
 
     static constexpr i32 kNone = -1;
@@ -38,6 +42,9 @@ public:
     const std::vector<NoteGlyph>& Note() const { return note; }
     // The character shown at the glyph: its decoded letter, "_" while undecoded, "." as it stands.
     char Shown(const NoteGlyph& glyph) const;
+    // The secret symbol whose picture stands at the glyph in place of its "_", or kNone: a
+    // letter still undecoded whose symbol's image has loaded.
+    i32 SymbolShownAt(const NoteGlyph& glyph) const;
     i32 SelectedSecret() const { return selectedSecret; }
     i32 SelectedLatin() const { return selectedLatin; }
     // False when the level gives no note: nothing can solve the puzzle then.
@@ -53,6 +60,9 @@ private:
     void CheckNote();
     void PlaceMark(Sprite& sprite, i32 index, const std::vector<Symbol>& symbols);
     void RebuildNoteLines();
+    i32 SecretIndexOf(char character) const;
+    void LoadSymbolPictures();
+    void DrawNoteSymbols() const;
 
     std::vector<Symbol> latin;
     std::vector<Symbol> secret;
@@ -64,6 +74,8 @@ private:
     bool pressed = false;
     bool solved = false;
     bool noteChanged = true;
+    std::unique_ptr<Picture[]> symbolPictures;
+    std::unique_ptr<Sprite[]> noteSymbols;
     Picture mark;
     Sprite secretMark;
     Sprite latinMark;

@@ -20,38 +20,11 @@ constexpr f64 kRingCentreY = 250.0;
 constexpr f64 kRingRadius = 170.0;
 constexpr f64 kDegrees = 3.14159265358979 / 180.0;
 
-bool Holds(const char* const item)
-{
-    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
-    return found != nullptr && found->inInventory;
-}
-
-// The drawer's control showing the item's inventory slot.
-std::optional<Point> SlotOf(const char* const item)
-{
-    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
-    for (i32 slot = 0; found != nullptr && slot < ItemTable::kSlotCount; ++slot) {
-        if (g_itemTable->SlotItemId(slot) == found->id) {
-            return BarControl(("slot_" + std::to_string(slot + 1)).c_str());
-        }
-    }
-    return std::nullopt;
-}
-
 Point RingPosition(const i32 position)
 {
     const f64 angle = 30.0 * (position - 1) * kDegrees;
     return {static_cast<i32>(std::lround(kRingCentreX + kRingRadius * std::sin(angle))),
             static_cast<i32>(std::lround(kRingCentreY - kRingRadius * std::cos(angle)))};
-}
-
-// The drawer's first slot is shown.
-bool DrawerOpen()
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    const std::optional<Point> slot = BarControl("slot_1");
-    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
-    return control != nullptr && control->IsVisible();
 }
 
 StarPuzzle* Star()

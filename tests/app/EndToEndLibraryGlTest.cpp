@@ -116,12 +116,34 @@ void AddWalkToLibrary(Playthrough& play)
     play.AimAndClick("walk_to_library", 6, [] { return AtHall(); }, kFadeFrames);
 }
 
+// Dark ink on the sheet above the typewriter: the letters typed.
+i32 SheetInk(const Bitmap& frame)
+{
+    i32 ink = 0;
+    for (i32 y = kTypewriterOrigin.y - 34; y < kTypewriterOrigin.y - 10; ++y) {
+        for (i32 x = kTypewriterOrigin.x + 8; x < kTypewriterOrigin.x + 160; ++x) {
+            ink += PixelNear(frame, x, y, {40, 35, 30}, 40) ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
 void AddLibraryDesk(Playthrough& play)
 {
+    // The librarian's greeting names the authors in a subtitle; the question stands above her.
     play.Add("enter_desk", play.ClickThen([] { return kDesk; }, [] {
         const BooksPuzzle* const desk = Current<BooksPuzzle>();
+        return desk != nullptr && desk->LibrarianMovie().IsOpen() && desk->LibrarianMovie().HasSubtitles() &&
+               desk->LibrarianMovie().GetTime() > 0.6f;
+    }), 2);
+    play.Add("greeting_subtitle", [&play] {
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 110, 20, {235, 225, 200}, 30)) << "the question shows";
+        return true;
+    });
+    play.Add("typing", [] {
+        const BooksPuzzle* const desk = Current<BooksPuzzle>();
         return desk != nullptr && desk->CurrentState() == BooksPuzzle::State::Typing;
-    }), 30);
+    }, 30);
     play.Add("typewriter_keys", [&play] {
         const GuiAWriter* const typewriter = Typewriter();
         if (typewriter == nullptr || typewriter->SlideState() != kAWriterStill) {
@@ -136,6 +158,10 @@ void AddLibraryDesk(Playthrough& play)
             const BooksPuzzle* const desk = Current<BooksPuzzle>();
             return desk == nullptr || desk->Typed().size() == typed + 1;
         }));
+        if (typed + 2 == name.size()) {
+            // Before the last letter the sheet shows what is typed so far.
+            play.Add("typed_shown", [&play] { return SheetInk(play.ReadFrame()) > 40; }, 2);
+        }
     }
     play.Add("book_found", [] {
         EXPECT_EQ(TheGame()->GetVariable("konyv_puzzle.book_1"), 1);

@@ -1,5 +1,6 @@
-// The music room played through the real program: from the gatehouse to the secret writing,
-// decoded symbol by symbol with the mouse, on to the piano, whose melody (followed by the keys' own
+// The music room played through the real program: from the gatehouse to the secret writing, its
+// note shown in its symbols and three of them given on a card, decoded symbol by symbol with the
+// mouse, on to the piano, whose melody (followed by the keys' own
 // actions) is played on its keys, and back to the gatehouse. Every step leaves a picture under artifacts/e2e/.
 
 #include "tests/app/EndToEndScript.h"
@@ -49,7 +50,10 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
     play.AimAndClick("walk_to_music_room", 7, [] { return StandingAt("scene_07", "secret"); }, kFadeFrames);
     play.Add("secret_start", [&play] {
         EXPECT_EQ(TheGame()->GetVariable("secret_ready"), 0);
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 700, 300, {205, 187, 150}, 30)) << "the paper shows";
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_TRUE(PixelNear(frame, 700, 300, {205, 187, 150}, 30)) << "the paper shows";
+        EXPECT_TRUE(PixelNear(frame, 410, 160, {240, 230, 205}, 30)) << "the card of the three known signs shows";
+        EXPECT_TRUE(PixelNear(frame, 52, 196, {150, 40, 40}, 40)) << "the note's first letter shows its symbol";
         return true;
     });
 
@@ -61,6 +65,7 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
                  play.ClickThen([letter] { return LetterPlace(letter); }, [] { return true; }));
     }
     play.Add("secret_solved", [] { return TheGame()->GetVariable("secret_ready") == 1; }, 5);
+    play.Add("secret_solved_sign", [&play] { return PixelNear(play.ReadFrame(), 55, 264, {56, 132, 56}, 40); }, 5);
 
     play.Add("leave_secret", play.ClickThen([] { return Point {kCentreX, 580}; },
                                             [] { return StandingAt("scene_07", "piano"); }),

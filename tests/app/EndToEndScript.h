@@ -165,6 +165,34 @@ inline std::optional<Point> BarControl(const char* name)
     return TheGame() != nullptr ? ControlCentre(TheGame()->GameScreens()->Find("adventure"), name) : std::nullopt;
 }
 
+// The item is in the inventory.
+inline bool Holds(const char* const item)
+{
+    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
+    return found != nullptr && found->inInventory;
+}
+
+// The drawer's control showing the item's inventory slot.
+inline std::optional<Point> SlotOf(const char* const item)
+{
+    const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
+    for (i32 slot = 0; found != nullptr && slot < ItemTable::kSlotCount; ++slot) {
+        if (g_itemTable->SlotItemId(slot) == found->id) {
+            return BarControl(("slot_" + std::to_string(slot + 1)).c_str());
+        }
+    }
+    return std::nullopt;
+}
+
+// The drawer's first slot is shown.
+inline bool DrawerOpen()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const std::optional<Point> slot = BarControl("slot_1");
+    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
 // The screen points of the enabled hotspot of that id, on a grid above the bar.
 inline std::vector<Point> HotspotPixels(const PanoNode& node, const i32 id)
 {

@@ -16,7 +16,7 @@ constexpr const char* kLayerNames[] = {
     "saletrom", "80_ures", "80_10", "80_20", "80_30", "80_40", "80_50", "80_60", "80_70", "80_80",
     "50_ures", "50_10", "50_20", "50_30", "50_40", "50_50", "50_sal", "50_szen", "30_ures", "30_10",
     "30_20", "30_30", "30_sal", "30_szen", "bomba_ures", "bomba_tele", "gyujto_ures", "gyujto_kevert",
-    "gyujto_szen", "gyujto_ken", "gyujto_sal"};
+    "gyujto_szen", "gyujto_ken", "gyujto_sal", "saletrom_250", "saletrom_200", "saletrom_0"};
 
 // Hotspots 2 to 8 side by side, 50 pixels wide, from x = 100; a layer for every bench state.
 std::string BenchNode()
@@ -127,9 +127,17 @@ TEST_F(BombaTest, TheWholeMixtureEndsWithTheBomb)
     BombaPuzzle* const bench = EnterBench();
     ASSERT_NE(bench, nullptr);
     // 200 of saltpetre (50 taken out with the 50 jar), then the 50 poured back into the vessel.
-    for (const i32 place : {3, 5, 3, 3, 7}) {
+    EXPECT_TRUE(LayerShown("saletrom_250"));
+    ClickPlace(3);
+    EXPECT_FALSE(LayerShown("saletrom_250")) << "the carried vessel's amount is not left on the bench";
+    ClickPlace(5);
+    ClickPlace(3);
+    EXPECT_TRUE(LayerShown("saletrom_200")) << "the vessel shows what is left in it";
+    EXPECT_FALSE(LayerShown("saletrom_250"));
+    for (const i32 place : {3, 7}) {
         ClickPlace(place);
     }
+    EXPECT_TRUE(LayerShown("saletrom_0"));
     EXPECT_EQ(game.Variable("sal_ready"), 1);
     EXPECT_TRUE(LayerShown("gyujto_sal"));
     for (const i32 place : {5, 3, 5}) {

@@ -1,4 +1,5 @@
 #include "game/LevelContent.h"
+#include "gui/ColourVertex.h"
 #include "movie/MoviePlayer.h"
 #include "platform/Xml.h"
 #include "puzzles/BooksPuzzle.h"
@@ -100,18 +101,19 @@ protected:
         }
     }
 
-    void Enter()
+    void Enter(const std::string& layers = "")
     {
         node = std::make_unique<BooksPuzzle>([this](Sound*, const bool halfHeight) {
             return std::make_unique<MoviePlayer>(&track, halfHeight, std::make_unique<movie_test::FakeVideoDecoder>(log),
                                                  movieClock);
         });
         TiXmlDocument document;
-        document.Parse(R"(<node type="puzzle_books"><functions>)"
+        document.Parse((R"(<node type="puzzle_books">)" + layers + "<functions>"
                        R"(<function name="found_book"><cmd name="set_var" var="outcome" val="1"/></function>)"
                        R"(<function name="found_book_not_deltoid"><cmd name="set_var" var="outcome" val="2"/></function>)"
                        R"(<function name="not_found_book"><cmd name="set_var" var="outcome" val="3"/></function>)"
-                       "</functions></node>");
+                       "</functions></node>")
+                           .c_str());
         node->SetName("library");
         node->Load(document.RootElement());
         ASSERT_TRUE(node->Enter());
@@ -189,6 +191,38 @@ TEST_F(BooksPuzzleTest, WithoutMoviesTheGreetingEndsAtOnceAndTypingStarts)
     EXPECT_EQ(game.Variable("konyv_puzzle.begin"), 1);
     node->Render();
     EXPECT_TRUE(Typing());
+}
+
+// The untextured quads of a render whose top left corner is at the point.
+i32 QuadsAt(const RecordingRenderDevice& device, const f32 x, const f32 y)
+{
+    i32 count = 0;
+    for (const DrawRecord& draw : device.Draws()) {
+        if (draw.texture == nullptr && draw.vertexCount == 4) {
+            const std::vector<ColourVertex> corners = draw.VerticesAs<ColourVertex>();
+            count += corners[0].x == x && corners[0].y == y ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(BooksPuzzleTest, TheLettersTypedStandOnASheetAboveTheTypewriter)
+{
+    Enter(R"(<layers><screen size="800,600" pos="0,0" transparent="true">)"
+          R"(<awriter id="100" pos="245,330" size="310,210"/></screen></layers>)");
+    ASSERT_TRUE(RenderUntil([this] { return Typing(); }));
+    device.ClearDraws();
+    node->Render();
+    EXPECT_EQ(QuadsAt(device, 245.0f, 292.0f), 0) << "no sheet before the first letter";
+    Type("Smi");
+    device.ClearDraws();
+    node->Render();
+    EXPECT_EQ(QuadsAt(device, 245.0f, 292.0f), 1) << "the sheet stands 38 pixels above the typewriter";
+    Type("th");
+    ASSERT_EQ(node->CurrentState(), BooksPuzzle::State::Found);
+    device.ClearDraws();
+    node->Render();
+    EXPECT_EQ(QuadsAt(device, 245.0f, 292.0f), 1) << "the name found stays on the sheet during the answer";
 }
 
 TEST_F(BooksPuzzleTest, ANameInCapitalsFindsItsBookAtItsLastLetter)

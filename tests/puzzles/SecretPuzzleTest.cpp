@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 #include "puzzles/SecretNote.h"
 #include "puzzles/SecretPuzzle.h"
+#include "tests/gui/GuiTestFiles.h"
+#include "tests/puzzles/PuzzleFilesFixture.h"
 #include "tests/puzzles/PuzzleFixture.h"
 
 #include <string>
@@ -256,6 +258,44 @@ TEST_F(SecretTest, OnlyAClickOnNinetyNineLeaves)
     EXPECT_EQ(game.Variable("left"), 0);
     node->OnCommand(99, 0);
     EXPECT_EQ(game.Variable("left"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SecretSymbolsTest : public puzzle_test::PuzzleFilesTest {};
+
+TEST_F(SecretSymbolsTest, TheNoteShowsASymbolsPictureWhereItsLetterStandsUntilItIsDecoded)
+{
+    data.Write("level_00/secret/t.kim", gui_test::KimBytes(24, 24, 0x804020));
+    game.DeclareVariable("secret_ready", 0);
+    SetContent(R"(<secret hu="TATE." en="TATE."/>)");
+    SecretPuzzle* const puzzle = LoadPuzzle<SecretPuzzle>(
+        "secret", "secret",
+        R"(<letters><latin><A pos="100,100"/><T pos="140,100"/></latin>)"
+        R"(<secret><T pos="100,300" image="t.kim"/><A pos="140,300" image="missing.kim"/>)"
+        R"(<E pos="180,300" image="..\..\secret\t.kim"/></secret></letters>)");
+    ASSERT_NE(puzzle, nullptr);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(puzzle->Enter());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the symbol picture \"..\\..\\secret\\t.kim\" leaves the node's folder"), std::string::npos)
+        << said;
+    const std::vector<NoteGlyph>& note = puzzle->Note();
+    ASSERT_EQ(note.size(), 5u);
+    EXPECT_EQ(puzzle->SymbolShownAt(note[0]), 0) << "T shows its symbol";
+    EXPECT_EQ(puzzle->SymbolShownAt(note[2]), 0) << "at every place of its letter";
+    EXPECT_EQ(puzzle->SymbolShownAt(note[1]), SecretPuzzle::kNone) << "a picture that does not load leaves the blank";
+    EXPECT_EQ(puzzle->Shown(note[1]), '_');
+    EXPECT_EQ(puzzle->SymbolShownAt(note[3]), SecretPuzzle::kNone) << "a picture outside the folder is not loaded";
+    EXPECT_EQ(puzzle->SymbolShownAt(note[4]), SecretPuzzle::kNone) << "the full stop stands as it is";
+
+    Click(100, 300);
+    Click(140, 100);
+    EXPECT_EQ(puzzle->SymbolShownAt(note[0]), SecretPuzzle::kNone) << "the decoded letter takes the symbol's place";
+    EXPECT_EQ(puzzle->Shown(note[0]), 'T');
+    EXPECT_EQ(puzzle->Shown(note[2]), 'T');
 }
 
 }  // namespace
