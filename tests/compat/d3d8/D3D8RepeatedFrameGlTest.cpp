@@ -31,41 +31,45 @@ TEST_P(D3D8RepeatedFrame, AFrameLikeTheLastIsNotDrawnAgain)
     EXPECT_EQ(counts.repeated, 5);
 }
 
-// What changes the picture, done in one frame of a run of the same scene: that frame is drawn, and
-// so is the next where its calls or its starting state differ from the changed frame's. A state of
-// each kind the record holds is changed after a lit draw and left set, and the frames after it
-// make the same calls: only their starting state tells them from the changed frame.
+// What changes the picture, done in one frame of a run of the same frames: that frame is drawn,
+// and so is the next where its calls or its starting state differ from the changed frame's. A
+// state of each kind the record holds is changed at the end of a frame with a lit draw and left
+// set, and the frames after it make the same calls: only their starting state tells them from the
+// changed frame.
 TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
 {
     struct ChangeCase {
         std::string name;
+        // The frames of the run before the change.
+        std::function<void()> drawSettledFrame;
         std::function<void()> drawChangedFrame;
-        // The frames after draw the changed frame again, not the scene.
+        // The frames after draw the changed frame again, not the settled one.
         bool changeRepeats;
         int drawn;
         std::optional<StateKind> kind;
     };
+    const std::function<void()> scene = [this] { DrawScene(); };
     std::vector<ChangeCase> cases = {
-        {"vertex colour", [this] { DrawScene(0xFFFF8000); }, false, 2, std::nullopt},
-        {"texel upload",
+        {"vertex colour", scene, [this] { DrawScene(0xFFFF8000); }, false, 2, std::nullopt},
+        {"texel upload", scene,
             [this] {
                 FillTexture(texture, 0xFF0000FF);
                 DrawScene();
             },
             false, 2, std::nullopt},
-        {"state left set",
+        {"state left set", scene,
             [this] {
                 DrawScene();
                 device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
             },
             false, 2, std::nullopt},
-        {"read back",
+        {"read back", scene,
             [this] {
                 DrawScene();
                 ReadFrame();
             },
             false, 2, std::nullopt},
-        {"new texture",
+        {"new texture", scene,
             [this] {
                 IDirect3DTexture8* other = nullptr;
                 ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &other), D3D_OK);
@@ -73,7 +77,7 @@ TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
                 DrawScene();
             },
             false, 2, std::nullopt},
-        {"window exposed",
+        {"window exposed", scene,
             [this] {
                 SendWindowEvent(SDL_WINDOWEVENT_EXPOSED);
                 DrawScene();
@@ -81,11 +85,14 @@ TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
             false, 1, std::nullopt},
     };
     for (const StateKind kind : kStateKinds) {
-        cases.push_back({NameOf(kind) + " left set",
-            [this, kind] {
-                DrawScene();
-                DrawBackdrop(kind);
-                DrawShape(kind, false);
+        const std::function<void()> withShape = [this, kind] {
+            DrawScene();
+            DrawBackdrop(kind);
+            DrawShape(kind, false);
+        };
+        cases.push_back({NameOf(kind) + " left set", withShape,
+            [this, kind, withShape] {
+                withShape();
                 SetSecondState(kind);
             },
             true, 2, kind});
@@ -94,15 +101,15 @@ TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
         SetFirstStates(testCase.kind);
         device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
         FillTexture(texture, 0xFF00FF00);
-        Settle();
+        for (int i = 0; i < 2; ++i) {
+            testCase.drawSettledFrame();
+            Present();
+        }
+        TakeCounts();
         testCase.drawChangedFrame();
         Present();
         for (int i = 0; i < 3; ++i) {
-            if (testCase.changeRepeats) {
-                testCase.drawChangedFrame();
-            } else {
-                DrawScene();
-            }
+            (testCase.changeRepeats ? testCase.drawChangedFrame : testCase.drawSettledFrame)();
             Present();
         }
         const Counts counts = TakeCounts();
