@@ -118,6 +118,51 @@ TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
     }
 }
 
+// A drawable that changes size under a run of equal frames has the next frame drawn, letterboxed
+// through the off-screen frame, and the run repeats again from there; back at the frame's size the
+// frame is drawn again, into the window where the path allows.
+TEST_P(D3D8RepeatedFrame, ADrawableThatChangesSizeDrawsTheFrame)
+{
+    SDL_Window* const sdlWindow = Win32GetSdlWindow(window.Handle());
+    Settle();
+    SDL_SetWindowSize(sdlWindow, 1000, 700);
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+    if (width != 1000 || height != 700) {
+        SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+        GTEST_SKIP() << "the window cannot be resized here";
+    }
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    EXPECT_GE(TakeCounts().repeated, 2);
+    EXPECT_FALSE(D3D8Record().framesInWindow);
+    DrawScene();
+    const Picture picture = ReadFrame();
+    EXPECT_TRUE(Near(picture.At(400, 5), {255, 0, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(350, 350), {0, 255, 0}, 0));
+    Present();
+    TakeCounts();
+
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    Settle();
+    EXPECT_EQ(D3D8Record().framesInWindow, GetParam() == FramePath::Window);
+    // A pixel's change is a change.
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight + 1);
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+}
+
 TEST_P(D3D8RepeatedFrame, ARunOfRepeatsEndsInADrawnFrame)
 {
     Settle();
