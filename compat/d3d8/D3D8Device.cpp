@@ -410,7 +410,11 @@ void D3D8Device::ShowFrame(SDL_Window* const sdlWindow)
     testRecord.framesInWindow = framesInWindow;
     ++testRecord.framesDrawn;
     SDL_GL_GetDrawableSize(sdlWindow, &shownDrawableWidth, &shownDrawableHeight);
-    shownRepaintRequests = Win32RepaintRequests();
+    // A frame swapped while the window is off the screen goes nowhere: the window's requests wait
+    // for one presented once it is back.
+    if (IsOnScreen(sdlWindow)) {
+        shownRepaintRequests = Win32RepaintRequests();
+    }
     if (D3D8Overrides().unpacedPresent) {
         SDL_GL_SwapWindow(sdlWindow);
     } else {

@@ -195,6 +195,10 @@ private:
     void KeepRecordMemoryToNeed();
     void Replay(const D3D8FrameRecord& frameRecord);
     void ReplayCall(RecordedCall call, D3D8FrameRecord::Reader& reader);
+    // Shown and not minimized: what is swapped is seen.
+    static bool IsOnScreen(SDL_Window* sdlWindow);
+    // The frame repeats the last one presented, and nothing asked for the window's picture again
+    // since a frame was presented on screen.
     bool RepeatsLastFrame(SDL_Window* sdlWindow) const;
     void ShowFrame(SDL_Window* sdlWindow);
     void ApplyViewport();
@@ -231,6 +235,7 @@ private:
     int repeatsInARow = 0;
     int shownDrawableWidth = 0;
     int shownDrawableHeight = 0;
+    // The window's requests for its picture that a frame presented on screen has answered.
     std::uint64_t shownRepaintRequests = 0;
     ULONG references = 1;
     GLuint copyFramebuffer = 0;

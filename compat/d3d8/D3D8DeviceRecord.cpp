@@ -161,10 +161,16 @@ void D3D8Device::ReplayCall(const RecordedCall call, D3D8FrameRecord::Reader& re
     }
 }
 
+bool D3D8Device::IsOnScreen(SDL_Window* const sdlWindow)
+{
+    const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
 bool D3D8Device::RepeatsLastFrame(SDL_Window* const sdlWindow) const
 {
     if (!recording || !lastRecordWhole || repeatsInARow >= kLongestRepeat || D3D8Overrides().everyFrameDrawn
-        || Win32RepaintRequests() != shownRepaintRequests) {
+        || (Win32RepaintRequests() != shownRepaintRequests && IsOnScreen(sdlWindow))) {
         return false;
     }
     int width = 0;

@@ -75,6 +75,8 @@ protected:
     void SetUp() override
     {
         D3D8GlTest::SetUp();
+        // On the screen, where a window's requests for its picture are answered.
+        SDL_ShowWindow(Win32GetSdlWindow(window.Handle()));
         ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
         FillTexture(texture, 0xFF00FF00);
         // Red on the left column, green on the right.

@@ -163,6 +163,36 @@ TEST_P(D3D8RepeatedFrame, ADrawableThatChangesSizeDrawsTheFrame)
     SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
 }
 
+// Nothing swapped while the window is off the screen is seen: a request for its picture made while
+// it is hidden waits for a frame presented once it is back, even when its return brings no request
+// of its own, and frames drawn meanwhile do not answer it.
+TEST_P(D3D8RepeatedFrame, ARequestWhileHiddenIsAnsweredOnceTheWindowIsBack)
+{
+    SDL_Window* const sdlWindow = Win32GetSdlWindow(window.Handle());
+    Settle();
+    SDL_HideWindow(sdlWindow);
+    // A bare X server reports the size change of an unmapped full-screen window with its hiding.
+    SendWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+    SendWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    DrawScene(0xFFFF8000);
+    Present();
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    const Counts hidden = TakeCounts();
+    EXPECT_EQ(hidden.drawn, 2);
+    EXPECT_EQ(hidden.repeated, 2);
+    SDL_ShowWindow(sdlWindow);
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    const Counts back = TakeCounts();
+    EXPECT_EQ(back.drawn, 1);
+    EXPECT_EQ(back.repeated, 2);
+}
+
 TEST_P(D3D8RepeatedFrame, ARunOfRepeatsEndsInADrawnFrame)
 {
     Settle();
