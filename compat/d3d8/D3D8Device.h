@@ -5,10 +5,11 @@
 // is drawn straight into the window, whose rows run bottom-up; any other frame is drawn into a
 // framebuffer object (row 0 at the top) that Present blits into the window, letterboxed.
 //
-// States are set as they come, but clears and draws of the frame are recorded and drawn when it is
-// presented: a frame whose calls and starting state repeat the last frame's is not drawn again, and
-// the window keeps showing it. Anything that reads the frame's pixels, changes a texture or moves
-// drawing elsewhere first draws what is recorded, and the frame is then drawn as it goes.
+// States are set as they come, but the calls of the frame are recorded too, and its clears and
+// draws are drawn when it is presented: a frame whose calls and starting state repeat the last
+// frame's is not drawn again, and the window keeps showing it. Anything that reads the frame's
+// pixels, changes a texture or moves drawing elsewhere first draws what is recorded, and the frame
+// is then drawn as it goes.
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/D3D8FramePacer.h"
