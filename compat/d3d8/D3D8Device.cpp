@@ -374,6 +374,9 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
         hook();
     }
     const bool whole = recording;
+    if (whole) {
+        NoteRecordNeed();
+    }
     if (RepeatsLastFrame(sdlWindow)) {
         recording = false;
         ++repeatsInARow;
@@ -394,6 +397,7 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const void*)
     ChooseFrameTarget();
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     BeginRecording();
+    KeepRecordMemoryToNeed();
     return D3D_OK;
 }
 
@@ -406,7 +410,11 @@ void D3D8Device::ShowFrame(SDL_Window* const sdlWindow)
     testRecord.framesInWindow = framesInWindow;
     ++testRecord.framesDrawn;
     SDL_GL_GetDrawableSize(sdlWindow, &shownDrawableWidth, &shownDrawableHeight);
-    shownRepaintRequests = Win32RepaintRequests();
+    // A frame swapped while the window is off the screen goes nowhere: the window's requests wait
+    // for one presented once it is back.
+    if (IsOnScreen(sdlWindow)) {
+        shownRepaintRequests = Win32RepaintRequests();
+    }
     if (D3D8Overrides().unpacedPresent) {
         SDL_GL_SwapWindow(sdlWindow);
     } else {
@@ -546,10 +554,9 @@ HRESULT D3D8Device::Clear(const DWORD rectCount, const void* const rects, const 
         || ((flags & D3DCLEAR_ZBUFFER) != 0 && !target.depth) || ((flags & D3DCLEAR_STENCIL) != 0 && !target.stencil)) {
         return D3DERR_INVALIDCALL;
     }
-    if (recording) {
-        return Recorded(D3D_OK, RecordedCall::Clear, flags, color, z, stencil);
+    if (!Record(RecordedCall::Clear, flags, color, z, stencil)) {
+        ClearTarget(flags, color, z, stencil);
     }
-    ClearTarget(flags, color, z, stencil);
     return D3D_OK;
 }
 
@@ -588,9 +595,13 @@ HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* const newViewport)
         || !(newViewport->MinZ >= 0.0f && newViewport->MinZ <= newViewport->MaxZ && newViewport->MaxZ <= 1.0f)) {
         return D3DERR_INVALIDCALL;
     }
-    viewport = *newViewport;
-    ApplyViewport();
-    return Recorded(D3D_OK, RecordedCall::Viewport, viewport);
+    return Recorded(
+        [this, newViewport] {
+            viewport = *newViewport;
+            ApplyViewport();
+            return D3D_OK;
+        },
+        RecordedCall::Viewport, *newViewport);
 }
 
 void D3D8Device::ApplyViewport()
@@ -612,8 +623,10 @@ HRESULT D3D8Device::GetViewport(D3DVIEWPORT8* const out)
 
 HRESULT D3D8Device::SetTransform(const D3DTRANSFORMSTATETYPE state, const D3DMATRIX* const matrix)
 {
-    const HRESULT result = pipeline.SetTransform(state, matrix);
-    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Transform, state, *matrix) : result;
+    if (matrix == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return Recorded([&] { return pipeline.SetTransform(state, matrix); }, RecordedCall::Transform, state, *matrix);
 }
 
 HRESULT D3D8Device::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* const matrix)
@@ -623,8 +636,10 @@ HRESULT D3D8Device::GetTransform(const D3DTRANSFORMSTATETYPE state, D3DMATRIX* c
 
 HRESULT D3D8Device::SetMaterial(const D3DMATERIAL8* const material)
 {
-    const HRESULT result = pipeline.Lighting().SetMaterial(material);
-    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Material, *material) : result;
+    if (material == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return Recorded([&] { return pipeline.Lighting().SetMaterial(material); }, RecordedCall::Material, *material);
 }
 
 HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* const material)
@@ -634,8 +649,10 @@ HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* const material)
 
 HRESULT D3D8Device::SetLight(const DWORD index, const D3DLIGHT8* const light)
 {
-    const HRESULT result = pipeline.Lighting().SetLight(index, light);
-    return SUCCEEDED(result) ? Recorded(result, RecordedCall::Light, index, *light) : result;
+    if (light == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return Recorded([&] { return pipeline.Lighting().SetLight(index, light); }, RecordedCall::Light, index, *light);
 }
 
 HRESULT D3D8Device::GetLight(const DWORD index, D3DLIGHT8* const light)
@@ -645,7 +662,8 @@ HRESULT D3D8Device::GetLight(const DWORD index, D3DLIGHT8* const light)
 
 HRESULT D3D8Device::LightEnable(const DWORD index, const BOOL enable)
 {
-    return Recorded(pipeline.Lighting().LightEnable(index, enable), RecordedCall::LightEnable, index, enable);
+    return Recorded(
+        [&] { return pipeline.Lighting().LightEnable(index, enable); }, RecordedCall::LightEnable, index, enable);
 }
 
 HRESULT D3D8Device::GetLightEnable(const DWORD index, BOOL* const enable)
@@ -655,7 +673,7 @@ HRESULT D3D8Device::GetLightEnable(const DWORD index, BOOL* const enable)
 
 HRESULT D3D8Device::SetRenderState(const D3DRENDERSTATETYPE state, const DWORD value)
 {
-    return Recorded(pipeline.SetRenderState(state, value), RecordedCall::RenderState, state, value);
+    return Recorded([&] { return pipeline.SetRenderState(state, value); }, RecordedCall::RenderState, state, value);
 }
 
 HRESULT D3D8Device::GetRenderState(const D3DRENDERSTATETYPE state, DWORD* const value)
@@ -669,24 +687,30 @@ HRESULT D3D8Device::SetTexture(const DWORD stage, IDirect3DTexture8* const textu
         return D3DERR_INVALIDCALL;
     }
     D3D8Texture* const ours = static_cast<D3D8Texture*>(texture);
-    if (ours != nullptr) {
-        ours->AddRef();
-    }
-    if (boundTexture != nullptr) {
-        boundTexture->Release();
-    }
-    boundTexture = ours;
     const GLuint name = ours != nullptr ? ours->Name() : 0;
-    pipeline.BindTexture(name);
-    return Recorded(D3D_OK, RecordedCall::Texture, name);
+    return Recorded(
+        [&] {
+            if (ours != nullptr) {
+                ours->AddRef();
+            }
+            if (boundTexture != nullptr) {
+                boundTexture->Release();
+            }
+            boundTexture = ours;
+            pipeline.BindTexture(name);
+            return D3D_OK;
+        },
+        RecordedCall::Texture, name);
 }
 
 HRESULT D3D8Device::SetTextureStageState(const DWORD stage, const D3DTEXTURESTAGESTATETYPE state, const DWORD value)
 {
-    return Recorded(pipeline.SetTextureStageState(stage, state, value), RecordedCall::StageState, state, value);
+    return Recorded([&] { return pipeline.SetTextureStageState(stage, state, value); }, RecordedCall::StageState,
+        stage, state, value);
 }
 
 HRESULT D3D8Device::SetVertexShader(const DWORD vertexFormat)
 {
-    return Recorded(pipeline.SetVertexFormat(vertexFormat), RecordedCall::VertexFormat, vertexFormat);
+    return Recorded(
+        [&] { return pipeline.SetVertexFormat(vertexFormat); }, RecordedCall::VertexFormat, vertexFormat);
 }

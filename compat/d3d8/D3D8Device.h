@@ -5,10 +5,11 @@
 // is drawn straight into the window, whose rows run bottom-up; any other frame is drawn into a
 // framebuffer object (row 0 at the top) that Present blits into the window, letterboxed.
 //
-// States are set as they come, but clears and draws of the frame are recorded and drawn when it is
-// presented: a frame whose calls and starting state repeat the last frame's is not drawn again, and
-// the window keeps showing it. Anything that reads the frame's pixels, changes a texture or moves
-// drawing elsewhere first draws what is recorded, and the frame is then drawn as it goes.
+// States are set as they come, but the calls of the frame are recorded too, and its clears and
+// draws are drawn when it is presented: a frame whose calls and starting state repeat the last
+// frame's is not drawn again, and the window keeps showing it. Anything that reads the frame's
+// pixels, changes a texture or moves drawing elsewhere first draws what is recorded, and the frame
+// is then drawn as it goes.
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/D3D8FramePacer.h"
@@ -107,6 +108,10 @@ public:
     static constexpr int kLongestRepeat = 30;
     // A frame whose calls and data would take more is drawn as its calls come.
     static constexpr std::size_t kLargestRecord = std::size_t {64} << 20;
+    // Each span of this many frames, a record holding more than four times what its frames
+    // needed, and more than kKeptRecordBytes, gives the rest back.
+    static constexpr int kRecordNeedSpan = 120;
+    static constexpr std::size_t kKeptRecordBytes = std::size_t {1} << 20;
 
 private:
     enum class RecordedCall : std::uint32_t {
@@ -147,13 +152,33 @@ private:
     // Row of GL's window coordinates of a rectangle given from the top.
     GLint TargetRow(UINT top, UINT height) const;
 
-    // A call that succeeded goes into the frame's record while it records; the result passes on.
+    // Bytes a call with these values adds to the record.
     template <typename... Values>
-    HRESULT Recorded(const HRESULT result, const RecordedCall call, const Values&... values)
+    static constexpr std::size_t CallBytes()
     {
-        if (recording && SUCCEEDED(result)) {
-            record.Put(call);
-            (record.Put(values), ...);
+        return sizeof(RecordedCall) + (sizeof(Values) + ... + 0);
+    }
+    // Puts a call into the frame's record while it records; false when the frame is drawn as its
+    // calls come.
+    template <typename... Values>
+    bool Record(const RecordedCall call, const Values&... values)
+    {
+        if (!KeepsRecording(CallBytes<Values...>())) {
+            return false;
+        }
+        record.Put(call);
+        (record.Put(values), ...);
+        return true;
+    }
+    // A state call: applied, and recorded when it succeeds. A record the call would take past its
+    // bound is drawn before the state changes under it.
+    template <typename Apply, typename... Values>
+    HRESULT Recorded(const Apply& apply, const RecordedCall call, const Values&... values)
+    {
+        KeepsRecording(CallBytes<Values...>());
+        const HRESULT result = apply();
+        if (SUCCEEDED(result)) {
+            Record(call, values...);
         }
         return result;
     }
@@ -161,11 +186,20 @@ private:
     void BeginRecording();
     // Draws what the frame recorded so far; the rest of the frame is then drawn as it comes.
     void DrawRecordedCalls();
-    // Whether a draw with this much data goes into the record; a record that would grow too
-    // large is drawn first.
-    bool KeepsRecording(std::size_t dataBytes);
+    // Whether a call of this many bytes goes into the record; a record that would grow past its
+    // bound is drawn first.
+    bool KeepsRecording(std::size_t callBytes);
+    std::size_t LargestRecord() const;
+    // Notes what a frame's record needed, and gives back the records' memory when it is far more
+    // than the frames of the last span needed.
+    void NoteRecordNeed();
+    void KeepRecordMemoryToNeed();
     void Replay(const D3D8FrameRecord& frameRecord);
     void ReplayCall(RecordedCall call, D3D8FrameRecord::Reader& reader);
+    // Shown and not minimized: what is swapped is seen.
+    static bool IsOnScreen(SDL_Window* sdlWindow);
+    // The frame repeats the last one presented, and nothing asked for the window's picture again
+    // since a frame was presented on screen.
     bool RepeatsLastFrame(SDL_Window* sdlWindow) const;
     void ShowFrame(SDL_Window* sdlWindow);
     void ApplyViewport();
@@ -196,9 +230,13 @@ private:
     bool recording = false;
     // The last presented frame was recorded whole, so lastRecord holds it.
     bool lastRecordWhole = false;
+    // The largest record of the frames of this span, and how many of them were presented.
+    std::size_t recordNeed = 0;
+    int framesInNeedSpan = 0;
     int repeatsInARow = 0;
     int shownDrawableWidth = 0;
     int shownDrawableHeight = 0;
+    // The window's requests for its picture that a frame presented on screen has answered.
     std::uint64_t shownRepaintRequests = 0;
     ULONG references = 1;
     GLuint copyFramebuffer = 0;

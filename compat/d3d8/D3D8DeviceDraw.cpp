@@ -69,7 +69,7 @@ HRESULT D3D8Device::DrawPrimitiveUP(
         return D3DERR_INVALIDCALL;
     }
     const std::size_t vertexBytes = SpanBytes(topology.vertexCount, vertexStride, pipeline.VertexSize());
-    if (KeepsRecording(vertexBytes)) {
+    if (KeepsRecording(CallBytes<GLenum, UINT, UINT>() + D3D8FrameRecord::BlockBytes(vertexBytes))) {
         record.Put(RecordedCall::Draw);
         record.Put(topology.mode);
         record.Put(topology.vertexCount);
@@ -114,7 +114,8 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(const D3DPRIMITIVETYPE type, const UI
         = topology.vertexCount * (sixteenBit ? sizeof(unsigned short) : sizeof(unsigned int));
     // Indices count from the first vertex, below the lowest one used too.
     const std::size_t vertexBytes = SpanBytes(limit, vertexStride, pipeline.VertexSize());
-    if (KeepsRecording(indexBytes + vertexBytes)) {
+    if (KeepsRecording(CallBytes<GLenum, UINT, UINT, UINT, bool, UINT>() + D3D8FrameRecord::BlockBytes(indexBytes)
+            + D3D8FrameRecord::BlockBytes(vertexBytes))) {
         record.Put(RecordedCall::DrawIndexed);
         record.Put(topology.mode);
         record.Put(minVertexIndex);

@@ -33,15 +33,44 @@ void D3D8Device::DrawRecordedCalls()
         return;
     }
     recording = false;
+    NoteRecordNeed();
     Replay(record);
 }
 
-bool D3D8Device::KeepsRecording(const std::size_t dataBytes)
+std::size_t D3D8Device::LargestRecord() const
 {
-    if (recording && dataBytes > kLargestRecord - std::min(record.Size(), kLargestRecord)) {
+    const std::size_t overridden = D3D8Overrides().largestRecord;
+    return overridden != 0 ? overridden : kLargestRecord;
+}
+
+bool D3D8Device::KeepsRecording(const std::size_t callBytes)
+{
+    const std::size_t largest = LargestRecord();
+    if (recording && callBytes > largest - std::min(record.Size(), largest)) {
         DrawRecordedCalls();
     }
     return recording;
+}
+
+void D3D8Device::NoteRecordNeed()
+{
+    recordNeed = std::max(recordNeed, record.Size());
+    D3D8TestRecord& testRecord = D3D8Record();
+    testRecord.largestRecordBytes = std::max(testRecord.largestRecordBytes, record.Size());
+}
+
+void D3D8Device::KeepRecordMemoryToNeed()
+{
+    if (++framesInNeedSpan >= kRecordNeedSpan) {
+        for (D3D8FrameRecord* const kept : {&record, &lastRecord}) {
+            if (kept->Capacity() > std::max(kKeptRecordBytes, 4 * recordNeed)) {
+                kept->ShrinkTo(2 * recordNeed);
+            }
+        }
+        recordNeed = 0;
+        framesInNeedSpan = 0;
+    }
+    D3D8Record().recordCapacity = record.Capacity() + lastRecord.Capacity();
 }
 
 void D3D8Device::Replay(const D3D8FrameRecord& frameRecord)
@@ -67,8 +96,9 @@ void D3D8Device::ReplayCall(const RecordedCall call, D3D8FrameRecord::Reader& re
         return;
     }
     case RecordedCall::StageState: {
+        const auto stage = reader.Get<DWORD>();
         const auto state = reader.Get<D3DTEXTURESTAGESTATETYPE>();
-        pipeline.SetTextureStageState(0, state, reader.Get<DWORD>());
+        pipeline.SetTextureStageState(stage, state, reader.Get<DWORD>());
         return;
     }
     case RecordedCall::Transform: {
@@ -131,10 +161,16 @@ void D3D8Device::ReplayCall(const RecordedCall call, D3D8FrameRecord::Reader& re
     }
 }
 
+bool D3D8Device::IsOnScreen(SDL_Window* const sdlWindow)
+{
+    const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
 bool D3D8Device::RepeatsLastFrame(SDL_Window* const sdlWindow) const
 {
     if (!recording || !lastRecordWhole || repeatsInARow >= kLongestRepeat || D3D8Overrides().everyFrameDrawn
-        || Win32RepaintRequests() != shownRepaintRequests) {
+        || (Win32RepaintRequests() != shownRepaintRequests && IsOnScreen(sdlWindow))) {
         return false;
     }
     int width = 0;

@@ -2,7 +2,7 @@
 
 // The calls of one frame in order, with copies of the data they point to: compared byte for byte
 // with the frame before, and read back to replay them. Its memory is kept when it is cleared, so
-// recording a frame like the last allocates nothing.
+// recording a frame like the last allocates nothing; ShrinkTo gives it back.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +16,20 @@ public:
     // alignment of their types.
     static constexpr std::size_t kBlockAlignment = 16;
 
+    // The most a block of this many bytes adds to the record.
+    static constexpr std::size_t BlockBytes(const std::size_t size)
+    {
+        return sizeof(std::size_t) + kBlockAlignment - 1 + size;
+    }
+
     void Clear() { bytes.clear(); }
     bool Empty() const { return bytes.empty(); }
     std::size_t Size() const { return bytes.size(); }
+    // Bytes of memory held.
+    std::size_t Capacity() const { return bytes.capacity(); }
+    // Holds no more memory than this many bytes, or the record's size where that is larger; the
+    // calls recorded stay.
+    void ShrinkTo(std::size_t capacity);
     bool operator==(const D3D8FrameRecord& other) const { return bytes == other.bytes; }
 
     template <typename Value>

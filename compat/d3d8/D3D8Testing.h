@@ -5,6 +5,7 @@
 
 #include "compat/d3d8/D3D8Types.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -38,6 +39,9 @@ struct D3D8TestOverrides {
     bool everyFrameDrawn = std::getenv("CALDREVIN_D3D8_UNPACED") != nullptr;
     // Asked in place of SDL_GL_SetSwapInterval; answers 0 on success as SDL does.
     std::function<int(int)> setSwapInterval;
+    // A frame's record is kept below this many bytes instead of D3D8Device::kLargestRecord when
+    // non-zero.
+    std::size_t largestRecord = 0;
 };
 
 // The controls in force; assign {} to return to the host's behaviour.
@@ -56,5 +60,9 @@ struct D3D8TestRecord {
     // Presented frames drawn, and those shown again undrawn because they repeated the last.
     int framesDrawn = 0;
     int framesRepeated = 0;
+    // The most bytes a frame's record has held (tests set it back to 0), and the memory the
+    // device's records hold after the last Present.
+    std::size_t largestRecordBytes = 0;
+    std::size_t recordCapacity = 0;
 };
 D3D8TestRecord& D3D8Record();

@@ -4,7 +4,8 @@
 
 void KeepHeapTopForGlDriver()
 {
-#if defined(M_TRIM_THRESHOLD)
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimitBytes);
     mallopt(M_TRIM_THRESHOLD, kKeptHeapTopBytes);
 #endif
 }

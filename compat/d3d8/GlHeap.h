@@ -6,6 +6,12 @@
 // page by page on the next: most of a menu frame's main-thread time. Keeping up to
 // kKeptHeapTopBytes of the heap's top ends that; memory the program frees in larger amounts still
 // goes back.
+//
+// Setting the trim threshold also fixes the C library's mmap threshold where it stands (128 KB):
+// every larger block (texture storage, decode buffers) would then be mapped afresh, zeroed page
+// by page and unmapped when freed. It is set with it to kHeapBlockLimitBytes, the largest the
+// library itself would raise it to.
 inline constexpr int kKeptHeapTopBytes = 64 * 1024 * 1024;
+inline constexpr int kHeapBlockLimitBytes = 32 * 1024 * 1024;
 
 void KeepHeapTopForGlDriver();

@@ -1,11 +1,12 @@
-#include "tests/compat/d3d8/D3D8GlFixture.h"
+#include "tests/compat/d3d8/D3D8RecordingFixture.h"
 
 #include "compat/d3d8/D3D8Device.h"
 #include "compat/win32/Win32WindowSdl.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,130 +14,9 @@ namespace {
 
 using namespace d3d8_test;
 
-enum class FramePath { Window, Offscreen };
-
-class D3D8RepeatedFrame : public D3D8GlTest, public ::testing::WithParamInterface<FramePath> {
+class D3D8RepeatedFrame : public D3D8RecordingTest, public ::testing::WithParamInterface<FramePath> {
 protected:
-    void BeforeDevice() override
-    {
-        D3D8Overrides().offscreenFrame = GetParam() == FramePath::Offscreen;
-        D3D8Overrides().everyFrameDrawn = false;
-    }
-
-    void SetUp() override
-    {
-        D3D8GlTest::SetUp();
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-        FillTexture(texture, 0xFF00FF00);
-    }
-
-    void TearDown() override
-    {
-        device->SetTexture(0, nullptr);
-        if (texture != nullptr) {
-            texture->Release();
-        }
-        D3D8GlTest::TearDown();
-    }
-
-    static void FillTexture(IDirect3DTexture8* const target, const DWORD color)
-    {
-        D3DLOCKED_RECT locked {};
-        ASSERT_EQ(target->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &color, 4);
-            }
-        }
-        ASSERT_EQ(target->UnlockRect(0), D3D_OK);
-    }
-
-    // A red band, then the texture over the square 300..400.
-    void DrawScene(const DWORD bandColor = 0xFFFF0000)
-    {
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-        device->SetTexture(0, nullptr);
-        FillRect(0, 0, kWidth, 10, bandColor);
-        DrawTextured(texture);
-    }
-
-    void DrawTextured(IDirect3DTexture8* const source)
-    {
-        device->SetTexture(0, source);
-        const TexturedVertex quad[] = {{300, 300, 0.5f, 0xFFFFFFFF, 0, 0}, {400, 300, 0.5f, 0xFFFFFFFF, 1, 0},
-            {300, 400, 0.5f, 0xFFFFFFFF, 0, 1}, {400, 400, 0.5f, 0xFFFFFFFF, 1, 1}};
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
-    }
-
-    void Present() { ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK); }
-
-    // Frames drawn and shown again since the count was last taken.
-    struct Counts {
-        int drawn;
-        int repeated;
-    };
-    Counts TakeCounts()
-    {
-        const Counts counts {D3D8Record().framesDrawn - drawnBefore, D3D8Record().framesRepeated - repeatedBefore};
-        drawnBefore = D3D8Record().framesDrawn;
-        repeatedBefore = D3D8Record().framesRepeated;
-        return counts;
-    }
-
-    // Two frames of the scene: the first after the device's start is never recorded whole, the
-    // second has nothing whole to repeat.
-    void Settle()
-    {
-        for (int i = 0; i < 2; ++i) {
-            DrawScene();
-            Present();
-        }
-        TakeCounts();
-    }
-
-    enum class Change { VertexColour, TexelUpload, StateLeftSet, ReadBack, NewTexture, WindowExposed };
-
-    void DrawChangedFrame(const Change change)
-    {
-        switch (change) {
-        case Change::VertexColour:
-            DrawScene(0xFFFF8000);
-            return;
-        case Change::TexelUpload:
-            FillTexture(texture, 0xFF0000FF);
-            DrawScene();
-            return;
-        case Change::StateLeftSet:
-            DrawScene();
-            device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
-            return;
-        case Change::ReadBack:
-            DrawScene();
-            ReadFrame();
-            return;
-        case Change::NewTexture: {
-            IDirect3DTexture8* other = nullptr;
-            ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &other), D3D_OK);
-            other->Release();
-            DrawScene();
-            return;
-        }
-        case Change::WindowExposed: {
-            SDL_Event event {};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_EXPOSED;
-            event.window.windowID = SDL_GetWindowID(Win32GetSdlWindow(window.Handle()));
-            Win32TranslateSdlEvent(event);
-            DrawScene();
-            return;
-        }
-        }
-    }
-
-    IDirect3DTexture8* texture = nullptr;
-    int drawnBefore = D3D8Record().framesDrawn;
-    int repeatedBefore = D3D8Record().framesRepeated;
+    FramePath Path() const override { return GetParam(); }
 };
 
 TEST_P(D3D8RepeatedFrame, AFrameLikeTheLastIsNotDrawnAgain)
@@ -151,37 +31,166 @@ TEST_P(D3D8RepeatedFrame, AFrameLikeTheLastIsNotDrawnAgain)
     EXPECT_EQ(counts.repeated, 5);
 }
 
-// What changes the picture, done in one frame of a run of the same scene: that frame is drawn, and
-// so is the next where its calls or its starting state differ from the changed frame's.
+// What changes the picture, done in one frame of a run of the same frames: that frame is drawn,
+// and so is the next where its calls or its starting state differ from the changed frame's. A
+// state of each kind the record holds is changed at the end of a frame with a lit draw and left
+// set, and the frames after it make the same calls: only their starting state tells them from the
+// changed frame.
 TEST_P(D3D8RepeatedFrame, AnyChangeDrawsTheFrame)
 {
     struct ChangeCase {
-        Change change;
-        const char* name;
+        std::string name;
+        // The frames of the run before the change.
+        std::function<void()> drawSettledFrame;
+        std::function<void()> drawChangedFrame;
+        // The frames after draw the changed frame again, not the settled one.
+        bool changeRepeats;
         int drawn;
+        std::optional<StateKind> kind;
     };
-    const ChangeCase cases[] = {
-        {Change::VertexColour, "vertex colour", 2},
-        {Change::TexelUpload, "texel upload", 2},
-        {Change::StateLeftSet, "state left set", 2},
-        {Change::ReadBack, "read back", 2},
-        {Change::NewTexture, "new texture", 2},
-        {Change::WindowExposed, "window exposed", 1},
+    const std::function<void()> scene = [this] { DrawScene(); };
+    std::vector<ChangeCase> cases = {
+        {"vertex colour", scene, [this] { DrawScene(0xFFFF8000); }, false, 2, std::nullopt},
+        {"texel upload", scene,
+            [this] {
+                FillTexture(texture, 0xFF0000FF);
+                DrawScene();
+            },
+            false, 2, std::nullopt},
+        {"state left set", scene,
+            [this] {
+                DrawScene();
+                device->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+            },
+            false, 2, std::nullopt},
+        {"read back", scene,
+            [this] {
+                DrawScene();
+                ReadFrame();
+            },
+            false, 2, std::nullopt},
+        {"new texture", scene,
+            [this] {
+                IDirect3DTexture8* other = nullptr;
+                ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &other), D3D_OK);
+                other->Release();
+                DrawScene();
+            },
+            false, 2, std::nullopt},
+        {"window exposed", scene,
+            [this] {
+                SendWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+                DrawScene();
+            },
+            false, 1, std::nullopt},
     };
+    for (const StateKind kind : kStateKinds) {
+        const std::function<void()> withShape = [this, kind] {
+            DrawScene();
+            DrawBackdrop(kind);
+            DrawShape(kind, false);
+        };
+        cases.push_back({NameOf(kind) + " left set", withShape,
+            [this, kind, withShape] {
+                withShape();
+                SetSecondState(kind);
+            },
+            true, 2, kind});
+    }
     for (const ChangeCase& testCase : cases) {
-        Settle();
-        DrawChangedFrame(testCase.change);
+        SetFirstStates(testCase.kind);
+        device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+        FillTexture(texture, 0xFF00FF00);
+        for (int i = 0; i < 2; ++i) {
+            testCase.drawSettledFrame();
+            Present();
+        }
+        TakeCounts();
+        testCase.drawChangedFrame();
         Present();
         for (int i = 0; i < 3; ++i) {
-            DrawScene();
+            (testCase.changeRepeats ? testCase.drawChangedFrame : testCase.drawSettledFrame)();
             Present();
         }
         const Counts counts = TakeCounts();
         EXPECT_EQ(counts.drawn, testCase.drawn) << testCase.name;
         EXPECT_EQ(counts.repeated, 4 - testCase.drawn) << testCase.name;
-        FillTexture(texture, 0xFF00FF00);
-        device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
     }
+}
+
+// A drawable that changes size under a run of equal frames has the next frame drawn, letterboxed
+// through the off-screen frame, and the run repeats again from there; back at the frame's size the
+// frame is drawn again, into the window where the path allows.
+TEST_P(D3D8RepeatedFrame, ADrawableThatChangesSizeDrawsTheFrame)
+{
+    SDL_Window* const sdlWindow = Win32GetSdlWindow(window.Handle());
+    Settle();
+    SDL_SetWindowSize(sdlWindow, 1000, 700);
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+    if (width != 1000 || height != 700) {
+        SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+        GTEST_SKIP() << "the window cannot be resized here";
+    }
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    EXPECT_GE(TakeCounts().repeated, 2);
+    EXPECT_FALSE(D3D8Record().framesInWindow);
+    DrawScene();
+    const Picture picture = ReadFrame();
+    EXPECT_TRUE(Near(picture.At(400, 5), {255, 0, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(350, 350), {0, 255, 0}, 0));
+    Present();
+    TakeCounts();
+
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    Settle();
+    EXPECT_EQ(D3D8Record().framesInWindow, GetParam() == FramePath::Window);
+    // A pixel's change is a change.
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight + 1);
+    DrawScene();
+    Present();
+    EXPECT_EQ(TakeCounts().drawn, 1);
+    SDL_SetWindowSize(sdlWindow, kWidth, kHeight);
+}
+
+// Nothing swapped while the window is off the screen is seen: a request for its picture made while
+// it is hidden waits for a frame presented once it is back, even when its return brings no request
+// of its own, and frames drawn meanwhile do not answer it.
+TEST_P(D3D8RepeatedFrame, ARequestWhileHiddenIsAnsweredOnceTheWindowIsBack)
+{
+    SDL_Window* const sdlWindow = Win32GetSdlWindow(window.Handle());
+    Settle();
+    SDL_HideWindow(sdlWindow);
+    // A bare X server reports the size change of an unmapped full-screen window with its hiding.
+    SendWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+    SendWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    DrawScene(0xFFFF8000);
+    Present();
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    const Counts hidden = TakeCounts();
+    EXPECT_EQ(hidden.drawn, 2);
+    EXPECT_EQ(hidden.repeated, 2);
+    SDL_ShowWindow(sdlWindow);
+    for (int i = 0; i < 3; ++i) {
+        DrawScene();
+        Present();
+    }
+    const Counts back = TakeCounts();
+    EXPECT_EQ(back.drawn, 1);
+    EXPECT_EQ(back.repeated, 2);
 }
 
 TEST_P(D3D8RepeatedFrame, ARunOfRepeatsEndsInADrawnFrame)
@@ -216,7 +225,7 @@ TEST_P(D3D8RepeatedFrame, RecordedDrawsShowWhatTheyWereGiven)
     FillTexture(blue, 0xFF0000FF);
     Present();
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-    DrawTextured(blue);
+    DrawTextured(blue, 300, 300, 400, 400, 0.0f);
     device->SetTexture(0, nullptr);
     FillRect(0, 0, kWidth, 10, 0xFFFF0000);
     // Set after those draws: they stay opaque, the green band after it leaves the frame as it was.
