@@ -68,7 +68,7 @@ public:
     // IScene
     bool GoToNode(const char* name) override;
     void StepBack() override;
-    bool Pick(SceneObjectRecord** out) override;
+    bool Pick(i32 x, i32 y, SceneObjectRecord** out) override;
     void SetObjectCursor(const char* name, i32 cursor) override;
     void PlayMusic() override;
     void StopMusic() override;

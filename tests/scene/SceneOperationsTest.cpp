@@ -360,7 +360,7 @@ TEST_F(WalkTest, PickFindsNothingInASceneWithoutObjects)
 {
     LoadWalkScene();
     SceneObjectRecord* picked = reinterpret_cast<SceneObjectRecord*>(&picked);
-    EXPECT_FALSE(scene->Pick(&picked));
+    EXPECT_FALSE(scene->Pick(400, 300, &picked));
     EXPECT_EQ(picked, nullptr);
 }
 
