@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr i32 kLeftButton = 1;
 constexpr i32 kArrowCursor = 1;
 constexpr f32 kViewport[4] = {0.0f, 0.0f, 800.0f, 600.0f};
 
