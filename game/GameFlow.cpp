@@ -336,7 +336,7 @@ void Game::ResumeFromGameMenu()
         menuScreens->Close();
     }
     StopMenuMusic();
-    scene->StartSceneFade(true);
+    scene->StartResumeFade();
     if (g_soundManager != nullptr) {
         g_soundManager->ResumeAll();
     }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr WPARAM kFirstEditingKey = VK_END;
 constexpr WPARAM kLastEditingKey = VK_DELETE;
+constexpr i32 kLeftButton = 1;
 
 } // namespace
 
@@ -44,6 +45,16 @@ void InputDevice::GetCursorPos(i32& x, i32& y) const
 bool InputDevice::IsMouseButtonDown(const i32 button) const
 {
     return IsKeyDown(button);
+}
+
+ButtonPoints InputDevice::GetButtonPoints(const i32 button) const
+{
+    POINT down {};
+    POINT up {};
+    Win32GetButtonPoints(button, &down, &up);
+    ScreenToClient(hwnd, &down);
+    ScreenToClient(hwnd, &up);
+    return {down.x, down.y, up.x, up.y};
 }
 
 bool InputDevice::IsKeyDown(const i32 virtualKey) const
@@ -134,4 +145,20 @@ IInputDevice* CreateInputDevice(const HWND window)
 void DestroyInputDevice(IInputDevice* const device)
 {
     delete device;
+}
+
+PointerFrame ReadPointer(const IInputDevice* const device, const bool wasDown)
+{
+    PointerFrame frame;
+    if (device == nullptr) {
+        return frame;
+    }
+    device->GetCursorPos(frame.x, frame.y);
+    frame.down = device->IsKeyDown(kLeftButton);
+    frame.points = device->GetButtonPoints(kLeftButton);
+    if (wasDown && !frame.down) {
+        frame.x = frame.points.upX;
+        frame.y = frame.points.upY;
+    }
+    return frame;
 }

@@ -9,6 +9,14 @@
 // characters.
 inline constexpr u32 kKeyCodeBase = 255;
 
+// Where a mouse button last went down and came up.
+struct ButtonPoints {
+    i32 downX = 0;
+    i32 downY = 0;
+    i32 upX = 0;
+    i32 upY = 0;
+};
+
 // Mouse, keyboard and the queue of typed characters and editing keys. Every key and button reads as
 // up while the window is inactive.
 class IInputDevice {
@@ -19,6 +27,10 @@ public:
     virtual void GetCursorPos(i32& x, i32& y) const = 0;
     // 1 left, 2 right.
     virtual bool IsMouseButtonDown(i32 button) const = 0;
+    // In the coordinates of GetCursorPos, as the button's own messages placed them, so that a move
+    // read after the button changed does not shift them; the cursor's position for a press or a
+    // release not seen.
+    virtual ButtonPoints GetButtonPoints(i32 button) const = 0;
     // Down now, or (keyboard keys) pressed since the last query of that key.
     virtual bool IsKeyDown(i32 virtualKey) const = 0;
     // Enabling also empties the queue.
@@ -42,6 +54,7 @@ public:
 
     void GetCursorPos(i32& x, i32& y) const override;
     bool IsMouseButtonDown(i32 button) const override;
+    ButtonPoints GetButtonPoints(i32 button) const override;
     bool IsKeyDown(i32 virtualKey) const override;
     void EnableKeyQueue(bool on) override;
     bool PopKey(u32& code) override;
@@ -64,6 +77,18 @@ private:
 
     static InputDevice* instance;
 };
+
+// The pointer and the left button as one frame of a reader sees them.
+struct PointerFrame {
+    i32 x = 0;
+    i32 y = 0;
+    bool down = false;
+    ButtonPoints points;
+};
+
+// For a reader that saw the left button held (wasDown) or not: on the frame that sees its release,
+// the point is where the button came up. All zero without a device.
+PointerFrame ReadPointer(const IInputDevice* device, bool wasDown);
 
 // Null when the window cannot be subclassed or memory runs out.
 IInputDevice* CreateInputDevice(HWND window);

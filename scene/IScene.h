@@ -17,8 +17,8 @@ public:
     virtual bool GoToNode(const char* name) = 0;
     // Jumps back to the back node at once.
     virtual void StepBack() = 0;
-    // The 3D object under the mouse.
-    virtual bool Pick(SceneObjectRecord** out) = 0;
+    // The 3D object under the screen point.
+    virtual bool Pick(i32 x, i32 y, SceneObjectRecord** out) = 0;
     virtual void SetObjectCursor(const char* name, i32 cursor) = 0;
     virtual void PlayMusic() = 0;
     virtual void StopMusic() = 0;

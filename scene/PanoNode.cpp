@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr i32 kLeftButton = 1;
 constexpr i32 kArrowCursor = 1;
 constexpr f32 kViewport[4] = {0.0f, 0.0f, 800.0f, 600.0f};
 
@@ -148,18 +147,15 @@ void PanoNode::Unload()
 
 void PanoNode::Update()
 {
-    i32 x = 0;
-    i32 y = 0;
-    if (g_inputDevice != nullptr) {
-        g_inputDevice->GetCursorPos(x, y);
-    }
-    if (PickObject()) {
+    // A release is judged where the button came up, not where the pointer went since.
+    const PointerFrame pointer = ReadPointer(g_inputDevice, dragging);
+    if (PickObject(pointer.x, pointer.y)) {
         hovered = -1;
     } else {
-        PickHotspot(x, y);
+        PickHotspot(pointer.x, pointer.y);
         UpdateCursor(HeldItem());
     }
-    UpdateDrag(x, y);
+    UpdateDrag(pointer);
     if (frameTimer.Tick()) {
         Advance(frameTimer.Delta());
     }
@@ -190,17 +186,18 @@ void PanoNode::UpdateCursor(const Item* const held) const
     ShowCarriedImage(HasUseTest(held->name, &action->list) ? &held->cursorHighlight : &held->cursorImage);
 }
 
-void PanoNode::UpdateDrag(const i32 x, const i32 y)
+void PanoNode::UpdateDrag(const PointerFrame& pointer)
 {
-    const bool down = g_inputDevice != nullptr && g_inputDevice->IsKeyDown(kLeftButton);
-    if (down && dragging) {
+    const i32 x = pointer.x;
+    const i32 y = pointer.y;
+    if (pointer.down && dragging) {
         yawSpeed = static_cast<f32>(x - pressX) * TransSpeed();
         pitchSpeed = static_cast<f32>(y - pressY) * TransSpeed();
-    } else if (down) {
+    } else if (pointer.down) {
         if (!IsMouseOverGui()) {
             dragging = true;
-            pressX = x;
-            pressY = y;
+            pressX = pointer.points.downX;
+            pressY = pointer.points.downY;
         }
     } else if (dragging) {
         dragging = false;
@@ -242,10 +239,10 @@ bool PanoNode::HitTestHotspots(const Vec3& direction)
     return false;
 }
 
-bool PanoNode::PickObject()
+bool PanoNode::PickObject(const i32 x, const i32 y)
 {
     picked = nullptr;
-    if (Scene() == nullptr || !Scene()->Pick(&picked) || picked == nullptr) {
+    if (Scene() == nullptr || !Scene()->Pick(x, y, &picked) || picked == nullptr) {
         picked = nullptr;
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+struct PointerFrame;
 struct Item;
 
 // A node's action list for the hotspots of one id.
@@ -29,7 +30,8 @@ public:
     static constexpr f32 kFieldOfView = 1.0821042f;
     static constexpr f32 kMaxPitch = 0.6981317f;
     static constexpr f32 kMinPitch = -0.7853982f;
-    // A release closer than this to the press, both ways, is a click.
+    // A release closer than this to the press, both ways, is a click; both are taken where the
+    // button changed.
     static constexpr i32 kClickDistance = 5;
 
     PanoNode();
@@ -42,6 +44,8 @@ public:
     void Unload() override;
     void Update() override;
     void Render() override;
+    // The current view, into whatever viewport is set (the warp's capture).
+    void RenderForTransition() override { Render(); }
     void Leave() override;
     void PlaySfx(const i32 id) override { sfx.Play(id); }
     void StopSfx(const i32 id) override { sfx.Stop(id); }
@@ -69,8 +73,8 @@ public:
 
     // Turns the view by the drag speeds over that many seconds, with the pitch clamped.
     void Advance(f32 seconds);
-    // The scene object under the mouse, with the carried item's image over it; false for none.
-    bool PickObject();
+    // The scene object under the screen pixel, with the carried item's image over it; false for none.
+    bool PickObject(i32 x, i32 y);
     // The first enabled hotspot, in file order, under the screen pixel; false when none.
     bool PickHotspot(i32 x, i32 y);
     bool HitTestHotspots(const Vec3& direction);
@@ -92,7 +96,7 @@ private:
     void LoadActions(const TiXmlElement& element);
 
     void UpdateCursor(const Item* held) const;
-    void UpdateDrag(i32 x, i32 y);
+    void UpdateDrag(const PointerFrame& pointer);
     void OnClick();
     const NodeAction* FindAction(i32 id) const;
     // The layer's index after starting its animated faces; -1 when there is no such layer.

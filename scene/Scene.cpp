@@ -181,7 +181,7 @@ void Scene::Frame()
     RestartObjectLoops();
     AnimateEffects();
     if (target == nullptr) {
-        if (!sceneFade) {
+        if (!sceneFade || fadeKeepsInput) {
             if (script != nullptr) {
                 script->OnUpdate();
             }

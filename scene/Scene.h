@@ -68,7 +68,7 @@ public:
     // IScene
     bool GoToNode(const char* name) override;
     void StepBack() override;
-    bool Pick(SceneObjectRecord** out) override;
+    bool Pick(i32 x, i32 y, SceneObjectRecord** out) override;
     void SetObjectCursor(const char* name, i32 cursor) override;
     void PlayMusic() override;
     void StopMusic() override;
@@ -129,6 +129,9 @@ public:
 
     // The one-second fade of the game (scene changes, movies, the end, leaving the game menu).
     void StartSceneFade(bool fadeIn);
+    // The fade-in back from the game menu: the view was there before, so the node keeps taking
+    // clicks while it lifts.
+    void StartResumeFade();
     bool IsFadingOut() const { return sceneFade && !fadeIn; }
     bool FadeOutDone() const { return fadeOutDone; }
     void ClearFadeOutDone() { fadeOutDone = false; }
@@ -299,6 +302,7 @@ private:
     Matrix4 fadeProjection;
 
     bool sceneFade = false;
+    bool fadeKeepsInput = false;
     bool fadeIn = false;
     bool fadeOutDone = false;
     bool autoTurn = true;

@@ -11,6 +11,16 @@
 
 namespace {
 
+void SetEntryVisible(SceneEffectEntry& entry, const u8 shown)
+{
+    entry.visible = shown;
+}
+
+void SetEntryVisible(WarpEntry& entry, const u8 shown)
+{
+    entry.SetVisible(shown);
+}
+
 // Effect and warp entries share these rules: their default visibility on every node change, the
 // old values kept for the old node of a walk.
 template <class Entry>
@@ -20,7 +30,7 @@ void RefreshEntries(std::vector<Entry>& entries, const bool keepPrevious)
         if (keepPrevious) {
             entry.previousVisible = entry.visible;
         }
-        entry.visible = entry.defaultVisible;
+        SetEntryVisible(entry, entry.defaultVisible);
     }
 }
 
@@ -28,7 +38,7 @@ template <class Entry>
 void RestoreEntries(std::vector<Entry>& entries)
 {
     for (Entry& entry : entries) {
-        entry.visible = entry.previousVisible;
+        SetEntryVisible(entry, entry.previousVisible);
     }
 }
 

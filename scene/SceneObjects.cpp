@@ -224,18 +224,13 @@ void Scene::RenderObjects(const Camera& camera, const bool capture)
     }
 }
 
-bool Scene::Pick(SceneObjectRecord** const out)
+bool Scene::Pick(const i32 x, const i32 y, SceneObjectRecord** const out)
 {
     if (out != nullptr) {
         *out = nullptr;
     }
     if (objects.empty() || current == nullptr || current->GetCamera() == nullptr) {
         return false;
-    }
-    i32 x = 0;
-    i32 y = 0;
-    if (g_inputDevice != nullptr) {
-        g_inputDevice->GetCursorPos(x, y);
     }
     const PickRay ray = MakePickRay(*current->GetCamera(), x, y);
     const bool carrying = g_cursorManager != nullptr && g_cursorManager->CarriedItem() != nullptr;
@@ -295,11 +290,7 @@ void Scene::SetVisibleByName(const char* const name, const bool visible)
     } else if (SceneEffectEntry* const effect = FindEffect(name); effect != nullptr) {
         effect->visible = visible ? 1 : 0;
     } else if (WarpEntry* const warp = FindWarp(name); warp != nullptr) {
-        // A warp shown again ripples from its start.
-        if (visible && warp->visible == 0) {
-            warp->ripple->Restart();
-        }
-        warp->visible = visible ? 1 : 0;
+        warp->SetVisible(visible ? 1 : 0);
     }
 }
 

@@ -356,8 +356,15 @@ bool Scene::CallFunction(const char* const name)
 void Scene::StartSceneFade(const bool in)
 {
     sceneFade = true;
+    fadeKeepsInput = false;
     fadeIn = in;
     startTime = EngineClockNow();
+}
+
+void Scene::StartResumeFade()
+{
+    StartSceneFade(true);
+    fadeKeepsInput = true;
 }
 
 void Scene::StartFade(const bool in, ICallback* const callback, void* const arg, const bool sound, const f32 seconds)

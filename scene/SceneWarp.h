@@ -13,4 +13,13 @@ struct WarpEntry {
     // The visibility before the last node change, drawn for the old node of a walk.
     u8 previousVisible = 1;
     std::unique_ptr<RippleTransition> ripple;
+
+    // A warp shown again after being hidden ripples from its start.
+    void SetVisible(const u8 shown)
+    {
+        if (shown != 0 && visible == 0 && ripple != nullptr) {
+            ripple->Restart();
+        }
+        visible = shown != 0 ? 1 : 0;
+    }
 };

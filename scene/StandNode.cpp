@@ -252,14 +252,11 @@ void StandNode::Unload()
 
 void StandNode::Update()
 {
-    i32 x = 0;
-    i32 y = 0;
-    if (g_inputDevice != nullptr) {
-        g_inputDevice->GetCursorPos(x, y);
-    }
-    UpdateCursor(x, y);
-    UpdateButton(x, y);
-    UpdatePage(x, y);
+    // A release is judged where the button came up, not where the pointer went since.
+    const PointerFrame pointer = ReadPointer(g_inputDevice, buttonDown);
+    UpdateCursor(pointer.x, pointer.y);
+    UpdateButton(pointer.down, pointer.x, pointer.y);
+    UpdatePage(pointer.x, pointer.y);
     narrations.Update();
     if (Script() != nullptr) {
         Script()->OnUpdate();
@@ -269,7 +266,7 @@ void StandNode::Update()
 void StandNode::UpdateCursor(const i32 x, const i32 y)
 {
     picked = nullptr;
-    if (Scene() != nullptr && Scene()->Pick(&picked) && picked != nullptr) {
+    if (Scene() != nullptr && Scene()->Pick(x, y, &picked) && picked != nullptr) {
         hovered = nullptr;
         if (const Item* const item = HeldItem(); item != nullptr) {
             ShowCarriedImage(HasCombineWithObject(item->name, picked->name) ? &item->cursorHighlight
@@ -295,9 +292,8 @@ void StandNode::UpdateCursor(const i32 x, const i32 y)
     }
 }
 
-void StandNode::UpdateButton(const i32 x, const i32 y)
+void StandNode::UpdateButton(const bool down, const i32 x, const i32 y)
 {
-    const bool down = g_inputDevice != nullptr && g_inputDevice->IsKeyDown(kLeftButton);
     if (down && !buttonDown) {
         if (page != nullptr) {
             page->OnMouseDown(kLeftButton, x, y);

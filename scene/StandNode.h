@@ -104,7 +104,7 @@ private:
     void LoadPage(const TiXmlElement& element);
     void SetUpCameras(f32 fovDegrees, const Vec3& position, const Quaternion& orientation);
     void UpdateCursor(i32 x, i32 y);
-    void UpdateButton(i32 x, i32 y);
+    void UpdateButton(bool down, i32 x, i32 y);
     void UpdatePage(i32 x, i32 y);
 
     Camera objectCamera;

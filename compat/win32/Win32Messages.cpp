@@ -64,6 +64,16 @@ private:
     std::size_t count = 0;
 };
 
+struct ButtonPoint {
+    HWND window = nullptr;
+    int x = 0;
+    int y = 0;
+    bool seen = false;
+};
+
+// VK_LBUTTON and VK_RBUTTON.
+constexpr std::size_t kButtonCount = 2;
+
 struct KeyState {
     std::array<bool, kKeyCount> down {};
     std::array<bool, kKeyCount> pressed {};
@@ -71,6 +81,9 @@ struct KeyState {
     std::array<bool, kKeyCount> releaseDue {};
     // The virtual key each held scancode went down as, so that its release matches.
     std::array<Uint8, SDL_NUM_SCANCODES> heldAs {};
+    // Where each mouse button last went down and came up, in window coordinates.
+    std::array<ButtonPoint, kButtonCount> downAt {};
+    std::array<ButtonPoint, kButtonCount> upAt {};
 };
 
 struct Cursor {
@@ -214,6 +227,14 @@ void OnButton(const HWND window, const SDL_MouseButtonEvent& event)
         return;
     }
     KeyState& keys = Messages().keys;
+    const auto button = static_cast<std::size_t>(virtualKey - VK_LBUTTON);
+    const ButtonPoint point {window, event.x, event.y, true};
+    if (event.state == SDL_PRESSED) {
+        keys.downAt[button] = point;
+        keys.upAt[button] = ButtonPoint {};
+    } else {
+        keys.upAt[button] = point;
+    }
     if (event.state == SDL_PRESSED) {
         keys.down[virtualKey] = true;
         keys.pressed[virtualKey] = true;
@@ -282,6 +303,17 @@ void PumpSdlEvents()
     while (Messages().queue.Empty() && SDL_PollEvent(&event) != 0) {
         Win32TranslateSdlEvent(event);
     }
+}
+
+// A position in the window, in screen coordinates.
+POINT ToScreen(const HWND window, const int x, const int y)
+{
+    int windowX = 0;
+    int windowY = 0;
+    if (SDL_Window* const sdlWindow = Win32GetSdlWindow(window)) {
+        SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
+    }
+    return {windowX + x, windowY + y};
 }
 
 bool IsInput(const Uint32 type)
@@ -470,12 +502,23 @@ BOOL GetCursorPos(POINT* const point)
         point->y = y;
         return TRUE;
     }
-    int windowX = 0;
-    int windowY = 0;
-    if (SDL_Window* const sdlWindow = Win32GetSdlWindow(cursor.window)) {
-        SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
+    *point = ToScreen(cursor.window, cursor.x, cursor.y);
+    return TRUE;
+}
+
+BOOL Win32GetButtonPoints(const int virtualKey, POINT* const down, POINT* const up)
+{
+    if ((virtualKey != VK_LBUTTON && virtualKey != VK_RBUTTON) || down == nullptr || up == nullptr) {
+        return FALSE;
     }
-    point->x = windowX + cursor.x;
-    point->y = windowY + cursor.y;
+    const KeyState& keys = Messages().keys;
+    const auto button = static_cast<std::size_t>(virtualKey - VK_LBUTTON);
+    for (const auto& [point, out] : {std::pair {keys.downAt[button], down}, std::pair {keys.upAt[button], up}}) {
+        if (point.seen) {
+            *out = ToScreen(point.window, point.x, point.y);
+        } else {
+            GetCursorPos(out);
+        }
+    }
     return TRUE;
 }

@@ -173,6 +173,10 @@ void PostQuitMessage(int exitCode);
 SHORT GetAsyncKeyState(int virtualKey);
 // Screen coordinates of the last known mouse position.
 BOOL GetCursorPos(POINT* point);
+// Screen coordinates of where the mouse button (VK_LBUTTON, VK_RBUTTON) last went down and came
+// up, as the button messages placed them; the position of GetCursorPos for a press not seen since
+// the keys were cleared, and for the release while the button is held.
+BOOL Win32GetButtonPoints(int virtualKey, POINT* down, POINT* up);
 // Into the 800 x 600 logical client area; clamped to it in full screen.
 BOOL ScreenToClient(HWND window, POINT* point);
 // The desktop size of display 0; frames and captions are 0 (the window rectangle is its client area).

@@ -1,6 +1,7 @@
 // The seashore (scene_03) played through the real program: reached west of the courtyard's far
 // end, its view turned to the sea, the mirror, the flag and the rainy window, then the dream mark
-// clicked to show the ripple warp. Every step leaves a picture under artifacts/e2e/.
+// clicked to show the ripple warp, BACK found where the rippled view draws it, the dream's end,
+// and BACK clicked there. Every step leaves a picture under artifacts/e2e/.
 
 #include "scene/ClothEffect.h"
 #include "scene/MirrorEffect.h"
@@ -16,11 +17,46 @@ using namespace e2e;
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 // Twenty milliseconds a frame: the warp's white veil has faded after two seconds.
 constexpr i32 kVeilFrames = 110;
+// The dream's timer (eight seconds) has run out well within this.
+constexpr i32 kDreamFrames = 500;
+// The top of the interface bar.
+constexpr i32 kBarTop = 540;
+// The hotspot frames' yellow ink.
+constexpr std::array<i32, 3> kMarkInk = {250, 220, 40};
 
 SceneEffectEntry* Effect(const char* name)
 {
     Scene* const scene = TheGame()->CurrentScene();
     return scene != nullptr ? scene->FindEffect(name) : nullptr;
+}
+
+bool Dreaming()
+{
+    Scene* const scene = TheGame()->CurrentScene();
+    const WarpEntry* const warp = scene != nullptr ? scene->FindWarp("haze") : nullptr;
+    return warp != nullptr && warp->visible != 0;
+}
+
+// The middle of the yellow ink drawn above the bar: the mark of the hotspot in view, as the frame
+// shows it.
+std::optional<Point> DrawnMarkCentre(const Bitmap& frame)
+{
+    i64 sumX = 0;
+    i64 sumY = 0;
+    i64 count = 0;
+    for (i32 y = 0; y < kBarTop; ++y) {
+        for (i32 x = 0; x < kWidth; ++x) {
+            if (PixelNear(frame, x, y, kMarkInk, 40)) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 500) {
+        return std::nullopt;
+    }
+    return Point {static_cast<i32>(sumX / count), static_cast<i32>(sumY / count)};
 }
 
 // Turns the view, then checks the named effect once it was drawn in view.
@@ -85,6 +121,36 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
         EXPECT_GT(LitShare(frame, 100, 100, 700, 500), 0.9) << "the rippled view fills the screen";
         return true;
     });
+    // Eye height again after looking up at the dream mark.
+    play.Add("level_while_dreaming", [] {
+        const f32 rotation[3] = {0.0f, CurrentNode()->GetRotation()[1], 0.0f};
+        CurrentNode()->SetRotation(rotation);
+        return true;
+    });
+    play.Add("back_aim_while_dreaming", play.AimAt(2));
+    play.Add("back_drawn_where_it_answers", [&play] {
+        EXPECT_TRUE(Dreaming()) << "the ripple still shows";
+        const std::optional<Point> drawn = DrawnMarkCentre(play.ReadFrame());
+        const std::optional<Point> answers = HotspotCentre(*CurrentPano(), 2);
+        EXPECT_TRUE(drawn.has_value()) << "BACK is drawn in the view";
+        EXPECT_TRUE(answers.has_value());
+        if (drawn && answers) {
+            EXPECT_LT(std::abs(drawn->x - answers->x), 20);
+            EXPECT_LT(std::abs(drawn->y - answers->y), 20);
+        }
+        return true;
+    });
+    play.Add("dream_ends", [frames = 0]() mutable {
+        const bool awake = !Dreaming() && TheGame()->GetVariable("dreaming") == 0;
+        if (!awake && ++frames < kDreamFrames) {
+            return false;
+        }
+        EXPECT_TRUE(awake) << "the dream's timer hides the warp again";
+        return true;
+    });
+    play.Add("back", play.ClickThen([&play] { return DrawnMarkCentre(play.ReadFrame()); },
+                                    [] { return StandingAt("scene_01", "n2"); }),
+             kFadeFrames);
     QuitAndRun(play);
 }
 

@@ -212,6 +212,26 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                kFadeFrames);
     second.Add("load_screen", second.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }),
                10);
+    // The thumbnail fills its slot: no slot background shows beside it, only the slot's border.
+    second.Add("slot_thumbnail_fills_the_slot", [&second] {
+        const GuiScreen* const screen = TheGame()->MenuScreens()->Current();
+        const GuiControl* const slot = screen->ControlById(screen->Handler().IdOf("slot_1"));
+        EXPECT_NE(slot, nullptr);
+        if (slot == nullptr) {
+            return true;
+        }
+        const Bitmap& frame = second.ReadFrame();
+        constexpr i32 kThumbnailWidth = 150;
+        i32 backgroundShown = 0;
+        for (i32 y = slot->Top() + 10; y < slot->Top() + 70; ++y) {
+            for (i32 x = slot->Left() + 2 + kThumbnailWidth; x < slot->Right(); ++x) {
+                backgroundShown += PixelNear(frame, x, y, {200, 190, 165}, 45) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(backgroundShown, 0) << "the slot is no wider than its thumbnail and border";
+        EXPECT_LE(slot->Width(), kThumbnailWidth + 4);
+        return true;
+    });
     second.Add("confirm_load", second.ClickThen([] { return MenuControl("slot_1"); },
                                                 [] { return MenuTop() == "msg_okcancel"; }),
                10);

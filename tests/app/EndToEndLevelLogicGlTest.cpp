@@ -19,6 +19,8 @@ constexpr f64 kRingCentreX = 400.0;
 constexpr f64 kRingCentreY = 250.0;
 constexpr f64 kRingRadius = 170.0;
 constexpr f64 kDegrees = 3.14159265358979 / 180.0;
+// Three seconds of the script's clock: a solved sign shows well within it.
+constexpr i32 kSignFrames = 150;
 
 Point RingPosition(const i32 position)
 {
@@ -50,6 +52,20 @@ std::optional<Point> GripOf(const StarPuzzle& star, const i32 index)
 bool BannerAt(const Bitmap& frame, const i32 x, const i32 y)
 {
     return PixelNear(frame, x, y, {56, 132, 56}, 40);
+}
+
+// Waits for the frame to show what is timed, at most that many frames, then checks it.
+Playthrough::Tick FrameShowsWithin(Playthrough& play, const i32 frames, std::function<bool(const Bitmap&)> shown,
+                                   std::function<void(const Bitmap&)> check)
+{
+    return [&play, frames, shown = std::move(shown), check = std::move(check), waited = 0]() mutable {
+        const Bitmap& frame = play.ReadFrame();
+        if (!shown(frame) && ++waited < frames) {
+            return false;
+        }
+        check(frame);
+        return true;
+    };
 }
 
 bool ControlShown(const i32 id)
@@ -147,14 +163,16 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     for (const i32 index : {0, 2, 1, 4, 3}) {
         AddKiteDrag(play, index);
     }
-    play.Add("star_solved", [&play] {
-        EXPECT_EQ(TheGame()->GetVariable("star_ready"), 1) << "the star's puzzle_ready ran";
-        EXPECT_FALSE(Star()->IsActive());
-        const Bitmap& frame = play.ReadFrame();
-        EXPECT_TRUE(PixelNear(frame, 401, 270, {220, 40, 40}, 40)) << "the red kite points up from the centre";
-        EXPECT_TRUE(BannerAt(frame, 262, 478)) << "the star's solved sign shows";
-        return TheGame()->GetVariable("star_ready") == 1;
-    });
+    // The solved sign comes after the last kite has settled.
+    play.Add("star_solved", FrameShowsWithin(
+                                play, kSignFrames, [](const Bitmap& frame) { return BannerAt(frame, 262, 478); },
+                                [](const Bitmap& frame) {
+                                    EXPECT_EQ(TheGame()->GetVariable("star_ready"), 1) << "the star's puzzle_ready ran";
+                                    EXPECT_FALSE(Star()->IsActive());
+                                    EXPECT_TRUE(PixelNear(frame, 401, 270, {220, 40, 40}, 40))
+                                        << "the red kite points up from the centre";
+                                    EXPECT_TRUE(BannerAt(frame, 262, 478)) << "the star's solved sign shows";
+                                }));
     // BACK lies beside the interface bar, clear of the drawer at the top.
     play.Add("star_back", play.ClickThen([] { return Point {710, 568}; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
@@ -185,7 +203,12 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_FALSE(ControlShown(100)) << "the reset button hides while the moon runs back";
         return true;
     });
-    play.Add("ring_solved_sign", [&play] { return BannerAt(play.ReadFrame(), 290, 232); }, 5);
+    play.Add("ring_solved_sign",
+             FrameShowsWithin(play, kSignFrames, [](const Bitmap& frame) { return BannerAt(frame, 290, 232); },
+                              [](const Bitmap& frame) {
+                                  EXPECT_TRUE(BannerAt(frame, 290, 232)) << "the ring's solved sign shows";
+                              }),
+             5);
     play.Add("ring_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 

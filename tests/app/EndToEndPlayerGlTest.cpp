@@ -110,6 +110,43 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
     QuitAndRun(play);
 }
 
+// WALK clicked with the pointer moved on in the same frame as the release; then, in the puzzle
+// hall, the game menu and back, and one click on the COAT OF ARMS door opens it.
+TEST_F(EndToEndPlayerGlTest, AClickFollowedByAMoveAndTheFirstClickAfterTheGameMenuAreNeverLost)
+{
+    Playthrough play("player_first_clicks");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.Add("walk_aim", play.AimAt(1));
+    play.Add("walk_and_move_on", [&play, clicked = false]() mutable {
+        if (!clicked) {
+            const std::optional<Point> walk = HotspotCentre(*CurrentPano(), 1);
+            if (!walk) {
+                return false;
+            }
+            const Point at = Playthrough::ToWindow(*walk);
+            const Point away = Playthrough::ToWindow({walk->x + 200, walk->y - 150});
+            play.Press(*walk);
+            play.Schedule({window_test::Button(SDL_MOUSEBUTTONUP, Playthrough::Window(), SDL_BUTTON_LEFT, at.x, at.y),
+                           window_test::Motion(Playthrough::Window(), away.x, away.y)});
+            play.Schedule({});
+            clicked = true;
+            return false;
+        }
+        return StandingAt("scene_01", "n2");
+    }, kFadeFrames);
+    play.AimAndClick("back_to_n1", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
+    play.AimAndClick("to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    play.AimAndClick("to_puzzle_hall", 5, [] { return StandingAt("scene_05", "hall"); }, kFadeFrames);
+    play.Add("game_menu_in_the_hall", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    play.Add("back_in_the_hall", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                                               [] { return AdventureShown() && !MenuActive(); }));
+    play.Add("arms_door_at_the_first_click", play.ClickThen([] { return Point {139, 299}; },
+                                                           [] { return StandingAt("scene_05", "arms"); }),
+             kFadeFrames);
+    QuitAndRun(play);
+}
+
 // Numbers no screen could set: the game starts, turns and opens its menu, and the settings it
 // writes back are the ones it used.
 TEST_F(EndToEndPlayerGlTest, AbsurdSettingsAreBroughtIntoRangeAndTheGamePlays)

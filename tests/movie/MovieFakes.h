@@ -278,6 +278,7 @@ public:
         y = 0;
     }
     bool IsMouseButtonDown(const i32 button) const override { return Down(button); }
+    ButtonPoints GetButtonPoints(i32) const override { return {}; }
     bool IsKeyDown(const i32 key) const override
     {
         if (key == 1 || key == 2) {

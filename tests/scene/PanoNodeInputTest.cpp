@@ -36,6 +36,49 @@ INSTANTIATE_TEST_SUITE_P(Distances, PanoClickTest,
                                          ClickCase{-4, 4, true}, ClickCase{5, 0, false}, ClickCase{0, 5, false},
                                          ClickCase{-5, 0, false}, ClickCase{4, -5, false}));
 
+// Press and release as the button messages placed them, then the pointer where it was read in the
+// frame that sees the release.
+struct LatchedCase {
+    i32 pressX;
+    i32 pressY;
+    i32 releaseX;
+    i32 releaseY;
+    i32 readX;
+    i32 readY;
+    bool click;
+};
+
+TEST_F(PanoNodeFixture, AClickIsJudgedWhereTheButtonWentDownAndCameUp)
+{
+    const std::string kSmall = R"(<hotspots><hotspot id="4" side="N" min="284,284" max="484,484"/></hotspots>)"
+                               R"(<actions><action id="4"><cmd name="set_var" var="clicked" val="1"/></action></actions>)";
+    settings.transSpeed = 0.0f;
+    const LatchedCase cases[] = {
+        {400, 300, 400, 300, 700, 500, true},
+        {400, 300, 402, 301, 100, 300, true},
+        {400, 300, 400, 300, 400, 300, true},
+        {400, 300, 410, 300, 400, 300, false},
+    };
+    for (const LatchedCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "press " << c.pressX << "," << c.pressY << " release " << c.releaseX
+                                        << "," << c.releaseY << " read " << c.readX << "," << c.readY);
+        game.SetVariable("clicked", 0);
+        game.ClearCalls();
+        LoadPano(kSmall);
+        input.MoveTo(c.pressX, c.pressY);
+        input.SetButton(1, true);
+        // The pointer had moved on before the frame read the press.
+        input.MoveTo(c.pressX + 30, c.pressY);
+        pano->Update();
+        input.MoveTo(c.releaseX, c.releaseY);
+        input.SetButton(1, false);
+        input.MoveTo(c.readX, c.readY);
+        pano->Update();
+        EXPECT_EQ(game.WasCalled("SetVariable(clicked,1)"), c.click);
+        EXPECT_FALSE(pano->IsDragging());
+    }
+}
+
 TEST_F(PanoNodeFixture, AClickOnAHotspotWithoutAnActionDoesNothing)
 {
     LoadPano(R"(<hotspots><hotspot id="5" side="N" min="0,0" max="768,768"/></hotspots>)"

@@ -123,10 +123,15 @@ protected:
     // Mean colour of the frame's rectangle.
     Mean MeanOf(const int left, const int top, const int width, const int height) const
     {
+        return MeanIn(frame, left, top, width, height);
+    }
+
+    static Mean MeanIn(const Bitmap& picture, const int left, const int top, const int width, const int height)
+    {
         Mean mean;
-        const int step = frame.Bpp() / 8;
+        const int step = picture.Bpp() / 8;
         for (int y = top; y < top + height; ++y) {
-            const u8* const row = frame.Pixels() + y * frame.Pitch();
+            const u8* const row = picture.Pixels() + y * picture.Pitch();
             for (int x = left; x < left + width; ++x) {
                 mean.b += row[x * step];
                 mean.g += row[x * step + 1];
@@ -135,6 +140,23 @@ protected:
         }
         const double count = static_cast<double>(width) * height;
         return {mean.r / count, mean.g / count, mean.b / count};
+    }
+
+    // Mean difference per channel of every pixel from the other picture's.
+    double MeanDifferenceFrom(const Bitmap& other) const
+    {
+        double sum = 0.0;
+        const int step = frame.Bpp() / 8;
+        for (int y = 0; y < frame.Height(); ++y) {
+            const u8* const row = frame.Pixels() + y * frame.Pitch();
+            const u8* const otherRow = other.Pixels() + y * other.Pitch();
+            for (int x = 0; x < frame.Width() * step; x += step) {
+                for (int channel = 0; channel < 3; ++channel) {
+                    sum += std::abs(row[x + channel] - otherRow[x + channel]);
+                }
+            }
+        }
+        return sum / (3.0 * frame.Width() * frame.Height());
     }
 
     // The same rectangle with the one effect of the scene hidden.
@@ -229,6 +251,23 @@ TEST_F(SceneFxGlTest, TheWarpRipplesTheViewUnderAFadingVeil)
     const Mean rippled = MeanOf(0, 0, 800, 600);
     EXPECT_LT(rippled.DistanceTo(plain), 40.0) << "after two seconds the rippled view shows";
     EXPECT_LT(rippled.Sum(), veiled.Sum() - 100.0);
+}
+
+TEST_F(SceneFxGlTest, TheWarpOverAPanoramaShowsTheWholeView)
+{
+    LoadWith("");
+    DrawFrame(0.01, "warp_view_plain.bmp");
+    const Bitmap plain = std::move(frame);
+    LoadWith("<commonfx><warp name='haze'/></commonfx>");
+    DrawFrame(0.01, "warp_view_1.bmp");
+    DrawFrame(2.5, "warp_view_2.bmp");
+    // Under a pixel of sway at this time: the rippled picture is the view itself, not the
+    // stretched top-left of the frame.
+    EXPECT_LT(MeanDifferenceFrom(plain), 6.0);
+    for (const auto& [left, top] : {std::pair{0, 0}, std::pair{400, 0}, std::pair{0, 300}, std::pair{400, 300}}) {
+        SCOPED_TRACE(testing::Message() << "the quarter at " << left << "," << top);
+        EXPECT_LT(MeanOf(left, top, 400, 300).DistanceTo(MeanIn(plain, left, top, 400, 300)), 12.0);
+    }
 }
 
 TEST_F(SceneFxGlTest, AllTogether)

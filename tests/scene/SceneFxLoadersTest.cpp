@@ -144,6 +144,24 @@ TEST_F(SceneFxLoadersTest, AWarpShownAgainRestartsAndANameFoundEarlierLeavesTheW
     EXPECT_TRUE(dream.IsPending()) << "a warp shown again ripples from its start";
 }
 
+TEST_F(SceneFxLoadersTest, AWarpHiddenByAScriptRestartsWhenANodeChangeShowsItAgain)
+{
+    LoadWalkScene("<commonfx><warp name='haze'/><warp name='dream' vis='false'/></commonfx>");
+    FrameAfter(0.1);
+    RippleTransition& haze = *scene->FindWarp("haze")->ripple;
+    ASSERT_FALSE(haze.IsPending());
+    scene->JumpToNode("desk", false);
+    EXPECT_FALSE(haze.IsPending()) << "a warp that stays visible keeps rippling";
+    scene->SetVisibleByName("haze", false);
+    scene->SetVisibleByName("dream", true);
+    FrameAfter(0.1);
+    RippleTransition& dream = *scene->FindWarp("dream")->ripple;
+    ASSERT_FALSE(dream.IsPending());
+    scene->JumpToNode("shelf", false);
+    EXPECT_TRUE(haze.IsPending()) << "the node change's default visibility shows it again";
+    EXPECT_FALSE(dream.IsPending()) << "a warp hidden by the node change is not restarted";
+}
+
 TEST_F(SceneFxLoadersTest, AVisibleWarpCapturesAndDrawsOverTheNode)
 {
     LoadWalkScene("<commonfx><warp name='haze'/><warp name='off' vis='false'/></commonfx>");

@@ -202,33 +202,30 @@ TEST_F(SceneObjectsTest, ASubViewHidesEveryObjectUntilTheNextNodeChange)
     EXPECT_EQ(Object("box")->visible, 1);
 }
 
-TEST_F(SceneObjectsTest, PickFindsVisibleObjectsUnderTheMouse)
+TEST_F(SceneObjectsTest, PickFindsVisibleObjectsUnderThePoint)
 {
     LoadObjects("<object name='near' file='crate.kmd' pos='0,0,10' vis='true'/>"
                 "<object name='far' file='crate.kmd' pos='0,0,20' vis='true'/>"
                 "<object name='aside' file='crate.kmd' pos='8,0,10' vis='true'/>");
-    input.MoveTo(400, 300);
     SceneObjectRecord* picked = nullptr;
-    EXPECT_FALSE(scene->Pick(&picked)) << "a plain cursor picks only while an item is carried";
+    EXPECT_FALSE(scene->Pick(400, 300, &picked)) << "a plain cursor picks only while an item is carried";
     EXPECT_EQ(picked, nullptr);
 
     scene->SetObjectCursor("FAR", 3);
-    ASSERT_TRUE(scene->Pick(&picked));
+    ASSERT_TRUE(scene->Pick(400, 300, &picked));
     EXPECT_STREQ(picked->name, "far");
     scene->SetObjectCursor("near", 2);
-    ASSERT_TRUE(scene->Pick(&picked));
+    ASSERT_TRUE(scene->Pick(400, 300, &picked));
     EXPECT_STREQ(picked->name, "near") << "the first record in file order wins";
     scene->SetVisibleByName("near", false);
-    ASSERT_TRUE(scene->Pick(&picked));
+    ASSERT_TRUE(scene->Pick(400, 300, &picked));
     EXPECT_STREQ(picked->name, "far") << "hidden objects are not picked";
 
     scene->SetObjectCursor("aside", 2);
     scene->SetVisibleByName("far", false);
-    EXPECT_FALSE(scene->Pick(&picked));
-    input.MoveTo(700, 300);
-    EXPECT_FALSE(scene->Pick(&picked)) << "the ray passes left of the aside box's centre line";
-    input.MoveTo(740, 300);
-    ASSERT_TRUE(scene->Pick(&picked));
+    EXPECT_FALSE(scene->Pick(400, 300, &picked));
+    EXPECT_FALSE(scene->Pick(700, 300, &picked)) << "the ray passes left of the aside box's centre line";
+    ASSERT_TRUE(scene->Pick(740, 300, &picked));
     EXPECT_STREQ(picked->name, "aside");
 }
 

@@ -194,6 +194,24 @@ TEST_F(WalkTest, TheSceneFadeEndsAfterOneSecondAndHidesTheCursor)
     EXPECT_FALSE(cursors.IsInputEnabled());
 }
 
+TEST_F(WalkTest, TheNodeTakesInputDuringTheFadeBackFromTheGameMenuOnly)
+{
+    WriteNode("hall.xml", PanoNodeFile("hall", "<idle><cmd name=\"set_var\" var=\"updated\" val=\"1\"/></idle>"));
+    LoadWalkScene();
+    scene->StartSceneFade(true);
+    FrameAfter(0.1);
+    EXPECT_FALSE(Called("SetVariable(updated,1)")) << "a scene's fade-in holds the node";
+    FrameAfter(1.0);
+    scene->StartResumeFade();
+    game.ClearCalls();
+    FrameAfter(0.1);
+    EXPECT_TRUE(Called("SetVariable(updated,1)"));
+    scene->StartSceneFade(false);
+    game.ClearCalls();
+    FrameAfter(0.1);
+    EXPECT_FALSE(Called("SetVariable(updated,1)")) << "a fade-out holds the node";
+}
+
 TEST_F(WalkTest, TheSaveStateHoldsTheCurrentNodeAndItsRotation)
 {
     LoadWalkScene();
@@ -360,7 +378,7 @@ TEST_F(WalkTest, PickFindsNothingInASceneWithoutObjects)
 {
     LoadWalkScene();
     SceneObjectRecord* picked = reinterpret_cast<SceneObjectRecord*>(&picked);
-    EXPECT_FALSE(scene->Pick(&picked));
+    EXPECT_FALSE(scene->Pick(400, 300, &picked));
     EXPECT_EQ(picked, nullptr);
 }
 

@@ -74,6 +74,16 @@ TEST_F(StandNodeTest, AReleaseAnywhereIsAClickOnTheHotspotUnderTheMouse)
     }
 }
 
+TEST_F(StandNodeTest, AReleaseIsJudgedWhereTheButtonCameUpNotWhereThePointerMovedSince)
+{
+    LoadNode(kHotspots);
+    Frame(110, 110, true);
+    input.SetButton(1, false);
+    input.MoveTo(500, 500);
+    node->Update();
+    EXPECT_EQ(journal, (Journal{"OnCommand(1,0) a=1"}));
+}
+
 TEST_F(StandNodeTest, AHeldButtonClicksOnlyOnceWhenReleased)
 {
     LoadNode(kHotspots);

@@ -55,11 +55,28 @@ void FakeInputDevice::MoveTo(const i32 x, const i32 y)
 
 void FakeInputDevice::SetButton(const i32 button, const bool down)
 {
-    if (button == 1) {
-        leftDown = down;
-    } else if (button == 2) {
-        rightDown = down;
+    if (button != 1 && button != 2) {
+        return;
     }
+    bool& held = button == 1 ? leftDown : rightDown;
+    ButtonPoints& points = button == 1 ? leftPoints : rightPoints;
+    if (down && !held) {
+        points = {cursorX, cursorY, cursorX, cursorY};
+    } else if (!down && held) {
+        points.upX = cursorX;
+        points.upY = cursorY;
+    }
+    held = down;
+}
+
+ButtonPoints FakeInputDevice::GetButtonPoints(const i32 button) const
+{
+    ButtonPoints points = button == 1 ? leftPoints : rightPoints;
+    if (IsMouseButtonDown(button)) {
+        points.upX = cursorX;
+        points.upY = cursorY;
+    }
+    return points;
 }
 
 void FakeInputDevice::SetKey(const i32 virtualKey, const bool down)

@@ -10,13 +10,14 @@ class FakeInputDevice : public IInputDevice {
 public:
     void GetCursorPos(i32& x, i32& y) const override;
     bool IsMouseButtonDown(i32 button) const override;
+    ButtonPoints GetButtonPoints(i32 button) const override;
     bool IsKeyDown(i32 virtualKey) const override;
     void EnableKeyQueue(bool on) override;
     bool PopKey(u32& code) override;
     void PushKey(u32 code) override;
 
     void MoveTo(i32 x, i32 y);
-    // Left button 1, right button 2.
+    // Left button 1, right button 2; a change is placed at the cursor.
     void SetButton(i32 button, bool down);
     void SetKey(i32 virtualKey, bool down);
     // A typed character (below 255) or an editing key (virtual key + 255), as the window queues them.
@@ -29,6 +30,8 @@ private:
     i32 cursorY = 0;
     bool leftDown = false;
     bool rightDown = false;
+    ButtonPoints leftPoints;
+    ButtonPoints rightPoints;
     std::set<i32> keysDown;
     bool queueEnabled = false;
     std::deque<u32> queue;

@@ -53,7 +53,7 @@ void FakeScene::StepBack()
     Log("StepBack()");
 }
 
-bool FakeScene::Pick(SceneObjectRecord** out)
+bool FakeScene::Pick(i32, i32, SceneObjectRecord** out)
 {
     Log("Pick()");
     if (out != nullptr) {

@@ -26,7 +26,7 @@ public:
 
     bool GoToNode(const char* name) override;
     void StepBack() override;
-    bool Pick(SceneObjectRecord** out) override;
+    bool Pick(i32 x, i32 y, SceneObjectRecord** out) override;
     void SetObjectCursor(const char* name, i32 cursor) override;
     void PlayMusic() override;
     void StopMusic() override;

@@ -154,4 +154,27 @@ TEST_F(InputDeviceTest, CursorIsInClientCoordinates)
     EXPECT_EQ(y, 80);
 }
 
+TEST_F(InputDeviceTest, ButtonPointsAreWhereTheButtonChangedNotWhereThePointerWentSince)
+{
+    Pass({ Motion(sdlWindow, 100, 100), Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT, 120, 80),
+        Motion(sdlWindow, 300, 200) });
+    ButtonPoints points = device->GetButtonPoints(1);
+    EXPECT_EQ(points.downX, 120);
+    EXPECT_EQ(points.downY, 80);
+    EXPECT_EQ(points.upX, 300) << "while held, the release is the pointer's place";
+    EXPECT_EQ(points.upY, 200);
+    EXPECT_TRUE(device->IsMouseButtonDown(1));
+    Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT, 122, 81), Motion(sdlWindow, 700, 500) });
+    points = device->GetButtonPoints(1);
+    EXPECT_EQ(points.downX, 120);
+    EXPECT_EQ(points.downY, 80);
+    EXPECT_EQ(points.upX, 122);
+    EXPECT_EQ(points.upY, 81);
+    i32 x = -1;
+    i32 y = -1;
+    device->GetCursorPos(x, y);
+    EXPECT_EQ(x, 700);
+    EXPECT_EQ(y, 500);
+}
+
 } // namespace
