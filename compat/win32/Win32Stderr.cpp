@@ -1,56 +1,16 @@
 #include "compat/win32/Win32Stderr.h"
 
+#include "compat/win32/Win32Path.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-bool IsContinuation(const unsigned char byte)
+// C0, DEL and C1: the characters a terminal takes as commands.
+bool IsControl(const char32_t codePoint)
 {
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 character at text[at] that is no control character; 0 when
-// the byte there starts none.
-std::size_t PrintableUtf8Length(const std::string_view text, const std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead >= 0x20 && lead < 0x7F) {
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0xA0;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if (!IsContinuation(next)) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    // Overlong forms, the C1 controls (below 0xA0), surrogates and values past Unicode are escaped.
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
 }
 
 void AppendEscaped(const unsigned char byte, std::string& out)
@@ -69,14 +29,15 @@ std::string EscapedForTerminal(const std::string_view text)
     out.reserve(text.size());
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t length = PrintableUtf8Length(text, at);
-        if (length == 0) {
-            AppendEscaped(static_cast<unsigned char>(text[at]), out);
-            ++at;
+        const std::size_t start = at;
+        char32_t codePoint = 0;
+        if (DecodeUtf8(text, at, codePoint) && !IsControl(codePoint)) {
+            out.append(text.substr(start, at - start));
             continue;
         }
-        out.append(text.substr(at, length));
-        at += length;
+        for (std::size_t index = start; index < at; ++index) {
+            AppendEscaped(static_cast<unsigned char>(text[index]), out);
+        }
     }
     return out;
 }
