@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/IntroMovie.h"
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/Game.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
@@ -117,7 +118,7 @@ i32 Application::Run()
                 Shutdown();
                 mainWindow.Destroy();
             } else {
-                std::fprintf(stderr, "caldrevin: no window can be opened: %s\n", Win32WindowFailure());
+                SayOnStderr("caldrevin: no window can be opened: %s\n", Win32WindowFailure());
                 cannotRun = true;
             }
             mainWindow.Unregister();
@@ -141,7 +142,7 @@ bool Application::InitData()
     if (!IsFolder(dataPath)) {
         std::string diskPath;
         ToDiskPath(dataPath, diskPath);
-        std::fprintf(stderr, "caldrevin: the data folder \"%s\" is missing\n", diskPath.c_str());
+        SayOnStderr("caldrevin: the data folder \"%s\" is missing\n", diskPath.c_str());
         cannotRun = true;
         return false;
     }
@@ -151,8 +152,8 @@ bool Application::InitData()
         return false;
     }
     if (!g_fileSystem->Mount(kSystemPackage)) {
-        std::fprintf(stderr, "caldrevin: the system package \"%s\" is missing or cannot be read\n",
-                     DataFileDiskPath(kSystemPackage).c_str());
+        SayOnStderr("caldrevin: the system package \"%s\" is missing or cannot be read\n",
+                    DataFileDiskPath(kSystemPackage).c_str());
         cannotRun = true;
         return false;
     }
@@ -169,15 +170,15 @@ bool Application::InitEngine()
 {
     g_inputDevice = CreateInputDevice(window->GetHandle());
     if (g_inputDevice == nullptr) {
-        std::fprintf(stderr, "caldrevin: the input device cannot be made\n");
+        SayOnStderr("caldrevin: the input device cannot be made\n");
         return false;
     }
     if (!CreateResourceManager(true)) {
-        std::fprintf(stderr, "caldrevin: the resource manager cannot be made\n");
+        SayOnStderr("caldrevin: the resource manager cannot be made\n");
         return false;
     }
     if (!CreateRenderDevice(&g_renderDevice, "dx8") || !g_renderDevice->Init(window)) {
-        std::fprintf(stderr, "caldrevin: the render device cannot be made\n");
+        SayOnStderr("caldrevin: the render device cannot be made\n");
         return false;
     }
     if (!SetUpDisplay()) {
@@ -192,7 +193,7 @@ bool Application::InitEngine()
 
     g_soundManager = new SoundManager(window->GetHandle());
     if (!g_soundManager->IsReady()) {
-        std::fprintf(stderr, "caldrevin: no audio device can be opened\n");
+        SayOnStderr("caldrevin: no audio device can be opened\n");
         return false;
     }
     intro = new IntroMovie();
@@ -286,10 +287,10 @@ void Application::StartGame()
     game = new Game(*g_appInfo, plugins);
     const bool ready = game->Init();
     if (!ready) {
-        std::fprintf(stderr, "caldrevin: the game's interface cannot be made\n");
+        SayOnStderr("caldrevin: the game's interface cannot be made\n");
     } else if (const char* const missing = game->MissingInterfaceFile()) {
-        std::fprintf(stderr, "caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
-                     DataFileDiskPath(missing).c_str());
+        SayOnStderr("caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
+                    DataFileDiskPath(missing).c_str());
     }
     if (!ready || game->MissingInterfaceFile() != nullptr) {
         cannotRun = true;

@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Keys.h"
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Matrix4.h"
 #include "graphics/RenderDevice.h"
 #include "movie/MoviePlayer.h"
@@ -80,12 +81,12 @@ bool IntroMovie::Start()
 {
     char path[kPathFieldSize] = {};
     if (!IntroPath(path)) {
-        std::fprintf(stderr, "caldrevin: the path of the start-up movie %s is too long\n", kIntroPath);
+        SayOnStderr("caldrevin: the path of the start-up movie %s is too long\n", kIntroPath);
         return false;
     }
     channel = g_soundManager != nullptr ? g_soundManager->CreateSlot(kSoundMovie, true) : nullptr;
     if (channel == nullptr) {
-        std::fprintf(stderr, "caldrevin: no sound slot for the start-up movie \"%s\"\n", DiskPathOf(path).c_str());
+        SayOnStderr("caldrevin: no sound slot for the start-up movie \"%s\"\n", DiskPathOf(path).c_str());
         return false;
     }
     const bool halfHeight = g_settings != nullptr && g_settings->lowQuality != 0;
@@ -93,8 +94,8 @@ bool IntroMovie::Start()
     mouseDown = false;
     escDown = false;
     if (player == nullptr || !player->Open(path)) {
-        std::fprintf(stderr, "caldrevin: the start-up movie \"%s\" is missing or cannot be played\n",
-                     DiskPathOf(path).c_str());
+        SayOnStderr("caldrevin: the start-up movie \"%s\" is missing or cannot be played\n",
+                    DiskPathOf(path).c_str());
         return false;
     }
     Prepare2D();

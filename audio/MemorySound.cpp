@@ -3,6 +3,8 @@
 #include "audio/AudioSystem.h"
 #include "audio/MpegLocator.h"
 #include "audio/pipe/DataPipe.h"
+#include "compat/win32/Win32Stderr.h"
+#include "platform/WholeFile.h"
 
 #include <new>
 
@@ -36,6 +38,11 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
     DataPipe& decoder = locator.Decoder();
     const i32 estimate = decoder.Control(kControlLength, nullptr, 0);
     const u32 capacity = estimate > 0 ? static_cast<u32>(estimate) : 0;
+    if (capacity > kLargestWholeFile) {
+        SayOnStderr("caldrevin: the sound \"%s\" decodes to %u bytes, more than the %u a sound held in memory may "
+                    "take; not loaded\n", path != nullptr ? path : "", capacity, kLargestWholeFile);
+        return kAudioNoMemory;
+    }
     samples.reset(new (std::nothrow) u8[capacity]);
     auto newWave = std::unique_ptr<AudioWave>(new (std::nothrow) AudioWave{});
     if (!samples || !newWave) {

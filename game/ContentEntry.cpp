@@ -1,5 +1,7 @@
 #include "game/ContentEntry.h"
 
+#include "compat/win32/Win32Stderr.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,7 +13,7 @@ bool g_contentReports = true;
 void ReportContentEntry(const char* const entry, const char* const problem)
 {
     if (g_contentReports) {
-        std::fprintf(stderr, "caldrevin: content.xml: <%s> %s\n", entry, problem);
+        SayOnStderr("caldrevin: content.xml: <%s> %s\n", entry, problem);
     }
 }
 

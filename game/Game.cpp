@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/AdventureCatalogue.h"
 #include "game/AdventureMessage.h"
 #include "game/DialogueIndex.h"
@@ -74,8 +75,8 @@ void RemoveLeftoverTemporary(const char* const savePath)
         return;
     }
     if (DeleteFileA(temporary)) {
-        std::fprintf(stderr, "caldrevin: \"%s\", left by a save that did not finish, is removed\n",
-                     DiskPathOf(temporary).c_str());
+        SayOnStderr("caldrevin: \"%s\", left by a save that did not finish, is removed\n",
+                    DiskPathOf(temporary).c_str());
     }
 }
 
@@ -143,7 +144,7 @@ bool Game::Init()
         Level& entry = levels[static_cast<std::size_t>(index)];
         entry.SetCatalogueEntry(catalogue.GetLevelName(index), catalogue.GetLevelDir(index));
         if (!IsContainedDataPath(entry.Dir())) {
-            std::fprintf(stderr, "caldrevin: adventure folder \"%s\" refused\n", entry.Dir());
+            SayOnStderr("caldrevin: adventure folder \"%s\" refused\n", entry.Dir());
             continue;
         }
         MountLevelPackages(entry.Dir());

@@ -170,6 +170,9 @@ private:
     // file gave one, else the level's package when it is not on the disk, else the level file) on
     // stderr and in a message box.
     void ReportUnstartableAdventure() const;
+    // Names the file that keeps a scene change from entering its scene in a message box (stderr has
+    // it already); the player stays where they were.
+    void ReportUnenterableScene() const;
     void RunSceneFrame();
     void RunHeldFrame();
     void UpdateMovieAndIntro();
@@ -180,8 +183,9 @@ private:
     // to the given one (the given path when the list has none).
     void PrepareScene(Scene& target, const char* scenePath) const;
     // Loads the scene from the level folder; cancelTimers drops the pending timers once the scene
-    // file has been found, just before the scene is built.
-    bool LoadSceneOfLevel(Scene& target, bool cancelTimers) const;
+    // has been read, just before it starts. On failure the file that could not be read (the scene
+    // file, or the file of its start node) is said and kept in unreadableSceneFile.
+    bool LoadSceneOfLevel(Scene& target, bool cancelTimers);
     void DeleteRetiredScenes();
     // Clears the pointer before deleting, so that the scene's leave list never reaches it.
     static void DeleteScene(Scene*& target);
@@ -209,6 +213,7 @@ private:
 
     char adventureDir[kNameFieldSize] = {};
     char missingInterfaceFile[kPathFieldSize] = {};
+    char unreadableSceneFile[kPathFieldSize] = {};
     i32 levelCount = 0;
     std::unique_ptr<Level[]> levels;
     bool running = true;

@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32Window.h"
 #include "game/DialogueIndex.h"
 #include "game/GlobalsTable.h"
@@ -44,13 +45,25 @@ bool LevelPackageOpens(const char* const levelDir, char (&package)[kPathFieldSiz
     return file.Open(diskPath, kModeRead);
 }
 
+// An error box naming the file that could not be read, in the data's code page.
+void ShowUnreadableFileBox(const char* const what, const std::string& diskPath)
+{
+    std::string ansiPath;
+    Utf8ToCp1250(diskPath, ansiPath);
+    std::string text(what);
+    text += ansiPath;
+    text += " cannot be read.";
+    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
+}
+
 }  // namespace
 
 bool Game::StartAdventure(const char* const folder, const bool loadScene)
 {
+    unreadableSceneFile[0] = '\0';
     Level* const target = FindLevel(folder);
     if (target == nullptr) {
-        std::fprintf(stderr, "caldrevin: no adventure in folder \"%s\"\n", folder != nullptr ? folder : "");
+        SayOnStderr("caldrevin: no adventure in folder \"%s\"\n", folder != nullptr ? folder : "");
         return false;
     }
     rulesView = false;
@@ -104,17 +117,21 @@ bool Game::StartAdventure(const char* const folder, const bool loadScene)
 void Game::ReportUnstartableAdventure() const
 {
     char file[kPathFieldSize] = {};
-    if (level != nullptr && level->StartScene()[0] != '\0') {
+    if (unreadableSceneFile[0] != '\0') {
+        CopyBounded(file, unreadableSceneFile);
+    } else if (level != nullptr && level->StartScene()[0] != '\0') {
         std::snprintf(file, sizeof file, "%s\\%s\\scene.xml", adventureDir, level->StartScene());
     } else if (LevelPackageOpens(adventureDir, file)) {
         std::snprintf(file, sizeof file, "%s\\level.xml", adventureDir);
     }
     const std::string diskPath = DataFileDiskPath(file);
-    std::fprintf(stderr, "caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());
-    std::string ansiPath;
-    Utf8ToCp1250(diskPath, ansiPath);
-    const std::string text = "The adventure cannot start: " + ansiPath + " cannot be read.";
-    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
+    SayOnStderr("caldrevin: a new game cannot start: \"%s\" cannot be read\n", diskPath.c_str());
+    ShowUnreadableFileBox("The adventure cannot start: ", diskPath);
+}
+
+void Game::ReportUnenterableScene() const
+{
+    ShowUnreadableFileBox("The place cannot be entered: ", DataFileDiskPath(unreadableSceneFile));
 }
 
 void Game::PrepareScene(Scene& target, const char* const scenePath) const
@@ -128,8 +145,9 @@ void Game::PrepareScene(Scene& target, const char* const scenePath) const
     target.SetSceneKey(entry != nullptr ? entry->path : scenePath);
 }
 
-bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers) const
+bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers)
 {
+    unreadableSceneFile[0] = '\0';
     char folder[kPathFieldSize];
     char file[kPathFieldSize] = {};
     FileHandle probe;
@@ -137,19 +155,29 @@ bool Game::LoadSceneOfLevel(Scene& target, const bool cancelTimers) const
         !JoinDataPath(file, folder, "", "scene.xml") || !probe.Open(file)) {
         char package[kPathFieldSize];
         if (level != nullptr && target.SceneKey()[0] == '\0' && !LevelPackageOpens(level->Dir(), package)) {
-            std::fprintf(stderr, "caldrevin: the package \"%s\" of %s is missing or cannot be read\n",
-                         DataFileDiskPath(package).c_str(), level->Dir());
+            SayOnStderr("caldrevin: the package \"%s\" of %s is missing or cannot be read\n",
+                        DataFileDiskPath(package).c_str(), level->Dir());
+            CopyBounded(unreadableSceneFile, package);
             return false;
         }
-        std::fprintf(stderr, "caldrevin: the scene \"%s\" of %s cannot be read\n", DataFileDiskPath(file).c_str(),
-                     level != nullptr ? level->Dir() : "");
+        CopyBounded(unreadableSceneFile, file[0] != '\0' ? file : target.SceneKey());
+        SayOnStderr("caldrevin: the scene \"%s\" of %s cannot be read\n", DataFileDiskPath(file).c_str(),
+                    level != nullptr ? level->Dir() : "");
         return false;
     }
     probe.Close();
+    if (!target.Read(folder)) {
+        CopyBounded(unreadableSceneFile, target.UnreadableFile());
+        SayOnStderr("caldrevin: the scene \"%s\" of %s cannot be read: \"%s\" is refused or damaged\n", folder,
+                    level->Dir(), DataFileDiskPath(unreadableSceneFile).c_str());
+        return false;
+    }
+    // The old scene's timers go only once the new scene can be entered; its own are set by its start.
     if (cancelTimers && g_timedCallbacks != nullptr) {
         g_timedCallbacks->CancelAll();
     }
-    return target.Load(folder);
+    target.Start();
+    return true;
 }
 
 bool Game::ChangeScene(const char* const scenePath, const char* const node)
@@ -161,6 +189,7 @@ bool Game::ChangeScene(const char* const scenePath, const char* const node)
     PrepareScene(*next, scenePath);
     if (!LoadSceneOfLevel(*next, true)) {
         DeleteScene(next);
+        ReportUnenterableScene();
         return false;
     }
     if (scene != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/AdventureMessage.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemTable.h"
@@ -39,8 +40,8 @@ bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
     if (ReadSaveGame(file, record, fault)) {
         return true;
     }
-    std::fprintf(stderr, "caldrevin: the save \"%s\" does not load: %s section, byte %u: %s\n",
-                 DiskPathOf(path).c_str(), fault.section, fault.offset, fault.reason);
+    SayOnStderr("caldrevin: the save \"%s\" does not load: %s section, byte %u: %s\n",
+                DiskPathOf(path).c_str(), fault.section, fault.offset, fault.reason);
     return false;
 }
 
@@ -219,7 +220,7 @@ bool Game::SaveGame(const char* const path)
     const bool written = SaveHeader::Write(bytes, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
                          WriteSaveSections(*level, bytes) && WriteSceneSaveState(bytes, parkedScene->CaptureState());
     if (!written || !ReplaceFile(path, bytes)) {
-        std::fprintf(stderr, "caldrevin: the save \"%s\" could not be written\n", DiskPathOf(path).c_str());
+        SayOnStderr("caldrevin: the save \"%s\" could not be written\n", DiskPathOf(path).c_str());
         return false;
     }
     return true;
@@ -260,12 +261,12 @@ bool Game::OfferNewGameForDamagedSave(const char* const path)
     char kept[kPathFieldSize];
     const int length = std::snprintf(kept, sizeof kept, "%s.bad", path);
     if (length < 0 || length >= static_cast<int>(sizeof kept) || !MoveFileExA(path, kept, MOVEFILE_REPLACE_EXISTING)) {
-        std::fprintf(stderr, "caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
-                     DiskPathOf(path).c_str());
+        SayOnStderr("caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
+                    DiskPathOf(path).c_str());
         return NewGame();
     }
-    std::fprintf(stderr, "caldrevin: the damaged save is kept as \"%s\"; a new game starts after the notice\n",
-                 DiskPathOf(kept).c_str());
+    SayOnStderr("caldrevin: the damaged save is kept as \"%s\"; a new game starts after the notice\n",
+                DiskPathOf(kept).c_str());
     // The main menu again, with the notice over it; its OK starts the new game.
     ShowMainMenu();
     ShowMessageBox(kUnreadableSaveMessage, kMessageBoxOk, kNewGameReply);

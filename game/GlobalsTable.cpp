@@ -1,5 +1,6 @@
 #include "game/GlobalsTable.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/StreamValues.h"
 #include "platform/FileHandle.h"
 #include "platform/Text.h"
@@ -90,7 +91,7 @@ bool GlobalsTable::Load(Stream& stream)
             return false;
         }
         if (!loaded.Add(dir, name)) {
-            std::fprintf(stderr, "caldrevin: save: document \"%s\" of \"%s\" dropped: not a path inside the level\n", name, dir);
+            SayOnStderr("caldrevin: save: document \"%s\" of \"%s\" dropped: not a path inside the level\n", name, dir);
         }
     }
     *this = loaded;

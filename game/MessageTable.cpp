@@ -1,5 +1,6 @@
 #include "game/MessageTable.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "platform/FileHandle.h"
 #include "platform/Xml.h"
 
@@ -50,7 +51,7 @@ void MessageTable::Parse(const TiXmlElement* const root)
         const XmlElementRef element(child);
         element.IntAttribute("id", id);
         if (id < 0 || id >= Count()) {
-            std::fprintf(stderr, "caldrevin: messages: message id %d skipped: ids run from 0 to %d\n", id, Count() - 1);
+            SayOnStderr("caldrevin: messages: message id %d skipped: ids run from 0 to %d\n", id, Count() - 1);
             continue;
         }
         Message& record = records[static_cast<std::size_t>(id)];

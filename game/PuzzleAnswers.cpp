@@ -1,5 +1,6 @@
 #include "game/PuzzleAnswers.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/ContentEntry.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -182,6 +183,6 @@ bool ParseCandleTower(const TiXmlElement& entry, CandleTowerSolution& solution)
 
 void ReportMissingPuzzleContent(const char* const key)
 {
-    std::fprintf(stderr, "caldrevin: the level content gives no valid \"%s\" entry; the puzzle cannot be solved\n",
-                 key);
+    SayOnStderr("caldrevin: the level content gives no valid \"%s\" entry; the puzzle cannot be solved\n",
+                key);
 }

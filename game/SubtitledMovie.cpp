@@ -9,6 +9,7 @@
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -250,7 +251,7 @@ void SubtitledMovie::LoadSrt(const char* const path)
 {
     subtitles.Clear();
     FileHandle file;
-    if (path == nullptr || !file.Open(path)) {
+    if (path == nullptr || !file.Open(path) || !FitsWholeRead(file, path)) {
         return;
     }
     std::vector<char> bytes(file.GetSize());

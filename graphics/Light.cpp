@@ -1,5 +1,6 @@
 #include "graphics/Light.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Matrix4.h"
 #include "graphics/Quaternion.h"
 #include "graphics/RenderDevice.h"
@@ -112,7 +113,7 @@ void LightSet::Load(const TiXmlElement& element)
             continue;
         }
         if (slot >= kSlotCount) {
-            std::fprintf(stderr, "lights: a set holds %d lights; the rest are ignored\n", kSlotCount);
+            SayOnStderr("lights: a set holds %d lights; the rest are ignored\n", kSlotCount);
             break;
         }
         const XmlElementRef attributes(child);
@@ -122,7 +123,7 @@ void LightSet::Load(const TiXmlElement& element)
         if (kind == "dir") {
             const Vec3 direction = LightDirection(attributes);
             if (direction == Vec3()) {
-                std::fprintf(stderr, "lights: directional light %d has no direction and is left out\n", slot);
+                SayOnStderr("lights: directional light %d has no direction and is left out\n", slot);
                 ++slot;
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "graphics/Material.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Texture.h"
@@ -69,8 +70,8 @@ void Material::Parse(const TiXmlElement& element, const char* const dir)
         if (childName == "texture") {
             const char* const file = XmlElementRef(child).Attribute("file");
             if (file != nullptr && file[0] != '\0' && !IsContainedDataPath(file)) {
-                std::fprintf(stderr, "caldrevin: material \"%s\": the texture \"%s\" leaves the data folder; refused\n",
-                             name, file);
+                SayOnStderr("caldrevin: material \"%s\": the texture \"%s\" leaves the data folder; refused\n",
+                            name, file);
             } else if (file != nullptr) {
                 AppendBounded(texturePath, sizeof texturePath, file);
             }

@@ -10,6 +10,7 @@
 #include "platform/DiskFile.h"
 #include "platform/EngineClock.h"
 #include "platform/FileHandle.h"
+#include "platform/WholeFile.h"
 
 #include <cstring>
 #include <new>
@@ -41,7 +42,7 @@ bool ReadWholeFile(Stream& file, const char* path, DataBuffer& out)
     if (!file.Open(path, kModeRead)) {
         return false;
     }
-    const bool read = out.Read(file, file.GetSize());
+    const bool read = ReadWhole(file, path, out);
     file.Close();
     return read;
 }

@@ -50,15 +50,15 @@ void GuiABoardList::Load(const TiXmlElement& element, const char* const folder)
     SetFolder(folder);
     if (const TiXmlElement* const text = element.FirstChildElement("text")) {
         const XmlElementRef attributes(text);
-        attributes.IntAttribute("roww", nameWidth);
-        attributes.IntAttribute("rowh", rowHeight);
+        attributes.PixelAttribute("roww", nameWidth);
+        attributes.PixelAttribute("rowh", rowHeight);
         attributes.IntAttribute("font", fontIndex);
         ReadColourAttribute(attributes, "rgba", colour);
     }
     i32 column = 0;
     for (const TiXmlElement* image = element.FirstChildElement("image"); image != nullptr && column < kBoardColumns;
          image = image->NextSiblingElement("image"), ++column) {
-        XmlElementRef(image).IntAttribute("x", columnX[column]);
+        XmlElementRef(image).PixelAttribute("x", columnX[column]);
     }
     for (i32 group = 0; group < kBoardColumns; ++group) {
         for (i32 index = 0; index < BoardIcons[group].count; ++index) {

@@ -28,8 +28,8 @@ void GuiATopList::Load(const TiXmlElement& element, const char* const folder)
     SetFolder(folder);
     if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
         const XmlElementRef attributes(properties);
-        attributes.IntAttribute("namew", nameWidth);
-        attributes.IntAttribute("rowh", rowHeight);
+        attributes.PixelAttribute("namew", nameWidth);
+        attributes.PixelAttribute("rowh", rowHeight);
         attributes.IntAttribute("font", fontIndex);
         ReadColourAttribute(attributes, "rgba", colour);
         ReadColourAttribute(attributes, "mark", markColour);

@@ -28,8 +28,8 @@ void GuiListBox::Load(const TiXmlElement& element, const char* const folder)
     SetFolder(folder);
     if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
         const XmlElementRef attributes(properties);
-        attributes.IntAttribute("roww", rowWidth);
-        attributes.IntAttribute("rowh", rowHeight);
+        attributes.PixelAttribute("roww", rowWidth);
+        attributes.PixelAttribute("rowh", rowHeight);
         attributes.IntAttribute("font", fontIndex);
         attributes.IntAttribute("cursor", hoverCursor);
         ReadColourAttribute(attributes, "rgba", colour);

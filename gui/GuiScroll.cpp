@@ -6,6 +6,7 @@
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <tinyxml.h>
 
@@ -28,7 +29,7 @@ ButtonSpec ReadButton(const TiXmlElement& element, const char* const name)
     if (const TiXmlElement* const child = element.FirstChildElement(name)) {
         const XmlElementRef attributes(child);
         spec.source = attributes.Attribute("src");
-        attributes.IntAttribute("height", spec.height);
+        attributes.PixelAttribute("height", spec.height);
     }
     return spec;
 }
@@ -94,7 +95,7 @@ void GuiScroll::OnEvent(const i32 controlId, const i32 code)
     if (controlId == kScrollUpButton && position > min) {
         --position;
         changed = true;
-    } else if (controlId == kScrollDownButton && position < max - pageSize) {
+    } else if (controlId == kScrollDownButton && static_cast<i64>(position) - min < Travel()) {
         ++position;
         changed = true;
     }
@@ -106,7 +107,7 @@ void GuiScroll::OnEvent(const i32 controlId, const i32 code)
 
 bool GuiScroll::ShowsThumb() const
 {
-    return autohide == 0 || pageSize < max - min;
+    return autohide == 0 || pageSize < Range();
 }
 
 void GuiScroll::OnDrawSelf()
@@ -132,14 +133,16 @@ void GuiScroll::OnMouseDownSelf(const i32 /*x*/, const i32 y)
 
 void GuiScroll::OnMouseDragSelf(const i32 /*x*/, const i32 y)
 {
-    if (dragging == 0 || max - pageSize - min <= 0) {
+    if (dragging == 0 || Travel() <= 0) {
         return;
     }
     if (trackLength > 0) {
-        const f64 moved = static_cast<f64>(y - dragStartY) * static_cast<f64>(max - min) / trackLength;
-        // The whole result is truncated toward zero, after clamping to the positions that exist.
-        const f64 target = std::clamp(static_cast<f64>(dragStartPosition) + moved, static_cast<f64>(min),
-                                      static_cast<f64>(max - pageSize));
+        const f64 moved = (static_cast<f64>(y) - dragStartY) * static_cast<f64>(Range()) / trackLength;
+        // The whole result is truncated toward zero, after clamping to the positions that exist
+        // (and that an integer holds: a negative page size puts the last one past them).
+        const f64 last = std::min(static_cast<f64>(min) + static_cast<f64>(Travel()),
+                                  static_cast<f64>(std::numeric_limits<i32>::max()));
+        const f64 target = std::clamp(static_cast<f64>(dragStartPosition) + moved, static_cast<f64>(min), last);
         position = static_cast<i32>(target);
     }
     ReportPosition();
@@ -153,13 +156,13 @@ void GuiScroll::OnMouseUpSelf(const i32 /*x*/, const i32 /*y*/)
 
 void GuiScroll::UpdateThumb()
 {
-    const i32 range = max - min;
+    const i64 range = Range();
     const f32 track = static_cast<f32>(trackLength);
     f32 length = track;
     f32 offset = 0.0f;
     if (pageSize < range) {
         length = std::max(static_cast<f32>(pageSize) / static_cast<f32>(range) * track, kShortestThumb);
-        offset = (track - length) * static_cast<f32>(position - min) / static_cast<f32>(max - pageSize - min);
+        offset = (track - length) * static_cast<f32>(static_cast<i64>(position) - min) / static_cast<f32>(Travel());
     }
     const u32 packed = RoundedColour(colour);
     const f32 x0 = static_cast<f32>(thumbX);

@@ -46,6 +46,11 @@ protected:
     void OnMouseUpSelf(i32 x, i32 y) override;
 
 private:
+    // min, max, position and the page size are a file's numbers: their differences are taken in
+    // 64 bits, where no two of them overflow.
+    i64 Range() const { return static_cast<i64>(max) - min; }
+    // The highest position a page may start at, less min.
+    i64 Travel() const { return static_cast<i64>(max) - pageSize - min; }
     void UpdateThumb();
     void ReportPosition() const;
 

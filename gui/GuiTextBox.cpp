@@ -76,8 +76,8 @@ void GuiTextBox::Load(const TiXmlElement& element, const char* const folder)
     }
     if (const TiXmlElement* const properties = element.FirstChildElement("properties")) {
         const XmlElementRef attributes(properties);
-        attributes.IntAttribute("roww", rowWidth);
-        attributes.IntAttribute("rowh", rowHeight);
+        attributes.PixelAttribute("roww", rowWidth);
+        attributes.PixelAttribute("rowh", rowHeight);
     }
     LayOutRows(rowHeight, element.FirstChildElement("scroll"));
     lines = std::make_unique<TextLine[]>(static_cast<std::size_t>(visibleRows));

@@ -1,5 +1,6 @@
 #include "platform/DataPath.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -14,10 +15,10 @@ bool IsSeparator(const char c)
 void SayRefused(const char* const name, const char* const folder, const char* const namedBy)
 {
     if (namedBy != nullptr && namedBy[0] != '\0') {
-        std::fprintf(stderr, "caldrevin: %s: the name \"%s\" leaves the data folder; refused\n", namedBy, name);
+        SayOnStderr("caldrevin: %s: the name \"%s\" leaves the data folder; refused\n", namedBy, name);
     } else {
-        std::fprintf(stderr, "caldrevin: the name \"%s\" below \"%s\" leaves the data folder; refused\n", name,
-                     folder != nullptr ? folder : "");
+        SayOnStderr("caldrevin: the name \"%s\" below \"%s\" leaves the data folder; refused\n", name,
+                    folder != nullptr ? folder : "");
     }
 }
 

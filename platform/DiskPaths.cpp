@@ -1,7 +1,29 @@
 #include "platform/DiskPaths.h"
 
 #include "compat/win32/Win32Path.h"
+#include "platform/DataPath.h"
 #include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// A name that leaves the data folder, as it stands in Linux form: nothing outside is looked up.
+std::string AsGiven(const std::string_view folder, const char* const name)
+{
+    std::string shown(folder);
+    if (!shown.empty() && shown.back() != '/') {
+        shown += '/';
+    }
+    std::string tail = Cp1250ToUtf8(name);
+    std::replace(tail.begin(), tail.end(), '\\', '/');
+    shown += tail;
+    return shown;
+}
+
+}  // namespace
 
 std::string DiskPathOf(const char* const windowsPath)
 {
@@ -16,10 +38,13 @@ std::string DiskPathOf(const char* const windowsPath)
 std::string DataFileDiskPath(const char* const dataPath)
 {
     const char* const path = dataPath != nullptr ? dataPath : "";
-    if (g_fileSystem == nullptr) {
-        return DiskPathOf(path);
-    }
     char base[kPathFieldSize] = {};
-    g_fileSystem->GetBasePath(base);
+    if (g_fileSystem != nullptr) {
+        g_fileSystem->GetBasePath(base);
+    }
+    if (path[0] != '\0' && !IsContainedDataPath(path)) {
+        const bool standsAlone = path[0] == '\\' || path[0] == '/' || std::strchr(path, ':') != nullptr;
+        return AsGiven(base[0] != '\0' && !standsAlone ? DiskPathOf(base) : std::string(), path);
+    }
     return DiskPathOf((std::string(base) + path).c_str());
 }

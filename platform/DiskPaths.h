@@ -8,5 +8,6 @@
 // no Linux form.
 std::string DiskPathOf(const char* windowsPath);
 // A file of the data folder ("level_00\scene_01\scene.xml"), below the file system's base folder,
-// wherever it lies (packages hold files under the same names).
+// wherever it lies (packages hold files under the same names). A name that leaves the data folder
+// (a name from data) is shown as it stands, without a look at the disk outside the folder.
 std::string DataFileDiskPath(const char* dataPath);

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Path.h"
 #include "platform/DiskFile.h"
@@ -117,9 +118,17 @@ FileSystem::FileSystem(const char* baseFolder)
     } else {
         FormatPath(basePath, "%s\\", folder);
     }
+    if (basePath[0] != '\0') {
+        AddDataFolder(basePath);
+    }
 }
 
-FileSystem::~FileSystem() = default;
+FileSystem::~FileSystem()
+{
+    if (basePath[0] != '\0') {
+        RemoveDataFolder(basePath);
+    }
+}
 
 IVfsFile* FileSystem::Open(const char* path)
 {

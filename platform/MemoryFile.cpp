@@ -2,6 +2,7 @@
 
 #include "platform/DiskFile.h"
 #include "platform/StreamSeek.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +17,7 @@ constexpr u32 kLargestContent = 0x7FFFFFFF;
 bool MemoryFile::Open(const char* path, i32 /*mode*/)
 {
     DiskFile file;
-    if (!file.Open(path, kModeRead)) {
+    if (!file.Open(path, kModeRead) || !FitsWholeRead(file, path)) {
         return false;
     }
     return OpenFrom(file, file.GetSize());

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "platform/Text.h"
 
 #include "compat/win32/Win32Profile.h"
@@ -99,7 +100,7 @@ bool ParseIntPrefix(const char* const text, i32& output)
 
 void ReportAdjusted(const char* const section, const char* const key, const char* const text, const char* const used)
 {
-    std::fprintf(stderr, "caldrevin: the setting [%s] %s=%s is outside what the game can use; %s is used instead\n",
+    SayOnStderr("caldrevin: the setting [%s] %s=%s is outside what the game can use; %s is used instead\n",
         section, key, text, used);
 }
 

@@ -1,10 +1,12 @@
 #include "platform/Xml.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "platform/Text.h"
 
 #include "platform/DataBuffer.h"
 #include "platform/FileHandle.h"
 #include "platform/Stream.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlShape.h"
 
 #include <algorithm>
@@ -53,8 +55,8 @@ i32 IntPrefix(const char* const text)
     return static_cast<i32>(std::clamp<long>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
 
-// Pairs are positions, sizes and ranges of screens and pictures: each part is held to this
-// magnitude, so that the sums and differences the readers make of a few of them stay in range.
+// Pairs and pixel values are positions, sizes and ranges of screens and pictures: each is held to
+// this magnitude, so that the sums and differences the readers make of a few of them stay in range.
 constexpr long kLargestPairPart = 1L << 24;
 
 f32 FloatOrZero(const char* const part)
@@ -66,10 +68,12 @@ f32 FloatOrZero(const char* const part)
 
 bool LoadXml(Stream& stream, TiXmlDocument& document)
 {
-    const u32 size = stream.GetSize();
-    if (size > std::numeric_limits<u32>::max() - kTerminatorSize) {
+    const auto* const file = dynamic_cast<const FileHandle*>(&stream);
+    const char* const name = file != nullptr ? file->Name() : "";
+    if (!FitsWholeRead(stream, name)) {
         return false;
     }
+    const u32 size = BytesLeft(stream);
     DataBuffer buffer;
     if (!buffer.Resize(size + kTerminatorSize)) {
         return false;
@@ -81,10 +85,8 @@ bool LoadXml(Stream& stream, TiXmlDocument& document)
     const u32 skipped = received >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     const char* const start = text + skipped;
     if (const XmlShapeFault fault = CheckXmlShape({start, received - skipped}); fault != XmlShapeFault::None) {
-        const auto* const file = dynamic_cast<const FileHandle*>(&stream);
-        const char* const name = file != nullptr ? file->Name() : "";
-        std::fprintf(stderr, "caldrevin: %s%s%s %s; not read\n", name[0] != '\0' ? "\"" : "an XML document",
-                     name, name[0] != '\0' ? "\"" : "", XmlShapeFaultText(fault));
+        SayOnStderr("caldrevin: %s%s%s %s; not read\n", name[0] != '\0' ? "\"" : "an XML document",
+                    name, name[0] != '\0' ? "\"" : "", XmlShapeFaultText(fault).c_str());
         return false;
     }
     document.Parse(start, nullptr, TIXML_ENCODING_UTF8);
@@ -118,6 +120,15 @@ const char* XmlElementRef::IntAttribute(const char* const name, i32& output) con
     const char* const value = Attribute(name);
     if (value != nullptr) {
         output = IntPrefix(value);
+    }
+    return value;
+}
+
+const char* XmlElementRef::PixelAttribute(const char* const name, i32& output) const
+{
+    const char* const value = IntAttribute(name, output);
+    if (value != nullptr) {
+        output = static_cast<i32>(std::clamp<long>(output, -kLargestPairPart, kLargestPairPart));
     }
     return value;
 }

@@ -28,6 +28,8 @@ public:
     // Decimal prefix (atoi rules, a value out of range held at the nearest end); returns the
     // value, null when absent.
     const char* IntAttribute(const char* name, i32& output) const;
+    // The same for a position or size in pixels, held to -2^24..2^24 as the pairs below are.
+    const char* PixelAttribute(const char* name, i32& output) const;
     // Decimal prefix (atof rules); returns the value, null when absent.
     const char* FloatAttribute(const char* name, f32& output) const;
 

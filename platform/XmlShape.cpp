@@ -1,6 +1,7 @@
 #include "platform/XmlShape.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -222,6 +223,15 @@ private:
     XmlShapeFault fault = XmlShapeFault::None;
 };
 
+// Appended in steps: a literal added before a temporary string warns at -O3.
+std::string BoundText(const char* const before, const i32 bound, const char* const after)
+{
+    std::string text(before);
+    text += std::to_string(bound);
+    text += after;
+    return text;
+}
+
 }  // namespace
 
 XmlShapeFault CheckXmlShape(const std::string_view text)
@@ -229,15 +239,15 @@ XmlShapeFault CheckXmlShape(const std::string_view text)
     return ShapeScanner(text).Scan();
 }
 
-const char* XmlShapeFaultText(const XmlShapeFault fault)
+std::string XmlShapeFaultText(const XmlShapeFault fault)
 {
     switch (fault) {
     case XmlShapeFault::TooDeep:
-        return "nests elements deeper than 256";
+        return BoundText("nests elements deeper than ", kMaxXmlDepth, "");
     case XmlShapeFault::TooManyNodes:
-        return "holds more than 20000 nodes and attributes";
+        return BoundText("holds more than ", kMaxXmlNodes, " nodes and attributes");
     case XmlShapeFault::TooManyAttributes:
-        return "gives an element more than 128 attributes";
+        return BoundText("gives an element more than ", kMaxXmlAttributesPerElement, " attributes");
     case XmlShapeFault::None:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 
+#include <string>
 #include <string_view>
 
 // Limits of a document handed to the XML parser, which recurses once per nested element and takes
@@ -19,4 +20,4 @@ enum class XmlShapeFault : u8 { None, TooDeep, TooManyNodes, TooManyAttributes }
 XmlShapeFault CheckXmlShape(std::string_view text);
 
 // The limit in words, for messages.
-const char* XmlShapeFaultText(XmlShapeFault fault);
+std::string XmlShapeFaultText(XmlShapeFault fault);

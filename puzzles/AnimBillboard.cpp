@@ -1,5 +1,6 @@
 #include "puzzles/AnimBillboard.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
@@ -49,8 +50,8 @@ bool AnimBillboard::LoadFrame(const char* const format, const i32 index)
     }
     const Bitmap& first = frames[0];
     if (index > 0 && (frame.Width() != first.Width() || frame.Height() != first.Height())) {
-        std::fprintf(stderr, "billboard: frame \"%s\" skipped: %d x %d, not the %d x %d of the first\n", path,
-                     frame.Width(), frame.Height(), first.Width(), first.Height());
+        SayOnStderr("billboard: frame \"%s\" skipped: %d x %d, not the %d x %d of the first\n", path,
+                    frame.Width(), frame.Height(), first.Width(), first.Height());
         frame.Free();
         return false;
     }

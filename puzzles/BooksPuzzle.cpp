@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "compat/win32/CrtRand.h"
+#include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32Time.h"
 #include "game/AdventureMessage.h"
 #include "game/IGame.h"
@@ -75,7 +76,7 @@ BooksPuzzle::~BooksPuzzle()
 bool BooksPuzzle::Enter()
 {
     if (g_levelContent.LibraryAuthors().empty()) {
-        std::fprintf(stderr, "caldrevin: library: the level content names no authors; no book can be found\n");
+        SayOnStderr("caldrevin: library: the level content names no authors; no book can be found\n");
     }
     state = State::Greeting;
     typedCount = 0;

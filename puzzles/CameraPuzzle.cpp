@@ -1,5 +1,6 @@
 #include "puzzles/CameraPuzzle.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32Time.h"
 #include "game/AdventureMessage.h"
 #include "game/IGame.h"
@@ -15,6 +16,7 @@
 #include "platform/DataBuffer.h"
 #include "platform/DataPath.h"
 #include "platform/FileHandle.h"
+#include "platform/WholeFile.h"
 #include "scene/TimedCallbackList.h"
 
 #include <cmath>
@@ -78,7 +80,7 @@ i32 CameraPuzzle::MovieAlpha(const f64 elapsed, const f64 duration)
 bool CameraPuzzle::Enter()
 {
     if (g_levelContent.CameraPlaces().empty()) {
-        std::fprintf(stderr, "caldrevin: camera obscura: the level content names no places; only the exit is offered\n");
+        SayOnStderr("caldrevin: camera obscura: the level content names no places; only the exit is offered\n");
     }
     // The movie's decode thread reads the mask: it ends before the mask is read again.
     movie.reset();
@@ -104,7 +106,7 @@ void CameraPuzzle::LoadMask()
     }
     FileHandle stream;
     DataBuffer bytes;
-    if (!stream.Open(path) || !bytes.Read(stream, stream.GetSize()) || !BmpCodec().Decode(bytes, mask)) {
+    if (!stream.Open(path) || !ReadWhole(stream, path, bytes) || !BmpCodec().Decode(bytes, mask)) {
         mask = Bitmap();
     }
 }
@@ -182,7 +184,7 @@ void CameraPuzzle::StartMovie(const char* const name)
     }
     movie->SetAlphaMask(mask.Pixels() != nullptr ? &mask : nullptr);
     if (!movie->Open(path)) {
-        std::fprintf(stderr, "caldrevin: camera obscura: the movie \"%s\" does not open\n", path);
+        SayOnStderr("caldrevin: camera obscura: the movie \"%s\" does not open\n", path);
         movie.reset();
         return;
     }

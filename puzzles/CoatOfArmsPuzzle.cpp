@@ -1,5 +1,6 @@
 #include "puzzles/CoatOfArmsPuzzle.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/LevelContent.h"
 #include "graphics/BmpCodec.h"
 #include "graphics/RenderDevice.h"
@@ -10,6 +11,7 @@
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
@@ -131,7 +133,7 @@ void CoatOfArmsPuzzle::LoadParts(const TiXmlElement& element)
          child = child->NextSiblingElement("part")) {
         if (!parts.emplace_back().Load(*child, Dir())) {
             parts.pop_back();
-            std::fprintf(stderr, "coat_of_arms: a part of %s skipped: it has no \"pos\"\n", Name());
+            SayOnStderr("coat_of_arms: a part of %s skipped: it has no \"pos\"\n", Name());
         }
     }
 }
@@ -298,8 +300,8 @@ bool CoatOfArmsPuzzle::LoadMask(const char* const stem, const i32 number, Bitmap
     FileHandle file;
     DataBuffer bytes;
     Bitmap decoded;
-    if (!file.Open(path) || !bytes.Read(file, file.GetSize()) || !BmpCodec().Decode(bytes, decoded)) {
-        std::fprintf(stderr, "coat_of_arms: the mask \"%s\" does not load\n", path);
+    if (!file.Open(path) || !ReadWhole(file, path, bytes) || !BmpCodec().Decode(bytes, decoded)) {
+        SayOnStderr("coat_of_arms: the mask \"%s\" does not load\n", path);
         return false;
     }
     out = std::move(decoded);

@@ -1,6 +1,7 @@
 #include "puzzles/CreditPuzzle.h"
 
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
 #include "platform/EngineClock.h"
@@ -87,7 +88,7 @@ void CreditPuzzle::Render()
         return;
     }
     if (duration <= 0.0f) {
-        std::fprintf(stderr, "caldrevin: credits: \"%scredit.mp3\" has no length; the credits end\n", Dir());
+        SayOnStderr("caldrevin: credits: \"%scredit.mp3\" has no length; the credits end\n", Dir());
         End();
         return;
     }

@@ -1,5 +1,6 @@
 #include "puzzles/IntercomScript.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "puzzles/ScriptSound.h"
 #include "scene/SceneNode.h"
 
@@ -30,8 +31,8 @@ void IntercomScript::OnProgram(const char* const cmd)
     if (slot != nullptr) {
         PlayWatchedAndWait(*slot, *this);
     } else if (!IsNameInsideFolder(cmd)) {
-        std::fprintf(stderr, "caldrevin: intercom: \"%s\" is no sound file of the node's folder\n",
-                     cmd != nullptr ? cmd : "");
+        SayOnStderr("caldrevin: intercom: \"%s\" is no sound file of the node's folder\n",
+                    cmd != nullptr ? cmd : "");
     }
     ShowKeypad(false);
     Owner()->DisableHotspots(kBellHotspot, kBellHotspot);

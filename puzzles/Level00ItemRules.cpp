@@ -1,6 +1,7 @@
 #include "puzzles/Level00ItemRules.h"
 
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "game/ItemTable.h"
 #include "game/LevelContent.h"
@@ -89,7 +90,7 @@ bool ReadContentName(const TiXmlElement& element, const char* const attribute, c
         return true;
     }
     if (std::strlen(value) >= sizeof out) {
-        std::fprintf(stderr, "caldrevin: content.xml: <item_rules> %s is too long\n", attribute);
+        SayOnStderr("caldrevin: content.xml: <item_rules> %s is too long\n", attribute);
         return false;
     }
     CopyBounded(out, value);
@@ -103,7 +104,7 @@ bool ReadContentSound(const TiXmlElement& element, const char* const attribute, 
         return false;
     }
     if (out[0] != '\0' && !IsNameInsideFolder(out)) {
-        std::fprintf(stderr, "caldrevin: content.xml: <item_rules> %s \"%s\" leaves the Fx folder\n", attribute, out);
+        SayOnStderr("caldrevin: content.xml: <item_rules> %s \"%s\" leaves the Fx folder\n", attribute, out);
         out[0] = '\0';
         return false;
     }
@@ -121,7 +122,7 @@ bool ReadDialogueVariables(const TiXmlElement& element, ItemRulesContent& conten
         const std::size_t comma = rest.find(',');
         const std::string_view name = rest.substr(0, comma);
         if (name.empty() || name.size() >= kNameFieldSize || (comma == std::string_view::npos) != (i + 1 == 3)) {
-            std::fprintf(stderr, "caldrevin: content.xml: <item_rules> day5_variables needs three names\n");
+            SayOnStderr("caldrevin: content.xml: <item_rules> day5_variables needs three names\n");
             content.dialogueVariables = {};
             return false;
         }
@@ -138,7 +139,7 @@ bool ReadDocumentItems(const TiXmlElement& element, ItemRulesContent& content)
     for (const TiXmlElement* child = element.FirstChildElement("document"); child != nullptr;
          child = child->NextSiblingElement("document")) {
         if (count == content.documents.size()) {
-            std::fprintf(stderr, "caldrevin: content.xml: <item_rules> has more than four documents\n");
+            SayOnStderr("caldrevin: content.xml: <item_rules> has more than four documents\n");
             return false;
         }
         ItemRulesContent::DocumentItem& entry = content.documents[count];
@@ -158,7 +159,7 @@ bool ItemRulesContent::Read()
     *this = ItemRulesContent{};
     const TiXmlElement* const element = g_levelContent.Element("item_rules");
     if (element == nullptr) {
-        std::fprintf(stderr, "caldrevin: content.xml: <item_rules> is missing; the rules that name story ids do less\n");
+        SayOnStderr("caldrevin: content.xml: <item_rules> is missing; the rules that name story ids do less\n");
         return false;
     }
     const struct {

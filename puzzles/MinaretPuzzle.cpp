@@ -1,5 +1,6 @@
 #include "puzzles/MinaretPuzzle.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/LevelContent.h"
 #include "graphics/MathScalar.h"
 #include "graphics/RenderDevice.h"
@@ -89,7 +90,7 @@ bool MinaretPuzzle::LoadModel(std::unique_ptr<Model>& model, const char* const f
     const int length = std::snprintf(path, sizeof path, "%s%s", Dir(), file);
     model = std::make_unique<Model>();
     if (length < 0 || length >= static_cast<int>(sizeof path) || !model->Load(path) || !model->SetAnimationIndex(0)) {
-        std::fprintf(stderr, "minaret: the model \"%s\" of %s does not load\n", file, Name());
+        SayOnStderr("minaret: the model \"%s\" of %s does not load\n", file, Name());
         model.reset();
         return false;
     }
@@ -114,7 +115,7 @@ bool MinaretPuzzle::Enter()
     flame = std::make_unique<AnimBillboard>();
     if (length < 0 || length >= static_cast<int>(sizeof flameFormat) ||
         !flame->Load(flameFormat, kFlameFrames, kFlameFps, kFlameHalfSize, kFlameHalfSize)) {
-        std::fprintf(stderr, "minaret: the flame of %s does not load\n", Name());
+        SayOnStderr("minaret: the flame of %s does not load\n", Name());
     }
     if (table != nullptr) {
         tableGeometry.LoadFromMesh(table->GetMesh());

@@ -1,5 +1,6 @@
 #include "puzzles/ProspectusPuzzle.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "game/LevelContent.h"
 #include "game/NarrationTable.h"
@@ -89,7 +90,7 @@ bool ProspectusPuzzle::Enter()
 {
     const ProspectusContent& content = g_levelContent.Prospectus();
     if (!content.valid) {
-        std::fprintf(stderr, "caldrevin: prospectus: the level content gives no answer; it cannot be solved\n");
+        SayOnStderr("caldrevin: prospectus: the level content gives no answer; it cannot be solved\n");
     }
     page = kCover;
     active = content.valid && AllCluesGathered(content);

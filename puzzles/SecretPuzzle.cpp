@@ -1,5 +1,6 @@
 #include "puzzles/SecretPuzzle.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "game/ItemTable.h"
 #include "game/LevelContent.h"
@@ -117,8 +118,8 @@ void SecretPuzzle::ChooseNote()
     const char* const language = g_settings != nullptr ? g_settings->language : "";
     note = LayOutNote(g_levelContent.SecretNote(language));
     if (note.empty()) {
-        std::fprintf(stderr, "secret writing \"%s\": the level content gives no note; the puzzle cannot be solved\n",
-                     Name());
+        SayOnStderr("secret writing \"%s\": the level content gives no note; the puzzle cannot be solved\n",
+                    Name());
     }
     noteLines.reset(new TextLine[note.size()]);
     noteSymbols.reset(new Sprite[note.size()]);

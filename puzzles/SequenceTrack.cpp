@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "puzzles/Puzzle.h"
 #include "puzzles/SequencePicture.h"
 
@@ -15,12 +16,12 @@ SoundSlot* PlaySequenceTrack(const char* const dir, const char* const file, cons
     }
     SoundSlot* const slot = g_soundManager->OpenFile(path, category, true);
     if (slot == nullptr || slot->sound == nullptr) {
-        std::fprintf(stderr, "caldrevin: the sound \"%s\" does not open\n", path);
+        SayOnStderr("caldrevin: the sound \"%s\" does not open\n", path);
         return nullptr;
     }
     slot->sound->Play(false);
     if (!WaitUntilPlaying(*slot->sound, Puzzle::kSoundStartWaitMs)) {
-        std::fprintf(stderr, "caldrevin: the sound \"%s\" did not start; going on without waiting\n", path);
+        SayOnStderr("caldrevin: the sound \"%s\" did not start; going on without waiting\n", path);
     }
     return slot;
 }

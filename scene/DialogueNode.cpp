@@ -136,6 +136,7 @@ bool DialogueNode::Enter()
     fadeInStarted = false;
     closing = false;
     closeCalled = false;
+    menuSentForTopic = false;
     pendingTopic = -1;
     // The movies lie below the node's folder, named without its closing backslash.
     char folder[kPathFieldSize];
@@ -255,7 +256,8 @@ void DialogueNode::RenderTopic()
     }
     const f32 remaining = topicMovie.GetDuration() - topicMovie.GetTime();
     if (remaining < 1.0f) {
-        if (!loopMovie.IsOpen()) {
+        // Once per topic: a loop movie that cannot be opened is not tried, nor the list sent, again.
+        if (!loopMovie.IsOpen() && !menuSentForTopic) {
             if (!closing) {
                 ShowTopicMenu();
             }
@@ -297,7 +299,7 @@ void DialogueNode::Render()
         }
         RenderTopic();
     } else {
-        if (!loopMovie.IsOpen()) {
+        if (!loopMovie.IsOpen() && !menuSentForTopic && !closing) {
             const SceneClockHold hold;
             StartLoop(true);
             ShowTopicMenu();

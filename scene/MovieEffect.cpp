@@ -1,5 +1,6 @@
 #include "scene/MovieEffect.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Camera.h"
 #include "graphics/Panorama.h"
 #include "graphics/RenderDevice.h"
@@ -131,7 +132,7 @@ std::unique_ptr<SceneEffect> LoadMovieEffect(const TiXmlElement& element, const 
     const XmlElementRef attributes(&element);
     const char* const side = attributes.Attribute("side");
     if (side == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: a movie face of %s without \"side\" is left out\n", scene.SceneDir());
+        SayOnStderr("caldrevin: scene: a movie face of %s without \"side\" is left out\n", scene.SceneDir());
         return nullptr;
     }
     i32 minX = 0;
@@ -147,8 +148,8 @@ std::unique_ptr<SceneEffect> LoadMovieEffect(const TiXmlElement& element, const 
     if (const char* const file = attributes.Attribute("file"); file != nullptr) {
         char path[kPathFieldSize];
         if (!JoinDiskDataPath(path, scene.SceneDir(), "", file) || !effect->PlayMovie(path)) {
-            std::fprintf(stderr, "caldrevin: scene: the movie \"%s\" of a movie face of %s does not play\n", file,
-                         scene.SceneDir());
+            SayOnStderr("caldrevin: scene: the movie \"%s\" of a movie face of %s does not play\n", file,
+                        scene.SceneDir());
         }
     }
     return effect;

@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
@@ -105,12 +106,12 @@ bool Scene::Enter(const char* const nodeName)
     SceneNode* node = nodeName != nullptr && nodeName[0] != '\0' ? FindNode(nodeName) : nullptr;
     if (node == nullptr) {
         if (nodeName != nullptr && nodeName[0] != '\0') {
-            std::fprintf(stderr, "caldrevin: scene: no node \"%s\" in %s; entering the start node\n", nodeName, sceneDir);
+            SayOnStderr("caldrevin: scene: no node \"%s\" in %s; entering the start node\n", nodeName, sceneDir);
         }
         node = FindNode(startNodeName);
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: %s has no start node \"%s\"\n", sceneDir, startNodeName);
+        SayOnStderr("caldrevin: scene: %s has no start node \"%s\"\n", sceneDir, startNodeName);
         return false;
     }
     target = nullptr;

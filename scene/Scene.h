@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Bitmap;
@@ -50,9 +51,17 @@ public:
     void SetSceneKey(const char* key);
     void SetScriptFactory(SceneScriptFactory factory) { scriptFactory = factory; }
 
-    // Reads "<sceneDir>\scene.xml", makes the nodes and runs the entry list on the first node.
-    // False, with nothing done, when the file cannot be read.
+    // Reads "<sceneDir>\scene.xml", makes the nodes and runs the entry list on the first node:
+    // Read, then Start. False when Read fails.
     bool Load(const char* sceneDir);
+    // The file and the nodes, objects, effects and sounds it names. False, with nothing started,
+    // when the file cannot be read or the start node's file gives no node (the scene could not be
+    // entered); UnreadableFile then names the file.
+    bool Read(const char* sceneDir);
+    const char* UnreadableFile() const { return unreadableFile; }
+    // The map button off, the scene script and the entry list, the first light set, the shadows,
+    // the capture texture: what follows a Read that succeeded.
+    void Start();
     // Makes the named node current and enters it; a null, empty or unknown name enters the start
     // node. False when there is no such node or its enter fails.
     bool Enter(const char* nodeName);
@@ -223,7 +232,6 @@ private:
     // Each visible warp: the node drawn into the capture corner, then the ripple over the screen.
     void RenderWarps(SceneNode& node, Camera& camera, bool capture);
     void SetViewTransforms(const Camera& camera) const;
-    void FinishLoad();
     void CreateCaptureTexture();
     SoundSlot* OpenSceneSound(const char* file, i32 category, bool streamed) const;
     void SwitchAmbient(i32 id);
@@ -266,6 +274,9 @@ private:
     char dialogueId[kNameFieldSize] = {};
     char startNodeName[kNameFieldSize] = {};
     char sceneDir[kPathFieldSize] = {};
+    char unreadableFile[kPathFieldSize] = {};
+    // The name and file of every node whose file gave no node.
+    std::vector<std::pair<std::string, std::string>> skippedNodes;
     char sceneKey[kNameFieldSize] = {};
     SceneScriptFactory scriptFactory = nullptr;
     std::unique_ptr<SceneScript> script;

@@ -1,5 +1,6 @@
 #include "scene/SceneFxLoaders.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/ColorValue.h"
 #include "platform/Xml.h"
 #include "scene/ClothEffect.h"
@@ -53,8 +54,8 @@ std::unique_ptr<SceneEffect> LoadMirrorOf(const TiXmlElement& element, const Sce
     const char* const objectName = attributes.Attribute("object");
     const SceneObjectRecord* const record = objectName != nullptr ? scene.FindObject(objectName) : nullptr;
     if (record == nullptr || record->model == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: %s names no loaded object \"%s\"; it is not made\n", element.Value(),
-                     objectName != nullptr ? objectName : "");
+        SayOnStderr("caldrevin: scene: %s names no loaded object \"%s\"; it is not made\n", element.Value(),
+                    objectName != nullptr ? objectName : "");
         return nullptr;
     }
     auto mirror = std::make_unique<Mirror>();
@@ -115,7 +116,7 @@ std::unique_ptr<SceneEffect> LoadOceanElement(const TiXmlElement& element, const
 std::unique_ptr<SceneEffect> LoadClothElement(const TiXmlElement& element, const Scene& scene)
 {
     if (element.FirstChild() == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: a cloth without points is not made\n");
+        SayOnStderr("caldrevin: scene: a cloth without points is not made\n");
         return nullptr;
     }
     std::vector<Vec3> points;
@@ -137,7 +138,7 @@ std::unique_ptr<SceneEffect> LoadClothElement(const TiXmlElement& element, const
     auto cloth = std::make_unique<ClothEffect>();
     if (!cloth->Load(points.data(), static_cast<i32>(points.size()), tile, ReadFloat(attributes, "sizey", 0.0f),
                      ReadFloat(attributes, "force", 1.0f), random != 0, ReadVec3(attributes, "wind"), texture)) {
-        std::fprintf(stderr, "caldrevin: scene: a cloth needs two points apart; it is not made\n");
+        SayOnStderr("caldrevin: scene: a cloth needs two points apart; it is not made\n");
         return nullptr;
     }
     return cloth;

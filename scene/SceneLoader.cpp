@@ -1,6 +1,7 @@
 #include "scene/SceneLoader.h"
 
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Texture.h"
@@ -33,7 +34,7 @@ i32 ReadSoundId(const XmlElementRef& element, const char* kind)
     i32 id = 0;
     element.IntAttribute("id", id);
     if (id < 0 || id >= Scene::kSoundIdCount) {
-        std::fprintf(stderr, "caldrevin: scene: %s id %d ignored: ids run from 0 to %d\n", kind, id, Scene::kSoundIdCount - 1);
+        SayOnStderr("caldrevin: scene: %s id %d ignored: ids run from 0 to %d\n", kind, id, Scene::kSoundIdCount - 1);
         return -1;
     }
     return id;
@@ -43,11 +44,21 @@ i32 ReadSoundId(const XmlElementRef& element, const char* kind)
 
 bool Scene::Load(const char* const dir)
 {
-    char path[kPathFieldSize];
+    if (!Read(dir)) {
+        return false;
+    }
+    Start();
+    return true;
+}
+
+bool Scene::Read(const char* const dir)
+{
+    char path[kPathFieldSize] = {};
     FileHandle stream;
     TiXmlDocument document;
     if (!JoinDataPath(path, dir, "", "scene.xml") || !stream.Open(path) || !LoadXml(stream, document) ||
         document.RootElement() == nullptr) {
+        CopyBounded(unreadableFile, path);
         return false;
     }
     stream.Close();
@@ -56,7 +67,14 @@ bool Scene::Load(const char* const dir)
          child = child->NextSiblingElement()) {
         LoadElement(*child);
     }
-    FinishLoad();
+    // A scene whose start node cannot be made cannot be entered: it is refused as one that cannot
+    // be read.
+    for (const auto& [name, file] : skippedNodes) {
+        if (EqualsNoCase(name, startNodeName)) {
+            CopyBounded(unreadableFile, file);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -107,12 +125,14 @@ void Scene::LoadNode(const TiXmlElement& element)
     const char* const file = attributes.Attribute("file");
     char path[kPathFieldSize];
     std::unique_ptr<SceneNode> node;
-    if (JoinDataPath(path, sceneDir, "", file)) {
+    const bool joined = JoinDataPath(path, sceneDir, "", file);
+    if (joined) {
         node.reset(LoadSceneNode(name, path));
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: node \"%s\" of %s skipped: its file \"%s\" gives no node\n", name, sceneDir,
-                     file != nullptr ? file : "");
+        SayOnStderr("caldrevin: scene: node \"%s\" of %s skipped: its file \"%s\" gives no node\n", name, sceneDir,
+                    file != nullptr ? file : "");
+        skippedNodes.emplace_back(name, joined ? path : (file != nullptr ? file : ""));
         return;
     }
     f32 degrees[3] = {0.0f, 0.0f, 0.0f};
@@ -179,8 +199,8 @@ void Scene::LoadLights(const TiXmlElement& element)
     i32 set = 0;
     XmlElementRef(&element).IntAttribute("set", set);
     if (set < 0 || set >= kLightSetCount) {
-        std::fprintf(stderr, "caldrevin: scene: light set %d of %s ignored: sets run from 0 to %d\n", set, sceneDir,
-                     kLightSetCount - 1);
+        SayOnStderr("caldrevin: scene: light set %d of %s ignored: sets run from 0 to %d\n", set, sceneDir,
+                    kLightSetCount - 1);
         return;
     }
     lightSets[static_cast<std::size_t>(set)].Load(element);
@@ -196,7 +216,7 @@ void Scene::LoadShadowColor(const TiXmlElement& element)
     }
 }
 
-void Scene::FinishLoad()
+void Scene::Start()
 {
     if (game != nullptr) {
         game->EnableMap(false);

@@ -1,5 +1,6 @@
 #include "scene/SceneNode.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "platform/Text.h"
 #include "scene/CallbackRecord.h"
@@ -172,8 +173,8 @@ bool SceneNode::CallFunction(const char* functionName)
         return false;
     }
     if (g_callDepth >= kMaxCallDepth) {
-        std::fprintf(stderr, "caldrevin: script: function \"%s\" not run: calls nested deeper than %d\n", functionName,
-                     kMaxCallDepth);
+        SayOnStderr("caldrevin: script: function \"%s\" not run: calls nested deeper than %d\n", functionName,
+                    kMaxCallDepth);
         return false;
     }
     ++g_callDepth;

@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Camera.h"
 #include "graphics/Matrix4.h"
 #include "graphics/Model.h"
@@ -79,13 +80,13 @@ void Scene::LoadSceneObject(const TiXmlElement& element)
     char path[kPathFieldSize];
     auto model = std::make_unique<Model>();
     if (!ModelPath(path, sceneDir, file) || !model->Load(path)) {
-        std::fprintf(stderr, "scene: object \"%s\" of %s skipped: its model \"%s\" does not load\n", record.name,
-                     sceneDir, file != nullptr ? file : "");
+        SayOnStderr("scene: object \"%s\" of %s skipped: its model \"%s\" does not load\n", record.name,
+                    sceneDir, file != nullptr ? file : "");
         return;
     }
     if (model->RecordCount() == 0) {
-        std::fprintf(stderr, "scene: object \"%s\" of %s skipped: its model \"%s\" has no animation record\n",
-                     record.name, sceneDir, file);
+        SayOnStderr("scene: object \"%s\" of %s skipped: its model \"%s\" has no animation record\n",
+                    record.name, sceneDir, file);
         return;
     }
     Vec3 position;
@@ -114,7 +115,7 @@ void Scene::LoadSceneObject(const TiXmlElement& element)
         record.loopIndex = record.defaultLoop = RecordIndex(*model, idle);
     }
     if (!model->SetAnimationIndex(record.loopIndex)) {
-        std::fprintf(stderr, "scene: object \"%s\" of %s: its idle record does not load\n", record.name, sceneDir);
+        SayOnStderr("scene: object \"%s\" of %s: its idle record does not load\n", record.name, sceneDir);
     }
     model->Start(true);
     model->LoadTextures();

@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
@@ -63,7 +64,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
 {
     SceneNode* const node = FindNode(name);
     if (node == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: no node \"%s\" to jump to in %s\n", name != nullptr ? name : "", sceneDir);
+        SayOnStderr("caldrevin: scene: no node \"%s\" to jump to in %s\n", name != nullptr ? name : "", sceneDir);
         return;
     }
     if (node == current) {
@@ -76,7 +77,7 @@ void Scene::JumpToNode(const char* const name, const bool keepRotation)
     SceneNode* const old = current;
     current = node;
     if (!node->Enter()) {
-        std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the jump is abandoned\n", node->Name());
+        SayOnStderr("caldrevin: scene: node \"%s\" does not enter; the jump is abandoned\n", node->Name());
         current = old;
         return;
     }
@@ -103,7 +104,7 @@ bool Scene::OpenSubView(const char* const name)
     char path[kPathFieldSize];
     const int fileLength = std::snprintf(file, sizeof file, "Scene_xx\\%s.xml", name);
     if (fileLength < 0 || fileLength >= static_cast<int>(sizeof file) || !IsContainedDataPath(file)) {
-        std::fprintf(stderr, "caldrevin: scene: sub-view name \"%s\" refused\n", name);
+        SayOnStderr("caldrevin: scene: sub-view name \"%s\" refused\n", name);
         return false;
     }
     const int pathLength = std::snprintf(path, sizeof path, "%.*s%s", levelLength, sceneDir, file);
@@ -112,7 +113,7 @@ bool Scene::OpenSubView(const char* const name)
     }
     std::unique_ptr<SceneNode> node(LoadSceneNode(name, path));
     if (node == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: sub-view \"%s\" gives no node\n", path);
+        SayOnStderr("caldrevin: scene: sub-view \"%s\" gives no node\n", path);
         return false;
     }
     if (subView != nullptr) {
@@ -138,7 +139,7 @@ bool Scene::OpenSubView(const char* const name)
         CopyBounded(backNodeName, current->Name());
     }
     if (!subView->Enter()) {
-        std::fprintf(stderr, "caldrevin: scene: sub-view \"%s\" does not enter\n", path);
+        SayOnStderr("caldrevin: scene: sub-view \"%s\" does not enter\n", path);
         CopyBounded(backNodeName, previousBack);
         return false;
     }
@@ -156,7 +157,7 @@ bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, 
     const bool replacesCurrent = subView != nullptr && current == subView.get();
     std::unique_ptr<SceneNode> node(LoadDialogueNode(path));
     if (node == nullptr) {
-        std::fprintf(stderr, "scene: dialogue \"%s\" does not open\n", path != nullptr ? path : "");
+        SayOnStderr("scene: dialogue \"%s\" does not open\n", path != nullptr ? path : "");
         return false;
     }
     if (subView != nullptr) {

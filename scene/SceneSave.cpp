@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "platform/Text.h"
 #include "scene/SceneClock.h"
@@ -52,8 +53,8 @@ bool Scene::RestoreState(const SceneSaveState& state)
         }
     }
     if (!EnterSavedNode(state)) {
-        std::fprintf(stderr, "caldrevin: scene: saved node \"%s\" of %s does not open; entering the start node\n",
-                     state.currentName, sceneDir);
+        SayOnStderr("caldrevin: scene: saved node \"%s\" of %s does not open; entering the start node\n",
+                    state.currentName, sceneDir);
         Enter(nullptr);
         return false;
     }
@@ -88,8 +89,8 @@ void Scene::ReopenSavedDialogue(const char* const id)
         return;
     }
     if (!game->OpenDialogue(id, nullptr, false)) {
-        std::fprintf(stderr, "caldrevin: scene: the saved dialogue \"%s\" does not open; staying at \"%s\"\n", id,
-                     backNodeName);
+        SayOnStderr("caldrevin: scene: the saved dialogue \"%s\" does not open; staying at \"%s\"\n", id,
+                    backNodeName);
     }
 }
 
@@ -102,7 +103,7 @@ bool Scene::LoadState(Stream& stream)
 {
     SceneSaveState state;
     if (!ReadSceneSaveState(stream, state)) {
-        std::fprintf(stderr, "caldrevin: scene: the saved scene state of %s cannot be read; entering the start node\n", sceneDir);
+        SayOnStderr("caldrevin: scene: the saved scene state of %s cannot be read; entering the start node\n", sceneDir);
         Enter(nullptr);
         return false;
     }

@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Stderr.h"
 #include "graphics/Camera.h"
 #include "graphics/Model.h"
 #include "graphics/RenderDevice.h"
@@ -23,8 +24,8 @@ void Scene::LoadGeometry(const TiXmlElement& element)
     char path[kPathFieldSize];
     auto loaded = std::make_unique<SceneGeometry>();
     if (!JoinDataPath(path, sceneDir, "", file) || !loaded->LoadFromMesh(path)) {
-        std::fprintf(stderr, "caldrevin: scene: model \"%s\" of %s does not load: no cover marks or shadows\n",
-                     file != nullptr ? file : "", sceneDir);
+        SayOnStderr("caldrevin: scene: model \"%s\" of %s does not load: no cover marks or shadows\n",
+                    file != nullptr ? file : "", sceneDir);
         loaded.reset();
     }
     geometry = std::move(loaded);

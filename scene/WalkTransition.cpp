@@ -2,6 +2,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Vector.h"
@@ -67,7 +68,7 @@ bool Scene::GoToNode(const char* const name)
         CopyBounded(backNodeName, current->Name());
     }
     if (node == nullptr) {
-        std::fprintf(stderr, "caldrevin: scene: no node \"%s\" to walk to in %s\n", name != nullptr ? name : "", sceneDir);
+        SayOnStderr("caldrevin: scene: no node \"%s\" to walk to in %s\n", name != nullptr ? name : "", sceneDir);
         return false;
     }
     target = node;
@@ -144,7 +145,7 @@ bool Scene::EnterWalkTarget()
     const SceneClockHold hold;
     SceneNode* const next = target;
     if (!next->Enter()) {
-        std::fprintf(stderr, "caldrevin: scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
+        SayOnStderr("caldrevin: scene: node \"%s\" does not enter; the walk is abandoned\n", next->Name());
         RestoreObjectVisibility();
         RestoreEffectVisibility();
         SetCursorInput(true);

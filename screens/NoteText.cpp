@@ -1,6 +1,7 @@
 #include "screens/NoteText.h"
 
 #include "platform/FileHandle.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <string_view>
@@ -117,7 +118,7 @@ std::vector<NoteTextLine> LayOutNote(const char* const bytes, const std::size_t 
 std::vector<NoteTextLine> ReadNoteFile(const char* const path)
 {
     FileHandle file;
-    if (path == nullptr || !file.Open(path)) {
+    if (path == nullptr || !file.Open(path) || !FitsWholeRead(file, path)) {
         return {};
     }
     std::vector<char> bytes(file.GetSize());

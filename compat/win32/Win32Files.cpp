@@ -1,6 +1,7 @@
 #include "compat/win32/Win32Files.h"
 
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Stderr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,9 +38,10 @@ FileObject* AsFile(const HANDLE handle)
     return dynamic_cast<FileObject*>(static_cast<KernelObject*>(handle));
 }
 
+// Without blocking, so that a FIFO cannot hold the open; no terminal becomes the controlling one.
 int OpenFlags(const DWORD access, const DWORD creation)
 {
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const bool reads = (access & GENERIC_READ) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
     if (reads && writes) {
@@ -102,6 +106,99 @@ bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& fol
     return end == folder.end();
 }
 
+// Absolute, lexically normal and without a closing separator.
+std::filesystem::path NormalPath(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path normal = std::filesystem::absolute(path, error).lexically_normal();
+    if (!normal.has_filename()) {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
+
+struct DataFolders {
+    std::mutex lock;
+    std::vector<std::string> windowsForms;
+};
+
+DataFolders& TheDataFolders()
+{
+    static DataFolders folders;
+    return folders;
+}
+
+// The path of the file the descriptor reads, links resolved; empty when it cannot be told.
+std::filesystem::path RealPathOf(const int descriptor)
+{
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    if (error) {
+        return {};
+    }
+    return real;
+}
+
+// Whether the file opened from diskPath may be read: anywhere outside the data folders, and below
+// one only where its real path lies below the folder's real path. A refusal is said.
+bool StaysInsideItsDataFolder(const std::string& diskPath, const int descriptor)
+{
+    std::vector<std::string> folders;
+    {
+        DataFolders& data = TheDataFolders();
+        const std::lock_guard<std::mutex> guard(data.lock);
+        folders = data.windowsForms;
+    }
+    const std::filesystem::path path = NormalPath(diskPath);
+    for (const std::string& windowsFolder : folders) {
+        std::string diskFolder;
+        if (!ToDiskPath(windowsFolder.c_str(), diskFolder)) {
+            continue;
+        }
+        const std::filesystem::path folder = NormalPath(diskFolder);
+        if (!IsBelow(path, folder)) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path realFolder = std::filesystem::canonical(folder, error);
+        const std::filesystem::path real = RealPathOf(descriptor);
+        if (!error && !real.empty() && IsBelow(real, realFolder)) {
+            continue;
+        }
+        SayOnStderr("caldrevin: \"%s\" leads out of the data folder, to \"%s\"; refused\n", path.c_str(),
+                    real.c_str());
+        return false;
+    }
+    return true;
+}
+
+// FIFOs, devices and sockets are said as refused; folders are refused without a word (callers
+// probe with them).
+bool IsRegular(const struct stat& info, const std::string& diskPath)
+{
+    if (S_ISREG(info.st_mode)) {
+        return true;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        SayOnStderr("caldrevin: \"%s\" is not a regular file; refused\n", diskPath.c_str());
+    }
+    return false;
+}
+
+// Whether what lies at the path, when anything does, may be opened: looked at before the open, so
+// that no device or FIFO is opened at all (the open itself does not block should one take its place).
+bool MayOpen(const std::string& diskPath)
+{
+    struct stat info {};
+    return ::stat(diskPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || IsRegular(info, diskPath);
+}
+
+bool IsRegularFile(const int descriptor, const std::string& diskPath)
+{
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && IsRegular(info, diskPath);
+}
+
 bool Exists(const std::string& diskPath)
 {
     struct stat info {};
@@ -112,11 +209,25 @@ bool Exists(const std::string& diskPath)
 
 void ConfineFileOpensForTesting(const char* const diskFolder)
 {
-    std::filesystem::path folder = std::filesystem::absolute(diskFolder).lexically_normal();
-    if (!folder.has_filename()) {
-        folder = folder.parent_path();
+    ConfinedFolders().push_back(NormalPath(diskFolder));
+}
+
+void AddDataFolder(const char* const windowsFolder)
+{
+    DataFolders& data = TheDataFolders();
+    const std::lock_guard<std::mutex> guard(data.lock);
+    data.windowsForms.emplace_back(windowsFolder != nullptr ? windowsFolder : "");
+}
+
+void RemoveDataFolder(const char* const windowsFolder)
+{
+    DataFolders& data = TheDataFolders();
+    const std::lock_guard<std::mutex> guard(data.lock);
+    const auto found = std::find(data.windowsForms.begin(), data.windowsForms.end(),
+                                 std::string(windowsFolder != nullptr ? windowsFolder : ""));
+    if (found != data.windowsForms.end()) {
+        data.windowsForms.erase(found);
     }
-    ConfinedFolders().push_back(folder);
 }
 
 void WatchFileOpensForTesting(std::vector<std::string>* const opened)
@@ -133,13 +244,13 @@ void CheckConfinedOpen(const std::string& diskPath)
     if (folders.empty()) {
         return;
     }
-    const std::filesystem::path path = std::filesystem::absolute(diskPath).lexically_normal();
+    const std::filesystem::path path = NormalPath(diskPath);
     for (const std::filesystem::path& folder : folders) {
         if (IsBelow(path, folder)) {
             return;
         }
     }
-    std::fprintf(stderr, "caldrevin: a file outside the harness's folders is opened: %s\n", path.c_str());
+    SayOnStderr("caldrevin: a file outside the harness's folders is opened: %s\n", path.c_str());
     std::abort();
 }
 
@@ -151,6 +262,9 @@ HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LP
         return INVALID_HANDLE_VALUE;
     }
     CheckConfinedOpen(diskPath);
+    if (!MayOpen(diskPath)) {
+        return INVALID_HANDLE_VALUE;
+    }
     int descriptor = -1;
     do {
         descriptor = ::open(diskPath.c_str(), OpenFlags(access, creation), 0666);
@@ -158,8 +272,9 @@ HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LP
     if (descriptor < 0) {
         return INVALID_HANDLE_VALUE;
     }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const bool reads = (access & GENERIC_WRITE) == 0;
+    if (!IsRegularFile(descriptor, diskPath) || (reads && !StaysInsideItsDataFolder(diskPath, descriptor)) ||
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(descriptor);
         return INVALID_HANDLE_VALUE;
     }

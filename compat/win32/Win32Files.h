@@ -40,7 +40,9 @@ public:
 };
 
 // Access GENERIC_READ and/or GENERIC_WRITE; creation OPEN_EXISTING, OPEN_ALWAYS or
-// CREATE_ALWAYS. INVALID_HANDLE_VALUE when the file cannot be opened or is a folder.
+// CREATE_ALWAYS. INVALID_HANDLE_VALUE when the file cannot be opened or is no regular file (a
+// folder; a FIFO, device or socket, which is said on stderr and never waited for), and for reading
+// when it lies below a data folder but its real path, links followed, leaves that folder (said).
 HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 // *done is the count moved: 0 at the end of the file.
@@ -61,6 +63,11 @@ BOOL DeleteFileA(const char* path);
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically; with
 // MOVEFILE_WRITE_THROUGH it returns once the rename is on the disk.
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+
+// A folder of data from outside (an adventure's Data folder, which may itself be a link): files read
+// below it must really lie inside it. Added once per holder, removed by the same holder.
+void AddDataFolder(const char* windowsFolder);
+void RemoveDataFolder(const char* windowsFolder);
 
 // For fuzz targets and their replays: once a folder is added, opening a disk path outside every
 // added folder is a finding: the path is said on standard error and the program aborts.

@@ -78,54 +78,6 @@ void AppendUtf8(const char32_t codePoint, std::string& out)
     }
 }
 
-// Decodes one UTF-8 character at text[at]; false (one byte consumed) for a malformed one.
-bool DecodeUtf8(const std::string_view text, std::size_t& at, char32_t& codePoint)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        ++at;
-        return true;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        ++at;
-        return false;
-    }
-    if (at + length > text.size()) {
-        ++at;
-        return false;
-    }
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return false;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    at += length;
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return false;
-    }
-    codePoint = value;
-    return true;
-}
-
 int Cp1250ByteOf(const char32_t codePoint)
 {
     if (codePoint < 0x80) {
@@ -202,6 +154,53 @@ std::string MatchComponent(const std::string& folder, const std::string& compone
 }
 
 }  // namespace
+
+bool DecodeUtf8(const std::string_view text, std::size_t& at, char32_t& codePoint)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    int length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        ++at;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        ++at;
+        return false;
+    }
+    if (at + length > text.size()) {
+        ++at;
+        return false;
+    }
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return false;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    at += length;
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return false;
+    }
+    codePoint = value;
+    return true;
+}
 
 bool ToDiskPath(const char* windowsPath, std::string& diskPath)
 {

@@ -17,5 +17,9 @@ bool ToDiskPath(const char* windowsPath, std::string& diskPath);
 bool PathStaysInside(const char* relativePath);
 
 std::string Cp1250ToUtf8(std::string_view text);
+// Decodes the UTF-8 character at text[at] and moves at past it; false for a malformed one (one
+// byte consumed for a bad lead or a cut sequence, the whole sequence for an overlong form, a
+// surrogate or a value past Unicode).
+bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& codePoint);
 // Characters without a CP1250 byte become '?'; false when there was one (or bad UTF-8).
 bool Utf8ToCp1250(std::string_view text, std::string& out);

@@ -1,6 +1,7 @@
 #include "compat/win32/Win32Report.h"
 
 #include "compat/win32/Win32KeysSdl.h"
+#include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32WindowInternal.h"
 #include "compat/win32/Win32WindowSdl.h"
 
@@ -44,7 +45,8 @@ void ShowSdlBox(const Win32ModalBox& box)
     };
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        std::fprintf(stderr, "caldrevin: %s\n%s\n", box.title.c_str(), box.text.c_str());
+        SayOnStderr("caldrevin: %s\n", box.title.c_str());
+        SayLinesOnStderr(box.text);
     }
 }
 

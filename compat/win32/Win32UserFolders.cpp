@@ -2,8 +2,10 @@
 
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Stderr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,8 +141,8 @@ bool MakeFolder(const fs::path& folder)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error)) {
-        std::fprintf(stderr, "caldrevin: the folder \"%s\" cannot be made: %s\n", folder.c_str(),
-                     error ? error.message().c_str() : "a file is in its place");
+        SayOnStderr("caldrevin: the folder \"%s\" cannot be made: %s\n", folder.c_str(),
+                    error ? error.message().c_str() : "a file is in its place");
         return false;
     }
     return true;
@@ -153,34 +155,80 @@ void AddOwnerWrite(const fs::path& file)
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
 }
 
-// Folders are made with the usual rights, not the originals', so their content can be written.
-void CopyTree(const fs::path& source, const fs::path& target, const int depth, std::error_code& error)
+// The most a first start copies, far above any real save folder (a few slots of some 100 KB).
+constexpr std::uintmax_t kMostCopiedEntries = 1000;
+constexpr std::uintmax_t kMostCopiedBytes = 64u << 20;
+constexpr int kDeepestCopiedFolder = 32;
+
+struct CopyBudget {
+    std::uintmax_t entries = 0;
+    std::uintmax_t bytes = 0;
+    bool spent = false;
+};
+
+const char* KindOf(const fs::file_status& status)
 {
-    constexpr int kDeepest = 32;
-    if (depth > kDeepest) {
-        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    switch (status.type()) {
+    case fs::file_type::symlink: return "a link";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    default: return "no regular file or folder";
+    }
+}
+
+// Takes one entry of the given size from the budget; false (the budget spent) when it does not fit.
+bool Take(CopyBudget& budget, const std::uintmax_t size)
+{
+    if (budget.spent || budget.entries + 1 > kMostCopiedEntries || size > kMostCopiedBytes - budget.bytes) {
+        budget.spent = true;
+        return false;
+    }
+    ++budget.entries;
+    budget.bytes += size;
+    return true;
+}
+
+// Regular files and real folders only, links not followed; what is left out is said. Folders are
+// made with the usual rights, not the originals', so their content can be written.
+void CopyTree(const fs::path& source, const fs::path& target, const int depth, CopyBudget& budget,
+              std::error_code& error)
+{
+    const fs::file_status status = fs::symlink_status(source, error);
+    if (error) {
         return;
     }
-    if (!fs::is_directory(source, error)) {
-        if (!error) {
-            fs::copy_file(source, target, error);
-        }
+    const bool folder = fs::is_directory(status);
+    if (!folder && !fs::is_regular_file(status)) {
+        SayOnStderr("caldrevin: \"%s\" is not copied: it is %s\n", source.c_str(), KindOf(status));
+        return;
+    }
+    if (folder && depth > kDeepestCopiedFolder) {
+        SayOnStderr("caldrevin: \"%s\" is not copied: it lies more than %d folders deep\n", source.c_str(),
+                    kDeepestCopiedFolder);
+        return;
+    }
+    const std::uintmax_t size = folder ? 0 : fs::file_size(source, error);
+    if (error || !Take(budget, size)) {
+        return;
+    }
+    if (!folder) {
+        fs::copy_file(source, target, error);
         if (!error) {
             AddOwnerWrite(target);
         }
         return;
     }
     fs::create_directory(target, error);
-    for (fs::directory_iterator entry(source, error), end; !error && entry != end; entry.increment(error)) {
-        CopyTree(entry->path(), target / entry->path().filename(), depth + 1, error);
-        if (error) {
-            return;
-        }
+    for (fs::directory_iterator entry(source, error), end; !error && !budget.spent && entry != end;
+         entry.increment(error)) {
+        CopyTree(entry->path(), target / entry->path().filename(), depth + 1, budget, error);
     }
 }
 
 // The copy is made under a temporary name and renamed once whole, so a failed copy leaves the
-// target as it was and the next start tries again.
+// target as it was and the next start tries again. False when nothing was copied.
 bool CopyInto(const fs::path& source, const fs::path& target, const char* const what)
 {
     fs::path partial = target;
@@ -188,18 +236,24 @@ bool CopyInto(const fs::path& source, const fs::path& target, const char* const 
     std::error_code error;
     fs::remove_all(partial, error);
     error.clear();
-    CopyTree(source, partial, 0, error);
-    if (!error) {
+    CopyBudget budget;
+    CopyTree(source, partial, 0, budget, error);
+    if (budget.spent) {
+        SayOnStderr("caldrevin: \"%s\" holds more than %ju files and folders or %ju bytes; the rest is not copied\n",
+                    source.c_str(), kMostCopiedEntries, kMostCopiedBytes);
+    }
+    const bool copied = budget.entries > 0;
+    if (!error && copied) {
         fs::rename(partial, target, error);
     }
     if (error) {
         std::error_code ignored;
         fs::remove_all(partial, ignored);
-        std::fprintf(stderr, "caldrevin: the %s \"%s\" could not be copied to \"%s\": %s\n", what, source.c_str(),
-                     target.c_str(), error.message().c_str());
+        SayOnStderr("caldrevin: the %s \"%s\" could not be copied to \"%s\": %s\n", what, source.c_str(),
+                    target.c_str(), error.message().c_str());
         return false;
     }
-    return true;
+    return copied;
 }
 
 }  // namespace
@@ -222,7 +276,7 @@ bool PrepareUserFolders(UserFolderCopies* const copies)
     const fs::path config = ConfigDiskFolder();
     const fs::path data = DataDiskFolder();
     if (config.empty() || data.empty()) {
-        std::fprintf(stderr, "caldrevin: there is no home folder for the settings and saves (HOME is not set)\n");
+        SayOnStderr("caldrevin: there is no home folder for the settings and saves (HOME is not set)\n");
         return false;
     }
     bool ready = true;

@@ -21,9 +21,10 @@ struct UserFolderCopies {
 
 // Makes both folders. While the configuration folder holds nothing, a settings file beside the
 // executable ("Caldrevin.ini") is copied into it; while the data folder holds nothing, the save
-// folder beside it ("Data\Save") is copied in with everything below it. The copies can be written
-// even when the originals are read-only. Problems are reported on stderr; false when a folder
-// cannot be made.
+// folder beside it ("Data\Save") is copied in with what lies below it: regular files and real
+// folders only, links not followed, up to 1000 entries and 64 MiB. What is left out is said on
+// stderr. The copies can be written even when the originals are read-only. Problems are reported
+// on stderr; false when a folder cannot be made.
 bool PrepareUserFolders(UserFolderCopies* copies = nullptr);
 
 // Tests: the two folders as Linux paths, in place of the user's; null restores the user's.

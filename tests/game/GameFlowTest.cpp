@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Report.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
 #include "gui/CursorManager.h"
@@ -9,6 +10,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,14 +27,32 @@ public:
 
 class GameFlowTest : public GameTest {
 protected:
-    void SetUp() override { data.WriteStandardAdventure(); }
+    void SetUp() override
+    {
+        data.WriteStandardAdventure();
+        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
+    }
+    void TearDown() override { Win32SetModalBoxPresenter(previousPresenter); }
 
     std::string CurrentNodeName() const
     {
         const Scene* current = game->CurrentScene();
         return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
     }
+
+    std::vector<Win32ModalBox> boxes;
+    Win32ModalBoxPresenter previousPresenter;
 };
+
+// A node file nested past what the XML reader takes.
+std::string TooDeepNode()
+{
+    std::string text = "<node type=\"stand\">";
+    for (int level = 0; level < 300; ++level) {
+        text += "<a>";
+    }
+    return text + "</node>";
+}
 
 TEST_F(GameFlowTest, NewGameFromTheMainMenuPlaysTheAdventureAndReturnsToTheMenu)
 {
@@ -130,6 +152,49 @@ TEST_F(GameFlowTest, AFailedSceneChangeLeavesTheOldScenePlaying)
     Frames(2);
     EXPECT_FALSE(game->CurrentScene()->IsFadingOut());
     EXPECT_EQ(timer.notified + timer.cancelled, 0);
+    EXPECT_TRUE(g_timedCallbacks->Cancel(&timer, nullptr));
+}
+
+// A scene whose start node's file is refused cannot be entered: the player is told, as for a scene
+// that cannot be read, and goes on where they were, their timers kept.
+TEST_F(GameFlowTest, ASceneWhoseStartNodeIsRefusedIsToldAndTheOldSceneGoesOn)
+{
+    data.Write("level_00/scene_03/scene.xml",
+               "<scene><nodes><node name=\"deep\" file=\"deep.xml\"/><node name=\"fine\" file=\"fine.xml\"/></nodes>"
+               "<start node=\"deep\"/><entry>" + AdventureFixture::SetVariable("garden_scene_entry", 1) +
+                   "</entry></scene>");
+    data.Write("level_00/scene_03/deep.xml", TooDeepNode());
+    data.Write("level_00/scene_03/fine.xml", AdventureFixture::StandNode(AdventureFixture::SetVariable("garden_entry", 1)));
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const first = game->CurrentScene();
+    CountingCallback timer;
+    g_timedCallbacks->Add(100.0f, &timer, nullptr);
+
+    testing::internal::CaptureStderr();
+    game->RequestSceneChange("scene_03", nullptr);
+    game->Frame();
+    clock.Advance(1.01);
+    Frames(2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string deep = (ProgramFolder() / "Data" / "level_00" / "scene_03" / "deep.xml").string();
+    ASSERT_EQ(boxes.size(), 1u) << said;
+    EXPECT_EQ(boxes[0].title, "ERROR");
+    EXPECT_EQ(boxes[0].text, "The place cannot be entered: " + deep + " cannot be read.");
+    EXPECT_NE(said.find("\"" + deep + "\" is refused or damaged"), std::string::npos) << said;
+    EXPECT_EQ(game->CurrentScene(), first);
+    EXPECT_EQ(CurrentNodeName(), "hall");
+    EXPECT_EQ(game->GetVariable("garden_scene_entry"), 0) << "the refused scene's entry list never ran";
+    EXPECT_EQ(g_timedCallbacks->PendingCount(), 1) << "the old scene's timers stay";
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
+    clock.Advance(1.01);
+    Frames(2);
+    EXPECT_FALSE(game->CurrentScene()->IsFadingOut()) << "the black of the fade-out is lifted";
+
+    // Its other nodes are reached by name: the scene is refused only where it cannot be entered.
+    game->LoadNode("door", false);
+    Frames(2);
+    EXPECT_EQ(CurrentNodeName(), "door") << "the player goes on";
     EXPECT_TRUE(g_timedCallbacks->Cancel(&timer, nullptr));
 }
 

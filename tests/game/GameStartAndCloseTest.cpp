@@ -86,6 +86,34 @@ TEST_F(GameStartAndCloseTest, ANewGameThatCannotStartNamesTheFileInAMessageBoxAn
     }
 }
 
+// A start node whose file is refused (nested past what the XML reader takes) keeps the new game
+// from starting as an unreadable scene does: the box names the node's file and the main menu stays.
+TEST_F(GameStartAndCloseTest, ANewGameWhoseStartNodeIsRefusedNamesItsFileAndStaysInTheMenu)
+{
+    std::string deep = "<node type=\"stand\">";
+    for (int level = 0; level < 300; ++level) {
+        deep += "<a>";
+    }
+    data.Write("level_00/scene_01/hall.xml", deep);
+    StartGame();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game->NewGame());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string diskPath = (ProgramFolder() / "Data" / "level_00" / "scene_01" / "hall.xml").string();
+    EXPECT_NE(err.find("caldrevin: a new game cannot start: \"" + diskPath + "\" cannot be read"), std::string::npos)
+        << err;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The adventure cannot start: " + diskPath + " cannot be read.");
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(game->GetVariable("scene_entry"), 0) << "the scene's entry list never ran";
+
+    data.WriteStandardAdventure();
+    boxes.clear();
+    EXPECT_TRUE(game->NewGame()) << "the menu still starts a game";
+    EXPECT_EQ(CurrentNodeName(), "hall");
+}
+
 TEST_F(GameStartAndCloseTest, ANewGameThatStartsShowsNoBox)
 {
     StartGame();

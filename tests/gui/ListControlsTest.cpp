@@ -5,10 +5,12 @@
 #include "gui/GuiTextBox.h"
 #include "gui/RowWindow.h"
 #include "gui/FontTable.h"
+#include "platform/Numeric.h"
 #include "tests/gui/ControlPageTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,62 @@ TEST_F(ListControlsTest, AShortOrEmptyBarNeverDivides)
     ASSERT_EQ(draws.size(), buttons + 1);
     EXPECT_EQ(draws.back().type, static_cast<u32>(PrimitiveType::TriangleFan));
     EXPECT_EQ(draws.back().vertexFormat, kColourVertexFormat);
+}
+
+// A screen file's numbers are any 32-bit values: their differences never overflow (the sanitizers
+// abort on one), the thumb stays a finite quad and a drag ends on a position an integer holds.
+TEST_F(ListControlsTest, TheWidestRangesNeitherOverflowNorLeaveTheIntegers)
+{
+    struct Extremes {
+        const char* properties;
+        i32 afterStepDown;
+        i32 afterDrag;  // a drag from the thumb far below the bar
+    };
+    const Extremes cases[] = {
+        {"min=\"-2147483648\" max=\"2147483647\" pos=\"0\" size=\"10\"", 1, 2147483637},
+        // A negative page puts the last position past the integers: the drag stops at the largest.
+        {"min=\"-2147483648\" max=\"2147483647\" pos=\"-2147483648\" size=\"-2147483648\"", -2147483647,
+         2147483647},
+        {"min=\"2147483647\" max=\"-2147483648\" pos=\"2147483647\" size=\"2147483647\"", 2147483647,
+         2147483647},
+        // The thumb lies above the bar: no press reaches it.
+        {"min=\"0\" max=\"2147483647\" pos=\"-2147483648\" size=\"-2147483648\"", -2147483647, -2147483647},
+    };
+    // One bar beside the other, each in its own column.
+    i32 id = 0;
+    for (const Extremes& c : cases) {
+        SCOPED_TRACE(c.properties);
+        ++id;
+        const i32 x = 100 * id;
+        Parse(ScrollBar(id, std::to_string(x) + ",100", "20,224", c.properties));
+        GuiScroll& bar = ControlOf<GuiScroll>(id);
+        static_cast<void>(bar.ShowsThumb());
+        Click(x + 5, 318);
+        EXPECT_EQ(bar.Position(), c.afterStepDown);
+        EXPECT_TRUE(std::isfinite(bar.ThumbTop()));
+        EXPECT_TRUE(std::isfinite(bar.ThumbLength()));
+        const i32 grip = ClampedInt(bar.ThumbTop() + 5.0f, -100000, 100000);
+        page.OnMouseMove(x + 10, grip);
+        page.OnMouseDown(1, x + 10, grip);
+        page.OnMouseDrag(x + 10, 2000);
+        page.OnMouseUp(x + 10, 2000);
+        EXPECT_EQ(bar.Position(), c.afterDrag);
+        EXPECT_TRUE(std::isfinite(bar.ThumbTop()));
+    }
+}
+
+// Row and button sizes of 2^31 are held to the 2^24 pixels a position or size may have.
+TEST_F(ListControlsTest, HugeRowAndButtonSizesAreHeldToPixelRange)
+{
+    Parse("<scroll id=\"1\" pos=\"700,100\" size=\"20,224\"><up src=\"up.kim\" height=\"2147483647\"/>"
+          "<down src=\"down.kim\" height=\"2147483647\"/><properties min=\"0\" max=\"100\" size=\"10\"/></scroll>"
+          "<listbox id=\"2\" pos=\"100,100\" size=\"200,100\"><properties roww=\"2147483647\" "
+          "rowh=\"-2147483648\"/></listbox>");
+    const GuiScroll& bar = ControlOf<GuiScroll>(1);
+    EXPECT_EQ(bar.TrackTop(), 100 + (1 << 24) + 2);
+    EXPECT_EQ(bar.TrackLength(), 224 - 2 * (1 << 24) - 4);
+    Click(150, 150);
+    EXPECT_TRUE(Events().empty());
 }
 
 // Three rows of 30 pixels, 10 pixels left empty at the top.

@@ -65,4 +65,28 @@ TEST_F(DialogueMovieNameTest, LoopAndTopicMoviesOutsideTheDataFolderAreRefused)
     }
 }
 
+TEST_F(DialogueMovieNameTest, ALabelFileOutsideTheDataFolderIsRefused)
+{
+    std::ofstream(ProgramFolder() / "outside_en.xml") << R"(<s><subtitle id="a" text="From outside"/></s>)";
+    for (const std::string& stem : EscapingNames(ProgramFolder() / "outside", 3)) {
+        SCOPED_TRACE(stem);
+        game.DeclareVariable("a_var", 1);
+        data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"loop.kmv\" subtitle=\"" + stem +
+                                                    "\"><topic id=\"a\" movie=\"a.kmv\" var=\"a_var\"/></topics></dialogue>");
+        const OpenWatch watch;
+        testing::internal::CaptureStderr();
+        const std::unique_ptr<DialogueNode> node(LoadDialogueNode("level_00\\dlg\\dialogue.xml"));
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->Enter());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(watch.OutsideOf(ProgramFolder() / "Data"), Paths{});
+        EXPECT_NE(said.find("the name \"" + stem + "_en.xml\" below \"level_00\\dlg\\\" leaves the data folder"),
+                  std::string::npos)
+            << said;
+        node->Render();
+        EXPECT_EQ(node->Choices(), (std::vector<std::string>{"", "Quit..."})) << "the label stays empty";
+        node->Unload();
+    }
+}
+
 }  // namespace

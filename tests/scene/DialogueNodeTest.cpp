@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Files.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "movie/MoviePlayer.h"
@@ -45,7 +46,7 @@ protected:
         CopyBounded(settings.language, "en");
     }
 
-    void Write(const std::vector<TopicSpec>& specs)
+    void Write(const std::vector<TopicSpec>& specs, const std::string& loop = "loop.kmv")
     {
         std::string topics;
         for (const TopicSpec& spec : specs) {
@@ -58,7 +59,7 @@ protected:
             functions += std::string("<function name=\"") + id + "_end\"><cmd name=\"set_var\" var=\"" + id +
                          "_end\" val=\"1\"/></function>";
         }
-        data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"loop.kmv\" subtitle=\"talk\">" + topics +
+        data.Write("level_00/dlg/dialogue.xml", "<dialogue><topics loop=\"" + loop + "\" subtitle=\"talk\">" + topics +
                                                     "</topics><functions>" + functions +
                                                     "</functions><ambient id=\"3\"/></dialogue>");
     }
@@ -320,6 +321,48 @@ TEST_F(DialogueMenuTest, TheChoiceListIsSentOncePerTopicAndAChoiceInItsLastSecon
     EXPECT_EQ(game.Variable("a_end"), 1);
     ASSERT_TRUE(RenderUntil([&] { return MenusSent() == 3; }));
     EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
+}
+
+// A loop movie that cannot be opened: the list is sent, and the movie tried, once per topic, so
+// that it arrives and the player can choose, and leave.
+TEST_F(DialogueMenuTest, WithoutItsLoopMovieTheChoiceListIsStillSentOncePerTopic)
+{
+    data.Write("level_00/dlg/Movie/damaged.kmv", "KMV10 and nothing that plays");
+    for (const char* const loop : {"missing.kmv", "damaged.kmv", "..\\..\\..\\loop.kmv"}) {
+        SCOPED_TRACE(loop);
+        guiJournal.clear();
+        game.ClearCalls();
+        Write({{"a", 1, ""}, {"b", 1, ""}}, loop);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Open());
+        std::vector<std::string> opened;
+        WatchFileOpensForTesting(&opened);
+        for (i32 frame = 0; frame < 10; ++frame) {
+            node->Render();
+            clock.Advance(0.04);
+        }
+        WatchFileOpensForTesting(nullptr);
+        EXPECT_EQ(MenusSent(), 1);
+        EXPECT_LE(std::count_if(opened.begin(), opened.end(),
+                                [](const std::string& path) { return path.ends_with(".kmv"); }),
+                  1)
+            << "the loop movie is not tried every frame";
+        node->OnMenuSelect("dialogue", 0);
+        node->Render();
+        ASSERT_TRUE(node->IsTopicPlaying());
+        ASSERT_TRUE(RenderUntil([&] { return !node->IsTopicPlaying(); }));
+        for (i32 frame = 0; frame < 10; ++frame) {
+            node->Render();
+            clock.Advance(0.04);
+        }
+        EXPECT_EQ(MenusSent(), 2) << "once more for the topic that played";
+        EXPECT_EQ(node->Choices(), (Choices{"About the lamp", "Quit..."}));
+        node->OnMenuSelect("dialogue", 1);
+        node->Render();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(GameWasCalled("GoBack()")) << "Quit... leaves";
+        node.reset();
+    }
 }
 
 }  // namespace

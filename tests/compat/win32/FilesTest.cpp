@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
 namespace {
@@ -175,6 +181,43 @@ TEST_F(FilesTest, MoveReplacesOnlyWhenAsked)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "settings.tmp"));
     EXPECT_TRUE(MoveFileExA(At("Caldrevin.ini").c_str(), At("moved.ini").c_str(), 0));
     EXPECT_EQ(folder.Read("moved.ini"), "new");
+}
+
+// FIFOs, devices and sockets are no files of the game: refused at once and said, for reading and
+// for writing; the open runs on a thread of its own, released from here should it wait.
+TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
+{
+    const std::filesystem::path fifo = folder.Path() / "languages.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "writing" : "reading");
+        testing::internal::CaptureStderr();
+        std::future<HANDLE> opened = std::async(std::launch::async, [this, writing] {
+            return writing ? OpenForWriting("languages.xml", CREATE_ALWAYS) : OpenForReading("languages.xml");
+        });
+        const bool returned = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned) {
+            const int other = ::open(fifo.c_str(), writing ? O_RDONLY : O_WRONLY);
+            ::close(other);
+        }
+        const HANDLE file = opened.get();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(returned) << "the open waited on the FIFO";
+        EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+        EXPECT_NE(said.find("\"" + fifo.string() + "\" is not a regular file; refused"), std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateFileA("\\dev\\null", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a regular file"), std::string::npos);
+    testing::internal::CaptureStderr();
+    folder.Write("Folder/inside.txt", "x");
+    EXPECT_EQ(OpenForReading("Folder"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a folder is refused without a word";
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +242,80 @@ TEST_F(UserFoldersTest, AFileInPlaceOfAFolderOrNoHomeIsReported)
     EXPECT_NE(occupied.find("caldrevin: the folder \"" + Config().string() + "\" cannot be made"), std::string::npos)
         << occupied;
     EXPECT_TRUE(fs::is_directory(Data())) << "the other folder is made all the same";
+}
+
+// Links are not followed: a save linked to a file elsewhere and a level folder linked to a folder
+// elsewhere stay behind, as do FIFOs; each is said.
+TEST_F(UserFoldersTest, OnlyRegularFilesAndRealFoldersAreCopied)
+{
+    const TempFolder installation;
+    const TempFolder elsewhere;
+    SetModuleFolderForTesting(installation.Path().c_str());
+    installation.Write("Data/Save/ruma_01.sav", "slot one");
+    installation.Write("Data/Save/level_00/ruma_02.sav", "slot two");
+    const fs::path secret = elsewhere.Write("secret.sav", "not the game's");
+    elsewhere.Write("system/config", "not the game's");
+    fs::create_symlink(secret, installation.Path() / "Data" / "Save" / "ruma.sav");
+    fs::create_directory_symlink(elsewhere.Path() / "system", installation.Path() / "Data" / "Save" / "level_01");
+    ASSERT_EQ(::mkfifo((installation.Path() / "Data" / "Save" / "info.sav").c_str(), 0600), 0);
+    fs::create_symlink(secret, installation.Path() / "Caldrevin.ini");
+
+    testing::internal::CaptureStderr();
+    UserFolderCopies copies;
+    ASSERT_TRUE(PrepareUserFolders(&copies));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(copies.saves);
+    EXPECT_FALSE(copies.settings) << "a settings file that is a link is not copied";
+    EXPECT_EQ(FilesBelow(Data() / "Save"), (std::set<std::string>{"ruma_01.sav", "level_00", "level_00/ruma_02.sav"}));
+    EXPECT_FALSE(fs::exists(Config() / "Caldrevin.ini"));
+    const fs::path saves = installation.Path() / "Data" / "Save";
+    for (const std::string& skipped : {"\"" + (saves / "ruma.sav").string() + "\" is not copied: it is a link",
+                                       "\"" + (saves / "level_01").string() + "\" is not copied: it is a link",
+                                       "\"" + (saves / "info.sav").string() + "\" is not copied: it is a FIFO",
+                                       "\"" + (installation.Path() / "Caldrevin.ini").string() +
+                                           "\" is not copied: it is a link"}) {
+        EXPECT_NE(said.find(skipped), std::string::npos) << skipped << "\n" << said;
+    }
+}
+
+// A save folder far larger than any real one is copied only up to the bound, and that is said.
+TEST_F(UserFoldersTest, TheCopyStopsAtItsBoundOnFilesAndBytes)
+{
+    struct Case {
+        const char* name;
+        int files;
+        std::uintmax_t bytesEach;
+        std::size_t copied;  // entries below the copied save folder
+    };
+    const Case cases[] = {
+        {"many small files", 1200, 1, 999},
+        {"one huge file", 1, (64u << 20) + 1, 0},
+        {"within both bounds", 20, 1000, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder home;
+        const ScopedVariable config("XDG_CONFIG_HOME", (home.Path() / "config").string());
+        const ScopedVariable data("XDG_DATA_HOME", (home.Path() / "data").string());
+        const TempFolder installation;
+        SetModuleFolderForTesting(installation.Path().c_str());
+        for (int index = 0; index < c.files; ++index) {
+            const fs::path file = installation.Write("Data/Save/s" + std::to_string(index) + ".sav", "");
+            fs::resize_file(file, c.bytesEach);
+        }
+        testing::internal::CaptureStderr();
+        UserFolderCopies copies;
+        ASSERT_TRUE(PrepareUserFolders(&copies));
+        const std::string said = testing::internal::GetCapturedStderr();
+        const fs::path copy = home.Path() / "data" / "caldrevin" / "Save";
+        EXPECT_TRUE(copies.saves);
+        EXPECT_EQ(FilesBelow(copy).size(), c.copied);
+        const bool bounded = c.copied != static_cast<std::size_t>(c.files);
+        EXPECT_EQ(said.find("holds more than 1000 files and folders or 67108864 bytes; the rest is not copied") !=
+                      std::string::npos,
+                  bounded)
+            << said;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "graphics/RenderDevice.h"
 #include "platform/EngineClock.h"
 #include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 #include "tests/graphics/images/FakeRenderDevice.h"
 #include "tests/graphics/images/ImageFixtures.h"
 #include "tests/support/PackageFiles.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -88,6 +90,20 @@ TEST_F(ResourceManagerTest, AMissingFileLoadsNothing)
     Bitmap out;
     EXPECT_FALSE(g_resourceManager->LoadImage(DiskPath("none.jpg").c_str(), out));
     EXPECT_EQ(g_resourceManager->LoadTexture(DiskPath("none.jpg").c_str(), 0), nullptr);
+}
+
+// A picture larger than any real one (a sparse file here) is refused before it is read into memory.
+TEST_F(ResourceManagerTest, APictureTooLargeToReadWholeLoadsNothing)
+{
+    const std::filesystem::path huge = folder.Write("huge.tga", Text(Tga32(2, 2)));
+    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(kLargestWholeFile) + 1);
+    Bitmap out;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g_resourceManager->LoadImage(DiskPath("huge.tga").c_str(), out));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("more than the 134217728 a file read whole may hold"),
+              std::string::npos);
+    std::filesystem::resize_file(huge, Tga32(2, 2).size());
+    EXPECT_TRUE(g_resourceManager->LoadImage(DiskPath("huge.tga").c_str(), out));
 }
 
 TEST_F(ResourceManagerTest, MakesTheEngineClockAndDestroysIt)

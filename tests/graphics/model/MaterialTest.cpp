@@ -36,12 +36,22 @@ TEST_F(MaterialTest, TextureFilesAreAppendedToTheModelFolder)
         {"<material name='a'><texture file='glass.jpg'/></material>", "Models\\lamp\\glass.jpg"},
         {"<material name='a'><texture file='a.jpg'/><texture file='b.jpg'/></material>", "Models\\lamp\\a.jpgb.jpg"},
         {"<material name='a'><texture/><shine/></material>", "Models\\lamp\\"},
+        // Names that leave the data folder are refused: the folder alone stays.
+        {"<material name='a'><texture file='..\\..\\..\\secret.jpg'/></material>", "Models\\lamp\\"},
+        {"<material name='a'><texture file='\\etc\\secret.jpg'/></material>", "Models\\lamp\\"},
+        {"<material name='a'><texture file='c:\\secret.jpg'/><texture file='b.jpg'/></material>",
+         "Models\\lamp\\b.jpg"},
     };
     for (const Case& c : cases) {
         Material material;
+        testing::internal::CaptureStderr();
         material.Parse(Parse(c.xml), "Models\\lamp\\");
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_STREQ(material.TexturePath(), c.path) << c.xml;
         EXPECT_STREQ(material.Name(), "a");
+        EXPECT_EQ(said.find("leaves the data folder; refused") != std::string::npos,
+                  std::string(c.xml).find("secret") != std::string::npos)
+            << c.xml << ": " << said;
     }
 }
 

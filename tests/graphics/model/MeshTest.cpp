@@ -46,10 +46,12 @@ TEST(MeshReadTest, AFileWrittenByHandFromTheFormatReadsFieldByField)
 {
     HandWrittenBytes file;
     file.Chars("KMS10").U32(1).U32(2);
-    file.Name("Hull").U32(3).U32(3).U32(2);
+    // Four vertices and three indices: the two counts cannot stand in for each other.
+    file.Name("Hull").U32(4).U32(3).U32(2);
     file.F32({1, 5, -2}).F32({-1, 2, 3}).Translation(0, 10, 0);
     file.F32({1, 2, 3, 0, 1, 0, 0.25f, 0.5f}).F32({4, 5, 6, 0, 0, 1, 0.75f, 1}).F32({7, 8, 9, 1, 0, 0, 0, 0});
-    file.U16(2).U16(0).U16(1);
+    file.F32({-3, -2, -1, 0, -1, 0, 0.5f, 0.125f});
+    file.U16(2).U16(0).U16(3);
     file.U16(1).U16(0xBEEF).U32(2).U16(0).U16(0).U32(1);
     file.Name("Sail").Name("Mast");
     Mesh read;
@@ -62,7 +64,7 @@ TEST(MeshReadTest, AFileWrittenByHandFromTheFormatReadsFieldByField)
     EXPECT_EQ(hull.box.max, Vec3(1.0f, 5.0f, 3.0f));
     EXPECT_FLOAT_EQ(hull.matrix.m[13], 10.0f);
     EXPECT_FLOAT_EQ(hull.matrix.m[0], 1.0f);
-    ASSERT_EQ(hull.vertices.size(), 3u);
+    ASSERT_EQ(hull.vertices.size(), 4u);
     const MeshVertex& second = hull.vertices[1];
     EXPECT_EQ(second.Position(), Vec3(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(second.Normal(), Vec3(0.0f, 0.0f, 1.0f));
@@ -70,7 +72,9 @@ TEST(MeshReadTest, AFileWrittenByHandFromTheFormatReadsFieldByField)
     EXPECT_FLOAT_EQ(second.v, 1.0f);
     EXPECT_FLOAT_EQ(hull.vertices[0].v, 0.5f);
     EXPECT_FLOAT_EQ(hull.vertices[2].x, 7.0f);
-    EXPECT_EQ(hull.indices, (std::vector<u16>{2, 0, 1}));
+    EXPECT_EQ(hull.vertices[3].Position(), Vec3(-3.0f, -2.0f, -1.0f));
+    EXPECT_FLOAT_EQ(hull.vertices[3].v, 0.125f);
+    EXPECT_EQ(hull.indices, (std::vector<u16>{2, 0, 3}));
     ASSERT_EQ(hull.ranges.size(), 2u);
     EXPECT_EQ(hull.ranges[0].materialIndex, 1);
     EXPECT_EQ(hull.ranges[0].indexCount, 2u);

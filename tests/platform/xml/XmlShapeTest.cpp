@@ -135,6 +135,20 @@ TEST(XmlShapeTest, RefusesTooManyNodesAndAttributes)
     EXPECT_EQ(CheckXmlShape("<r>" + Repeat("<a/>", kMaxXmlNodes / 2) + "</r>"), XmlShapeFault::None);
 }
 
+TEST(XmlShapeTest, RefusalsNameTheBoundsInForce)
+{
+    struct Told {
+        XmlShapeFault fault;
+        i32 bound;
+    };
+    for (const Told told : {Told{XmlShapeFault::TooDeep, kMaxXmlDepth}, Told{XmlShapeFault::TooManyNodes, kMaxXmlNodes},
+                            Told{XmlShapeFault::TooManyAttributes, kMaxXmlAttributesPerElement}}) {
+        const std::string text = XmlShapeFaultText(told.fault) + " ";
+        EXPECT_NE(text.find(" " + std::to_string(told.bound) + " "), std::string::npos) << text;
+    }
+    EXPECT_EQ(XmlShapeFaultText(XmlShapeFault::TooManyNodes), "holds more than 100000 nodes and attributes");
+}
+
 class TextStream final : public Stream {
 public:
     explicit TextStream(std::string text) : text(std::move(text)) {}
