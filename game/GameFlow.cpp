@@ -423,7 +423,8 @@ void Game::ReturnToMainMenu()
 {
     bool saveFailed = false;
     if (!rulesView) {
-        saveFailed = !SaveCurrentGame();
+        // A load that failed from the game menu leaves nothing parked, and nothing to save.
+        saveFailed = parkedScene != nullptr && !SaveCurrentGame();
         if (menuScreens != nullptr) {
             menuScreens->Close();
         }

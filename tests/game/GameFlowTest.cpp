@@ -1,5 +1,6 @@
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/SaveFile.h"
 #include "gui/CursorManager.h"
 #include "scene/Callback.h"
 #include "scene/Scene.h"
@@ -302,6 +303,24 @@ TEST_F(GameFlowTest, AnAutosaveThatFailsOnLeavingIsToldOverTheMainMenu)
     EXPECT_EQ(game->SaveFailureNotice(), 6);
     EXPECT_TRUE(Logged("msg_ok:19"));
     EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav"), lastGood);
+}
+
+// A load that failed from the game menu took the parked game: leaving then has nothing to save and
+// tells nothing.
+TEST_F(GameFlowTest, LeavingAfterAFailedLoadTellsNoFailedSave)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->OpenGameMenu();
+    game->Frame();
+    char other[kPathFieldSize];
+    ASSERT_TRUE(SaveFilePath("other", other));
+    ASSERT_TRUE(game->SaveGame(other));
+    std::filesystem::remove_all(ProgramFolder() / "Data" / "level_00" / "scene_01");
+    ASSERT_FALSE(game->LoadGame(other));
+    ASSERT_EQ(game->ParkedScene(), nullptr);
+    game->ReturnToMainMenu();
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
 }
 
 TEST_F(GameFlowTest, LeavingTheGameMenuFadesTheSceneBackIn)
