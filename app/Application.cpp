@@ -7,9 +7,12 @@
 #include "game/Game.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32TempFiles.h"
 #include "compat/win32/Win32UserFolders.h"
 #include "platform/DiskPaths.h"
 #include "platform/Exception.h"
@@ -52,6 +55,15 @@ bool IsFolder(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A settings write cut short leaves its temporary file; the settings file itself is whole.
+void RemoveLeftoverSettingsWrites()
+{
+    for (const std::string& removed : RemoveLeftoverTemporaries(SettingsFilePath())) {
+        SayOnStderr("caldrevin: \"%s\", left by a settings write that did not finish, is removed\n",
+                    removed.c_str());
+    }
+}
+
 }  // namespace
 
 const char* DataBinPath()
@@ -74,7 +86,10 @@ i32 Application::Run()
 {
     PrepareUserFolders();
     g_settings = new Settings();
+    RemoveLeftoverSettingsWrites();
     g_settings->Read();
+    // What the sound manager and the settings write at the end reaches the file in one write.
+    DeferPrivateProfileWrites(SettingsFilePath());
 
     AppWindow mainWindow;
     const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -129,7 +144,10 @@ i32 Application::Run()
     ReleaseData();
     window = nullptr;
 
-    g_settings->Write();
+    if (!g_settings->Write()) {
+        SayOnStderr("caldrevin: the settings could not be written to \"%s\": %s\n",
+                    DiskPathOf(SettingsFilePath()).c_str(), DescribeFileError(GetLastError()));
+    }
     delete g_settings;
     g_settings = nullptr;
     return cannotRun ? 1 : 0;
@@ -257,7 +275,10 @@ void Application::SaveGameBeforeClosing()
         return;
     }
     g_renderDevice->BeginScene();
-    game->SaveBeforeClosing();
+    if (game->SaveBeforeClosing() == Game::CloseSave::kFailed) {
+        SayOnStderr("caldrevin: the game could not be saved before closing: what was played since the last "
+                    "save is lost\n");
+    }
     g_renderDevice->EndScene();
 }
 

@@ -4,6 +4,7 @@
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Stderr.h"
+#include "compat/win32/Win32TempFiles.h"
 #include "game/AdventureCatalogue.h"
 #include "game/AdventureMessage.h"
 #include "game/DialogueIndex.h"
@@ -67,16 +68,11 @@ bool FormatPath(char (&out)[kPathFieldSize], const char* format, Arguments... ar
 // The slots of the load and save screens.
 constexpr i32 kSaveSlotCount = 8;
 
-// A save killed before its rename leaves "<file>.tmp"; the file itself is whole.
+// A save killed before its rename leaves its temporary file; the file itself is whole.
 void RemoveLeftoverTemporary(const char* const savePath)
 {
-    char temporary[kPathFieldSize];
-    if (!FormatPath(temporary, "%s.tmp", savePath) || GetFileAttributesA(temporary) == INVALID_FILE_ATTRIBUTES) {
-        return;
-    }
-    if (DeleteFileA(temporary)) {
-        SayOnStderr("caldrevin: \"%s\", left by a save that did not finish, is removed\n",
-                    DiskPathOf(temporary).c_str());
+    for (const std::string& removed : RemoveLeftoverTemporaries(savePath)) {
+        SayOnStderr("caldrevin: \"%s\", left by a save that did not finish, is removed\n", removed.c_str());
     }
 }
 

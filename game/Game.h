@@ -55,9 +55,10 @@ public:
     void LoadSessionInfo();
     // F2: the back buffer into the first free "shot%04d.bmp" in the user's data folder.
     void TakeScreenshot();
+    enum class CloseSave { kNothingToSave, kSaved, kFailed };
     // The window is being closed: a game under way, or parked under the game menu, is saved as
-    // the current game, as leaving through the game menu saves it. False when there is none.
-    bool SaveBeforeClosing();
+    // the current game, as leaving through the game menu saves it.
+    CloseSave SaveBeforeClosing();
     // Resets the progress of the adventure and starts it from its start scene.
     bool RestartAdventure(i32 adventureIndex);
 
@@ -155,15 +156,19 @@ public:
     void PhoneReceiveCall(const char* call, const char* variable, const char* narration, const char* function) override;
     void SetPhoneStatus(bool status) override;
     void SetInterfaceEnabled(bool enabled) override;
+    i32 SaveFailureNotice() const override;
 
 private:
     void MountLevelPackages(const char* folder) const;
-    // Removes the ".tmp" files that killed saves of the current game and the slots left.
+    // Removes the temporary files that killed saves of the current game and the slots left.
     void RemoveLeftoverSaveTemporaries() const;
-    // Keeps the current game's unreadable save as "<path>.bad" and shows the main menu with the
-    // notice that the saved game cannot be read; its OK answers the main menu as a confirmed new
-    // game. A file that cannot be kept aside gives the new game at once.
+    // Keeps the current game's save that cannot be read or loaded as "<path>.bad" (or, when that
+    // is taken, the first free "<path>.<n>.bad") and shows the main menu with the notice that the
+    // saved game cannot be read; its OK answers the main menu as a confirmed new game. A file that
+    // cannot be kept aside gives the new game at once.
     bool OfferNewGameForDamagedSave(const char* path);
+    // The parked game saved as the current game; false when it could not be written.
+    bool SaveCurrentGame();
     void CreateScreens();
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level
@@ -239,5 +244,7 @@ private:
     SoundSlot* menuMusic = nullptr;
     bool screenshotKeyDown = false;
     char objectPath[kPathFieldSize] = {};
+    // Why the last save failed, as the file layer said (a Win32 error code).
+    u32 lastSaveError = 0;
     f32 objectRotation[3] = {};
 };

@@ -1,8 +1,10 @@
 #include "game/Game.h"
 
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Stderr.h"
+#include "compat/win32/Win32TempFiles.h"
 #include "game/AdventureMessage.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemTable.h"
@@ -32,6 +34,30 @@ namespace {
 constexpr i32 kUnreadableSaveMessage = 2;
 constexpr i32 kMessageBoxOk = 1;
 constexpr i32 kNewGameReply = 1;
+// The notices of a failed save: "The game cannot be saved here.", and the ones that say why.
+constexpr i32 kCannotSaveMessage = 1;
+constexpr i32 kDiskFullMessage = 5;
+constexpr i32 kReadOnlyMessage = 6;
+constexpr i32 kNoPermissionMessage = 7;
+// A notice's answer that no screen acts on.
+constexpr i32 kNoticeReply = 2;
+// "<save>.bad", then "<save>.2.bad" up to this number.
+constexpr i32 kLastKeptSaveNumber = 99;
+
+i32 NoticeForSaveError(const DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+        return kDiskFullMessage;
+    case ERROR_WRITE_PROTECT:
+        return kReadOnlyMessage;
+    case ERROR_ACCESS_DENIED:
+        return kNoPermissionMessage;
+    default:
+        return kCannotSaveMessage;
+    }
+}
 
 // The whole file read and checked; a file that does not fit is reported with where and why.
 bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
@@ -97,26 +123,53 @@ void CreateFolderOf(const char* path)
     CreateDirectoryA(folder, nullptr);
 }
 
-// The bytes in "<path>.tmp", written in one pass and flushed, then renamed over the path and the
-// rename flushed: a crash or a power cut leaves the old file or the new one, never a cut one.
-bool ReplaceFile(const char* const path, const WriteBuffer& bytes)
+// The bytes in this process's temporary file beside the path, written in one pass and flushed,
+// then renamed over the path and the rename flushed: a crash or a power cut leaves the old file or
+// the new one, never a cut one. False with the reason, the temporary file removed.
+bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason)
 {
     char temporary[kPathFieldSize];
-    const int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    if (length < 0 || length >= static_cast<int>(sizeof temporary)) {
+    if (!TemporaryFileFor(path, temporary, sizeof temporary)) {
+        reason = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
+    SetLastError(ERROR_SUCCESS);
     bool written = false;
     {
         DiskFile file;
         written = file.Open(temporary, kModeWriteCreate) &&
                   file.Write(bytes.Data(), bytes.GetSize()) == bytes.GetSize() && file.Flush();
+        reason = GetLastError();
     }
-    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary);
-        return false;
+    if (written && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
     }
-    return true;
+    if (written) {
+        reason = GetLastError();
+    }
+    DeleteFileA(temporary);
+    return false;
+}
+
+// Moves the file to the first free name of "<path>.bad", "<path>.2.bad", ...; false with out empty
+// when none is free or the file cannot be moved.
+bool MoveAside(const char* const path, char (&out)[kPathFieldSize])
+{
+    for (i32 number = 1; number <= kLastKeptSaveNumber; ++number) {
+        const int length = number == 1 ? std::snprintf(out, sizeof out, "%s.bad", path)
+                                       : std::snprintf(out, sizeof out, "%s.%d.bad", path, number);
+        if (length < 0 || length >= static_cast<int>(sizeof out)) {
+            break;
+        }
+        if (MoveFileExA(path, out, 0)) {
+            return true;
+        }
+        if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES) {
+            break;
+        }
+    }
+    out[0] = '\0';
+    return false;
 }
 
 }  // namespace
@@ -217,10 +270,14 @@ bool Game::SaveGame(const char* const path)
     }
     CreateFolderOf(path);
     WriteBuffer bytes;
-    const bool written = SaveHeader::Write(bytes, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
-                         WriteSaveSections(*level, bytes) && WriteSceneSaveState(bytes, parkedScene->CaptureState());
-    if (!written || !ReplaceFile(path, bytes)) {
-        SayOnStderr("caldrevin: the save \"%s\" could not be written\n", DiskPathOf(path).c_str());
+    const bool serialised = SaveHeader::Write(bytes, level->Dir(), parkedScene->SceneKey(), thumbnail) &&
+                            WriteSaveSections(*level, bytes) &&
+                            WriteSceneSaveState(bytes, parkedScene->CaptureState());
+    DWORD reason = ERROR_NOT_ENOUGH_MEMORY;
+    if (!serialised || !ReplaceFile(path, bytes, reason)) {
+        lastSaveError = reason;
+        SayOnStderr("caldrevin: the save \"%s\" could not be written: %s\n", DiskPathOf(path).c_str(),
+                    DescribeFileError(reason));
         return false;
     }
     return true;
@@ -250,17 +307,21 @@ bool Game::ResumeGame()
         }
     }
     file.Close();
-    if (readable && LoadGame(path)) {
+    if (!readable) {
+        return NewGame();
+    }
+    if (LoadGame(path)) {
         return true;
     }
-    return NewGame();
+    // It reads, but does not load (its scene or adventure is gone): kept as a damaged one.
+    SayOnStderr("caldrevin: the save \"%s\" reads, but its game cannot be loaded\n", DiskPathOf(path).c_str());
+    return OfferNewGameForDamagedSave(path);
 }
 
 bool Game::OfferNewGameForDamagedSave(const char* const path)
 {
     char kept[kPathFieldSize];
-    const int length = std::snprintf(kept, sizeof kept, "%s.bad", path);
-    if (length < 0 || length >= static_cast<int>(sizeof kept) || !MoveFileExA(path, kept, MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveAside(path, kept)) {
         SayOnStderr("caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
                     DiskPathOf(path).c_str());
         return NewGame();
@@ -275,33 +336,45 @@ bool Game::OfferNewGameForDamagedSave(const char* const path)
 
 void Game::Autosave()
 {
-    char path[kPathFieldSize];
-    if (SaveFilePath("ruma", path)) {
-        SaveGame(path);
-    }
+    SaveCurrentGame();
 }
 
-bool Game::SaveBeforeClosing()
+bool Game::SaveCurrentGame()
 {
     char path[kPathFieldSize];
-    if (rulesView || level == nullptr || !SaveFilePath("ruma", path)) {
+    if (!SaveFilePath("ruma", path)) {
+        lastSaveError = ERROR_FILENAME_EXCED_RANGE;
         return false;
+    }
+    return SaveGame(path);
+}
+
+i32 Game::SaveFailureNotice() const
+{
+    const i32 notice = NoticeForSaveError(lastSaveError);
+    return messages.Find(notice) != nullptr ? notice : kCannotSaveMessage;
+}
+
+Game::CloseSave Game::SaveBeforeClosing()
+{
+    if (rulesView || level == nullptr) {
+        return CloseSave::kNothingToSave;
     }
     if (parkedScene != nullptr) {
         if (captureThumbnail) {
             parkedScene->RenderThumbnail(&thumbnail);
             captureThumbnail = false;
         }
-        return SaveGame(path);
+        return SaveCurrentGame() ? CloseSave::kSaved : CloseSave::kFailed;
     }
     if (scene == nullptr) {
-        return false;
+        return CloseSave::kNothingToSave;
     }
     scene->RenderThumbnail(&thumbnail);
     parkedScene = std::exchange(scene, nullptr);
-    const bool saved = SaveGame(path);
+    const bool saved = SaveCurrentGame();
     scene = std::exchange(parkedScene, nullptr);
-    return saved;
+    return saved ? CloseSave::kSaved : CloseSave::kFailed;
 }
 
 void Game::OpenGameMenu()
@@ -349,8 +422,10 @@ void Game::ResumeFromGameMenu()
 
 void Game::ReturnToMainMenu()
 {
+    bool saveFailed = false;
     if (!rulesView) {
-        Autosave();
+        // A load that failed from the game menu leaves nothing parked, and nothing to save.
+        saveFailed = parkedScene != nullptr && !SaveCurrentGame();
         if (menuScreens != nullptr) {
             menuScreens->Close();
         }
@@ -365,6 +440,10 @@ void Game::ReturnToMainMenu()
     }
     ShowMainMenu();
     ReleaseLevelMedia();
+    if (saveFailed) {
+        // Resume now continues from the last save that was written: the player is told why.
+        ShowMessageBox(SaveFailureNotice(), kMessageBoxOk, kNoticeReply);
+    }
 }
 
 void Game::StartRulesView()

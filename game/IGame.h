@@ -102,6 +102,9 @@ public:
     virtual void PhoneReceiveCall(const char* call, const char* variable, const char* narration, const char* function) = 0;
     virtual void SetPhoneStatus(bool status) = 0;
     virtual void SetInterfaceEnabled(bool enabled) = 0;
+    // The message that tells the player why the last save failed (the disk is full, the folder is
+    // read-only, no permission, or that it cannot be saved here).
+    virtual i32 SaveFailureNotice() const = 0;
 };
 
 extern IGame* g_game;

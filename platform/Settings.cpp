@@ -5,6 +5,7 @@
 
 #include "compat/win32/Win32Profile.h"
 #include "compat/win32/Win32UserFolders.h"
+#include "platform/DiskPaths.h"
 #include "platform/FileHandle.h"
 #include "platform/Xml.h"
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 Settings* g_settings = nullptr;
 
@@ -101,7 +103,7 @@ bool ParseIntPrefix(const char* const text, i32& output)
 void ReportAdjusted(const char* const section, const char* const key, const char* const text, const char* const used)
 {
     SayOnStderr("caldrevin: the setting [%s] %s=%s is outside what the game can use; %s is used instead\n",
-        section, key, text, used);
+                section, key, text, used);
 }
 
 void ReportAdjusted(const char* const section, const char* const key, const char* const text, const i32 used)
@@ -109,6 +111,39 @@ void ReportAdjusted(const char* const section, const char* const key, const char
     char number[16];
     std::snprintf(number, sizeof number, "%d", used);
     ReportAdjusted(section, key, text, number);
+}
+
+void ReportNotUnderstood(const char* const section, const char* const key, const char* const text,
+    const char* const used)
+{
+    SayOnStderr("caldrevin: the setting [%s] %s=%s is not understood; %s is used instead\n", section, key,
+                text, used);
+}
+
+void ReportNotUnderstood(const char* const section, const char* const key, const char* const text, const i32 used)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", used);
+    ReportNotUnderstood(section, key, text, number);
+}
+
+// A few line numbers, then how many more.
+void ReportUnreadableLines(const char* const path)
+{
+    constexpr std::size_t kNamed = 3;
+    const std::vector<DWORD> lines = UnreadableProfileLines(path);
+    if (lines.empty()) {
+        return;
+    }
+    std::string numbers;
+    for (std::size_t index = 0; index < lines.size() && index < kNamed; ++index) {
+        numbers += (index == 0 ? "" : ", ") + std::to_string(lines[index]);
+    }
+    if (lines.size() > kNamed) {
+        numbers += " and " + std::to_string(lines.size() - kNamed) + " more";
+    }
+    SayOnStderr("caldrevin: the settings file \"%s\" holds no setting the game can read on line%s %s; they "
+                "are skipped\n", DiskPathOf(path).c_str(), lines.size() == 1 ? "" : "s", numbers.c_str());
 }
 
 void WriteIniInt(const char* const section, const char* const key, const i32 value, const char* const path)
@@ -121,6 +156,14 @@ void WriteIniInt(const char* const section, const char* const key, const i32 val
 const char* BoolText(const u8 value)
 {
     return value != 0 ? "True" : "false";
+}
+
+// "%f", as the settings file holds a float.
+std::string FloatText(const f32 value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
 }
 
 }  // namespace
@@ -147,12 +190,15 @@ bool ReadIniIntChecked(const char* const section, const char* const key, i32& ou
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    const bool numeric = ParseIntPrefix(value, output);
-    if (!accepted(output)) {
+    i32 read = 0;
+    if (!ParseIntPrefix(value, read)) {
+        output = fallback;
+        ReportNotUnderstood(section, key, value, output);
+    } else if (!accepted(read)) {
         output = fallback;
         ReportAdjusted(section, key, value, output);
-    } else if (!numeric) {
-        ReportAdjusted(section, key, value, output);
+    } else {
+        output = read;
     }
     return true;
 }
@@ -164,10 +210,13 @@ bool ReadIniIntInRange(const char* const section, const char* const key, i32& ou
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    const bool numeric = ParseIntPrefix(value, output);
-    const i32 read = output;
-    output = std::clamp(output, low, high);
-    if (!numeric || output != read) {
+    i32 read = 0;
+    if (!ParseIntPrefix(value, read)) {
+        ReportNotUnderstood(section, key, value, output);
+        return true;
+    }
+    output = std::clamp(read, low, high);
+    if (output != read) {
         ReportAdjusted(section, key, value, output);
     }
     return true;
@@ -180,6 +229,22 @@ bool ReadIniBool(const char* const section, const char* const key, u8& output, c
         return false;
     }
     output = EqualsNoCase(std::string_view(value).substr(0, 4), "true") ? 1 : 0;
+    return true;
+}
+
+bool ReadIniBoolChecked(const char* const section, const char* const key, u8& output, const char* const path)
+{
+    char value[kValueBufferSize];
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    if (EqualsNoCase(std::string_view(value).substr(0, 4), "true")) {
+        output = 1;
+    } else if (EqualsNoCase(value, "false")) {
+        output = 0;
+    } else {
+        ReportNotUnderstood(section, key, value, BoolText(output));
+    }
     return true;
 }
 
@@ -200,14 +265,18 @@ bool ReadIniFloatInRange(const char* const section, const char* const key, f32& 
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
+    char* end = nullptr;
+    const double parsed = std::strtod(value, &end);
+    if (end == value) {
+        output = fallback;
+        ReportNotUnderstood(section, key, value, FloatText(output).c_str());
+        return true;
+    }
     constexpr double kLargest = std::numeric_limits<f32>::max();
-    const double parsed = std::atof(value);
     const auto read = static_cast<f32>(std::isnan(parsed) ? parsed : std::clamp(parsed, -kLargest, kLargest));
     output = std::isnan(read) ? fallback : std::clamp(read, low, high);
     if (output != read) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%f", static_cast<double>(output));
-        ReportAdjusted(section, key, value, text);
+        ReportAdjusted(section, key, value, FloatText(output).c_str());
     }
     return true;
 }
@@ -237,8 +306,9 @@ bool Settings::Read()
 {
     const char* const path = SettingsFilePath();
 
+    ReportUnreadableLines(path);
     fullScreen = 1;
-    ReadIniBool("Display", "FullScr", fullScreen, path);
+    ReadIniBoolChecked("Display", "FullScr", fullScreen, path);
     fullDepth = kDefaultColourDepth;
     ReadIniIntChecked("Display", "FullDepth", fullDepth, IsColourDepth, kDefaultColourDepth, path);
 
@@ -249,23 +319,23 @@ bool Settings::Read()
     i32 multiSampleType = 0;
     ReadIniIntChecked("ENGINE", "AntiAliasing", multiSampleType, IsMultiSampleType, 0, path);
     dynamicShadow = 1;
-    ReadIniBool("ENGINE", "DynamicShadow", dynamicShadow, path);
+    ReadIniBoolChecked("ENGINE", "DynamicShadow", dynamicShadow, path);
     shadowDetail = kDefaultShadowDetail;
     ReadIniIntChecked("ENGINE", "ShadowDetail", shadowDetail, IsShadowTextureSize, kDefaultShadowDetail, path);
     softShadow = 0;
-    ReadIniBool("ENGINE", "SoftShadow", softShadow, path);
+    ReadIniBoolChecked("ENGINE", "SoftShadow", softShadow, path);
 
     lowQuality = 0;
-    ReadIniBool("MOVIE", "LowQuality", lowQuality, path);
+    ReadIniBoolChecked("MOVIE", "LowQuality", lowQuality, path);
 
     transSpeed = kDefaultTransSpeed;
     ReadIniFloatInRange("GAME", "TransSpeed", transSpeed, kSlowestTransSpeed, kFastestTransSpeed, kDefaultTransSpeed,
         path);
     subtitle = 0;
-    ReadIniBool("GAME", "Subtitle", subtitle, path);
+    ReadIniBoolChecked("GAME", "Subtitle", subtitle, path);
 
     showNodeName = 0;
-    ReadIniBool("DEBUG", "ShowNodeName", showNodeName, path);
+    ReadIniBoolChecked("DEBUG", "ShowNodeName", showNodeName, path);
 
     CopyBounded(language, sizeof language, kDefaultLanguage);
 
@@ -283,15 +353,14 @@ bool Settings::Read()
 bool Settings::Write() const
 {
     const char* const path = SettingsFilePath();
+    DeferPrivateProfileWrites(path);
     WritePrivateProfileStringA("Display", "FullScr", BoolText(fullScreen), path);
     WriteIniInt("Display", "FullDepth", fullScreen != 0 ? display.bitsPerPixel : fullDepth, path);
     WriteIniInt("ENGINE", "DesiredRefreshRate", display.refreshRate, path);
     WriteIniInt("ENGINE", "AntiAliasing", display.multiSampleType, path);
     WritePrivateProfileStringA("GAME", "Subtitle", BoolText(subtitle), path);
-    char speed[64];
-    std::snprintf(speed, sizeof speed, "%f", static_cast<double>(transSpeed));
-    WritePrivateProfileStringA("GAME", "TransSpeed", speed, path);
-    return true;
+    WritePrivateProfileStringA("GAME", "TransSpeed", FloatText(transSpeed).c_str(), path);
+    return WritePrivateProfileStringA(nullptr, nullptr, nullptr, path) != FALSE;
 }
 
 bool LoadLanguage(Settings& settings)

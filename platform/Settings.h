@@ -15,8 +15,12 @@ public:
     Settings& operator=(const Settings&) = delete;
     ~Settings();
 
+    // Standard error names each line of the file that holds no setting and each value that is not
+    // understood (that key keeps its default).
     bool Read();
-    // Writes the display, subtitle and transition-speed keys back.
+    // Writes the display, subtitle and transition-speed keys back, with every write deferred for the
+    // settings file, in one replacement of the file. False when it could not be written
+    // (GetLastError says why).
     bool Write() const;
 
     DisplayMode display;
@@ -41,13 +45,16 @@ bool ReadIniInt(const char* section, const char* key, i32& output, const char* p
 // 1 when the value starts with "true" without regard to ASCII case, else 0.
 bool ReadIniBool(const char* section, const char* key, u8& output, const char* path);
 bool ReadIniFloat(const char* section, const char* key, f32& output, const char* path);
-// Checked readers: a value the check refuses, or one that is not a number, becomes the one used
-// and standard error says so. Integers are read by atoi rules, saturated at the ends of i32.
+// Checked readers: a value the check refuses becomes the one used, and one not understood (not a
+// number; for a bool neither "true..." nor "false") leaves the default; standard error says so.
+// Integers are read by atoi rules, saturated at the ends of i32.
+bool ReadIniBoolChecked(const char* section, const char* key, u8& output, const char* path);
 bool ReadIniIntChecked(const char* section, const char* key, i32& output, bool (*accepted)(i32), i32 fallback,
     const char* path);
-// A value outside low..high is brought to the nearer end.
+// A value outside low..high is brought to the nearer end; one not understood leaves output as it was.
 bool ReadIniIntInRange(const char* section, const char* key, i32& output, i32 low, i32 high, const char* path);
-// A value outside low..high (infinities included) is brought to the nearer end; NaN becomes fallback.
+// A value outside low..high (infinities included) is brought to the nearer end; NaN, or a value not
+// understood, becomes fallback.
 bool ReadIniFloatInRange(const char* section, const char* key, f32& output, f32 low, f32 high, f32 fallback,
     const char* path);
 // Copies at most outputSize - 1 characters and the terminating zero.

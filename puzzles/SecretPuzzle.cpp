@@ -135,8 +135,8 @@ void SecretPuzzle::LoadSymbolPictures()
             continue;
         }
         if (!IsContainedDataPath(image)) {
-            std::fprintf(stderr, "secret writing \"%s\": the symbol picture \"%s\" leaves the node's folder\n", Name(),
-                         image);
+            SayOnStderr("secret writing \"%s\": the symbol picture \"%s\" leaves the node's folder\n", Name(),
+                        image);
             continue;
         }
         if (!picture.Load(image, Dir())) {

@@ -18,9 +18,9 @@ bool LoadHandler::OnShow()
     return SlotScreenHandler::OnShow();
 }
 
-void LoadHandler::OnSlotClicked(const bool exists)
+void LoadHandler::OnSlotClicked(const bool holdsSave)
 {
-    if (exists && g_game != nullptr) {
+    if (holdsSave && g_game != nullptr) {
         g_game->ShowMessageBox(kConfirmMessage, kMessageBoxOkCancel, kConfirmReply);
     }
 }

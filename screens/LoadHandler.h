@@ -3,7 +3,7 @@
 #include "screens/ScreenFade.h"
 #include "screens/SlotScreenHandler.h"
 
-// "load": a slot with a file asks first, then the screen fades to black with the sounds and
+// "load": a slot holding a save asks first, then the screen fades to black with the sounds and
 // loads the slot. A failed load leaves the screen open, with its sounds back, and says so.
 class LoadHandler final : public SlotScreenHandler {
 public:
@@ -25,7 +25,7 @@ public:
 private:
     ~LoadHandler() override = default;
 
-    void OnSlotClicked(bool exists) override;
+    void OnSlotClicked(bool holdsSave) override;
     void LoadChosenSlot();
 
     ScreenFade fade;

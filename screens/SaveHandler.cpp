@@ -10,12 +10,12 @@ bool SaveHandler::OnShow()
     return SlotScreenHandler::OnShow();
 }
 
-void SaveHandler::OnSlotClicked(const bool exists)
+void SaveHandler::OnSlotClicked(const bool holdsSave)
 {
     if (g_game == nullptr) {
         return;
     }
-    if (exists) {
+    if (holdsSave) {
         g_game->ShowMessageBox(kConfirmMessage, kMessageBoxOkCancel, kConfirmReply);
     } else {
         SaveChosenSlot();
@@ -56,6 +56,6 @@ void SaveHandler::ReportFailure()
 {
     if (failurePending && g_game != nullptr) {
         failurePending = false;
-        g_game->ShowMessageBox(kFailedMessage, kMessageBoxOk, kFailedReply);
+        g_game->ShowMessageBox(g_game->SaveFailureNotice(), kMessageBoxOk, kFailedReply);
     }
 }

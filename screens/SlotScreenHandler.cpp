@@ -29,6 +29,22 @@ bool FitsThumbnail(const Bitmap& picture)
         && picture.Height() <= SlotScreenHandler::kThumbnailHeight;
 }
 
+struct SlotHeader {
+    char levelDir[kNameFieldSize] = {};
+    char scenePath[kNameFieldSize] = {};
+    char dateText[kNameFieldSize] = {};
+    char timeText[kNameFieldSize] = {};
+    Bitmap thumbnail;
+};
+
+// False when the file does not open or does not start as a save: the slot is empty.
+bool ReadSlotHeader(const char* const slotPath, SlotHeader& header)
+{
+    DiskFile file;
+    return file.Open(slotPath, kModeRead) && SaveHeader::Read(file, header.levelDir, header.scenePath,
+                                                              header.dateText, header.timeText, header.thumbnail);
+}
+
 }  // namespace
 
 bool CurrentSlotPath(const i32 slot, char (&out)[kPathFieldSize])
@@ -55,26 +71,16 @@ void SlotScreenHandler::ShowSlot(const i32 slot) const
     if (screen == nullptr || !CurrentSlotPath(slot, slotPath)) {
         return;
     }
-    DiskFile file;
-    if (!file.Open(slotPath, kModeRead)) {
+    SlotHeader header;
+    if (!ReadSlotHeader(slotPath, header)) {
         return;
     }
-    char levelDir[kNameFieldSize] = {};
-    char scenePath[kNameFieldSize] = {};
-    char dateText[kNameFieldSize] = {};
-    char timeText[kNameFieldSize] = {};
-    Bitmap thumbnail;
-    const bool read = SaveHeader::Read(file, levelDir, scenePath, dateText, timeText, thumbnail);
-    file.Close();
-    if (!read) {
-        return;
-    }
-    g_game->LookupDisplayNames(levelDir, scenePath);
+    g_game->LookupDisplayNames(header.levelDir, header.scenePath);
     SlotContents contents;
-    contents.line1 = scenePath;
-    contents.line2 = dateText;
-    contents.line3 = timeText;
-    contents.thumbnail = FitsThumbnail(thumbnail) ? &thumbnail : nullptr;
+    contents.line1 = header.scenePath;
+    contents.line2 = header.dateText;
+    contents.line3 = header.timeText;
+    contents.thumbnail = FitsThumbnail(header.thumbnail) ? &header.thumbnail : nullptr;
     screen->SendMessage(kFirstSlot + slot - 1, kASlotSetContents, 0, reinterpret_cast<intptr_t>(&contents));
 }
 
@@ -95,5 +101,7 @@ void SlotScreenHandler::OnEvent(const i32 controlId, const i32 code)
         path[0] = '\0';
         return;
     }
-    OnSlotClicked(IsExistingFile(path));
+    // A slot shown empty (no file, or one that does not read as a save) behaves as empty.
+    SlotHeader header;
+    OnSlotClicked(ReadSlotHeader(path, header));
 }

@@ -20,8 +20,9 @@ protected:
     SlotScreenHandler();
     ~SlotScreenHandler() override = default;
 
-    // A click on a slot whose path is stored; exists tells whether its file is there.
-    virtual void OnSlotClicked(bool exists) = 0;
+    // A click on a slot whose path is stored; holdsSave tells whether its file reads as a save (a
+    // slot shown empty is clicked as one).
+    virtual void OnSlotClicked(bool holdsSave) = 0;
 
     // The file of the slot clicked last.
     char path[kPathFieldSize] = {};

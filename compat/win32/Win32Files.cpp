@@ -1,5 +1,6 @@
 #include "compat/win32/Win32Files.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Path.h"
 #include "compat/win32/Win32Stderr.h"
 
@@ -13,6 +14,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +23,15 @@ namespace {
 
 class FileObject final : public KernelObject {
 public:
-    explicit FileObject(const int descriptor) : descriptor(descriptor) {}
+    FileObject(const int descriptor, std::string diskPath) : descriptor(descriptor), diskPath(std::move(diskPath)) {}
     ~FileObject() override { ::close(descriptor); }
 
     int Descriptor() const { return descriptor; }
+    const std::string& DiskPath() const { return diskPath; }
 
 private:
     int descriptor;
+    std::string diskPath;
 };
 
 FileObject* AsFile(const HANDLE handle)
@@ -64,13 +68,36 @@ bool IsKnownCreation(const DWORD creation)
     return creation == OPEN_EXISTING || creation == OPEN_ALWAYS || creation == CREATE_ALWAYS;
 }
 
-bool SyncDescriptor(const int descriptor)
+FileCallHook& TestHook()
 {
+    static FileCallHook hook;
+    return hook;
+}
+
+// Records the reason of a failed call; false.
+bool Failed(const int error)
+{
+    SetLastError(Win32ErrorFromErrno(error));
+    return false;
+}
+
+// The errno value the test hook fails the call with; 0 when the call goes on.
+int InjectedFailure(const FileCall call, const std::string& diskPath)
+{
+    const FileCallHook& hook = TestHook();
+    return hook ? hook(call, diskPath) : 0;
+}
+
+bool SyncDescriptor(const int descriptor, const FileCall call, const std::string& diskPath)
+{
+    if (const int injected = InjectedFailure(call, diskPath)) {
+        return Failed(injected);
+    }
     int result = 0;
     do {
         result = ::fsync(descriptor);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 || Failed(errno);
 }
 
 // The folder holding the path's last component, flushed so that a rename into it is on the disk.
@@ -80,9 +107,9 @@ bool SyncFolderOf(const std::string& diskPath)
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : diskPath.substr(0, slash));
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        return false;
+        return Failed(errno);
     }
-    const bool synced = SyncDescriptor(descriptor);
+    const bool synced = SyncDescriptor(descriptor, FileCall::kFolderFlush, folder);
     ::close(descriptor);
     return synced;
 }
@@ -235,6 +262,11 @@ void WatchFileOpensForTesting(std::vector<std::string>* const opened)
     WatchedOpens() = opened;
 }
 
+void SetFileCallHookForTesting(FileCallHook hook)
+{
+    TestHook() = std::move(hook);
+}
+
 void CheckConfinedOpen(const std::string& diskPath)
 {
     if (WatchedOpens() != nullptr) {
@@ -263,6 +295,11 @@ HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LP
     }
     CheckConfinedOpen(diskPath);
     if (!MayOpen(diskPath)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (const int injected = (access & GENERIC_WRITE) != 0 ? InjectedFailure(FileCall::kCreate, diskPath) : 0) {
+        Failed(injected);
         return INVALID_HANDLE_VALUE;
     }
     int descriptor = -1;
@@ -270,15 +307,17 @@ HANDLE CreateFileA(const char* path, const DWORD access, DWORD /*shareMode*/, LP
         descriptor = ::open(diskPath.c_str(), OpenFlags(access, creation), 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
+        Failed(errno);
         return INVALID_HANDLE_VALUE;
     }
     const bool reads = (access & GENERIC_WRITE) == 0;
     if (!IsRegularFile(descriptor, diskPath) || (reads && !StaysInsideItsDataFolder(diskPath, descriptor)) ||
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(descriptor);
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    auto* file = new (std::nothrow) FileObject(descriptor);
+    auto* file = new (std::nothrow) FileObject(descriptor, diskPath);
     if (file == nullptr) {
         ::close(descriptor);
         return INVALID_HANDLE_VALUE;
@@ -328,6 +367,10 @@ BOOL WriteFile(const HANDLE file, const void* buffer, const DWORD count, DWORD* 
     if (object == nullptr || (buffer == nullptr && count > 0)) {
         return FALSE;
     }
+    if (const int injected = InjectedFailure(FileCall::kWrite, object->DiskPath())) {
+        Failed(injected);
+        return FALSE;
+    }
     const auto* bytes = static_cast<const char*>(buffer);
     DWORD total = 0;
     while (total < count) {
@@ -336,6 +379,8 @@ BOOL WriteFile(const HANDLE file, const void* buffer, const DWORD count, DWORD* 
             continue;
         }
         if (moved <= 0) {
+            // A write that moves nothing has found no room.
+            Failed(moved < 0 ? errno : ENOSPC);
             break;
         }
         total += static_cast<DWORD>(moved);
@@ -385,7 +430,8 @@ DWORD GetFileSize(const HANDLE file, DWORD* sizeHigh)
 BOOL FlushFileBuffers(const HANDLE file)
 {
     const FileObject* object = AsFile(file);
-    return object != nullptr && SyncDescriptor(object->Descriptor()) ? TRUE : FALSE;
+    return object != nullptr && SyncDescriptor(object->Descriptor(), FileCall::kFileFlush, object->DiskPath()) ? TRUE
+                                                                                                              : FALSE;
 }
 
 BOOL CloseHandle(const HANDLE object)
@@ -413,7 +459,11 @@ BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES /*security*/)
     if (!ToDiskPath(path, diskPath)) {
         return FALSE;
     }
-    return ::mkdir(diskPath.c_str(), 0777) == 0 ? TRUE : FALSE;
+    if (::mkdir(diskPath.c_str(), 0777) != 0) {
+        Failed(errno);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL DeleteFileA(const char* path)
@@ -422,7 +472,11 @@ BOOL DeleteFileA(const char* path)
     if (!ToDiskPath(path, diskPath)) {
         return FALSE;
     }
-    return ::unlink(diskPath.c_str()) == 0 ? TRUE : FALSE;
+    if (::unlink(diskPath.c_str()) != 0) {
+        Failed(errno);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL MoveFileExA(const char* from, const char* to, const DWORD flags)
@@ -433,10 +487,19 @@ BOOL MoveFileExA(const char* from, const char* to, const DWORD flags)
         return FALSE;
     }
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && Exists(target)) {
+        SetLastError(ERROR_FILE_EXISTS);
         return FALSE;
     }
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
+    const int injected = InjectedFailure(FileCall::kRename, target);
+    if (injected != 0 || std::rename(source.c_str(), target.c_str()) != 0) {
+        Failed(injected != 0 ? injected : errno);
         return FALSE;
     }
-    return (flags & MOVEFILE_WRITE_THROUGH) == 0 || SyncFolderOf(target) ? TRUE : FALSE;
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncFolderOf(target)) {
+        SayOnStderr(
+            "caldrevin: \"%s\" is in place, but its folder could not be flushed (%s): a power cut now could "
+            "still undo it\n",
+            target.c_str(), DescribeFileError(GetLastError()));
+    }
+    return TRUE;
 }

@@ -5,6 +5,7 @@
 
 #include "compat/win32/Win32Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     virtual ~KernelObject() = default;
 };
 
+// Every call that fails says why through GetLastError (Win32Errors.h).
+
 // Access GENERIC_READ and/or GENERIC_WRITE; creation OPEN_EXISTING, OPEN_ALWAYS or
 // CREATE_ALWAYS. INVALID_HANDLE_VALUE when the file cannot be opened or is no regular file (a
 // folder; a FIFO, device or socket, which is said on stderr and never waited for), and for reading
@@ -61,7 +64,9 @@ DWORD GetFileAttributesA(const char* path);
 BOOL CreateDirectoryA(const char* path, LPSECURITY_ATTRIBUTES security);
 BOOL DeleteFileA(const char* path);
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced atomically; with
-// MOVEFILE_WRITE_THROUGH it returns once the rename is on the disk.
+// MOVEFILE_WRITE_THROUGH it returns once the rename is on the disk. A rename done whose folder then
+// cannot be flushed is TRUE (the file is in place), and standard error says that a power cut could
+// still undo it.
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
 
 // A folder of data from outside (an adventure's Data folder, which may itself be a link): files read
@@ -77,3 +82,11 @@ void WatchFileOpensForTesting(std::vector<std::string>* opened);
 // Called before every open: notes the path for the watch, and aborts as above when it lies outside
 // the added folders.
 void CheckConfinedOpen(const std::string& diskPath);
+
+// For tests: the calls through which this layer writes, to count them or make them fail.
+enum class FileCall { kCreate, kWrite, kFileFlush, kFolderFlush, kRename };
+// Called just before the system is asked, with the disk path concerned (the file created, written
+// or flushed, the folder flushed, a rename's target); an errno value returned fails the call with
+// that error instead, 0 lets it go on. An empty hook removes it.
+using FileCallHook = std::function<int(FileCall call, const std::string& diskPath)>;
+void SetFileCallHookForTesting(FileCallHook hook);

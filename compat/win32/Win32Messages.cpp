@@ -1,5 +1,6 @@
 #include "compat/win32/Win32Window.h"
 
+#include "compat/win32/Win32Focus.h"
 #include "compat/win32/Win32KeysSdl.h"
 #include "compat/win32/Win32WindowInternal.h"
 #include "compat/win32/Win32WindowSdl.h"
@@ -219,9 +220,41 @@ int ButtonKey(const Uint8 button)
     return 0;
 }
 
+void Activate(const HWND window, const WORD how)
+{
+    window->inactive = false;
+    Post(window, WM_ACTIVATE, how, 0);
+}
+
+// An inactive window clicked is active again, as a click activates a window on Win32; it takes the
+// keyboard too, which no window manager gives it on an X server that has none.
+void ActivateOnClick(const HWND window)
+{
+    if (!window->inactive) {
+        return;
+    }
+    SDL_SetWindowInputFocus(window->sdlWindow);
+    Activate(window, WA_CLICKACTIVE);
+}
+
+// The pointer entering an inactive window makes it active when no other window holds the keyboard
+// (an X server without a window manager gives no focus event then); where a window manager gave the
+// focus to another window, the window stays inactive until it gets the focus back or is clicked.
+void ActivateOnEnter(const HWND window)
+{
+    if (!window->inactive || !Win32KeyboardFocusIsFree(window->sdlWindow)) {
+        return;
+    }
+    SDL_SetWindowInputFocus(window->sdlWindow);
+    Activate(window, WA_ACTIVE);
+}
+
 void OnButton(const HWND window, const SDL_MouseButtonEvent& event)
 {
     MoveCursor(window, event.x, event.y);
+    if (event.state == SDL_PRESSED) {
+        ActivateOnClick(window);
+    }
     const int virtualKey = ButtonKey(event.button);
     if (virtualKey == 0) {
         return;
@@ -262,11 +295,12 @@ void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        Activate(window, WA_ACTIVE);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
         ClearKeys();
+        window->inactive = true;
         Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -283,6 +317,7 @@ void OnWindowEvent(const HWND window, const SDL_WindowEvent& event)
         break;
     case SDL_WINDOWEVENT_ENTER:
         Messages().cursor.inside = true;
+        ActivateOnEnter(window);
         break;
     case SDL_WINDOWEVENT_LEAVE:
         Messages().cursor.inside = false;

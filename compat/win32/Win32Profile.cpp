@@ -1,13 +1,16 @@
 #include "compat/win32/Win32Profile.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32TempFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -249,31 +252,117 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& bytes)
     return file.bad() ? ReadResult::kFailed : ReadResult::kRead;
 }
 
-// Writes a temporary file beside the target and renames it over the target.
-bool ReplaceFile(const std::string& diskPath, const std::string& bytes)
+// This process's temporary file beside the target, flushed, then renamed over the target with
+// the rename flushed; the temporary file is removed when any step fails.
+bool ReplaceFile(const char* const fileName, const std::string& bytes)
 {
-    const std::string temporaryPath = diskPath + ".tmp";
-    {
-        std::ofstream file(temporaryPath, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            return false;
-        }
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporaryPath, ignored);
-            return false;
-        }
+    std::vector<char> temporary(std::strlen(fileName) + 32);
+    if (!TemporaryFileFor(fileName, temporary.data(), temporary.size())) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporaryPath, diskPath, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporaryPath, ignored);
+    const HANDLE file = CreateFileA(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD done = 0;
+    const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE &&
+                         done == bytes.size() && FlushFileBuffers(file) != FALSE;
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (!written) {
+        DeleteFileA(temporary.data());
+        SetLastError(writeError);
+        return false;
+    }
+    if (MoveFileExA(temporary.data(), fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
+        const DWORD renameError = GetLastError();
+        DeleteFileA(temporary.data());
+        SetLastError(renameError);
         return false;
     }
     return true;
+}
+
+struct PendingWrite {
+    std::string section;
+    std::string key;
+    std::string text;
+};
+
+// The writes kept for each deferred file, by disk path.
+std::map<std::string, std::vector<PendingWrite>>& DeferredWrites()
+{
+    static std::map<std::string, std::vector<PendingWrite>> writes;
+    return writes;
+}
+
+// The file as it is on the disk with the writes deferred for it applied; false when it cannot be
+// read.
+bool LoadProfile(const std::string& diskPath, ProfileText& profile)
+{
+    std::string bytes;
+    if (ReadWholeFile(diskPath, bytes) == ReadResult::kFailed) {
+        return false;
+    }
+    profile = ParseProfile(bytes);
+    const auto deferred = DeferredWrites().find(diskPath);
+    if (deferred != DeferredWrites().end()) {
+        for (const PendingWrite& write : deferred->second) {
+            SetValue(profile, write.section, write.key, write.text);
+        }
+    }
+    return true;
+}
+
+// Makes the writes deferred for the file and ends its deferral.
+BOOL FlushDeferredWrites(const char* const fileName, const std::string& diskPath)
+{
+    const auto deferred = DeferredWrites().find(diskPath);
+    if (deferred == DeferredWrites().end()) {
+        return TRUE;
+    }
+    const bool pending = !deferred->second.empty();
+    ProfileText profile;
+    const bool loaded = LoadProfile(diskPath, profile);
+    DeferredWrites().erase(deferred);
+    if (!pending) {
+        return TRUE;
+    }
+    if (!loaded) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+}
+
+bool HasControlCharacter(const std::string_view text)
+{
+    return std::ranges::any_of(text, [](const char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+// What the reader makes of a line.
+enum class LineKind { kNothing, kSection, kSetting, kUnreadable };
+
+LineKind KindOf(const std::string_view line)
+{
+    const std::string_view trimmed = Trim(line);
+    std::string_view name;
+    std::string_view value;
+    if (HasControlCharacter(line)) {
+        return LineKind::kUnreadable;
+    }
+    if (trimmed.empty() || trimmed.front() == ';') {
+        return LineKind::kNothing;
+    }
+    if (ParseSectionHeader(line, name)) {
+        return LineKind::kSection;
+    }
+    return ParseKeyLine(line, name, value) && !name.empty() ? LineKind::kSetting : LineKind::kUnreadable;
 }
 
 DWORD CopyValue(const std::string_view value, char* const buffer, const DWORD bufferSize)
@@ -294,12 +383,11 @@ DWORD GetPrivateProfileStringA(const char* const section, const char* const key,
     }
     const std::string_view fallback = defaultText != nullptr ? defaultText : "";
     std::string diskPath;
-    std::string bytes;
+    ProfileText profile;
     if (section == nullptr || key == nullptr || fileName == nullptr || !ToDiskPath(fileName, diskPath)
-        || ReadWholeFile(diskPath, bytes) != ReadResult::kRead) {
+        || !LoadProfile(diskPath, profile)) {
         return CopyValue(fallback, buffer, bufferSize);
     }
-    const ProfileText profile = ParseProfile(bytes);
     std::string_view value;
     return CopyValue(LookUp(profile, section, key, value) ? value : fallback, buffer, bufferSize);
 }
@@ -307,18 +395,55 @@ DWORD GetPrivateProfileStringA(const char* const section, const char* const key,
 BOOL WritePrivateProfileStringA(const char* const section, const char* const key, const char* const text,
     const char* const fileName)
 {
-    if (section == nullptr || key == nullptr || text == nullptr || fileName == nullptr) {
-        return FALSE;
-    }
     std::string diskPath;
-    if (!ToDiskPath(fileName, diskPath)) {
+    if (fileName == nullptr || !ToDiskPath(fileName, diskPath)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    std::string bytes;
-    if (ReadWholeFile(diskPath, bytes) == ReadResult::kFailed) {
+    if (section == nullptr && key == nullptr && text == nullptr) {
+        return FlushDeferredWrites(fileName, diskPath);
+    }
+    if (section == nullptr || key == nullptr || text == nullptr) {
         return FALSE;
     }
-    ProfileText profile = ParseProfile(bytes);
+    const auto deferred = DeferredWrites().find(diskPath);
+    if (deferred != DeferredWrites().end()) {
+        deferred->second.push_back({section, key, text});
+        return TRUE;
+    }
+    ProfileText profile;
+    if (!LoadProfile(diskPath, profile)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     SetValue(profile, section, key, text);
-    return ReplaceFile(diskPath, JoinProfile(profile)) ? TRUE : FALSE;
+    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+}
+
+void DeferPrivateProfileWrites(const char* const fileName)
+{
+    std::string diskPath;
+    if (fileName != nullptr && ToDiskPath(fileName, diskPath)) {
+        DeferredWrites().try_emplace(diskPath);
+    }
+}
+
+std::vector<DWORD> UnreadableProfileLines(const char* const fileName)
+{
+    std::vector<DWORD> unreadable;
+    std::string diskPath;
+    std::string bytes;
+    if (fileName == nullptr || !ToDiskPath(fileName, diskPath) || ReadWholeFile(diskPath, bytes) != ReadResult::kRead) {
+        return unreadable;
+    }
+    const ProfileText profile = ParseProfile(bytes);
+    bool inSection = false;
+    for (std::size_t index = 0; index < profile.lines.size(); ++index) {
+        const LineKind kind = KindOf(profile.lines[index].text);
+        inSection = inSection || kind == LineKind::kSection;
+        if (kind == LineKind::kUnreadable || (kind == LineKind::kSetting && !inSection)) {
+            unreadable.push_back(static_cast<DWORD>(index + 1));
+        }
+    }
+    return unreadable;
 }

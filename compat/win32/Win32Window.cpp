@@ -348,6 +348,7 @@ BOOL ShowWindow(const HWND window, int)
     SDL_ShowWindow(window->sdlWindow);
     SDL_RaiseWindow(window->sdlWindow);
     window->visible = true;
+    window->inactive = false;
     Win32SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
     return wasVisible ? TRUE : FALSE;
 }

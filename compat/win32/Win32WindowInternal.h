@@ -14,6 +14,8 @@ struct HWND__ {
     WNDPROC procedure = nullptr;
     std::string className;
     bool visible = false;
+    // Since the focus went away (to another window, or minimised) and until it comes back.
+    bool inactive = false;
 };
 
 bool Win32IsWindow(HWND window);

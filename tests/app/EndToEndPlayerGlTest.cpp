@@ -1,14 +1,16 @@
 // The player's side of the sample adventure through the real program: clicks quicker than a frame,
 // the bar's menu button after the game menu and with the pointer parked, absurd numbers in the
-// settings file, and a current game that cannot be read. Every step leaves a picture under
-// artifacts/e2e/.
+// settings file, a current game that cannot be read, and a save folder that cannot be written.
+// Every step leaves a picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
 #include "gui/GuiStaticText.h"
 #include "platform/Settings.h"
 #include "screens/MessageHandler.h"
 #include "tests/app/EndToEndScript.h"
+#include "tests/support/FileCallHook.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -59,6 +61,15 @@ void AddBackToGame(Playthrough& play, const std::string& name)
     play.Add(name, play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
                                   [] { return AdventureShown() && !MenuActive(); }),
              kFadeFrames);
+}
+
+// The text of the message box on top of the menus.
+std::string BoxText()
+{
+    const GuiScreen* const box = TheGame()->MenuScreens()->Current();
+    const auto* const text =
+        box != nullptr ? dynamic_cast<const GuiStaticText*>(box->ControlById(MessageHandler::kMessage)) : nullptr;
+    return text != nullptr && text->Text() != nullptr ? text->Text() : "";
 }
 
 class EndToEndPlayerGlTest : public EndToEndGlTest {
@@ -162,7 +173,7 @@ TEST_F(EndToEndPlayerGlTest, AbsurdSettingsAreBroughtIntoRangeAndTheGamePlays)
         EXPECT_EQ(g_settings->shadowDetail, 512);
         EXPECT_EQ(g_settings->display.multiSampleType, 0);
         EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundMusic), 64);
-        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundNoise), 0);
+        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundNoise), 48) << "no number: the default";
         EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundSpeech), 0);
         return true;
     });
@@ -212,12 +223,7 @@ TEST_F(EndToEndPlayerGlTest, AnUnreadableCurrentGameIsKeptAsideAndTheNewGameFoll
     }),
              kFadeFrames);
     play.Add("notice_text", [this] {
-        const GuiScreen* const box = TheGame()->MenuScreens()->Current();
-        const auto* const text = dynamic_cast<const GuiStaticText*>(box->ControlById(MessageHandler::kMessage));
-        EXPECT_NE(text, nullptr);
-        if (text != nullptr) {
-            EXPECT_STREQ(text->Text(), "The saved game cannot be read.");
-        }
+        EXPECT_EQ(BoxText(), "The saved game cannot be read.");
         EXPECT_FALSE(fs::exists(SaveFolder() / "ruma.sav")) << "the damaged file is set aside before the notice";
         EXPECT_TRUE(fs::exists(SaveFolder() / "ruma.sav.bad"));
         return true;
@@ -237,6 +243,43 @@ TEST_F(EndToEndPlayerGlTest, AnUnreadableCurrentGameIsKeptAsideAndTheNewGameFoll
              kFadeFrames);
     QuitAndRun(play);
     EXPECT_EQ(ReadFileBytes(SaveFolder() / "ruma.sav.bad"), damaged) << "the damaged file is kept as it was";
+}
+
+// Leaving for the main menu while the save folder is read-only: the main menu comes with the
+// notice over it, which says why; after OK there is no game to resume, and the program goes on.
+TEST_F(EndToEndPlayerGlTest, AnAutosaveThatFailsOnLeavingIsToldOverTheMainMenu)
+{
+    FileCallHookScope readOnlySaveFolder;
+    readOnlySaveFolder.Fail(FileCall::kCreate, EROFS, (SaveFolder() / "").string());
+    Playthrough play("player_failed_autosave");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.Add("game_menu", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    play.Add("exit_to_the_main_menu",
+             play.ClickThen([] { return GameMenuShown() ? MenuControl("exit") : std::nullopt; },
+                            [] { return MenuActive() && MenuTop() == "msg_ok"; }),
+             kFadeFrames);
+    play.Add("notice_says_why", [] {
+        EXPECT_EQ(BoxText(), "The game cannot be saved: the save folder is read-only.");
+        const GuiManager* const menus = TheGame()->MenuScreens();
+        EXPECT_EQ(menus->Depth(), 1) << "the game menu is gone";
+        if (menus->Depth() == 1) {
+            EXPECT_STREQ(menus->Stacked(0)->Name(), "main_menu");
+        }
+        EXPECT_EQ(TheGame()->ParkedScene(), nullptr);
+        return true;
+    });
+    play.Add("main_menu_after_ok",
+             play.ClickThen([] { return MenuTop() == "msg_ok" ? MenuControl("ok") : std::nullopt; },
+                            [] { return MenuActive() && MenuTop() == "main_menu"; }),
+             kFadeFrames);
+    play.Add("nothing_to_resume", [this, &play] {
+        ExpectMenuPicture(play.ReadFrame());
+        EXPECT_FALSE(fs::exists(SaveFolder() / "ruma.sav"));
+        EXPECT_TRUE(fs::is_empty(SaveFolder())) << "nothing is left in the save folder";
+        return true;
+    });
+    QuitAndRun(play);
 }
 
 }  // namespace

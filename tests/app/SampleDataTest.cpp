@@ -480,7 +480,7 @@ TEST_F(SampleDataTest, CursorsFileGivesEighteenShapes)
     }
 }
 
-TEST_F(SampleDataTest, MessagesHoldTheConfirmationsOfTheMenus)
+TEST_F(SampleDataTest, MessagesHoldTheConfirmationsAndNoticesOfTheMenus)
 {
     TiXmlDocument document;
     ASSERT_TRUE(ReadDocument("system\\messages.xml", document));
@@ -495,7 +495,8 @@ TEST_F(SampleDataTest, MessagesHoldTheConfirmationsOfTheMenus)
             EXPECT_FALSE(Attribute(*message, "cap").empty());
         }
     }
-    for (i32 id : {0, 3, 4}) {
+    // The confirmations, and the notices of a save that fails (5 to 7 say why).
+    for (i32 id : {0, 1, 2, 3, 4, 5, 6, 7}) {
         EXPECT_EQ(ids.count(id), 1u) << "message " << id;
     }
     // The table holds as many records as the root has children: every id must lie below that.

@@ -20,6 +20,7 @@
 #include "tests/app/ScriptClock.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/FileCallHook.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -267,7 +269,7 @@ TEST_P(CloseRequestGlTest, EndsAGameUnderWayWithTheCurrentGameSaved)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << run.err;
     EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini"));
-    EXPECT_FALSE(fs::exists(UserData() / "Save" / "ruma.sav.tmp"));
+    EXPECT_EQ(FilesBelow(UserData() / "Save"), std::set<std::string>{"ruma.sav"}) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,15 +309,22 @@ TEST_P(CloseRequestGlTest, AMessageBoxDoesNotHoldTheProgramOpen)
     EXPECT_TRUE(fs::is_regular_file(Config() / "Caldrevin.ini")) << "the program ended normally";
 }
 
-// A save killed before its rename leaves a ".tmp" beside the file; the next start removes it and
-// leaves the saves alone.
-TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAreRemovedAtTheNextStart)
+// A save or a settings write killed before its rename leaves its temporary file beside the file;
+// the next start removes those of processes that no longer run and leaves the files alone. The
+// settings are then written once.
+TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAndSettingsWritesAreRemovedAtTheNextStart)
 {
     const fs::path save = UserData() / "Save";
     fs::create_directories(save / "level_00");
-    for (const char* name : {"ruma.sav.tmp", "ruma.sav", "level_00/ruma_03.sav.tmp", "level_00/ruma_03.sav"}) {
+    fs::create_directories(Config());
+    for (const char* name : {"ruma.sav.tmp", "ruma.sav.2147483646.tmp", "ruma.sav", "level_00/ruma_03.sav.tmp",
+                             "level_00/ruma_03.sav"}) {
         std::ofstream(save / name, std::ios::binary) << "SAV1";
     }
+    for (const char* name : {"Caldrevin.ini", "Caldrevin.ini.tmp", "Caldrevin.ini.2147483646.tmp"}) {
+        std::ofstream(Config() / name, std::ios::binary) << "[GAME]\r\nSubtitle=false\r\n";
+    }
+    FileCallHookScope hook;
     const RunResult run = RunProgram([] {
         if (MainMenuShown()) {
             PushClose();
@@ -325,12 +334,43 @@ TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAreRemovedAtTheNextStart)
     });
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(save / "ruma.sav.tmp"));
+    EXPECT_FALSE(fs::exists(save / "ruma.sav.2147483646.tmp"));
     EXPECT_FALSE(fs::exists(save / "level_00" / "ruma_03.sav.tmp"));
     EXPECT_TRUE(fs::exists(save / "ruma.sav"));
     EXPECT_TRUE(fs::exists(save / "level_00" / "ruma_03.sav"));
     EXPECT_NE(run.err.find((save / "level_00" / "ruma_03.sav.tmp").string() + "\", left by a save that did not finish"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(FilesBelow(Config()), std::set<std::string>{"Caldrevin.ini"});
+    EXPECT_NE(run.err.find((Config() / "Caldrevin.ini.tmp").string() +
+                           "\", left by a settings write that did not finish, is removed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(hook.Count(FileCall::kRename), 1) << "the settings file is written once";
+}
+
+// A full disk on closing: the game cannot be saved, the settings cannot be written, and standard
+// error says both; nothing is left half-written.
+TEST_F(StartUpAndCloseGlTest, SavesAndSettingsThatCannotBeWrittenOnClosingAreSaid)
+{
+    FileCallHookScope fullDisk;
+    fullDisk.Fail(FileCall::kWrite, ENOSPC);
+    const RunResult run = RunAGameThen(PushClose);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path currentGame = UserData() / "Save" / "ruma.sav";
+    EXPECT_NE(run.err.find("caldrevin: the save \"" + currentGame.string() + "\" could not be written: the disk is full\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("caldrevin: the game could not be saved before closing: what was played since the last "
+                           "save is lost\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("caldrevin: the settings could not be written to \"" + (Config() / "Caldrevin.ini").string() +
+                           "\": the disk is full\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(UserData() / "Save"));
+    EXPECT_TRUE(FilesBelow(Config()).empty());
 }
 
 TEST_F(StartUpAndCloseGlTest, TheCloseBoxOutsideAGameWritesNoGame)

@@ -1,16 +1,20 @@
 #include "compat/win32/Win32Report.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/SaveFile.h"
 #include "gui/CursorManager.h"
 #include "scene/Callback.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/TimedCallbackList.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/FileCallHook.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -288,6 +292,99 @@ TEST_F(GameFlowTest, ResumeWithAnUnreadableCurrentGameKeepsItAsideBehindTheNotic
     EXPECT_FALSE(SaveFileExists("ruma.sav"));
     EXPECT_TRUE(SaveFileExists("ruma.sav.bad"));
     EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav.bad"), "SAV1 cut short");
+}
+
+// A second damaged current game does not take the place of the first one kept aside.
+TEST_F(GameFlowTest, EveryUnreadableCurrentGameIsKeptUnderANameOfItsOwn)
+{
+    StartGame();
+    for (const char* bytes : {"SAV1 first", "SAV1 second", "SAV1 third"}) {
+        data.Write("Save/ruma.sav", bytes);
+        ASSERT_TRUE(game->ResumeGame());
+        game->MenuScreens()->Close();
+    }
+    const std::filesystem::path save = ProgramFolder() / "Data" / "Save";
+    EXPECT_EQ(ReadFileBytes(save / "ruma.sav.bad"), "SAV1 first");
+    EXPECT_EQ(ReadFileBytes(save / "ruma.sav.2.bad"), "SAV1 second");
+    EXPECT_EQ(ReadFileBytes(save / "ruma.sav.3.bad"), "SAV1 third");
+    EXPECT_FALSE(SaveFileExists("ruma.sav"));
+}
+
+// A current game that reads but cannot be loaded (its scene is gone) is kept aside behind the
+// notice, not deleted by the new game that follows.
+TEST_F(GameFlowTest, ACurrentGameWhoseSceneIsGoneIsKeptAsideBehindTheNotice)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->OpenGameMenu();
+    game->Frame();
+    game->ReturnToMainMenu();
+    const std::filesystem::path save = ProgramFolder() / "Data" / "Save";
+    const std::string saved = ReadFileBytes(save / "ruma.sav");
+    ASSERT_FALSE(saved.empty());
+    std::filesystem::remove_all(ProgramFolder() / "Data" / "level_00" / "scene_01");
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game->ResumeGame());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game->CurrentScene(), nullptr);
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+    EXPECT_FALSE(SaveFileExists("ruma.sav"));
+    EXPECT_EQ(ReadFileBytes(save / "ruma.sav.bad"), saved);
+    EXPECT_NE(err.find("reads, but its game cannot be loaded"), std::string::npos) << err;
+}
+
+// Leaving for the main menu with a save that fails: the main menu comes with the notice over it,
+// which says why; the last good current game stays.
+TEST_F(GameFlowTest, AnAutosaveThatFailsOnLeavingIsToldOverTheMainMenu)
+{
+    data.Write("System/messages.xml", "<messages><message/><message/><message/><message/><message/><message/>"
+                                      "<message id=\"6\" msg=\"read-only\"/></messages>");
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->OpenGameMenu();
+    game->Frame();
+    game->ReturnToMainMenu();
+    const std::string lastGood = ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav");
+    ASSERT_FALSE(lastGood.empty());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu") << "a save that works tells nothing";
+
+    ASSERT_TRUE(game->ResumeGame());
+    game->LoadNode("door", false);
+    game->OpenGameMenu();
+    game->Frame();
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kCreate, EROFS);
+    screens.log.clear();
+    game->ReturnToMainMenu();
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+    const GuiManager& menus = *game->MenuScreens();
+    ASSERT_GT(menus.Depth(), 0);
+    EXPECT_STREQ(menus.Stacked(menus.Depth() - 1)->Name(), "main_menu") << "over the main menu";
+    EXPECT_EQ(game->SaveFailureNotice(), 6);
+    EXPECT_TRUE(Logged("msg_ok:19"));
+    EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav"), lastGood);
+}
+
+// A load that failed from the game menu took the parked game: leaving then has nothing to save and
+// tells nothing.
+TEST_F(GameFlowTest, LeavingAfterAFailedLoadTellsNoFailedSave)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->OpenGameMenu();
+    game->Frame();
+    char other[kPathFieldSize];
+    ASSERT_TRUE(SaveFilePath("other", other));
+    ASSERT_TRUE(game->SaveGame(other));
+    std::filesystem::remove_all(ProgramFolder() / "Data" / "level_00" / "scene_01");
+    ASSERT_FALSE(game->LoadGame(other));
+    ASSERT_EQ(game->ParkedScene(), nullptr);
+    game->ReturnToMainMenu();
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
 }
 
 TEST_F(GameFlowTest, LeavingTheGameMenuFadesTheSceneBackIn)

@@ -5,9 +5,11 @@
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/FileCallHook.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,7 +133,7 @@ TEST_F(GameStartAndCloseTest, ClosingDuringAGameSavesItWhereItStands)
     ASSERT_EQ(CurrentNodeName(), "door");
     game->SetVariable("map_enabled", 5);
 
-    EXPECT_TRUE(game->SaveBeforeClosing());
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kSaved);
     EXPECT_TRUE(fs::is_regular_file(CurrentGameFile()));
     EXPECT_NE(game->CurrentScene(), nullptr) << "the game goes on until the program ends";
     EXPECT_EQ(game->ParkedScene(), nullptr);
@@ -152,26 +154,39 @@ TEST_F(GameStartAndCloseTest, ClosingUnderTheGameMenuSavesTheParkedGame)
     ASSERT_TRUE(game->NewGame());
     Frames(2);
     game->OpenGameMenu();
-    EXPECT_TRUE(game->SaveBeforeClosing()) << "before the menu's first frame took the thumbnail";
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kSaved) << "before the menu's first frame took the thumbnail";
     EXPECT_TRUE(fs::is_regular_file(CurrentGameFile()));
     EXPECT_EQ(game->Thumbnail().Width(), 150);
     EXPECT_TRUE(game->IsGameMenuOpen());
 }
 
+TEST_F(GameStartAndCloseTest, ClosingWithASaveThatFailsSaysSo)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Frames(2);
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kWrite, ENOSPC);
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kFailed);
+    EXPECT_FALSE(fs::exists(CurrentGameFile()));
+    EXPECT_NE(game->CurrentScene(), nullptr);
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+}
+
 TEST_F(GameStartAndCloseTest, ClosingOutsideAGameWritesNothing)
 {
     StartGame();
-    EXPECT_FALSE(game->SaveBeforeClosing()) << "the main menu";
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kNothingToSave) << "the main menu";
     game->StartRulesView();
     ASSERT_TRUE(game->IsRulesViewActive());
-    EXPECT_FALSE(game->SaveBeforeClosing()) << "the rules view";
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kNothingToSave) << "the rules view";
     game->EndRulesView();
     ASSERT_TRUE(game->NewGame());
     game->OpenGameMenu();
     game->Frame();
     game->ReturnToMainMenu();
     fs::remove(CurrentGameFile());
-    EXPECT_FALSE(game->SaveBeforeClosing()) << "back in the main menu after a game";
+    EXPECT_EQ(game->SaveBeforeClosing(), Game::CloseSave::kNothingToSave) << "back in the main menu after a game";
     EXPECT_FALSE(fs::exists(CurrentGameFile()));
 }
 

@@ -3,11 +3,15 @@
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "tests/game/GameTestWorld.h"
+#include "tests/support/FileCallHook.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +21,11 @@ protected:
     {
         data.WriteStandardAdventure();
         data.Write("level_00/Scene_xx/closeup.xml", AdventureFixture::StandNode());
+        std::string messages = "<messages>";
+        for (int id = 0; id < 8; ++id) {
+            messages += "<message id=\"" + std::to_string(id) + "\" msg=\"notice " + std::to_string(id) + "\"/>";
+        }
+        data.Write("System/messages.xml", messages + "</messages>");
         StartGame();
         ASSERT_TRUE(SaveSlotPath("level_00", 1, slotPath));
     }
@@ -150,20 +159,95 @@ TEST_F(SaveGameTest, WithoutAParkedSceneNothingIsSaved)
     EXPECT_FALSE(std::filesystem::exists(SlotFile()));
 }
 
-TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousFileWholeAndSaysSo)
+// The bytes go to a temporary file of this process beside the slot, which is flushed before it is
+// renamed over the slot; the folder is flushed after the rename.
+TEST_F(SaveGameTest, ASaveFlushesItsFileBeforeTheRenameAndItsFolderAfter)
+{
+    SaveAtTheDoor();
+    PlayOn();
+    FileCallHookScope hook;
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    const std::string temporary = SlotFile().string() + "." + std::to_string(::getpid()) + ".tmp";
+    const int write = hook.IndexOf(FileCall::kWrite);
+    const int flush = hook.IndexOf(FileCall::kFileFlush);
+    const int rename = hook.IndexOf(FileCall::kRename);
+    const int folderFlush = hook.IndexOf(FileCall::kFolderFlush);
+    ASSERT_GE(write, 0);
+    ASSERT_GE(flush, 0) << "the file is flushed";
+    ASSERT_GE(folderFlush, 0) << "the folder is flushed";
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(write)].diskPath, temporary);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(flush)].diskPath, temporary);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(rename)].diskPath, SlotFile().string());
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(folderFlush)].diskPath, SlotFile().parent_path().string());
+    EXPECT_LT(write, flush);
+    EXPECT_LT(flush, rename);
+    EXPECT_LT(rename, folderFlush);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+struct FailedSaveStep {
+    FileCall call;
+    int error;
+    i32 notice;
+    const char* said;
+};
+
+// Whichever step fails, the slot keeps its previous file whole and nothing is left beside it; the
+// notice and standard error say why. The next save goes through.
+TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousFileWholeLeavesNothingAndSaysWhy)
 {
     SaveAtTheDoor();
     const std::string before = ReadFileBytes(SlotFile());
     ASSERT_FALSE(before.empty());
     PlayOn();
-    std::filesystem::create_directories(SlotFile().string() + ".tmp");
-    EXPECT_FALSE(game->SaveGame(slotPath)) << "the temporary file cannot be created";
-    EXPECT_EQ(ReadFileBytes(SlotFile()), before);
-
-    std::filesystem::remove(SlotFile().string() + ".tmp");
+    const FailedSaveStep cases[] = {
+        {FileCall::kCreate, EROFS, 6, "the folder is read-only"},
+        {FileCall::kCreate, EACCES, 7, "no permission"},
+        {FileCall::kWrite, ENOSPC, 5, "the disk is full"},
+        {FileCall::kFileFlush, EDQUOT, 5, "the disk quota is used up"},
+        {FileCall::kRename, EIO, 1, "the disk could not be read or written"},
+    };
+    for (const FailedSaveStep& test : cases) {
+        FileCallHookScope hook;
+        hook.Fail(test.call, test.error);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(game->SaveGame(slotPath)) << test.said;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadFileBytes(SlotFile()), before) << test.said;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SlotFile().parent_path()), {}), 1)
+            << "only the slot is there after " << test.said;
+        EXPECT_EQ(game->SaveFailureNotice(), test.notice) << test.said;
+        EXPECT_EQ(err, "caldrevin: the save \"" + SlotFile().string() + "\" could not be written: " + test.said + "\n");
+    }
     ASSERT_TRUE(game->SaveGame(slotPath));
     EXPECT_NE(ReadFileBytes(SlotFile()), before);
-    EXPECT_FALSE(std::filesystem::exists(SlotFile().string() + ".tmp"));
+}
+
+TEST_F(SaveGameTest, WithoutTheNoticesThatSayWhyAFailedSaveGivesTheGeneralOne)
+{
+    data.Write("System/messages.xml", "<messages><message id=\"0\"/><message id=\"1\"/></messages>");
+    game.reset();
+    StartGame();
+    SaveAtTheDoor();
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kWrite, ENOSPC);
+    EXPECT_FALSE(game->SaveGame(slotPath));
+    EXPECT_EQ(game->SaveFailureNotice(), 1);
+}
+
+// Only the folder's flush fails after the rename: the new file is in place, and the save is one.
+TEST_F(SaveGameTest, ASaveWhoseFolderCannotBeFlushedIsInPlace)
+{
+    SaveAtTheDoor();
+    const std::string before = ReadFileBytes(SlotFile());
+    PlayOn();
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kFolderFlush, EIO);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(game->SaveGame(slotPath));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(ReadFileBytes(SlotFile()), before);
+    EXPECT_NE(err.find("is in place, but its folder could not be flushed"), std::string::npos) << err;
 }
 
 TEST_F(SaveGameTest, ACutOrCorruptFileChangesNothing)

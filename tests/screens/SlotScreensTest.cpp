@@ -130,6 +130,36 @@ TEST_F(SlotScreensTest, AFailedSaveKeepsTheScreenAndSaysSo)
     EXPECT_EQ(std::count(game.Calls().begin(), game.Calls().end(), "SaveGame(" + SlotPath(4) + ")"), 1);
 }
 
+// A slot shown empty, its file empty or no save, is clicked as an empty one: the load screen
+// offers nothing, the save screen writes it at once.
+TEST_F(SlotScreensTest, ASlotThatDoesNotReadAsASaveIsClickedAsAnEmptyOne)
+{
+    WriteFile(SlotFile(2), "");
+    WriteFile(SlotFile(3), "SAV0 not a save");
+    OpenOverGameMenu("load");
+    ClickSlot("load", 2);
+    ClickSlot("load", 3);
+    EXPECT_FALSE(game.WasCalled("ShowMessageBox(4,2,1)"));
+    EXPECT_STREQ(CurrentName(), "load");
+    Click("load", SlotScreenHandler::kExit);
+
+    menu->Open("save");
+    ClickSlot("save", 2);
+    EXPECT_FALSE(game.WasCalled("ShowMessageBox(3,2,1)"));
+    EXPECT_EQ(ReadFile(SlotFile(2)), "saved");
+    EXPECT_STREQ(CurrentName(), "game_menu");
+}
+
+TEST_F(SlotScreensTest, AFailedSaveSaysWhyInTheGamesNotice)
+{
+    game.saveGameResult = false;
+    game.saveFailureNotice = 5;
+    OpenOverGameMenu("save");
+    ClickSlot("save", 6);
+    EXPECT_TRUE(game.WasCalled("ShowMessageBox(5,1,2)"));
+    EXPECT_STREQ(CurrentName(), "msg_ok");
+}
+
 TEST_F(SlotScreensTest, LoadAsksFadesAndLoadsTheChosenSlot)
 {
     WriteSlot(2);

@@ -36,6 +36,7 @@ public:
     bool moviePlaying = false;
     bool musicPaused = false;
     bool saveGameResult = true;
+    i32 saveFailureNotice = 1;
     SoundSlot* fxSound = nullptr;
     std::string levelDir = "level_00";
 
@@ -123,6 +124,7 @@ public:
     void PhoneReceiveCall(const char* call, const char* variable, const char* narration, const char* function) override;
     void SetPhoneStatus(bool status) override;
     void SetInterfaceEnabled(bool enabled) override;
+    i32 SaveFailureNotice() const override { return saveFailureNotice; }
 
 private:
     struct NoCaseLess {

@@ -102,40 +102,45 @@ TEST_F(SoundManagerTest, MissingSectionGivesDefaultsWrittenBackAtShutDown)
     EXPECT_STREQ(fullScreen, "1");
 }
 
-TEST_F(SoundManagerTest, ValuesAreClampedAndTextReadsZero)
+TEST_F(SoundManagerTest, ValuesAreClampedAndTextKeepsTheDefault)
 {
     WriteIni("[SOUND]\r\nMusic=90\r\nNoise=-5\r\nSpeech=loud\r\nMovie=20\r\n");
     {
         const auto manager = MakeManager();
         EXPECT_EQ(manager->GetCategoryVolume(kSoundMusic), 64);
         EXPECT_EQ(manager->GetCategoryVolume(kSoundNoise), 0);
-        EXPECT_EQ(manager->GetCategoryVolume(kSoundSpeech), 0);
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundSpeech), 48);
         EXPECT_EQ(manager->GetCategoryVolume(kSoundMovie), 20);
         manager->SetCategoryVolume(kSoundMovie, 33);
     }
     EXPECT_EQ(ReadIni("Music"), "64");
-    EXPECT_EQ(ReadIni("Speech"), "0");
+    EXPECT_EQ(ReadIni("Speech"), "48");
     EXPECT_EQ(ReadIni("Movie"), "33");
 }
 
-// Values no slider could set are brought to the nearer end of 0..64, and standard error says so.
+// Values no slider could set are brought to the nearer end of 0..64, values that are no number
+// keep the default, and standard error says so.
 TEST_F(SoundManagerTest, VolumesOutsideTheSlidersAreBroughtIntoRangeAndSaid)
 {
     struct VolumeCase {
         const char* value;
         i32 expected;
-        bool said;
+        const char* said;  // null when nothing is said
     };
+    constexpr const char* kOutside = " is outside what the game can use; ";
+    constexpr const char* kNotUnderstood = " is not understood; ";
     const VolumeCase cases[] = {
-        {"99999999999999999999", 64, true},
-        {"65", 64, true},
-        {"-2147483649", 0, true},
-        {"-1", 0, true},
-        {"nan", 0, true},
-        {"inf", 0, true},
-        {"1e30", 1, false},
-        {"64", 64, false},
-        {"0", 0, false},
+        {"99999999999999999999", 64, kOutside},
+        {"65", 64, kOutside},
+        {"-2147483649", 0, kOutside},
+        {"-1", 0, kOutside},
+        {"nan", 48, kNotUnderstood},
+        {"inf", 48, kNotUnderstood},
+        {"abc", 48, kNotUnderstood},
+        {"", 48, kNotUnderstood},
+        {"1e30", 1, nullptr},
+        {"64", 64, nullptr},
+        {"0", 0, nullptr},
     };
     for (const VolumeCase& test : cases) {
         WriteIni(std::string("[SOUND]\r\nNoise=") + test.value + "\r\n");
@@ -144,10 +149,9 @@ TEST_F(SoundManagerTest, VolumesOutsideTheSlidersAreBroughtIntoRangeAndSaid)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(manager->GetCategoryVolume(kSoundNoise), test.expected) << test.value;
         EXPECT_EQ(manager->GetCategoryVolume(kSoundMusic), 32) << test.value;
-        const std::string line = std::string("caldrevin: the setting [SOUND] Noise=") + test.value +
-                                 " is outside what the game can use; " + std::to_string(test.expected) +
-                                 " is used instead\n";
-        EXPECT_EQ(err, test.said ? line : "") << test.value;
+        const std::string line = test.said == nullptr ? "" : std::string("caldrevin: the setting [SOUND] Noise=") +
+                                 test.value + test.said + std::to_string(test.expected) + " is used instead\n";
+        EXPECT_EQ(err, line) << test.value;
     }
 }
 

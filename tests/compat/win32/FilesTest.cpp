@@ -1,5 +1,7 @@
 #include "compat/win32/Win32Files.h"
 
+#include "compat/win32/Win32Errors.h"
+#include "tests/support/FileCallHook.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -218,6 +221,93 @@ TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
     folder.Write("Folder/inside.txt", "x");
     EXPECT_EQ(OpenForReading("Folder"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a folder is refused without a word";
+// The flushes are the system's: a file's when its buffers are flushed, its folder's after a rename
+// written through, and nothing else.
+TEST_F(FilesTest, FlushesReachTheSystemForTheFileAndForTheFolderOfARenameWrittenThrough)
+{
+    folder.Write("Save/ruma.sav", "old");
+    FileCallHookScope hook;
+    const HANDLE file = OpenForWriting("Save\\ruma.sav.tmp", CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteText(file, "new");
+    ASSERT_EQ(hook.Count(FileCall::kFileFlush), 0);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    CloseHandle(file);
+    ASSERT_EQ(hook.Count(FileCall::kFileFlush), 1);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(hook.IndexOf(FileCall::kFileFlush))].diskPath,
+              (folder.Path() / "Save" / "ruma.sav.tmp").string());
+
+    EXPECT_TRUE(MoveFileExA(At("Save\\ruma.sav.tmp").c_str(), At("Save\\ruma.sav").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(hook.Count(FileCall::kFolderFlush), 0) << "a rename not written through";
+    folder.Write("Save/ruma.sav.tmp", "newer");
+    EXPECT_TRUE(MoveFileExA(At("Save\\ruma.sav.tmp").c_str(), At("Save\\ruma.sav").c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    ASSERT_EQ(hook.Count(FileCall::kFolderFlush), 1);
+    const int rename = hook.IndexOf(FileCall::kRename, hook.IndexOf(FileCall::kRename));
+    const int folderFlush = hook.IndexOf(FileCall::kFolderFlush);
+    EXPECT_LT(rename, folderFlush) << "the folder is flushed after the rename";
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(folderFlush)].diskPath, (folder.Path() / "Save").string());
+    EXPECT_EQ(folder.Read("Save/ruma.sav"), "newer");
+}
+
+struct FailedCall {
+    FileCall call;
+    int error;
+    DWORD code;
+    const char* words;
+};
+
+// Each writing call that fails says why, in a code and in words.
+TEST_F(FilesTest, AFailedCallSaysWhy)
+{
+    const FailedCall cases[] = {
+        {FileCall::kCreate, EROFS, ERROR_WRITE_PROTECT, "the folder is read-only"},
+        {FileCall::kCreate, EACCES, ERROR_ACCESS_DENIED, "no permission"},
+        {FileCall::kWrite, ENOSPC, ERROR_DISK_FULL, "the disk is full"},
+        {FileCall::kWrite, EDQUOT, ERROR_DISK_QUOTA_EXCEEDED, "the disk quota is used up"},
+        {FileCall::kFileFlush, EIO, ERROR_IO_DEVICE, "the disk could not be read or written"},
+        {FileCall::kRename, EXDEV, ERROR_NOT_SAME_DEVICE, "the two places are on different disks"},
+    };
+    for (const FailedCall& test : cases) {
+        folder.Write("target", "old");
+        FileCallHookScope hook;
+        hook.Fail(test.call, test.error);
+        SetLastError(ERROR_SUCCESS);
+        const HANDLE file = OpenForWriting("written", CREATE_ALWAYS);
+        bool done = file != INVALID_HANDLE_VALUE;
+        DWORD moved = 0;
+        done = done && WriteFile(file, "x", 1, &moved, nullptr) != FALSE;
+        done = done && FlushFileBuffers(file) != FALSE;
+        CloseHandle(file);
+        done = done && MoveFileExA(At("written").c_str(), At("target").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        EXPECT_FALSE(done) << test.words;
+        EXPECT_EQ(GetLastError(), test.code) << test.words;
+        EXPECT_STREQ(DescribeFileError(GetLastError()), test.words);
+        EXPECT_EQ(folder.Read("target"), "old") << test.words;
+        std::filesystem::remove(folder.Path() / "written");
+    }
+    EXPECT_EQ(OpenForWriting("missing\\file", CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << "what the system says comes through too";
+    EXPECT_FALSE(DeleteFileA(At("missing").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// The rename is done when only its folder cannot be flushed: the new file is in place, and
+// standard error says that a power cut could still undo it.
+TEST_F(FilesTest, ARenameWhoseFolderCannotBeFlushedIsReportedDone)
+{
+    folder.Write("Save/ruma.sav", "old");
+    folder.Write("Save/ruma.sav.tmp", "new");
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kFolderFlush, EIO);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(MoveFileExA(At("Save\\ruma.sav.tmp").c_str(), At("Save\\ruma.sav").c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder.Read("Save/ruma.sav"), "new");
+    EXPECT_EQ(err, "caldrevin: \"" + (folder.Path() / "Save" / "ruma.sav").string() +
+                       "\" is in place, but its folder could not be flushed (the disk could not be read or written): a "
+                       "power cut now could still undo it\n");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "compat/win32/Win32Profile.h"
 
+#include "compat/win32/Win32Errors.h"
+#include "tests/support/FileCallHook.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,12 @@ protected:
     }
 
     std::string Get(const char* section, const char* key) const { return Get(section, key, IniPath()); }
+
+    std::size_t FilesInFolder() const
+    {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
+    }
 
     TempFolder folder;
 };
@@ -157,6 +168,123 @@ TEST_F(ProfileTest, FailedWritesChangeNothing)
     EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "v", IniPath("folder.ini").c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "folder.ini"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "folder.ini"));
+}
+
+// The file is written beside itself under this process's own name, flushed, renamed over, and
+// the rename flushed, in that order.
+TEST_F(ProfileTest, AWriteReplacesTheFileThroughATemporaryNameOfThisProcess)
+{
+    folder.Write(kIniName, "[a]\r\nk=1\r\n");
+    FileCallHookScope hook;
+    ASSERT_TRUE(WritePrivateProfileStringA("a", "k", "2", IniPath().c_str()));
+    const std::string temporary = (folder.Path() / kIniName).string() + "." + std::to_string(::getpid()) + ".tmp";
+    const int create = hook.IndexOf(FileCall::kCreate);
+    const int flush = hook.IndexOf(FileCall::kFileFlush);
+    const int rename = hook.IndexOf(FileCall::kRename);
+    const int folderFlush = hook.IndexOf(FileCall::kFolderFlush);
+    ASSERT_GE(create, 0);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(create)].diskPath, temporary);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(flush)].diskPath, temporary);
+    EXPECT_EQ(hook.calls[static_cast<std::size_t>(rename)].diskPath, (folder.Path() / kIniName).string());
+    EXPECT_LT(create, flush);
+    EXPECT_LT(flush, rename);
+    EXPECT_LT(rename, folderFlush);
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=2\r\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+struct FailedStep {
+    FileCall call;
+    int error;
+    DWORD code;
+};
+
+// Whatever step fails, the file stays as it was, nothing is left beside it, and the reason is
+// given; a rename that fails after the temporary file was written removes it too.
+TEST_F(ProfileTest, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile)
+{
+    const FailedStep cases[] = {
+        {FileCall::kCreate, EROFS, ERROR_WRITE_PROTECT},
+        {FileCall::kWrite, ENOSPC, ERROR_DISK_FULL},
+        {FileCall::kFileFlush, EIO, ERROR_IO_DEVICE},
+        {FileCall::kRename, EACCES, ERROR_ACCESS_DENIED},
+    };
+    for (const FailedStep& test : cases) {
+        folder.Write(kIniName, "[a]\r\nk=1\r\n");
+        FileCallHookScope hook;
+        hook.Fail(test.call, test.error);
+        EXPECT_FALSE(WritePrivateProfileStringA("a", "k", "2", IniPath().c_str())) << test.error;
+        EXPECT_EQ(GetLastError(), test.code) << test.error;
+        EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=1\r\n") << test.error;
+        EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left after errno " << test.error;
+    }
+}
+
+// Deferred, ten writes of two writers reach the disk in one replacement, made on the file as it is
+// then; reads see them before.
+TEST_F(ProfileTest, DeferredWritesReachTheFileInOneReplacement)
+{
+    folder.Write(kIniName, "[Display]\r\nFullScr=false\r\n");
+    const std::string path = IniPath();
+    DeferPrivateProfileWrites(path.c_str());
+    FileCallHookScope hook;
+    for (const char* key : {"Music", "Noise", "Speech", "Movie"}) {
+        EXPECT_TRUE(WritePrivateProfileStringA("SOUND", key, "40", path.c_str()));
+    }
+    for (const char* key : {"FullScr", "FullDepth", "DesiredRefreshRate", "AntiAliasing", "Subtitle", "TransSpeed"}) {
+        EXPECT_TRUE(WritePrivateProfileStringA(key[0] == 'F' ? "Display" : "GAME", key, "1", path.c_str()));
+    }
+    EXPECT_TRUE(hook.calls.empty()) << "nothing is written before the flush";
+    EXPECT_EQ(Get("SOUND", "Speech"), "40");
+    EXPECT_EQ(Get("Display", "FullScr"), "1");
+    folder.Write(kIniName, "[Display]\r\nFullScr=false\r\n[Other]\r\nkept=yes\r\n");
+
+    EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(hook.Count(FileCall::kRename), 1);
+    EXPECT_EQ(Get("Other", "kept"), "yes") << "what another writer put in the file meanwhile stays";
+    EXPECT_EQ(Get("SOUND", "Movie"), "40");
+    EXPECT_EQ(Get("GAME", "TransSpeed"), "1");
+
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "k", "v", path.c_str()));
+    EXPECT_EQ(hook.Count(FileCall::kRename), 2) << "the deferral ended with the flush";
+    EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str())) << "nothing deferred";
+    EXPECT_EQ(hook.Count(FileCall::kRename), 2);
+}
+
+TEST_F(ProfileTest, ADeferredWriteThatFailsSaysWhyAndLeavesTheFile)
+{
+    folder.Write(kIniName, "[a]\r\nk=1\r\n");
+    const std::string path = IniPath();
+    DeferPrivateProfileWrites(path.c_str());
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "k", "2", path.c_str()));
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kRename, ENOSPC);
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+struct UnreadableCase {
+    std::string file;
+    std::vector<DWORD> lines;
+};
+
+TEST_F(ProfileTest, LinesThatHoldNoSettingAreNamed)
+{
+    using namespace std::string_literals;
+    const UnreadableCase cases[] = {
+        {"; note\r\n\r\n[a]\r\nk=v\r\n  \t\r\n[b]\r\n"s, {}},
+        {"k=1\r\n[a]\r\nno value here\r\n=v\r\nk=2\r\n"s, {1, 3, 4}},
+        {"[a]\r\nk=v\x01\r\n\x7F\x02\x03junk\x00more\r\n"s, {2, 3}},
+        {"\x89PNG\r\n\x1A\n\x00\x00"s, {1, 2, 3}},
+        {""s, {}},
+    };
+    for (const UnreadableCase& test : cases) {
+        folder.Write(kIniName, test.file);
+        EXPECT_EQ(UnreadableProfileLines(IniPath().c_str()), test.lines) << test.file;
+    }
+    EXPECT_TRUE(UnreadableProfileLines(IniPath("missing.ini").c_str()).empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Focus.h"
 #include "compat/win32/Win32Window.h"
 #include "compat/win32/Win32WindowSdl.h"
 #include "tests/compat/win32/WindowTestEvents.h"
@@ -357,6 +358,45 @@ TEST_F(WindowMessagesTest, FocusLostClearsEveryKeyAndButton)
         (Messages { { WM_ACTIVATE, WA_ACTIVE } }));
     EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_MINIMIZED) }),
         (Messages { { WM_ACTIVATE, WA_INACTIVE } }));
+}
+
+bool g_keyboardFree = false;
+
+bool KeyboardFree(SDL_Window*)
+{
+    return g_keyboardFree;
+}
+
+// Without a window manager no focus event comes back once another window had the focus: a click
+// in the window makes it active again, and so does the pointer entering it while no other window
+// holds the keyboard. Where one does (a window manager gave it away), entering changes nothing.
+TEST_F(WindowMessagesTest, AClickOrThePointerEnteringWithTheKeyboardFreeActivatesAgain)
+{
+    Win32SetKeyboardFocusProbeForTesting(&KeyboardFree);
+    g_keyboardFree = false;
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_ENTER) }), Messages {}) << "active: nothing to do";
+    EXPECT_EQ(Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT) }), Messages {});
+    Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT) });
+
+    Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_FOCUS_LOST) });
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_ENTER) }), Messages {}) << "another window has the keyboard";
+    EXPECT_EQ(Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT) }),
+        (Messages { { WM_ACTIVATE, WA_CLICKACTIVE } }));
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON), 0) << "the click itself counts";
+    EXPECT_EQ(Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT) }), Messages {});
+
+    Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_FOCUS_LOST) });
+    g_keyboardFree = true;
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_ENTER) }), (Messages { { WM_ACTIVATE, WA_ACTIVE } }));
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_ENTER) }), Messages {});
+    EXPECT_EQ(Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, SDL_BUTTON_LEFT) }), Messages {});
+    Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, SDL_BUTTON_LEFT) });
+
+    Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_MINIMIZED) });
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_FOCUS_GAINED) }),
+        (Messages { { WM_ACTIVATE, WA_ACTIVE } }));
+    EXPECT_EQ(Pass({ WindowChange(sdlWindow, SDL_WINDOWEVENT_ENTER) }), Messages {}) << "active again";
+    Win32SetKeyboardFocusProbeForTesting(nullptr);
 }
 
 TEST_F(WindowMessagesTest, CloseBoxAndQuitEventAskToCloseWithoutDestroying)

@@ -1,13 +1,16 @@
 #include "platform/Settings.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Profile.h"
 #include "compat/win32/Win32UserFolders.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FileCallHook.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -124,12 +127,13 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
         {"[ENGINE]\r\nShadowDetail=64\r\n", ShadowDetail, 64},
         {"[ENGINE]\r\nShadowDetail=256\r\n", ShadowDetail, 256},
         {"[ENGINE]\r\nShadowDetail=none\r\n", ShadowDetail, 512},
-        {"[Display]\r\nFullScr=yes\r\n", FullScreen, 0},
-        {"[Display]\r\nFullScr=1\r\n", FullScreen, 0},
+        {"[Display]\r\nFullScr=yes\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=1\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=FALSE\r\n", FullScreen, 0},
         {"[Display]\r\nFullScr=TRUE\r\n", FullScreen, 1},
         {"[Display]\r\nFullScr=trueness\r\n", FullScreen, 1},
         {"[Display]\r\nFullScr=true ; comment\r\n", FullScreen, 1},
-        {"[Display]\r\nFullScr=\r\n", FullScreen, 0},
+        {"[Display]\r\nFullScr=\r\n", FullScreen, 1},
         {"[Display]\r\nFullDepth=16\r\n", BitsPerPixel, 16},
         {"[Display]\r\nFullScr=false\r\nFullDepth=16\r\n", BitsPerPixel, 0},
         {"[engine]\r\ndesiredrefreshrate=75\r\n", RefreshRate, 75},
@@ -139,7 +143,7 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
         {"[DEBUG]\r\nShowNodeName=true\r\n", ShowNodeName, 1},
         {"[GAME]\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500},
         {"[GAME]\r\nTransSpeed=0,5\r\n", TransSpeedMillionths, 3300},
-        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 3300},
+        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 6600},
     };
     for (const ValueCase& test : cases) {
         const auto settings = ReadSettings(test.ini);
@@ -171,8 +175,7 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
         {"GAME", "TransSpeed", "0.013200", TransSpeedMillionths, 13200, nullptr},
         {"ENGINE", "ShadowDetail", "99999999999999999999", ShadowDetail, 512, "512"},
         {"ENGINE", "ShadowDetail", "-256", ShadowDetail, 512, "512"},
-        {"ENGINE", "ShadowDetail", "nan", ShadowDetail, 512, "512"},
-        {"ENGINE", "ShadowDetail", "inf", ShadowDetail, 512, "512"},
+
         {"ENGINE", "ShadowDetail", "128", ShadowDetail, 128, nullptr},
         {"ENGINE", "AntiAliasing", "1e30", MultiSample, 0, "0"},
         {"ENGINE", "AntiAliasing", "4", MultiSample, 4, nullptr},
@@ -197,6 +200,71 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
                 << ini;
         }
     }
+}
+
+struct UnderstoodCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    i32 (*field)(const Settings&);
+    i32 expected;
+    const char* used;
+};
+
+i32 SoftShadow(const Settings& s) { return s.softShadow; }
+
+// A value that is no number, or for a switch neither true nor false, keeps the key's default, and
+// standard error names the key, the value and the default.
+TEST_F(SettingsTest, AValueNotUnderstoodKeepsTheDefaultAndIsSaid)
+{
+    const UnderstoodCase cases[] = {
+        {"Display", "FullScr", "maybe", FullScreen, 1, "True"},
+        {"Display", "FullScr", "yes", FullScreen, 1, "True"},
+        {"Display", "FullScr", "", FullScreen, 1, "True"},
+        {"ENGINE", "SoftShadow", "1", SoftShadow, 0, "false"},
+        {"ENGINE", "DynamicShadow", "off", DynamicShadow, 1, "True"},
+        {"ENGINE", "ShadowDetail", "nan", ShadowDetail, 512, "512"},
+        {"ENGINE", "ShadowDetail", "inf", ShadowDetail, 512, "512"},
+        {"ENGINE", "DesiredRefreshRate", "fast", RefreshRate, 0, "0"},
+        {"ENGINE", "ZBufferDepth", "", DepthBits, 16, "16"},
+        {"GAME", "TransSpeed", "abc", TransSpeedMillionths, 6600, "0.006600"},
+    };
+    for (const UnderstoodCase& test : cases) {
+        const std::string ini = std::string("[") + test.section + "]\r\n" + test.key + "=" + test.value + "\r\n";
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(ini);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(test.field(*settings), test.expected) << ini;
+        EXPECT_EQ(err, std::string("caldrevin: the setting [") + test.section + "] " + test.key + "=" + test.value +
+                           " is not understood; " + test.used + " is used instead\n")
+            << ini;
+    }
+}
+
+// A file of binary junk gives every default, and standard error says that its lines hold no
+// setting.
+TEST_F(SettingsTest, AFileOfJunkIsSaidAndGivesTheDefaults)
+{
+    std::string junk;
+    for (int byte = 0; byte < 2048; ++byte) {
+        junk += static_cast<char>((byte * 37 + 11) % 256);
+    }
+    testing::internal::CaptureStderr();
+    const auto settings = ReadSettings(junk);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settings->fullScreen, 1);
+    EXPECT_EQ(settings->shadowDetail, 512);
+    EXPECT_FLOAT_EQ(settings->transSpeed, 0.0066f);
+    const std::string said = "caldrevin: the settings file \"" + (folder.Path() / kIniName).string() +
+                             "\" holds no setting the game can read on lines 1, 2, 3 and ";
+    EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+    EXPECT_NE(err.find(" more; they are skipped\n"), std::string::npos) << err;
+
+    testing::internal::CaptureStderr();
+    ReadSettings("[Display]\r\nFullScr=false\r\nstray words\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "caldrevin: the settings file \"" + (folder.Path() / kIniName).string() +
+                  "\" holds no setting the game can read on line 3; they are skipped\n");
 }
 
 TEST_F(SettingsTest, ReadersTellAMissingKeyFromAnEmptyValue)
@@ -261,6 +329,33 @@ TEST_F(SettingsTest, FullDepthIsWrittenFromTheModeOnlyInFullScreen)
         GetPrivateProfileStringA("Display", "FullDepth", "", value, sizeof value, SettingsFilePath());
         EXPECT_STREQ(value, test.written) << test.ini;
     }
+}
+
+// The six keys, and what was deferred before (the sound volumes), reach the file in one write; a
+// write that fails says why.
+TEST_F(SettingsTest, WriteWritesTheFileOnceAndTellsAFailure)
+{
+    const auto settings = ReadSettings("[Display]\r\nFullScr=false\r\n");
+    const std::string path = SettingsFilePath();
+    DeferPrivateProfileWrites(path.c_str());
+    WritePrivateProfileStringA("SOUND", "Music", "20", path.c_str());
+    {
+        FileCallHookScope hook;
+        ASSERT_TRUE(settings->Write());
+        EXPECT_EQ(hook.Count(FileCall::kCreate), 1);
+        EXPECT_EQ(hook.Count(FileCall::kRename), 1);
+    }
+    EXPECT_EQ(Ini(),
+        "[Display]\r\nFullScr=false\r\nFullDepth=32\r\n[SOUND]\r\nMusic=20\r\n"
+        "[ENGINE]\r\nDesiredRefreshRate=0\r\nAntiAliasing=0\r\n"
+        "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.006600\r\n");
+
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kCreate, EROFS);
+    settings->subtitle = 1;
+    EXPECT_FALSE(settings->Write());
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(Ini().find("Subtitle=True"), std::string::npos);
 }
 
 TEST_F(SettingsTest, WriteKeepsWhatOtherWritersPutInTheFile)

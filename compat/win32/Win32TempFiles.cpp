@@ -1,0 +1,120 @@
+#include "compat/win32/Win32TempFiles.h"
+
+#include "compat/win32/Win32Path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <signal.h>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+// A process id has at most 10 digits.
+constexpr std::size_t kMaxIdDigits = 10;
+
+char LowerAscii(const char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(const std::string_view a, const std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        if (LowerAscii(a[index]) != LowerAscii(b[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsDigits(const std::string_view text)
+{
+    if (text.empty() || text.size() > kMaxIdDigits) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Another process of that id runs now (this one is not counted: it has written nothing yet).
+bool IsAnotherRunningProcess(const unsigned long id)
+{
+    const auto process = static_cast<pid_t>(id);
+    if (static_cast<unsigned long>(process) != id || process <= 0 || process == ::getpid()) {
+        return false;
+    }
+    return ::kill(process, 0) == 0 || errno == EPERM;
+}
+
+// "<file>.tmp", or "<file>.<id>.tmp" of a process that no longer runs; names compared without
+// regard to ASCII case, as the disk-path boundary matches them.
+bool IsLeftover(const std::string_view name, const std::string_view file)
+{
+    if (name.size() < file.size() + kTemporarySuffix.size() || !EqualsNoCase(name.substr(0, file.size()), file) ||
+        !EqualsNoCase(name.substr(name.size() - kTemporarySuffix.size()), kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view middle =
+        name.substr(file.size(), name.size() - file.size() - kTemporarySuffix.size());
+    if (middle.empty()) {
+        return true;
+    }
+    if (middle.front() != '.' || !IsDigits(middle.substr(1))) {
+        return false;
+    }
+    return !IsAnotherRunningProcess(std::strtoul(std::string(middle.substr(1)).c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(::getpid());
+}
+
+bool TemporaryFileFor(const char* const path, char* const out, const std::size_t outSize)
+{
+    if (path == nullptr || out == nullptr || outSize == 0) {
+        return false;
+    }
+    const int length = std::snprintf(out, outSize, "%s.%lu%.*s", path, static_cast<unsigned long>(GetCurrentProcessId()),
+                                     static_cast<int>(kTemporarySuffix.size()), kTemporarySuffix.data());
+    return length >= 0 && static_cast<std::size_t>(length) < outSize;
+}
+
+std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
+{
+    std::vector<std::string> removed;
+    std::string diskPath;
+    if (path == nullptr || !ToDiskPath(path, diskPath)) {
+        return removed;
+    }
+    const std::filesystem::path target(diskPath);
+    const std::string file = target.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(target.parent_path(), error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path& candidate = entry->path();
+        std::error_code statusError;
+        if (!IsLeftover(candidate.filename().string(), file) ||
+            std::filesystem::is_directory(std::filesystem::symlink_status(candidate, statusError))) {
+            continue;
+        }
+        if (::unlink(candidate.c_str()) == 0) {
+            removed.push_back(candidate.string());
+        }
+    }
+    return removed;
+}

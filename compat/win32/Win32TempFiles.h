@@ -1,0 +1,22 @@
+#pragma once
+
+// A file is replaced by writing a temporary file beside it and renaming that over it. Each process
+// writes through a name of its own, "<file>.<process id>.tmp", so that two copies of the program
+// replacing the same file at once never rename each other's half-written bytes.
+
+#include "compat/win32/Win32Types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+DWORD GetCurrentProcessId();
+
+// This process's temporary name for the file, both in the engine's Windows form; false when it
+// does not fit in outSize characters with its terminating zero.
+bool TemporaryFileFor(const char* path, char* out, std::size_t outSize);
+
+// Removes what replacements of the file that did not finish left beside it: "<file>.tmp" and the
+// "<file>.<process id>.tmp" of processes that no longer run (a running copy's file is its own).
+// Returns the disk paths removed, for the caller to tell.
+std::vector<std::string> RemoveLeftoverTemporaries(const char* path);

@@ -1,0 +1,61 @@
+#include "compat/win32/Win32TempFiles.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::set<std::string> Names(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(TempFilesTest, EachProcessWritesThroughANameOfItsOwn)
+{
+    char temporary[64];
+    ASSERT_TRUE(TemporaryFileFor("\\save\\ruma.sav", temporary, sizeof temporary));
+    EXPECT_EQ(std::string(temporary), "\\save\\ruma.sav." + std::to_string(::getpid()) + ".tmp");
+    EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
+    char small[12];
+    EXPECT_FALSE(TemporaryFileFor("\\save\\ruma.sav", small, sizeof small));
+}
+
+// What killed writes left goes, in any case spelling: the plain name of older versions, this
+// process's (which has written nothing yet) and those of processes that no longer run. A running
+// copy's file, other names and folders stay.
+TEST(TempFilesTest, LeftoversOfFinishedProcessesAreRemoved)
+{
+    const TempFolder folder;
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    for (const std::string& name : {std::string("ruma.sav"), std::string("ruma.sav.tmp"), "RUMA.SAV." + self + ".TMP",
+                                    std::string("ruma.sav.2147483646.tmp"), "ruma.sav." + parent + ".tmp",
+                                    std::string("ruma.sav.12a.tmp"), std::string("ruma.sav..tmp"),
+                                    std::string("ruma.sav.bad"), std::string("ruma_01.sav.tmp"),
+                                    std::string("xruma.sav.tmp")}) {
+        folder.Write(name, "x");
+    }
+    std::filesystem::create_directory(folder.Path() / "ruma.sav.2147483645.tmp");
+
+    const std::vector<std::string> removed = RemoveLeftoverTemporaries((folder.WindowsPath() + "\\RUMA.sav").c_str());
+    EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+              (std::set<std::string>{(folder.Path() / "ruma.sav.tmp").string(),
+                                     (folder.Path() / ("RUMA.SAV." + self + ".TMP")).string(),
+                                     (folder.Path() / "ruma.sav.2147483646.tmp").string()}));
+    EXPECT_EQ(Names(folder.Path()),
+              (std::set<std::string>{"ruma.sav", "ruma.sav." + parent + ".tmp", "ruma.sav.12a.tmp", "ruma.sav..tmp",
+                                     "ruma.sav.bad", "ruma_01.sav.tmp", "xruma.sav.tmp", "ruma.sav.2147483645.tmp"}));
+    EXPECT_TRUE(RemoveLeftoverTemporaries((folder.WindowsPath() + "\\missing\\ruma.sav").c_str()).empty());
+}
+
+}  // namespace
