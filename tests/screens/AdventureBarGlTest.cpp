@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -160,6 +161,50 @@ TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
         }
     }
     EXPECT_GT(bright, 100);
+}
+
+// The name of a hovered slot lies over the next slot's icon, not under it.
+TEST_F(AdventureBarGlTest, AHoveredItemsNameLiesOverTheNextSlot)
+{
+    FakeClock clock;
+    root->SetViewport(0, 0, 800, 600, nullptr);
+    ASSERT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
+    TiXmlDocument document;
+    document.Parse("<items><item name=\"lamp\" id=\"7\"/><item name=\"key\" id=\"5\"/></items>");
+    items.Parse(document.RootElement());
+    std::snprintf(items.FindItem("lamp")->tip, Item::kTipFieldSize, "%s", "A lamp with a long name");
+    PaintIcon(items.FindItem("lamp")->icon, 0xD4AF37, 0x6B4F10);
+    PaintIcon(items.FindItem("key")->icon, 0x9AB4D2, 0x2A3C5A);
+    items.AddToInventory(items.FindItem("lamp"));
+    items.AddToInventory(items.FindItem("key"));
+
+    AdventureHandler* const handler = new AdventureHandler();
+    page = std::make_unique<GuiScreen>(*handler);
+    ASSERT_TRUE(page->LoadFromFile("screens\\adventure.xml"));
+    ASSERT_TRUE(page->Show());
+    handler->OnMessage(kMessageInventorySet, 1, 0);
+    page->UpdateHandler();
+    // Near the right edge of slot_1: the box starts 16 pixels right of and below the mouse, over slot_2.
+    page->OnMouseMove(262, 60);
+
+    ASSERT_NO_FATAL_FAILURE(DrawFrame(
+        [&] {
+            FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
+            page->Draw();
+        },
+        "screens", "adventure_bar_name.bmp"));
+    const render_test::Picture screen = render_test::PictureOf(frame);
+
+    // In the box's margin over a light square of the key's icon: the icon darkened by the box.
+    EXPECT_TRUE(render_test::Near(screen.At(281, 79), {77, 90, 105}, 5)) << "the box is drawn over the key";
+    i32 letters = 0;
+    for (i32 y = 80; y < 100; ++y) {
+        for (i32 x = 282; x < 324; ++x) {
+            const render_test::Rgb pixel = screen.At(x, y);
+            letters += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(letters, 20) << "the name's letters show over the key";
 }
 
 }  // namespace
