@@ -78,6 +78,22 @@ TEST_F(PageTest, PressOnOneControlAndReleaseOnAnotherClicksNothing)
     EXPECT_EQ(page.Hovered(), page.ControlAt(210, 10));
 }
 
+// The button's edge comes before the pointer's move of the same frame: a press on another
+// control than the hovered one takes the hover from it, and it learns that the mouse left.
+TEST_F(PageTest, APressOnAnotherControlThanTheHoveredOneEndsItsHover)
+{
+    Add("a", 0, 0, 100, 100, 1);
+    Add("b", 200, 0, 100, 100, 2);
+    page.OnMouseMove(10, 10);
+    Forget();
+    page.OnMouseDown(1, 210, 10);
+    page.OnMouseMove(210, 10);
+    page.OnMouseUp(210, 10);
+    EXPECT_EQ(journal, (Journal{"a:Leave", "b:Press", "b:Down(10,10)", "b:Move(10,10)", "b:Click", "page:OnEvent(2,0)",
+                                "b:Up(10,10)"}));
+    EXPECT_EQ(page.Hovered(), page.ControlAt(210, 10));
+}
+
 TEST_F(PageTest, ADragOutAndBackKeepsTheHoverAndClicks)
 {
     Add("a", 0, 0, 100, 100, 1);
