@@ -382,6 +382,8 @@ void Game::ShowAdventure()
     }
     gameScreens->Open("adventure");
     SendToAdventure(kMessageSubtitlePanel, 0);
+    // The bar that a script of an earlier game hid (the epilogue's) is shown again.
+    SendToAdventure(kMessageInterface, 1);
     if (introSequence.IsPending()) {
         gameScreens->Open("intro");
         gameScreens->SendTo("intro", kMessageSubtitlePanel, introSequence.HasSubtitles() ? 1 : 0, 0);

@@ -205,6 +205,8 @@ void Game::SendMessage20(const std::intptr_t argument)
 
 void Game::OnNodeEntered(const char* const node)
 {
+    // A drawer left open does not follow the player into the next view.
+    CloseInventory();
     SendToGameTop(kMessageNodeEntered, 0, TextArgument(node));
 }
 

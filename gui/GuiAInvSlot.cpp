@@ -74,18 +74,14 @@ void GuiAInvSlot::OnMoved()
 
 void GuiAInvSlot::Draw()
 {
-    if (item == nullptr) {
-        return;
-    }
-    item->Draw(itemSprite);
-    if (hovered != 0 && !name.empty()) {
-        DrawNameBox();
+    if (item != nullptr) {
+        item->Draw(itemSprite);
     }
 }
 
-void GuiAInvSlot::DrawNameBox()
+void GuiAInvSlot::DrawFloating()
 {
-    if (g_renderDevice == nullptr) {
+    if (item == nullptr || hovered == 0 || name.empty() || g_renderDevice == nullptr) {
         return;
     }
     const Font* const font = FontAt(kNameFont);

@@ -26,6 +26,8 @@ public:
     void Show() override;
     void OnMoved() override;
     void Draw() override;
+    // The name box, over the slots beside it.
+    void DrawFloating() override;
     void OnClick() override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
@@ -39,8 +41,6 @@ public:
     bool IsHovered() const { return hovered != 0; }
 
 private:
-    void DrawNameBox();
-
     const TiledImage* item = nullptr;
     Sprite itemSprite;
     std::string name;

@@ -31,6 +31,8 @@ public:
     // A group offset moved it.
     virtual void OnMoved() {}
     virtual void Draw() {}
+    // Drawn once every control of the screen is: what lies over them all (a name box at the mouse).
+    virtual void DrawFloating() {}
     virtual void OnPress() {}
     virtual void OnRelease() {}
     virtual void OnClick() {}

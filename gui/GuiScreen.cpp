@@ -218,6 +218,12 @@ void GuiScreen::DrawControls(const bool includeOnTop)
             }
         }
     }
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        GuiControl& control = *controls[index];
+        if (control.IsVisible() && (includeOnTop || !control.IsOnTop())) {
+            control.DrawFloating();
+        }
+    }
     handler.OnDraw();
 }
 

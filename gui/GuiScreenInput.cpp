@@ -62,11 +62,15 @@ void GuiScreen::OnMouseDown(const i32 /*button*/, const i32 x, const i32 y)
     const i32 index = IndexAt(x, y);
     if (index >= 0) {
         GuiControl* const control = Control(index);
+        // A press that reaches a control before the pointer's move to it does (both in one frame)
+        // moves the hover there first: the control left behind does not stay hovered.
+        if (control != hovered && !HoverControl(control, scope)) {
+            return;
+        }
         control->OnPress();
         if (scope.Replaced()) {
             return;
         }
-        hovered = control;
         if (control->IsFocusable() && index != focus) {
             MoveFocus(index, scope);
             if (scope.Replaced()) {

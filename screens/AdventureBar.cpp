@@ -169,7 +169,7 @@ void AdventureBar::OnUpdate(IGuiScreen& screen)
         subtitleScroll.Update(screen, time);
     }
     for (ButtonFlash& flash : flashes) {
-        flash.Update(screen);
+        flash.Update(screen, barShown);
     }
 }
 
@@ -263,6 +263,11 @@ i32 AdventureBar::OnMessage(IGuiScreen& screen, const i32 msg, const std::intptr
     case kMessageInterface:
         barShown = a != 0;
         screen.SetGroupVisible(kGroupBar, barShown);
+        // The group holds the highlights too, which stay as their blinks have them: a highlight
+        // shown for good would lie over its button and take its clicks.
+        for (const ButtonFlash& flash : flashes) {
+            screen.SetVisible(flash.ControlId(), barShown && flash.IsLit());
+        }
         break;
     default:
         break;

@@ -9,12 +9,12 @@ void ButtonFlash::Start()
     timer.Start();
 }
 
-void ButtonFlash::Update(IGuiScreen& screen)
+void ButtonFlash::Update(IGuiScreen& screen, const bool barShown)
 {
     if (!active || timer.Elapsed() < kStepSeconds) {
         return;
     }
-    screen.SetVisible(controlId, step % 2 == 0);
+    screen.SetVisible(controlId, barShown && step % 2 == 0);
     ++step;
     if (step >= kSteps) {
         active = false;

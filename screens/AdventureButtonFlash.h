@@ -15,9 +15,12 @@ public:
     explicit ButtonFlash(const i32 controlId) : controlId(controlId) {}
 
     void Start();
-    void Update(IGuiScreen& screen);
+    // The highlight shows only while the bar does.
+    void Update(IGuiScreen& screen, bool barShown);
 
     i32 ControlId() const { return controlId; }
+    // The blink has the highlight shown at this moment.
+    bool IsLit() const { return active && step % 2 == 1; }
 
 private:
     i32 controlId;

@@ -11,6 +11,32 @@ using namespace e2e;
 
 // The bottom edge of the drawer's picture (adventure.xml: 90 pixels high at the top).
 constexpr i32 kDrawerBottom = 90;
+// The middle of the courtyard lamp (scene_01/scene.xml), below its switch.
+const Vec3 kLampMiddle {0.0f, -2.6f, -4.0f};
+
+// The frame's blue, green and red where the lamp stands, or nothing when it is out of the view.
+std::optional<std::array<u8, 3>> LampPixel(const Bitmap& frame)
+{
+    const Point at = ScreenPointOf(kLampMiddle);
+    if (!frame.HasPixels() || at.x < 0 || at.x >= kWidth || at.y < 0 || at.y >= kHeight) {
+        return std::nullopt;
+    }
+    const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(at.y) * frame.Pitch() + at.x * 3;
+    return std::array<u8, 3> {pixel[0], pixel[1], pixel[2]};
+}
+
+// The lamp glows yellow while it is on, and is dark while it is off.
+bool LampGlows(const Bitmap& frame)
+{
+    const std::optional<std::array<u8, 3>> bgr = LampPixel(frame);
+    return bgr && (*bgr)[2] > 150 && (*bgr)[1] > 110 && (*bgr)[0] < 110;
+}
+
+bool LampDark(const Bitmap& frame)
+{
+    const std::optional<std::array<u8, 3>> bgr = LampPixel(frame);
+    return bgr && (*bgr)[0] + (*bgr)[1] + (*bgr)[2] < 240;
+}
 
 TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
 {
@@ -55,6 +81,24 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return g_itemTable->FindItem("key") != nullptr && g_itemTable->SlotItemId(1) == 1
             && TheGame()->GetVariable("key_taken") == 1;
     });
+
+    // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click.
+    const auto lampSwitch = []() -> std::optional<Point> {
+        const PanoNode* const node = CurrentPano();
+        return node != nullptr ? HotspotCentre(*node, 4) : std::nullopt;
+    };
+    first.Add("lamp_aim", first.AimAt(4));
+    first.Add("lamp_dark", [&first] {
+        EXPECT_EQ(TheGame()->GetVariable("lamp_on"), 0);
+        EXPECT_TRUE(LampDark(first.ReadFrame())) << "the lamp is off at the start";
+        return true;
+    });
+    first.Add("lamp_on", first.ClickThen(lampSwitch, [&first] {
+        return TheGame()->GetVariable("lamp_on") == 1 && LampGlows(first.ReadFrame());
+    }));
+    first.Add("lamp_off", first.ClickThen(lampSwitch, [&first] {
+        return TheGame()->GetVariable("lamp_on") == 0 && LampDark(first.ReadFrame());
+    }));
 
     // North walks to the far end with the cross-fade.
     first.AimAndClick("walk_to_n2", 1, [&walkFrames, &first] {
@@ -133,8 +177,14 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return true;
     });
 
-    // Back south, then west to the gatehouse (a scene change).
+    // Back south, then west to the gatehouse (a scene change). The drawer, open since the key was
+    // taken from it, closes on the way.
+    first.Add("drawer_still_open", [] {
+        EXPECT_TRUE(DrawerShown());
+        return true;
+    });
     first.AimAndClick("walk_to_n1", 1, [] { return StandingAt("scene_01", "n1"); });
+    first.Add("drawer_closed_on_the_way", [] { return !DrawerShown(); });
     first.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
 
     // Three rings of the bell, then the keypad.

@@ -48,6 +48,18 @@ std::optional<Point> GripOf(const StarPuzzle& star, const i32 index)
     return std::nullopt;
 }
 
+// The pixels of a rectangle of the frame that are nearly white.
+i32 WhiteCount(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    i32 count = 0;
+    for (i32 y = top; y < bottom; ++y) {
+        for (i32 x = left; x < right; ++x) {
+            count += PixelNear(frame, x, y, {255, 255, 255}, 50) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // A solved sign's banner shows its green at the point.
 bool BannerAt(const Bitmap& frame, const i32 x, const i32 y)
 {
@@ -124,11 +136,31 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         }
         return true;
     });
+    play.Add("study_title", [&play] {
+        EXPECT_GT(WhiteCount(play.ReadFrame(), 300, 104, 500, 133), 200) << "the title STUDY shows above the doors";
+        return true;
+    });
 
     // The envelope is used: it gives the note and the key.
     // Taking the items opened the drawer by itself; once it has closed again, the bar's button opens it.
-    play.Add("drawer_closes", [] { return !DrawerOpen(); });
-    play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return DrawerOpen(); }), 60);
+    play.Add("drawer_closes", [] { return !DrawerShown(); });
+    play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return DrawerShown(); }), 60);
+    // The envelope's name, in its box right of and below the mouse, lies over the next slot.
+    play.Add("envelope_name", [&play, moved = false]() mutable {
+        const std::optional<Point> slot = SlotOf("boritek");
+        if (!slot) {
+            return false;
+        }
+        if (!moved) {
+            play.MoveTo({slot->x + 24, slot->y});
+            play.Schedule({});
+            moved = true;
+            return false;
+        }
+        EXPECT_GT(WhiteCount(play.ReadFrame(), slot->x + 48, slot->y + 20, slot->x + 100, slot->y + 32), 20)
+            << "the name's letters show over the next item";
+        return true;
+    });
     play.Add("use_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
         return !Holds("boritek") && Holds("elso_level") && Holds("key");
     }));
@@ -156,6 +188,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_FALSE(Holds("csillaglap")) << "the star takes its items";
         EXPECT_FALSE(Holds("deltoidok"));
         EXPECT_TRUE(Star()->IsActive());
+        EXPECT_FALSE(BarShown()) << "the bar hides while the plate is shown";
         const Bitmap& frame = play.ReadFrame();
         EXPECT_TRUE(PixelNear(frame, 257, 412, {220, 40, 40}, 40)) << "the red kite lies at its start";
         return true;
@@ -173,9 +206,10 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
                                         << "the red kite points up from the centre";
                                     EXPECT_TRUE(BannerAt(frame, 262, 478)) << "the star's solved sign shows";
                                 }));
-    // BACK lies beside the interface bar, clear of the drawer at the top.
-    play.Add("star_back", play.ClickThen([] { return Point {710, 568}; }, [] { return StandingAt("scene_04", "study"); }),
-             kFadeFrames);
+    // BACK at the bottom right; the bar shows again in the study.
+    play.Add("star_back", play.ClickThen([] { return Point {710, 568}; }, [] {
+        return StandingAt("scene_04", "study") && BarShown();
+    }), kFadeFrames);
 
     // The moon ring, clicked in its order.
     play.Add("to_ring", play.ClickThen([] { return Point {400, 290}; }, [] { return StandingAt("scene_04", "ring"); }),

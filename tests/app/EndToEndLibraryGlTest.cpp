@@ -23,6 +23,8 @@ constexpr Point kDesk = {150, 300};
 constexpr Point kCamera = {400, 300};
 constexpr Point kProspectus = {650, 300};
 constexpr Point kBackBar = {400, 580};
+// The sign CLOSE below the right end of the prospectus's inside page (prospectus.xml).
+constexpr Point kProspectusClose = {750, 330};
 constexpr Point kTypewriterOrigin = {245, 330};
 // The colours the sample's pictures give: a typewriter key's cap, the points of the prospectus.
 constexpr std::array<i32, 3> kKeyCap = {225, 220, 200};
@@ -179,6 +181,12 @@ void AddCameraObscura(Playthrough& play)
         const GuiADialogue* const list = ChoiceList();
         return Current<CameraPuzzle>() != nullptr && list != nullptr && list->LineCount() == 3;
     }), 30);
+    play.Add("exit_named", [] {
+        const std::vector<const char*>& choices = Current<CameraPuzzle>()->Choices();
+        EXPECT_FALSE(choices.empty());
+        EXPECT_STREQ(choices.empty() ? "" : choices.front(), "<Exit>") << "the first entry leaves, in English";
+        return true;
+    });
     play.Add("choose_mill", ChooseRow(play, 1, [] {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         return camera != nullptr && camera->IsMovieOpen();
@@ -248,6 +256,12 @@ void AddProspectus(Playthrough& play)
         EXPECT_EQ(TheGame()->GetVariable("prospektus_ready"), 1);
         return true;
     });
+    // CLOSE below the page's right end turns back to the cover; BACK leaves.
+    play.Add("close_prospectus", play.ClickThen([] { return kProspectusClose; }, [] {
+        const ProspectusPuzzle* const prospectus = Current<ProspectusPuzzle>();
+        return prospectus != nullptr && prospectus->PageShown() == ProspectusPuzzle::kCover;
+    }));
+    play.Add("leave_prospectus", play.ClickThen([] { return kBackBar; }, [] { return AtHall(); }), 20);
 }
 
 TEST_F(EndToEndGlTest, TheLibrarysPuzzlesAreSolvedByTheirInput)

@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/ItemTable.h"
 #include "game/SaveFile.h"
+#include "graphics/Camera.h"
 #include "graphics/RenderDevice.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiHandler.h"
@@ -231,6 +232,32 @@ inline std::optional<Point> HotspotCentre(const PanoNode& node, const i32 id)
 inline bool NearCentre(const Point& point)
 {
     return std::abs(point.x - kCentreX) < 150 && std::abs(point.y - kCentreY) < 150;
+}
+
+// Where the current node's camera shows the point of the scene, in screen pixels.
+inline Point ScreenPointOf(const Vec3& point)
+{
+    Camera& camera = *CurrentNode()->GetCamera();
+    const Vec4 clip = (camera.View() * camera.Projection()).Transform(point);
+    return {static_cast<i32>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<f32>(kWidth)),
+            static_cast<i32>((0.5f - clip.y / clip.w * 0.5f) * static_cast<f32>(kHeight))};
+}
+
+// The drawer of the interface bar is shown and open to the mouse.
+inline bool DrawerShown()
+{
+    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
+    const std::optional<Point> slot = BarControl("slot_1");
+    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
+// The interface bar's buttons are shown.
+inline bool BarShown()
+{
+    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
+    const GuiControl* const menu = bar != nullptr ? bar->ControlById(bar->Handler().IdOf("menu")) : nullptr;
+    return menu != nullptr && menu->IsVisible();
 }
 
 inline GameState CaptureGameState()

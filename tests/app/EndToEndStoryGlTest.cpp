@@ -99,6 +99,7 @@ void ExpectUncoveredPage(const Bitmap& frame)
     EXPECT_EQ(CurrentSceneKey(), "scene_08") << "the epilogue has a scene of its own";
     EXPECT_EQ(TheGame()->CurrentScene()->Snow(), nullptr) << "no snow falls there";
     EXPECT_FALSE(BarControlShown("subtitle_bg")) << "no subtitle is left over";
+    EXPECT_FALSE(BarShown()) << "the interface bar is hidden over the page";
     EXPECT_LT(WhiteShare(frame, 0, 0, kWidth, 200), 0.001) << "nothing is drawn over the page's top";
     EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
 }
@@ -404,6 +405,10 @@ TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheM
 
     // A new game again, to the demo's end: six pages, then the main menu.
     AddNewGame(play);
+    play.Add("bar_again", [] {
+        EXPECT_TRUE(BarShown()) << "the new game shows the bar that the epilogue hid";
+        return true;
+    });
     play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
     play.Add("greeting_over_again", [] { return !BarControlShown("subtitle_bg"); });
     play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);

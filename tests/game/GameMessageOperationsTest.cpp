@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -403,6 +404,27 @@ TEST_F(GameMessageOperationsTest, MenuButtonsFlashByNameAndTheMapOpensOnlyWhenTh
         EXPECT_EQ(MessagesTo("adventure"), (std::vector<Received>{{"adventure", c.message, 0, 0, ""}}))
             << "allowed " << c.allowed << ", enable " << c.enable;
     }
+}
+
+TEST_F(GameMessageOperationsTest, AnAdventureStartsWithItsBarShown)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    const std::vector<Received> received = MessagesTo("adventure");
+    EXPECT_NE(std::find(received.begin(), received.end(), Received{"adventure", kMessageInterface, 1, 0, ""}),
+              received.end())
+        << "a bar hidden by a script of an earlier game is shown again";
+}
+
+TEST_F(GameMessageOperationsTest, EnteringANodeClosesTheDrawer)
+{
+    StartAdventure();
+    screens.log.clear();
+    game->OnNodeEntered("n2");
+    const std::vector<Received> received = MessagesTo("adventure");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], (Received{"adventure", kMessageInventoryClose, 0, 0, ""}));
+    EXPECT_EQ(received[1].msg, kMessageNodeEntered) << "the top screen still learns of the node";
 }
 
 // Counts the notices of a movie's end.

@@ -81,10 +81,12 @@ protected:
         return *control;
     }
 
+    // The control's drawing, and what it lays over the other controls of its screen after them.
     std::vector<Drawn> Draw(GuiControl& control)
     {
         environment.device.ClearDraws();
         control.Draw();
+        control.DrawFloating();
         std::vector<Drawn> out;
         for (const DrawRecord& draw : environment.device.Draws()) {
             Drawn drawn;

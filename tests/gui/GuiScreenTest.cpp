@@ -78,6 +78,22 @@ TEST_F(PageTest, PressOnOneControlAndReleaseOnAnotherClicksNothing)
     EXPECT_EQ(page.Hovered(), page.ControlAt(210, 10));
 }
 
+// The button's edge comes before the pointer's move of the same frame: a press on another
+// control than the hovered one moves the hover there first, as the move would have.
+TEST_F(PageTest, APressOnAnotherControlThanTheHoveredOneMovesTheHoverFirst)
+{
+    Add("a", 0, 0, 100, 100, 1);
+    Add("b", 200, 0, 100, 100, 2);
+    page.OnMouseMove(10, 10);
+    Forget();
+    page.OnMouseDown(1, 210, 10);
+    page.OnMouseMove(210, 10);
+    page.OnMouseUp(210, 10);
+    EXPECT_EQ(journal, (Journal{"a:Leave", "b:Enter", "b:Press", "b:Down(10,10)", "b:Move(10,10)", "b:Click",
+                                "page:OnEvent(2,0)", "b:Up(10,10)"}));
+    EXPECT_EQ(page.Hovered(), page.ControlAt(210, 10));
+}
+
 TEST_F(PageTest, ADragOutAndBackKeepsTheHoverAndClicks)
 {
     Add("a", 0, 0, 100, 100, 1);
@@ -190,7 +206,7 @@ TEST_F(PageTest, PressingAFocusableControlMovesTheFocus)
     Add("f2", 0, 20, 10, 10, 2, true);
     Forget();
     page.OnMouseDown(1, 5, 25);
-    EXPECT_EQ(journal, (Journal{"f2:Press", "f1:KillFocus", "f2:SetFocus", "f2:Down(5,5)"}));
+    EXPECT_EQ(journal, (Journal{"f2:Enter", "f2:Press", "f1:KillFocus", "f2:SetFocus", "f2:Down(5,5)"}));
     page.OnKey(37);
     EXPECT_EQ(EntriesOf(journal, "f2:Key"), (Journal{"f2:Key(37)"}));
     EXPECT_EQ(journal.back(), "page:OnKey(37)");
@@ -296,7 +312,7 @@ TEST_F(PageTest, WithoutCursorInputTheMouseChangesNothing)
     EXPECT_EQ(journal, Journal{});
     cursors.SetInputEnabled(true);
     page.OnMouseDown(1, 10, 10);
-    EXPECT_EQ(journal, (Journal{"a:Press", "a:Down(10,10)"}));
+    EXPECT_EQ(journal, (Journal{"a:Enter", "a:Press", "a:Down(10,10)"}));
     g_cursorManager = nullptr;
 }
 

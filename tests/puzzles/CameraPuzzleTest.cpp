@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,12 +163,23 @@ TEST_F(CameraPuzzleTest, TheListOffersTheExitAndThePlacesKnownOnTheMap)
     Enter();
     EXPECT_EQ(node->Mask().Width(), 32);
     node->Render();
-    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>"}));
+    EXPECT_EQ(Choices(), (Labels {"<Exit>"}));
     game.DeclareVariable("map_mill", 1);
     game.DeclareVariable("map_tower", 2);
     Enter();
     node->Render();
-    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>", "Mill", "Tower"}));
+    EXPECT_EQ(Choices(), (Labels {"<Exit>", "Mill", "Tower"}));
+}
+
+TEST_F(CameraPuzzleTest, TheExitIsNamedInThePlayersLanguage)
+{
+    for (const auto& [language, exit] : {std::pair {"hu", "<Kil\xE9p\xE9s>"}, std::pair {"HU", "<Kil\xE9p\xE9s>"},
+                                         std::pair {"en", "<Exit>"}, std::pair {"de", "<Exit>"}}) {
+        CopyBounded(settings.language, language);
+        Enter();
+        node->Render();
+        EXPECT_EQ(Choices(), (Labels {exit})) << language;
+    }
 }
 
 TEST_F(CameraPuzzleTest, AChoiceOutsideTheListIsRefusedAndTheExitLeaves)
@@ -193,7 +205,7 @@ TEST_F(CameraPuzzleTest, APlacePlaysItsMovieAndTheListComesBackAtItsEnd)
     EXPECT_FALSE(node->AgentShown());
     game.DeclareVariable("map_mill", 1);
     ASSERT_TRUE(RenderUntil([this] { return !node->IsMovieOpen(); }));
-    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>", "Mill", "Bridge"}));
+    EXPECT_EQ(Choices(), (Labels {"<Exit>", "Mill", "Bridge"}));
 }
 
 TEST_F(CameraPuzzleTest, EnteringAgainEndsThePlayingMovieBeforeTheMaskIsReadAgain)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,19 @@ std::string AdventureScreen()
     return page;
 }
 
+void PaintIcon(ItemImage& icon, const u32 light, const u32 dark)
+{
+    icon.image = std::make_unique<TiledImage>();
+    ASSERT_TRUE(icon.image->Create(48, 48, false));
+    for (i32 tile = 0; tile < icon.image->TileCount(); ++tile) {
+        Bitmap& bitmap = icon.image->TileBitmap(tile);
+        bitmap = PaintedBitmap(bitmap.Width(), bitmap.Height(), [=](const i32 x, const i32 y) {
+            return (x / 8 + y / 8) % 2 != 0 ? light : dark;
+        });
+    }
+    icon.image->Upload(true);
+}
+
 class AdventureBarGlTest : public gl_test::WrittenGuiGlTest {
 protected:
     void SetUp() override
@@ -95,53 +109,54 @@ protected:
         Write("screens\\adventure.xml", AdventureScreen());
     }
 
+    // The lamp and the key in the first two slots of the open drawer; the handler is the page's.
+    AdventureHandler* ShowDrawerOfTwoItems(const char* lampTip = "")
+    {
+        root->SetViewport(0, 0, 800, 600, nullptr);
+        EXPECT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
+        TiXmlDocument document;
+        document.Parse("<items><item name=\"lamp\" id=\"7\"/><item name=\"key\" id=\"5\"/></items>");
+        items.Parse(document.RootElement());
+        std::snprintf(items.FindItem("lamp")->tip, Item::kTipFieldSize, "%s", lampTip);
+        PaintIcon(items.FindItem("lamp")->icon, 0xD4AF37, 0x6B4F10);
+        PaintIcon(items.FindItem("key")->icon, 0x9AB4D2, 0x2A3C5A);
+        items.AddToInventory(items.FindItem("lamp"));
+        items.AddToInventory(items.FindItem("key"));
+
+        AdventureHandler* const handler = new AdventureHandler();
+        page = std::make_unique<GuiScreen>(*handler);
+        EXPECT_TRUE(page->LoadFromFile("screens\\adventure.xml"));
+        EXPECT_TRUE(page->Show());
+        handler->OnMessage(kMessageInventorySet, 1, 0);
+        return handler;
+    }
+
+    // The page over a plain scene, drawn into the artifact.
+    render_test::Picture DrawOverScene(const char* artifact)
+    {
+        DrawFrame(
+            [&] {
+                FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
+                page->Draw();
+            },
+            "screens", artifact);
+        return render_test::PictureOf(frame);
+    }
+
     FakeGame game;
     ItemTable items;
     std::unique_ptr<GuiScreen> page;
 };
 
-void PaintIcon(ItemImage& icon, const u32 light, const u32 dark)
-{
-    icon.image = std::make_unique<TiledImage>();
-    ASSERT_TRUE(icon.image->Create(48, 48, false));
-    for (i32 tile = 0; tile < icon.image->TileCount(); ++tile) {
-        Bitmap& bitmap = icon.image->TileBitmap(tile);
-        bitmap = PaintedBitmap(bitmap.Width(), bitmap.Height(), [=](const i32 x, const i32 y) {
-            return (x / 8 + y / 8) % 2 != 0 ? light : dark;
-        });
-    }
-    icon.image->Upload(true);
-}
-
 TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
 {
     FakeClock clock;
-    root->SetViewport(0, 0, 800, 600, nullptr);
-    ASSERT_TRUE(root->LoadFonts("fonts\\fonts.xml"));
-    TiXmlDocument document;
-    document.Parse("<items><item name=\"lamp\" id=\"7\"/><item name=\"key\" id=\"5\"/></items>");
-    items.Parse(document.RootElement());
-    PaintIcon(items.FindItem("lamp")->icon, 0xD4AF37, 0x6B4F10);
-    PaintIcon(items.FindItem("key")->icon, 0x9AB4D2, 0x2A3C5A);
-    items.AddToInventory(items.FindItem("lamp"));
-    items.AddToInventory(items.FindItem("key"));
-
-    AdventureHandler* const handler = new AdventureHandler();
-    page = std::make_unique<GuiScreen>(*handler);
-    ASSERT_TRUE(page->LoadFromFile("screens\\adventure.xml"));
-    ASSERT_TRUE(page->Show());
-    handler->OnMessage(kMessageInventorySet, 1, 0);
+    AdventureHandler* const handler = ShowDrawerOfTwoItems();
     handler->OnMessage(kMessageSubtitlePanel, 1, 0);
     handler->OnMessage(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("The lamp is lit. Where does this key fit?"));
     page->UpdateHandler();
-
-    ASSERT_NO_FATAL_FAILURE(DrawFrame(
-        [&] {
-            FillRect(0, 0, 800, 600, 0xFF000000 | kSceneColour);
-            page->Draw();
-        },
-        "screens", "adventure_bar.bmp"));
-    const render_test::Picture screen = render_test::PictureOf(frame);
+    const render_test::Picture screen = DrawOverScene("adventure_bar.bmp");
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_TRUE(render_test::Near(screen.At(400, 300), {0x3C, 0x6E, 0x46}, 3)) << "the scene shows through";
     EXPECT_TRUE(render_test::Near(screen.At(400, 20), {0x28, 0x1E, 0x14}, 3)) << "the bar";
@@ -160,6 +175,29 @@ TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
         }
     }
     EXPECT_GT(bright, 100);
+}
+
+// The name of a hovered slot lies over the next slot's icon, not under it.
+TEST_F(AdventureBarGlTest, AHoveredItemsNameLiesOverTheNextSlot)
+{
+    FakeClock clock;
+    ShowDrawerOfTwoItems("A lamp with a long name");
+    page->UpdateHandler();
+    // Near the right edge of slot_1: the box starts 16 pixels right of and below the mouse, over slot_2.
+    page->OnMouseMove(262, 60);
+    const render_test::Picture screen = DrawOverScene("adventure_bar_name.bmp");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // In the box's margin over a light square of the key's icon: the icon darkened by the box.
+    EXPECT_TRUE(render_test::Near(screen.At(281, 79), {77, 90, 105}, 5)) << "the box is drawn over the key";
+    i32 letters = 0;
+    for (i32 y = 80; y < 100; ++y) {
+        for (i32 x = 282; x < 324; ++x) {
+            const render_test::Rgb pixel = screen.At(x, y);
+            letters += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(letters, 20) << "the name's letters show over the key";
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ class RecordingScreen final : public IGuiScreen {
 public:
     std::vector<std::string> log;
     std::map<i32, bool> groupShown;
+    // The controls of a group, shown and hidden with it.
+    std::map<i32, std::vector<i32>> members;
     std::map<i32, i32> groupOffset;
     std::map<i32, bool> shown;
     std::map<i32, bool> enabled;
@@ -53,6 +55,9 @@ public:
     void SetGroupVisible(const i32 group, const bool visible) override
     {
         groupShown[group] = visible;
+        for (const i32 id : members[group]) {
+            shown[id] = visible;
+        }
         log.push_back("GroupVisible(" + std::to_string(group) + "," + std::to_string(visible) + ")");
     }
     void SetVisibleRange(i32, i32, bool) override { log.emplace_back("VisibleRange"); }
@@ -263,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{kMessageFlashButton, 3, {}, {}},
                       MessageCase{kMessageFlashButton, -1, {}, {}},
                       MessageCase{kMessageInterface, 0, {"GroupVisible(1,0)"}, {}},
-                      MessageCase{kMessageInterface, 1, {"GroupVisible(1,1)"}, {}},
+                      MessageCase{kMessageInterface, 1, {"GroupVisible(1,1)", "Visible(35,0)", "Visible(36,0)", "Visible(37,0)"}, {}},
                       MessageCase{kMessageSpecialNodeLeft, 0, {}, {}}, MessageCase{kMessageSpecialNodeEntered, 0, {}, {}},
                       MessageCase{kMessageNodeEntered, 0, {}, {}}, MessageCase{27, 0, {}, {}}, MessageCase{28, 0, {}, {}},
                       MessageCase{kMessageMovieFade, 0, {}, {}}));
@@ -680,6 +685,33 @@ TEST_F(AdventureBarTest, FlashBlinksThreeTimesAndEndsHidden)
     Update(1.0);
     EXPECT_FALSE(screen.Logged("Visible(36,1)"));
     EXPECT_FALSE(screen.shown[kControlMapHighlight]);
+}
+
+// The bar's group holds the highlights over the buttons: showing the bar again shows only the
+// one that its blink has lit, and a hidden bar shows none.
+TEST_F(AdventureBarTest, TheBarShownAgainShowsOnlyTheLitHighlight)
+{
+    screen.members[kGroupBar] = {kControlMapHighlight, kControlNoteHighlight, kControlPediaHighlight};
+    bar.OnShow(screen);
+    Message(kMessageFlashButton, 1);
+    Update(0.5);
+    ASSERT_TRUE(screen.shown[kControlNoteHighlight]);
+    Message(kMessageInterface, 0);
+    Message(kMessageInterface, 1);
+    EXPECT_TRUE(screen.groupShown[kGroupBar]);
+    EXPECT_FALSE(screen.shown[kControlMapHighlight]);
+    EXPECT_TRUE(screen.shown[kControlNoteHighlight]) << "the blink goes on where it was";
+    EXPECT_FALSE(screen.shown[kControlPediaHighlight]);
+
+    Message(kMessageInterface, 0);
+    Update(0.5);
+    Update(0.5);
+    EXPECT_FALSE(screen.shown[kControlNoteHighlight]) << "no highlight over a hidden bar";
+    for (int step = 0; step < 6; ++step) {
+        Update(0.5);
+    }
+    Message(kMessageInterface, 1);
+    EXPECT_FALSE(screen.shown[kControlNoteHighlight]) << "the blink has ended";
 }
 
 TEST_F(AdventureBarTest, MapOpensOnlyWhenTheVariableAllowsIt)

@@ -221,6 +221,8 @@ TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
     folder.Write("Folder/inside.txt", "x");
     EXPECT_EQ(OpenForReading("Folder"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a folder is refused without a word";
+}
+
 // The flushes are the system's: a file's when its buffers are flushed, its folder's after a rename
 // written through, and nothing else.
 TEST_F(FilesTest, FlushesReachTheSystemForTheFileAndForTheFolderOfARenameWrittenThrough)
