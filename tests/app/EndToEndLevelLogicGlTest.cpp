@@ -326,7 +326,17 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     AddStartUp(second);
     second.Add("resume", second.ClickThen([] { return MenuControl("resume"); }, [] { return StandingAt("scene_04", "tv"); }),
                kFadeFrames);
+    // The picture leaves the room's title above it readable.
     second.Add("tv_on", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_title", [&] {
+        const Bitmap& frame = second.ReadFrame();
+        i32 ink = 0;
+        for (i32 x = 200; x < 600; ++x) {
+            ink += PixelNear(frame, x, 50, {255, 255, 255}, 30) ? 1 : 0;
+        }
+        EXPECT_GT(ink, 40) << "TELEVISION ROOM shows above the picture";
+        return true;
+    });
     second.Add("tv_off", second.ClickThen([] { return Point {575, 445}; }, [] {
         return TheGame()->GetVariable("tv_watched") == 2;
     }));

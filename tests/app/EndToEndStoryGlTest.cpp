@@ -56,6 +56,8 @@ bool InDialogue()
 constexpr i32 kChoiceListTop = 458;
 constexpr i32 kScrollBarRight = 690;
 constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
+// The subtitle panel's place in the bar's screen file.
+constexpr i32 kSubtitlePanelTop = 462;
 // The guard's first menu: three topics, then "Quit...".
 constexpr i32 kFirstMenuQuitLine = 3;
 
@@ -266,6 +268,13 @@ protected:
         }));
         script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
+        // The answer about the gate shows its subtitle, the hint to the six-digit code, in place above the bar.
+        script.Add("topic_gate_subtitle", [&script] {
+            const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+            const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));
+            return panel != nullptr && panel->IsVisible() && panel->Top() == kSubtitlePanelTop
+                && WhiteShare(script.ReadFrame(), 110, kSubtitlePanelTop + 4, 690, kSubtitlePanelTop + 30) > 0.02;
+        });
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
         script.Add("topic_bell_over", [] { return ChoicesShown(2); }, 10);
