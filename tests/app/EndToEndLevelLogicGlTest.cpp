@@ -283,7 +283,7 @@ TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsRep
     AddNewGame(play);
     play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
     play.Add("narration", [&play] {
-        EXPECT_GT(LitShare(play.ReadFrame(), 110, 470, 690, 530), 0.05) << "its subtitle panel is up";
+        EXPECT_GT(LitShare(play.ReadFrame(), 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
         return g_narrationTable != nullptr && g_narrationTable->IsPlaying();
     });
     // The narration lasts 4 s: 200 frames of the play's clock.
