@@ -1,6 +1,84 @@
 #include "audio/NullAudioDriver.h"
 
+#include "compat/win32/Win32Time.h"
+#include "platform/EngineClock.h"
+
+#include <algorithm>
+
 NullAudioDriver g_nullAudioDriver;
+
+namespace {
+
+struct ClockReading {
+    i64 ticks = 0;
+    i64 frequency = 0;
+};
+
+// The engine clock; the performance counter where no engine clock exists.
+ClockReading ReadClock()
+{
+    if (g_engineClock != nullptr) {
+        return {g_engineClock->Now(), g_engineClock->Frequency()};
+    }
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return {now.QuadPart, frequency.QuadPart};
+}
+
+// Whole sample frames played at the frequency in the ticks given.
+u64 FramesIn(const i64 ticks, const i64 perSecond, const u32 frequency)
+{
+    if (ticks <= 0 || perSecond <= 0) {
+        return 0;
+    }
+    const auto whole = static_cast<u64>(ticks / perSecond);
+    const auto part = static_cast<u64>(ticks % perSecond);
+    return whole * frequency + part * frequency / static_cast<u64>(perSecond);
+}
+
+u32 FrameBytes(const u16 format)
+{
+    const u32 channels = (format & kAudioFormatStereo) != 0 ? 2 : 1;
+    const u32 sampleBytes = (format & kAudioFormat16Bit) != 0 ? 2 : 1;
+    return channels * sampleBytes;
+}
+
+} // namespace
+
+u64 NullAudioDriver::PlayedBytes(const Voice& voice)
+{
+    if (!voice.running) {
+        return voice.position;
+    }
+    const ClockReading now = ReadClock();
+    return voice.position + FramesIn(now.ticks - voice.startedAt, now.frequency, voice.frequency) * voice.frameBytes;
+}
+
+bool NullAudioDriver::HasEnded(const Voice& voice)
+{
+    return voice.running && !voice.looping && PlayedBytes(voice) >= voice.length;
+}
+
+u32 NullAudioDriver::PositionNow(const Voice& voice)
+{
+    if (voice.length == 0 || HasEnded(voice)) {
+        return 0;
+    }
+    return static_cast<u32>(PlayedBytes(voice) % voice.length);
+}
+
+void NullAudioDriver::Rebase(Voice& voice)
+{
+    const bool ended = HasEnded(voice);
+    voice.position = PositionNow(voice);
+    voice.startedAt = ReadClock().ticks;
+    if (ended) {
+        // A voice played to its end stops with its position back at the start.
+        voice.running = false;
+    }
+}
 
 AudioError NullAudioDriver::GetAudioCaps(AudioCaps*)
 {
@@ -14,11 +92,13 @@ AudioError NullAudioDriver::PingAudio()
 
 AudioError NullAudioDriver::OpenAudio(AudioInfo*)
 {
+    voices = {};
     return kAudioOk;
 }
 
 AudioError NullAudioDriver::CloseAudio()
 {
+    voices = {};
     return kAudioOk;
 }
 
@@ -32,13 +112,18 @@ AudioError NullAudioDriver::SetAudioCallback(AudioTimerProc)
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::OpenVoices(u32)
+AudioError NullAudioDriver::OpenVoices(const u32 count)
 {
+    if (count > kAudioMaxVoices) {
+        return kAudioInvalidParameter;
+    }
+    voices = {};
     return kAudioOk;
 }
 
 AudioError NullAudioDriver::CloseVoices()
 {
+    voices = {};
     return kAudioOk;
 }
 
@@ -77,28 +162,62 @@ AudioError NullAudioDriver::WriteAudioData(AudioWave*, u32, u32)
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::PrimeVoice(u32, AudioWave*)
+AudioError NullAudioDriver::PrimeVoice(const u32 voice, AudioWave* wave)
 {
+    if (voice >= kAudioMaxVoices || wave == nullptr) {
+        return kAudioBadHandle;
+    }
+    Voice& primed = voices[voice];
+    primed.length = wave->length;
+    primed.frameBytes = FrameBytes(wave->format);
+    primed.frequency = wave->rate;
+    primed.looping = (wave->format & kAudioFormatLoop) != 0;
+    primed.running = false;
+    primed.position = 0;
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::StartVoice(u32)
+AudioError NullAudioDriver::StartVoice(const u32 voice)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    Voice& started = voices[voice];
+    Rebase(started);
+    started.running = started.length != 0;
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::StopVoice(u32)
+AudioError NullAudioDriver::StopVoice(const u32 voice)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    Rebase(voices[voice]);
+    voices[voice].running = false;
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::SetVoicePosition(u32, u32)
+AudioError NullAudioDriver::SetVoicePosition(const u32 voice, const u32 position)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    Voice& moved = voices[voice];
+    if (position < moved.length) {
+        Rebase(moved);
+        moved.position = position - position % std::max(moved.frameBytes, 1u);
+    }
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::SetVoiceFrequency(u32, u32)
+AudioError NullAudioDriver::SetVoiceFrequency(const u32 voice, const u32 frequency)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    Rebase(voices[voice]);
+    voices[voice].frequency = frequency;
     return kAudioOk;
 }
 
@@ -112,8 +231,15 @@ AudioError NullAudioDriver::SetVoicePanning(u32, u32)
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::GetVoicePosition(u32, u32*)
+AudioError NullAudioDriver::GetVoicePosition(const u32 voice, u32* position)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    if (position == nullptr) {
+        return kAudioInvalidParameter;
+    }
+    *position = PositionNow(voices[voice]);
     return kAudioOk;
 }
 
@@ -132,7 +258,14 @@ AudioError NullAudioDriver::GetVoicePanning(u32, u32*)
     return kAudioOk;
 }
 
-AudioError NullAudioDriver::GetVoiceStatus(u32, bool*)
+AudioError NullAudioDriver::GetVoiceStatus(const u32 voice, bool* stopped)
 {
+    if (voice >= kAudioMaxVoices) {
+        return kAudioBadHandle;
+    }
+    if (stopped == nullptr) {
+        return kAudioInvalidParameter;
+    }
+    *stopped = !voices[voice].running || HasEnded(voices[voice]);
     return kAudioOk;
 }

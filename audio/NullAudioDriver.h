@@ -2,7 +2,11 @@
 
 #include "audio/AudioDriver.h"
 
-// Device 1: accepts every call, outputs nothing and writes no output value.
+#include <array>
+
+// Device 1: outputs nothing and reports no caps. Its voices keep time instead of playing: a
+// started voice's position runs on the engine clock at the voice's frequency, so a sound ends
+// when its length has passed and whatever waits on its end goes on.
 class NullAudioDriver final : public AudioWaveDriver, public AudioSynthDriver {
 public:
     AudioError GetAudioCaps(AudioCaps* caps) override;
@@ -32,6 +36,27 @@ public:
     AudioError GetVoiceVolume(u32 voice, u32* volume) override;
     AudioError GetVoicePanning(u32 voice, u32* pan) override;
     AudioError GetVoiceStatus(u32 voice, bool* stopped) override;
+
+private:
+    // A primed wave's length and pace; the position is the one at `startedAt` while running.
+    struct Voice {
+        u32 length = 0;
+        u32 frameBytes = 0;
+        u32 frequency = 0;
+        bool looping = false;
+        bool running = false;
+        u32 position = 0;
+        i64 startedAt = 0;  // clock ticks
+    };
+
+    // Bytes played from the start of the wave, not wrapped; the voice as it stands when stopped.
+    static u64 PlayedBytes(const Voice& voice);
+    static u32 PositionNow(const Voice& voice);
+    static bool HasEnded(const Voice& voice);
+    // The position now becomes the voice's base.
+    static void Rebase(Voice& voice);
+
+    std::array<Voice, kAudioMaxVoices> voices = {};
 };
 
 extern NullAudioDriver g_nullAudioDriver;

@@ -69,6 +69,11 @@ void SoundManager::WriteVolumes() const
     }
 }
 
+u32 SoundManager::GetOpenDevice() const
+{
+    return audio ? audio->GetOpenDevice() : kAudioNoOpenDevice;
+}
+
 SoundSlot* SoundManager::TakeSlot(const i32 category, const bool streamed)
 {
     if (!IsCategory(category)) {

@@ -49,6 +49,8 @@ public:
     ~SoundManager() override;
 
     bool IsReady() const { return ready; }
+    // The audio device in use: 0 the sound output, 1 the null device; 0xFFFF none.
+    u32 GetOpenDevice() const;
     i32 GetCategoryVolume(i32 category) const { return categoryVolume[category]; }
 
     // A slot with a new sound and no file; null when the category is full.

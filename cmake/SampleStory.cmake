@@ -2,15 +2,15 @@
 # and the guard's call video. Each is generated frames at 25 fps encoded by kmvtool with a tone
 # track encoded by lame, a loose file of the Data folder (movies are read from disk); the
 # subtitles beside them are written by srttool (CRLF cues) into the level package. A movie line
-# is NAME|FOLDER|SIZE|SECONDS|HZ|SUBTITLE TEXT (empty: no subtitles). Include from
-# SampleData.cmake.
+# is NAME|FOLDER|SIZE|SECONDS|HZ|SUBTITLE TEXT (empty: none written here; the guard's answer about
+# the gate has its subtitles in both languages under data/sample). Include from SampleData.cmake.
 find_program(LAME_EXECUTABLE lame REQUIRED)
 
 set(sample_story_work ${SAMPLE_WORK}/story)
 set(sample_story_movies
     "intro|level_00/Movie|592x296|3|330|Dusk. The courtyard gate is shut."
     "loop|level_00/Dialogue/guard/Movie|400x300|2|220|"
-    "gate|level_00/Dialogue/guard/Movie|400x300|2|440|The gate opens with a six-digit code."
+    "gate|level_00/Dialogue/guard/Movie|400x300|5|440|"
     "bell|level_00/Dialogue/guard/Movie|400x300|2|490|Ring the bell three times."
     "name|level_00/Dialogue/guard/Movie|400x300|2|540|I am the guard. I will call you."
     "guardcall|level_00/Movie/Telefon|128x96|2|600|The code comes by message.")

@@ -38,8 +38,9 @@ void EngineClock::Pause()
     if (paused != 0) {
         return;
     }
-    paused = 1;
+    // The reading first: a thread that sees the pause reads it.
     elapsedAtPause = CounterNow() - start;
+    paused = 1;
 }
 
 void EngineClock::Resume()

@@ -2,8 +2,11 @@
 
 #include "platform/Types.h"
 
+#include <atomic>
+
 // The game clock: performance-counter ticks that stand still while the game is held.
-// Pauses do not nest: one Resume ends any number of Pause calls.
+// Pauses do not nest: one Resume ends any number of Pause calls. Other threads may read Now()
+// while the main thread pauses and resumes it.
 class EngineClock {
 public:
     EngineClock();
@@ -11,15 +14,15 @@ public:
     // Ticks of game time; divide by Frequency() for seconds.
     i64 Now() const;
     i64 Frequency() const { return frequency; }
-    bool IsPaused() const { return paused != 0; }
+    bool IsPaused() const { return paused.load() != 0; }
     void Pause();
     void Resume();
 
 private:
     i64 frequency = 0;
-    i64 start = 0;
-    i64 elapsedAtPause = 0;
-    u32 paused = 0;
+    std::atomic<i64> start {0};
+    std::atomic<i64> elapsedAtPause {0};
+    std::atomic<u32> paused {0};
 };
 
 extern EngineClock* g_engineClock;

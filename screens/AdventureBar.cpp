@@ -408,6 +408,16 @@ void AdventureBar::SetSubtitle(IGuiScreen& screen, const char* const text)
 void AdventureBar::ShowSubtitle(IGuiScreen& screen, const char* const text)
 {
     const GameTime time = GameTime::Read();
+    if (text == nullptr || text[0] == '\0') {
+        // A line that has ended takes the panel with it: no empty box is left up.
+        SetSubtitle(screen, kEmptyText);
+        subtitleScroll.Stop();
+        if (subtitleOpen) {
+            subtitleOpen = false;
+            subtitleSlide.Start(false, time.now);
+        }
+        return;
+    }
     if (!subtitleOpen) {
         subtitleOpen = true;
         subtitleSlide.Start(true, time.now);

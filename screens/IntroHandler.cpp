@@ -17,6 +17,9 @@ IntroHandler::IntroHandler() : ScreenHandler(kControls) {}
 bool IntroHandler::OnShow()
 {
     panelShown = false;
+    if (IGuiScreen* const screen = Screen()) {
+        ShowBox(*screen, false);
+    }
     return true;
 }
 
@@ -28,9 +31,12 @@ i32 IntroHandler::OnMessage(const i32 msg, const intptr_t a, const intptr_t b)
     }
     if (msg == kMessageSubtitlePanel) {
         panelShown = a != 0;
-        screen->SetGroupVisible(kPanelGroup, panelShown);
+        ShowBox(*screen, false);
         screen->SendMessage(kSubtitle, kStaticTextSetText, 0, reinterpret_cast<intptr_t>(""));
     } else if (msg == kMessageSubtitleText) {
+        // The box is up only while a line is shown: never empty before, between or after them.
+        const char* const text = reinterpret_cast<const char*>(b);
+        ShowBox(*screen, panelShown && text != nullptr && text[0] != '\0');
         screen->SendMessage(kSubtitle, kStaticTextSetText, 0, b);
         scrolling = screen->SendMessage(kSubtitle, kStaticTextLinesLeft, 0, 0) >= kLinesToScroll;
         if (scrolling) {
@@ -40,6 +46,12 @@ i32 IntroHandler::OnMessage(const i32 msg, const intptr_t a, const intptr_t b)
         }
     }
     return 0;
+}
+
+void IntroHandler::ShowBox(IGuiScreen& screen, const bool shown)
+{
+    boxShown = shown;
+    screen.SetGroupVisible(kPanelGroup, shown);
 }
 
 void IntroHandler::OnUpdate()

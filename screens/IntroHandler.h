@@ -3,8 +3,10 @@
 #include "platform/PerfCounter.h"
 #include "screens/ScreenHandler.h"
 
+class IGuiScreen;
+
 // "intro": the subtitle panel over the adventure intro, fed by the subtitle messages the game
-// sends to the top screen. A text of four lines or more scrolls one line every 7.5 seconds of
+// sends to the top screen; its box is up only while a line is shown. A text of four lines or more scrolls one line every 7.5 seconds of
 // real time while more than four lines are left.
 class IntroHandler final : public ScreenHandler {
 public:
@@ -20,12 +22,16 @@ public:
     void OnUpdate() override;
 
     bool IsPanelShown() const { return panelShown; }
+    // The box is on screen.
+    bool IsBoxShown() const { return boxShown; }
     bool IsScrolling() const { return scrolling; }
 
 private:
     ~IntroHandler() override = default;
+    void ShowBox(IGuiScreen& screen, bool shown);
 
     bool panelShown = false;
+    bool boxShown = false;
     bool scrolling = false;
     PerfCounter timer;
     f32 scrollInterval = kScrollSeconds;

@@ -1,12 +1,17 @@
 // The study played through the real program: the envelope used and two pairs of items combined by
 // level_00's rules, the star plate solved by dragging its kites, the moon ring clicked in its
-// order, the television switched on and off, and the intercom's reply hiding the digit keys.
-// Every step leaves a picture under artifacts/e2e/.
+// order, the television switched on and off (also after a hang-up and a resume), and the
+// intercom's reply hiding the digit keys (also on the null sound device, with the far end's
+// narration). Every step leaves a picture under artifacts/e2e/.
 
+#include "audio/SoundManager.h"
+#include "game/NarrationTable.h"
 #include "puzzles/StarPuzzle.h"
 #include "tests/app/EndToEndScript.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <cmath>
+#include <csignal>
 #include <string>
 
 namespace {
@@ -87,6 +92,14 @@ bool ControlShown(const i32 id)
     return control != nullptr && control->IsVisible();
 }
 
+// The subtitle panel of the bar is up.
+bool SubtitleShown()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    const GuiControl* const panel = bar != nullptr ? bar->ControlById(bar->Handler().IdOf("subtitle_bg")) : nullptr;
+    return panel != nullptr && panel->IsVisible();
+}
+
 class EndToEndLevelLogicTest : public EndToEndGlTest {
 protected:
     // Drags the kite by its grip and lets it go 80 pixels from the star's centre, pointing into
@@ -120,6 +133,25 @@ protected:
             dragged = true;
             return false;
         });
+    }
+
+    // From the study: the intercom, whose bell's reply hides the digit keys until it has ended.
+    static void AddIntercom(Playthrough& play)
+    {
+        play.Add("to_intercom", play.ClickThen([] { return Point {600, 190}; }, [] {
+            return StandingAt("scene_04", "kapucsengo");
+        }), kFadeFrames);
+        play.Add("intercom_keys", [] {
+            EXPECT_TRUE(ControlShown(10) && ControlShown(19));
+            const StandNode* const intercom = dynamic_cast<const StandNode*>(CurrentNode());
+            for (i32 id = 10; id <= 19; ++id) {
+                const GuiControl* const key = intercom->Page()->ControlById(id);
+                EXPECT_GE(key->Top(), 360) << "digit key " << id << " lies below the title";
+            }
+            return true;
+        });
+        play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
+        play.Add("reply_ends", [] { return ControlShown(10) && ControlShown(19); });
     }
 };
 
@@ -262,23 +294,91 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     play.Add("tv_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 
-    // The intercom: the bell's reply hides the digit keys until it has ended.
-    play.Add("to_intercom", play.ClickThen([] { return Point {600, 190}; }, [] {
-        return StandingAt("scene_04", "kapucsengo");
-    }), kFadeFrames);
-    play.Add("intercom_keys", [] {
-        EXPECT_TRUE(ControlShown(10) && ControlShown(19));
-        const StandNode* const intercom = dynamic_cast<const StandNode*>(CurrentNode());
-        for (i32 id = 10; id <= 19; ++id) {
-            const GuiControl* const key = intercom->Page()->ControlById(id);
-            EXPECT_GE(key->Top(), 360) << "digit key " << id << " lies below the title";
-        }
-        return true;
-    });
-    play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
-    play.Add("reply_ends", [] { return ControlShown(10) && ControlShown(19); });
+    AddIntercom(play);
 
     QuitAndRun(play);
+}
+
+// Where SDL opens no audio output the game runs on its null device: the far end's narration and
+// the intercom's reply end when their length has passed, and what waits on them goes on.
+TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsReplyEnd)
+{
+    const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
+    Playthrough play("null_device");
+    AddStartUp(play);
+    play.Add("on_the_null_device", [] {
+        EXPECT_EQ(g_soundManager->GetOpenDevice(), 1u) << "no audio output opened: the null device";
+        return true;
+    });
+    AddNewGame(play);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+    play.Add("narration", [&play] {
+        EXPECT_GT(LitShare(play.ReadFrame(), 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+        return g_narrationTable != nullptr && g_narrationTable->IsPlaying();
+    });
+    // The narration lasts 4 s: 200 frames of the play's clock.
+    play.Add("narration_ends", [frames = 0]() mutable {
+        ++frames;
+        if (g_narrationTable->IsPlaying() || SubtitleShown()) {
+            return false;
+        }
+        EXPECT_GE(frames, 150) << "it ended after its length, not at once";
+        return true;
+    });
+    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    AddIntercom(play);
+    QuitAndRun(play);
+}
+
+// The television after a hang-up in its room: the game saved as the program ended is resumed
+// there, and ON shows the picture again, after OFF and after leaving and entering again too.
+TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndResume)
+{
+    const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
+    Playthrough first("tv_hangup");
+    AddStartUp(first);
+    AddNewGame(first);
+    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+              kFadeFrames);
+    first.Add("tv_on", first.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(first); }));
+    first.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 1 && !pictureShown(first); });
+    first.Add("hang_up", [] {
+        std::raise(SIGHUP);
+        return false;
+    });
+    EXPECT_EQ(RunProgram(first), 0);
+    EXPECT_EQ(first.CurrentStepName(), "hang_up");
+    ASSERT_FALSE(HasFailure());
+
+    Playthrough second("tv_resume");
+    AddStartUp(second);
+    second.Add("resume", second.ClickThen([] { return MenuControl("resume"); }, [] { return StandingAt("scene_04", "tv"); }),
+               kFadeFrames);
+    // The picture leaves the room's title above it readable.
+    second.Add("tv_on", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_title", [&] {
+        const Bitmap& frame = second.ReadFrame();
+        i32 ink = 0;
+        for (i32 x = 200; x < 600; ++x) {
+            ink += PixelNear(frame, x, 50, {255, 255, 255}, 30) ? 1 : 0;
+        }
+        EXPECT_GT(ink, 40) << "TELEVISION ROOM shows above the picture";
+        return true;
+    });
+    second.Add("tv_off", second.ClickThen([] { return Point {575, 445}; }, [] {
+        return TheGame()->GetVariable("tv_watched") == 2;
+    }));
+    second.Add("tv_dark", [&] { return !pictureShown(second); });
+    second.Add("tv_on_again", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 3 && !pictureShown(second); });
+    second.Add("tv_back", second.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+               kFadeFrames);
+    second.Add("to_tv", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+               kFadeFrames);
+    second.Add("tv_on_entered_again", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    QuitAndRun(second);
 }
 
 }  // namespace

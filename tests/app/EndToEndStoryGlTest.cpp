@@ -54,8 +54,10 @@ bool InDialogue()
 // Where the bar's screen file places the choice list once it has slid in, and its scroll bar
 // ("scroll.kim", 24 pixels wide at the list's right edge).
 constexpr i32 kChoiceListTop = 458;
-constexpr i32 kScrollBarRight = 690;
+constexpr i32 kScrollBarRight = 782;
 constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
+// The subtitle panel's place in the bar's screen file.
+constexpr i32 kSubtitlePanelTop = 462;
 // The guard's first menu: three topics, then "Quit...".
 constexpr i32 kFirstMenuQuitLine = 3;
 
@@ -250,13 +252,21 @@ protected:
                 return false;
             }
             EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying()) << "the narration sounds";
-            EXPECT_GT(LitShare(script.ReadFrame(), 110, 470, 690, 530), 0.05) << "its subtitle panel is up";
+            EXPECT_GT(LitShare(script.ReadFrame(), 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
             return true;
         });
 
         // The guard: the first menu holds three topics and "Quit...", one line more than the list
         // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
         script.AimAndClick("talk", kTalkHotspot, [] { return InDialogue() && ChoicesShown(4); }, 10);
+        // The choice list and the subtitle panel slide up beside the bar's buttons, never under them.
+        script.Add("panels_beside_the_bar", [] {
+            const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+            const i32 buttonsRight = bar->ControlById(bar->Handler().IdOf("encyclopedia"))->Right();
+            EXPECT_GE(ChoiceList()->Left(), buttonsRight);
+            EXPECT_GE(bar->ControlById(bar->Handler().IdOf("subtitle_bg"))->Left(), buttonsRight);
+            return true;
+        });
         script.Add("talk_scroll_down", ScrollChoices(script, true, [] { return FirstChoiceShown() == 1; }), 5);
         script.Add("talk_quit_in_reach", HoverRow(script, kADialogueVisibleLines - 1, [&script] {
             EXPECT_GT(LitShare(script.ReadFrame(), kScrollBarLeft, kChoiceListTop + 2, kScrollBarRight,
@@ -267,6 +277,13 @@ protected:
         }));
         script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
+        // The answer about the gate shows its subtitle, the hint to the six-digit code, in place above the bar.
+        script.Add("topic_gate_subtitle", [&script] {
+            const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+            const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));
+            return panel != nullptr && panel->IsVisible() && panel->Top() == kSubtitlePanelTop
+                && WhiteShare(script.ReadFrame(), 282, kSubtitlePanelTop + 4, 782, kSubtitlePanelTop + 30) > 0.02;
+        });
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
         script.Add("topic_bell_over", [] { return ChoicesShown(2); }, 10);

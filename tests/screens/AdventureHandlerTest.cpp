@@ -304,6 +304,27 @@ TEST_F(AdventureBarTest, OpenPanelsCloseOnTheirMessagesWithTheirSounds)
     EXPECT_FALSE(screen.groupShown[kGroupBar]) << "a hidden bar stays hidden when shown again";
 }
 
+// A movie's line that has ended is an empty text: the panel leaves with it instead of staying up
+// empty, and the next line brings it back.
+TEST_F(AdventureBarTest, AnEmptySubtitleTakesThePanelAway)
+{
+    bar.OnShow(screen);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("The code comes by message."));
+    Update(0.5);
+    ASSERT_TRUE(screen.groupShown[kGroupSubtitle]);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>(""));
+    EXPECT_FALSE(bar.IsSubtitleOpen());
+    EXPECT_EQ(screen.subtitle, "");
+    Update(0.5);
+    EXPECT_FALSE(screen.groupShown[kGroupSubtitle]) << "the empty box has slid away";
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>(""));
+    EXPECT_FALSE(bar.IsSubtitleOpen()) << "an empty text opens nothing";
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("Next line"));
+    Update(0.5);
+    EXPECT_TRUE(screen.groupShown[kGroupSubtitle]);
+    EXPECT_EQ(screen.subtitle, "Next line");
+}
+
 TEST_F(AdventureBarTest, DialogueChoicesCloseTheSubtitleAndAChoiceClosesTheDialogue)
 {
     bar.OnShow(screen);

@@ -122,6 +122,21 @@ TEST_F(IntroScreenTest, ThePanelMessageShowsThePanelWithAnEmptyText)
     EXPECT_EQ(journal.size(), 2u) << "other codes are ignored";
 }
 
+// The intro's box is up only while its movie shows a line: not empty before the first, nor after
+// the last, nor at all for a movie without subtitles.
+TEST_F(IntroScreenTest, TheBoxIsUpOnlyWhileALineIsShown)
+{
+    Send(4, 1);
+    EXPECT_FALSE(Intro().IsBoxShown()) << "no line yet";
+    Send(3, 0, "Dusk. The courtyard gate is shut.");
+    EXPECT_TRUE(Intro().IsBoxShown());
+    Send(3, 0, "");
+    EXPECT_FALSE(Intro().IsBoxShown()) << "the line has ended";
+    Send(4, 0);
+    Send(3, 0, "a line of a movie without subtitles on");
+    EXPECT_FALSE(Intro().IsBoxShown());
+}
+
 TEST_F(IntroScreenTest, ALongTextScrollsALineEverySevenAndAHalfSecondsOfRealTime)
 {
     Send(4, 1);

@@ -3,7 +3,9 @@
 #include "audio/Sound.h"
 #include "compat/dsound/DSoundTest.h"
 #include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32Time.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +359,40 @@ TEST_F(SoundManagerTest, PauseAndResumeLeaveMovieTracksAlone)
     EXPECT_TRUE(noise->sound->IsPlaying());
     manager->ReleaseSlot(noise);
     manager->ReleaseSlot(movie);
+}
+
+// Without a sound device the manager runs on the null device, where a sound's completion comes
+// when its length has passed on the engine clock: a streamed one and one in memory alike.
+TEST_F(SoundManagerTest, OnTheNullDeviceCompletionsComeWhenTheLengthHasPassed)
+{
+    DirectSoundTestOptions options;
+    options.unavailable = true;
+    SetDirectSoundTestOptions(options);
+    FakeClock clock;
+    const auto manager = MakeManager();
+    ASSERT_TRUE(manager->IsReady());
+    ASSERT_EQ(manager->GetOpenDevice(), 1u);
+    for (const bool streamed : {false, true}) {
+        SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundSpeech, streamed);
+        ASSERT_NE(slot, nullptr) << streamed;
+        const f64 duration = slot->sound->GetDuration();
+        RecordingCallback callback;
+        ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, slot)) << streamed;
+        for (i32 waited = 0; !slot->sound->IsVoiceActive() && waited < 2000; ++waited) {
+            Sleep(1);
+        }
+        f64 passed = 0.0;
+        while (callback.notified.empty() && passed < 5.0) {
+            manager->PollCompletions();
+            clock.Advance(0.05);
+            passed += 0.05;
+            Sleep(streamed ? 20 : 0);
+        }
+        ASSERT_EQ(callback.notified, std::vector<void*>{slot}) << streamed;
+        EXPECT_GE(passed, duration) << streamed;
+        EXPECT_LE(passed, duration + 0.25) << streamed;
+        manager->ReleaseSlot(slot);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "audio/NullAudioDriver.h"
 #include "tests/audio/sound/SoundTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -118,17 +119,32 @@ TEST_F(MemorySoundTest, OtherRatesAndMonoPlayResampledForTheirDuration)
     }
 }
 
-TEST(MemorySoundNullDeviceTest, NeverPlaysSoItsCompletionComesAtOnce)
+TEST(MemorySoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockAndPausesWithIt)
 {
+    FakeClock clock;
     const AudioDriverPair null[] = {{&g_nullAudioDriver, &g_nullAudioDriver}};
     AudioSystem audio(null, 1);
     ASSERT_TRUE(audio.OpenDevice(0, 0x101, 44100));
     audio.OpenVoices(50);
     MemorySound sound(audio);
     ASSERT_EQ(sound.Load(FixturePath("short44s.mp3").c_str(), false), kAudioOk);
+    const f64 duration = sound.GetDuration();
+    ASSERT_GT(duration, 0.5);
     sound.Play(false);
-    EXPECT_FALSE(sound.IsPlaying());
-    EXPECT_FALSE(WaitUntilPlaying(sound, 5));
+    EXPECT_TRUE(sound.IsPlaying());
+    clock.Advance(duration / 2);
+    sound.Pause();
+    clock.Advance(10.0);
+    EXPECT_FALSE(sound.IsPlaying()) << "paused";
+    sound.Resume();
+    clock.Advance(duration / 2 - 0.01);
+    EXPECT_TRUE(sound.IsPlaying()) << "it went on from where it was paused";
+    clock.Advance(0.02);
+    EXPECT_FALSE(sound.IsPlaying()) << "its length has passed";
+
+    sound.Play(true);
+    clock.Advance(duration * 3);
+    EXPECT_TRUE(sound.IsPlaying()) << "a loop never ends";
     audio.CloseAudio();
 }
 

@@ -3,6 +3,7 @@
 #include "audio/NullAudioDriver.h"
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,46 @@ protected:
     }
     void TearDown() override { audio.CloseAudio(); }
 
+    FakeClock clock;
     AudioDriverPair null[1] = {{&g_nullAudioDriver, &g_nullAudioDriver}};
     AudioSystem audio{null, 1};
 };
 
-TEST_F(StreamSoundNullDeviceTest, PlaysFromPlayUntilStoppedSinceTheCursorNeverMoves)
+// Moves the fake clock on in steps of 50 ms, giving the decode thread real time to follow, until
+// the sound ends or the seconds given have passed on the clock; the seconds it took.
+f64 AdvanceUntilEnded(FakeClock& clock, const StreamSound& sound, const f64 seconds)
+{
+    f64 passed = 0.0;
+    while (sound.IsPlaying() && passed < seconds) {
+        clock.Advance(0.05);
+        passed += 0.05;
+        Sleep(20);
+    }
+    return passed;
+}
+
+TEST_F(StreamSoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockThenEnds)
 {
     StreamSound sound(audio);
-    ASSERT_EQ(sound.Load(FixturePath("short44s.mp3").c_str(), false), kAudioOk);
-    EXPECT_NEAR(sound.GetDuration(), static_cast<f32>(DecodeReference("short44s.mp3").size() / 2) / 44100.0f,
+    ASSERT_EQ(sound.Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
+    EXPECT_NEAR(sound.GetDuration(), static_cast<f32>(DecodeReference("tone44s.mp3").size() / 2) / 44100.0f,
         1e-4f);
+    ASSERT_GT(sound.GetDuration(), 1.0f) << "the sound crosses a half of the ring";
     EXPECT_FALSE(sound.IsPlaying());
     sound.Play(false);
     EXPECT_TRUE(sound.IsPlaying());
-    EXPECT_TRUE(WaitUntilPlaying(sound, 5));
+    for (i32 waited = 0; !sound.IsVoiceActive() && waited < 2000; ++waited) {
+        Sleep(1);
+    }
+    ASSERT_TRUE(sound.IsVoiceActive()) << "the decode thread started the voice";
+    const f64 heard = AdvanceUntilEnded(clock, sound, 10.0);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_GE(heard, sound.GetDuration() - 0.05);
+    EXPECT_LE(heard, sound.GetDuration() + 0.2);
+
     sound.Play(true);
-    EXPECT_TRUE(sound.IsPlaying());
+    AdvanceUntilEnded(clock, sound, 3.0 * sound.GetDuration());
+    EXPECT_TRUE(sound.IsPlaying()) << "a loop never ends";
     sound.Stop();
     EXPECT_FALSE(sound.IsPlaying());
 }

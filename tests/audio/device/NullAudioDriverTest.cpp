@@ -1,0 +1,139 @@
+#include "audio/NullAudioDriver.h"
+
+#include "tests/support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One second of 16-bit stereo at 1000 Hz: 4000 bytes.
+constexpr u32 kRate = 1000;
+constexpr u32 kSecondBytes = kRate * 4;
+
+class NullAudioDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(driver.OpenAudio(nullptr), kAudioOk);
+        ASSERT_EQ(driver.OpenVoices(kAudioMaxVoices), kAudioOk);
+    }
+    void TearDown() override { driver.CloseAudio(); }
+
+    AudioWave Wave(const u16 flags) const
+    {
+        AudioWave wave;
+        wave.length = kSecondBytes;
+        wave.rate = kRate;
+        wave.format = static_cast<u16>(kAudioFormat16Bit | kAudioFormatStereo | flags);
+        return wave;
+    }
+
+    void Play(const u32 voice, AudioWave& wave)
+    {
+        ASSERT_EQ(driver.PrimeVoice(voice, &wave), kAudioOk);
+        ASSERT_EQ(driver.SetVoiceFrequency(voice, wave.rate), kAudioOk);
+        ASSERT_EQ(driver.StartVoice(voice), kAudioOk);
+    }
+
+    u32 Position(const u32 voice)
+    {
+        u32 position = 12345;
+        EXPECT_EQ(driver.GetVoicePosition(voice, &position), kAudioOk);
+        return position;
+    }
+
+    bool Stopped(const u32 voice)
+    {
+        bool stopped = false;
+        EXPECT_EQ(driver.GetVoiceStatus(voice, &stopped), kAudioOk);
+        return stopped;
+    }
+
+    FakeClock clock;
+    NullAudioDriver driver;
+};
+
+TEST_F(NullAudioDriverTest, AVoicePlaysForItsLengthOnTheEngineClockThenStopsAtTheStart)
+{
+    AudioWave wave = Wave(0);
+    EXPECT_TRUE(Stopped(0)) << "a voice never started is stopped";
+    Play(0, wave);
+    EXPECT_FALSE(Stopped(0));
+    EXPECT_EQ(Position(0), 0u);
+    clock.Advance(0.25);
+    EXPECT_EQ(Position(0), kSecondBytes / 4);
+    EXPECT_FALSE(Stopped(0));
+    clock.Advance(0.74);
+    EXPECT_FALSE(Stopped(0));
+    clock.Advance(0.02);
+    EXPECT_TRUE(Stopped(0)) << "the length has passed";
+    EXPECT_EQ(Position(0), 0u);
+    ASSERT_EQ(driver.StartVoice(0), kAudioOk);
+    EXPECT_FALSE(Stopped(0)) << "started again from the start";
+    clock.Advance(0.5);
+    EXPECT_EQ(Position(0), kSecondBytes / 2);
+}
+
+TEST_F(NullAudioDriverTest, ALoopingVoiceWrapsAndNeverEnds)
+{
+    AudioWave wave = Wave(kAudioFormatLoop);
+    Play(3, wave);
+    clock.Advance(10.5);
+    EXPECT_FALSE(Stopped(3));
+    EXPECT_EQ(Position(3), kSecondBytes / 2);
+}
+
+TEST_F(NullAudioDriverTest, StopHoldsThePositionAndAPausedClockHoldsTheVoice)
+{
+    AudioWave wave = Wave(0);
+    Play(1, wave);
+    clock.Advance(0.2);
+    ASSERT_EQ(driver.StopVoice(1), kAudioOk);
+    clock.Advance(5.0);
+    EXPECT_TRUE(Stopped(1));
+    EXPECT_EQ(Position(1), kSecondBytes / 5);
+    ASSERT_EQ(driver.StartVoice(1), kAudioOk);
+    clock.Advance(0.3);
+    EXPECT_EQ(Position(1), kSecondBytes / 2) << "it goes on where it stopped";
+
+    clock.Pause();
+    clock.Advance(5.0);
+    EXPECT_EQ(Position(1), kSecondBytes / 2);
+    EXPECT_FALSE(Stopped(1));
+    clock.Resume();
+    clock.Advance(0.6);
+    EXPECT_TRUE(Stopped(1));
+}
+
+TEST_F(NullAudioDriverTest, PositionAndFrequencyMoveThePlayingVoice)
+{
+    AudioWave wave = Wave(0);
+    Play(2, wave);
+    ASSERT_EQ(driver.SetVoicePosition(2, kSecondBytes / 2 + 1), kAudioOk);
+    EXPECT_EQ(Position(2), kSecondBytes / 2) << "whole sample frames only";
+    EXPECT_EQ(driver.SetVoicePosition(2, kSecondBytes), kAudioOk);
+    EXPECT_EQ(Position(2), kSecondBytes / 2) << "a position past the end is refused";
+    ASSERT_EQ(driver.SetVoiceFrequency(2, kRate * 2), kAudioOk);
+    clock.Advance(0.2);
+    EXPECT_EQ(Position(2), kSecondBytes / 2 + 2 * kSecondBytes / 5);
+    clock.Advance(0.06);
+    EXPECT_TRUE(Stopped(2));
+}
+
+TEST_F(NullAudioDriverTest, BadVoicesAndNullOutputsAreRefusedAndCloseForgetsTheVoices)
+{
+    AudioWave wave = Wave(0);
+    EXPECT_EQ(driver.PrimeVoice(kAudioMaxVoices, &wave), kAudioBadHandle);
+    EXPECT_EQ(driver.PrimeVoice(0, nullptr), kAudioBadHandle);
+    EXPECT_EQ(driver.StartVoice(kAudioMaxVoices), kAudioBadHandle);
+    EXPECT_EQ(driver.GetVoicePosition(0, nullptr), kAudioInvalidParameter);
+    EXPECT_EQ(driver.GetVoiceStatus(0, nullptr), kAudioInvalidParameter);
+    EXPECT_EQ(driver.OpenVoices(kAudioMaxVoices + 1), kAudioInvalidParameter);
+    ASSERT_EQ(driver.StartVoice(4), kAudioOk);
+    EXPECT_TRUE(Stopped(4)) << "a voice with nothing primed does not start";
+    Play(4, wave);
+    driver.CloseAudio();
+    EXPECT_TRUE(Stopped(4));
+}
+
+} // namespace
