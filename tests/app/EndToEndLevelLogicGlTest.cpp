@@ -71,20 +71,6 @@ bool BannerAt(const Bitmap& frame, const i32 x, const i32 y)
     return PixelNear(frame, x, y, {56, 132, 56}, 40);
 }
 
-// Waits for the frame to show what is timed, at most that many frames, then checks it.
-Playthrough::Tick FrameShowsWithin(Playthrough& play, const i32 frames, std::function<bool(const Bitmap&)> shown,
-                                   std::function<void(const Bitmap&)> check)
-{
-    return [&play, frames, shown = std::move(shown), check = std::move(check), waited = 0]() mutable {
-        const Bitmap& frame = play.ReadFrame();
-        if (!shown(frame) && ++waited < frames) {
-            return false;
-        }
-        check(frame);
-        return true;
-    };
-}
-
 bool ControlShown(const i32 id)
 {
     const StandNode* const stand = dynamic_cast<const StandNode*>(CurrentNode());

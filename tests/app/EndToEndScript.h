@@ -541,6 +541,20 @@ private:
     Bitmap frame;
 };
 
+// Waits for the frame to show what is timed, at most that many frames, then checks it.
+inline Playthrough::Tick FrameShowsWithin(Playthrough& play, const i32 frames, std::function<bool(const Bitmap&)> shown,
+                                   std::function<void(const Bitmap&)> check)
+{
+    return [&play, frames, shown = std::move(shown), check = std::move(check), waited = 0]() mutable {
+        const Bitmap& frame = play.ReadFrame();
+        if (!shown(frame) && ++waited < frames) {
+            return false;
+        }
+        check(frame);
+        return true;
+    };
+}
+
 class EndToEndGlTest : public testing::Test {
 protected:
     void SetUp() override

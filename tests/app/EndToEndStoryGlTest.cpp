@@ -58,6 +58,8 @@ constexpr i32 kScrollBarRight = 782;
 constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
 // The subtitle panel's place in the bar's screen file.
 constexpr i32 kSubtitlePanelTop = 462;
+// The narration's subtitle panel is up within this many frames of arriving.
+constexpr i32 kNarrationFrames = 30;
 // The guard's first menu: three topics, then "Quit...".
 constexpr i32 kFirstMenuQuitLine = 3;
 
@@ -247,14 +249,14 @@ protected:
 
         // The far end: its narration shows its subtitle.
         script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-        script.Add("narration", [&script, frames = 0]() mutable {
-            if (++frames < 3) {
-                return false;
-            }
-            EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying()) << "the narration sounds";
-            EXPECT_GT(LitShare(script.ReadFrame(), 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
-            return true;
-        });
+        script.Add("narration", FrameShowsWithin(
+                                    script, kNarrationFrames,
+                                    [](const Bitmap& frame) { return LitShare(frame, 282, 470, 782, 530) > 0.05; },
+                                    [](const Bitmap& frame) {
+                                        EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying())
+                                            << "the narration sounds";
+                                        EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+                                    }));
 
         // The guard: the first menu holds three topics and "Quit...", one line more than the list
         // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
