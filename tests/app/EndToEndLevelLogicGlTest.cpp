@@ -298,10 +298,16 @@ TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsRep
     });
     AddNewGame(play);
     play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-    play.Add("narration", [&play] {
-        EXPECT_GT(LitShare(play.ReadFrame(), 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
-        return g_narrationTable != nullptr && g_narrationTable->IsPlaying();
-    });
+    play.Add("narration", FrameShowsWithin(
+                              play, kSignFrames,
+                              [](const Bitmap& frame) {
+                                  return g_narrationTable != nullptr && g_narrationTable->IsPlaying()
+                                      && LitShare(frame, 282, 470, 782, 530) > 0.05;
+                              },
+                              [](const Bitmap& frame) {
+                                  EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying());
+                                  EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+                              }));
     // The narration lasts 4 s: 200 frames of the play's clock.
     play.Add("narration_ends", [frames = 0]() mutable {
         ++frames;
@@ -318,8 +324,10 @@ TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsRep
 
 // The television after a hang-up in its room: the game saved as the program ended is resumed
 // there, and ON shows the picture again, after OFF and after leaving and entering again too.
+// Played on the null sound device, where the television's sound must end by its length.
 TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndResume)
 {
+    const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
     const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
     Playthrough first("tv_hangup");
     AddStartUp(first);
