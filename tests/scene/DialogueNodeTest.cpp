@@ -188,6 +188,36 @@ TEST_F(DialogueNodeTest, ATopicFadesInOverHalfASecondAndOutOverItsLastHalfSecond
     }
 }
 
+// A frame shows a picture of the talk when the loop is on the screen or the topic is drawn with
+// some opacity; the black under them is never left alone.
+bool ShowsAPicture(const DialogueNode& node)
+{
+    const MoviePlayer* const topic = node.TopicMovie().Player();
+    const bool topicShown = topic != nullptr && node.TopicMovie().HasStarted() &&
+                            (topic->GetSprite().Vertices()[0].colour >> 24) != 0;
+    return node.LoopMovie().HasStarted() || topicShown;
+}
+
+TEST_F(DialogueNodeTest, EveryFrameFromTheLoopsStartThroughATopicAndBackShowsAPicture)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    ASSERT_TRUE(ShowsAPicture(*node)) << "the loop's first picture is ready in the frame that starts it";
+    node->OnMenuSelect("dialogue", 0);
+    i32 frames = 0;
+    i32 blankFrames = 0;
+    bool topicSeen = false;
+    ASSERT_TRUE(RenderUntil([&] {
+        ++frames;
+        blankFrames += ShowsAPicture(*node) ? 0 : 1;
+        topicSeen = topicSeen || node->IsTopicPlaying();
+        return topicSeen && !node->IsTopicPlaying() && node->LoopMovie().HasStarted();
+    }));
+    EXPECT_GT(frames, 50) << "the whole topic was watched";
+    EXPECT_EQ(blankFrames, 0) << "from the loop to the topic and back, a movie is always on the screen";
+}
+
 TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
 {
     Write({{"a", 1, ""}, {"b", 2, ""}});
