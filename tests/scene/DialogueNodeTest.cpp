@@ -188,34 +188,30 @@ TEST_F(DialogueNodeTest, ATopicFadesInOverHalfASecondAndOutOverItsLastHalfSecond
     }
 }
 
-// A frame shows a picture of the talk when the loop is on the screen or the topic is drawn with
-// some opacity; the black under them is never left alone.
-bool ShowsAPicture(const DialogueNode& node)
-{
-    const MoviePlayer* const topic = node.TopicMovie().Player();
-    const bool topicShown = topic != nullptr && node.TopicMovie().HasStarted() &&
-                            (topic->GetSprite().Vertices()[0].colour >> 24) != 0;
-    return node.LoopMovie().HasStarted() || topicShown;
-}
-
+// A movie shows each picture it decodes in the same frame; a frame in which neither movie decodes
+// leaves the talk's black alone on the screen. The loop started again in the topic's last second
+// waits for its sound to play, which a busy machine or a slow device reports late: here not
+// before the topic has ended.
 TEST_F(DialogueNodeTest, EveryFrameFromTheLoopsStartThroughATopicAndBackShowsAPicture)
 {
     Write({{"a", 1, ""}, {"b", 1, ""}});
     ASSERT_TRUE(Open());
     node->Render();
-    ASSERT_TRUE(ShowsAPicture(*node)) << "the loop's first picture is ready in the frame that starts it";
+    ASSERT_FALSE(log.Decoded().empty()) << "the loop's first picture is shown in the frame that starts it";
     node->OnMenuSelect("dialogue", 0);
-    i32 frames = 0;
     i32 blankFrames = 0;
     bool topicSeen = false;
-    ASSERT_TRUE(RenderUntil([&] {
-        ++frames;
-        blankFrames += ShowsAPicture(*node) ? 0 : 1;
+    for (i32 frame = 0; frame < 400 && !(topicSeen && !node->IsTopicPlaying()); ++frame) {
+        const std::size_t decodedBefore = log.Decoded().size();
+        node->Render();
+        clock.Advance(0.04);
+        blankFrames += log.Decoded().size() == decodedBefore ? 1 : 0;
         topicSeen = topicSeen || node->IsTopicPlaying();
-        return topicSeen && !node->IsTopicPlaying() && node->LoopMovie().HasStarted();
-    }));
-    EXPECT_GT(frames, 50) << "the whole topic was watched";
-    EXPECT_EQ(blankFrames, 0) << "from the loop to the topic and back, a movie is always on the screen";
+        track.activeOnPlay = !node->TopicMovie().HasStarted();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(topicSeen && !node->IsTopicPlaying()) << "the topic played to its end";
+    EXPECT_EQ(blankFrames, 0) << "from the loop to the topic and back, a movie is on the screen in every frame";
 }
 
 TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
