@@ -244,6 +244,12 @@ void DialogueNode::RenderTopic()
 {
     if (!topicMovie.IsOpen()) {
         topicPlaying = false;
+        // The loop started in the topic's last second may have no picture yet: it starts again
+        // waiting for its first, or this frame would show nothing but black.
+        if (loopMovie.IsOpen() && !loopMovie.HasStarted()) {
+            const SceneClockHold hold;
+            loopMovie.Start(true, true);
+        }
         // A topic too short to have faded in over the loop ends with the loop still running:
         // what follows it is decided now, or the dialogue would wait forever.
         if (loopMovie.IsOpen() && !closing && !menuSentForTopic) {

@@ -337,6 +337,9 @@ public:
     void OnFrame()
     {
         g_clock.NextFrame();
+        if (watcher && watcher()) {
+            watcher = nullptr;
+        }
         if (!entered) {
             // The pointer enters the window first, as the desktop reports it.
             entered = true;
@@ -398,6 +401,10 @@ public:
         g_renderDevice->ReadBackBuffer(0, 0, kWidth, kHeight, &frame);
         return frame;
     }
+
+    // Called on every presented frame from now on, whatever step runs and whatever input is sent,
+    // until it answers true.
+    void Watch(Tick frameWatcher) { watcher = std::move(frameWatcher); }
 
     // Input for the coming frames, one batch per frame.
     void Schedule(std::vector<SDL_Event> batch) { scheduled.push_back(std::move(batch)); }
@@ -538,6 +545,7 @@ private:
     bool entered = false;
     std::size_t captured = 0;
     std::deque<std::vector<SDL_Event>> scheduled;
+    Tick watcher;
     Bitmap frame;
 };
 

@@ -56,6 +56,13 @@ bool InDialogue()
 constexpr i32 kChoiceListTop = 458;
 constexpr i32 kScrollBarRight = 782;
 constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
+// The choice list slides in from 100 pixels below its place.
+constexpr i32 kChoiceSlideStart = kChoiceListTop + 100;
+// The talk's movies (400 x 300) play in the middle of the screen, over black.
+constexpr i32 kTalkMovieLeft = 200;
+constexpr i32 kTalkMovieTop = 150;
+constexpr i32 kTalkMovieRight = 600;
+constexpr i32 kTalkMovieBottom = 450;
 // The subtitle panel's place in the bar's screen file.
 constexpr i32 kSubtitlePanelTop = 462;
 // The narration's subtitle panel is up within this many frames of arriving.
@@ -74,6 +81,41 @@ bool ChoicesShown(const i32 lineCount)
 {
     const GuiADialogue* const list = ChoiceList();
     return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
+}
+
+// Watches every frame until the choice list of that many lines has arrived: the list is never
+// drawn below where its slide starts nor over the bar's buttons, and the middle of the screen,
+// where the view and then the talk's movies are, is never left black. Bounded by the step limit.
+Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string& name, const i32 lineCount)
+{
+    return [&script, name, lineCount, frames = 0, slidingFrames = 0, lowFrames = 0, overButtonsFrames = 0,
+            blankFrames = 0]() mutable {
+        const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+        const GuiADialogue* const list = ChoiceList();
+        if (bar == nullptr || list == nullptr) {
+            ADD_FAILURE() << name << ": no choice list to watch";
+            return true;
+        }
+        const Bitmap& frame = script.ReadFrame();
+        ++frames;
+        if (list->IsVisible()) {
+            const i32 buttonsRight = bar->ControlById(bar->Handler().IdOf("encyclopedia"))->Right();
+            lowFrames += list->Top() > kChoiceSlideStart ? 1 : 0;
+            overButtonsFrames += list->Left() < buttonsRight ? 1 : 0;
+            slidingFrames += list->LineCount() == lineCount && list->Top() > kChoiceListTop ? 1 : 0;
+        }
+        blankFrames += LitShare(frame, kTalkMovieLeft, kTalkMovieTop, kTalkMovieRight, kTalkMovieBottom) < 0.9 ? 1 : 0;
+        const bool arrived = list->IsVisible() && ChoicesShown(lineCount);
+        if (!arrived && frames < kStepFrameLimit) {
+            return false;
+        }
+        EXPECT_TRUE(arrived) << name << ": the choice list arrives within " << kStepFrameLimit << " frames";
+        EXPECT_GT(slidingFrames, 0) << name << ": the list's slide was watched";
+        EXPECT_EQ(lowFrames, 0) << name << ": frames with the list below its slide's start";
+        EXPECT_EQ(overButtonsFrames, 0) << name << ": frames with the list over the bar's buttons";
+        EXPECT_EQ(blankFrames, 0) << name << ": frames with the movie's place left black, of " << frames;
+        return true;
+    };
 }
 
 // The share of near-white pixels in a rectangle of the frame: snow, smoke or a subtitle's text
@@ -260,7 +302,21 @@ protected:
 
         // The guard: the first menu holds three topics and "Quit...", one line more than the list
         // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
-        script.AimAndClick("talk", kTalkHotspot, [] { return InDialogue() && ChoicesShown(4); }, 10);
+        // Every frame from the click to the list's arrival is watched, and again from each topic's
+        // choice to the next list.
+        script.Add("talk_aim", script.AimAt(kTalkHotspot));
+        script.Add("talk", script.ClickThen(
+                               [&script]() -> std::optional<Point> {
+                                   const PanoNode* const node = CurrentPano();
+                                   const std::optional<Point> at = node != nullptr ? HotspotCentre(*node, kTalkHotspot)
+                                                                                   : std::nullopt;
+                                   if (at) {
+                                       script.Watch(WatchChoiceListArrival(script, "talk", 4));
+                                   }
+                                   return at;
+                               },
+                               [] { return InDialogue() && ChoicesShown(4); }),
+                   10);
         // The choice list and the subtitle panel slide up beside the bar's buttons, never under them.
         script.Add("panels_beside_the_bar", [] {
             const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
@@ -278,6 +334,10 @@ protected:
             return list != nullptr && list->FirstLine() + list->HoveredLine() == kFirstMenuQuitLine;
         }));
         script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
+        script.Add("topic_gate_watched", [&script] {
+            script.Watch(WatchChoiceListArrival(script, "topic_gate", 3));
+            return true;
+        }, 1);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
         // The answer about the gate shows its subtitle, the hint to the six-digit code, in place above the bar.
         script.Add("topic_gate_subtitle", [&script] {
@@ -287,6 +347,10 @@ protected:
                 && WhiteShare(script.ReadFrame(), 282, kSubtitlePanelTop + 4, 782, kSubtitlePanelTop + 30) > 0.02;
         });
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
+        script.Add("topic_bell_watched", [&script] {
+            script.Watch(WatchChoiceListArrival(script, "topic_bell", 2));
+            return true;
+        }, 1);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
         script.Add("topic_bell_over", [] { return ChoicesShown(2); }, 10);
         script.Add("quit_talk", ChooseRow(script, 2, 1, [] { return StandingAt("scene_01", "n2"); }), 10);

@@ -188,6 +188,32 @@ TEST_F(DialogueNodeTest, ATopicFadesInOverHalfASecondAndOutOverItsLastHalfSecond
     }
 }
 
+// A movie shows each picture it decodes in the same frame; a frame in which neither movie decodes
+// leaves the talk's black alone on the screen. The loop started again in the topic's last second
+// waits for its sound to play, which a busy machine or a slow device reports late: here not
+// before the topic has ended.
+TEST_F(DialogueNodeTest, EveryFrameFromTheLoopsStartThroughATopicAndBackShowsAPicture)
+{
+    Write({{"a", 1, ""}, {"b", 1, ""}});
+    ASSERT_TRUE(Open());
+    node->Render();
+    ASSERT_FALSE(log.Decoded().empty()) << "the loop's first picture is shown in the frame that starts it";
+    node->OnMenuSelect("dialogue", 0);
+    i32 blankFrames = 0;
+    bool topicSeen = false;
+    for (i32 frame = 0; frame < 400 && !(topicSeen && !node->IsTopicPlaying()); ++frame) {
+        const std::size_t decodedBefore = log.Decoded().size();
+        node->Render();
+        clock.Advance(0.04);
+        blankFrames += log.Decoded().size() == decodedBefore ? 1 : 0;
+        topicSeen = topicSeen || node->IsTopicPlaying();
+        track.activeOnPlay = !node->TopicMovie().HasStarted();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(topicSeen && !node->IsTopicPlaying()) << "the topic played to its end";
+    EXPECT_EQ(blankFrames, 0) << "from the loop to the topic and back, a movie is on the screen in every frame";
+}
+
 TEST_F(DialogueNodeTest, AfterTheLastTopicCloseRunsAndTheDialogueEnds)
 {
     Write({{"a", 1, ""}, {"b", 2, ""}});
