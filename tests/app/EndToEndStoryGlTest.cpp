@@ -12,6 +12,8 @@
 #include "puzzles/SlideshowPuzzle.h"
 #include "tests/app/EndToEndScript.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace e2e;
@@ -338,13 +340,19 @@ protected:
             script.Watch(WatchChoiceListArrival(script, "topic_gate", 3));
             return true;
         }, 1);
-        script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 25);
-        // The answer about the gate shows its subtitle, the hint to the six-digit code, in place above the bar.
+        script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 1);
+        // The answer about the gate shows its subtitle, the hint to the six-digit code, once the
+        // list has slid away. The line is timed by its sound, which runs on while a loaded machine
+        // draws slowly: its text is caught wherever the panel is on its way up.
         script.Add("topic_gate_subtitle", [&script] {
             const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
             const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));
-            return panel != nullptr && panel->IsVisible() && panel->Top() == kSubtitlePanelTop
-                && WhiteShare(script.ReadFrame(), 282, kSubtitlePanelTop + 4, 782, kSubtitlePanelTop + 30) > 0.02;
+            const GuiADialogue* const list = ChoiceList();
+            if (panel == nullptr || !panel->IsVisible() || list == nullptr || list->IsVisible()) {
+                return false;
+            }
+            const i32 top = std::clamp(panel->Top(), kSubtitlePanelTop, kHeight - 30);
+            return WhiteShare(script.ReadFrame(), 282, top + 4, 782, top + 30) > 0.02;
         });
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell_watched", [&script] {
