@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -337,12 +336,7 @@ void BooksPuzzle::DrawTypedSheet()
         typedLineCount = typedCount;
         typedLine.SetFont(kSheetFont);
         typedLine.Build(Typed(), kSheetInk, 0.0f, 0.0f);
-        typedLineLeft = typedLineTop = std::numeric_limits<i32>::min();
     }
-    if (typedLineLeft != left || typedLineTop != top) {
-        typedLineLeft = left;
-        typedLineTop = top;
-        typedLine.MoveTo(left + kSheetMargin, top + kSheetGap);
-    }
+    typedLine.MoveTo(left + kSheetMargin, top + kSheetGap);
     typedLine.Draw();
 }

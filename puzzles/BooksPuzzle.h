@@ -60,6 +60,4 @@ private:
     WriterSounds writerSounds;
     TextLine typedLine;
     i32 typedLineCount = -1;
-    i32 typedLineLeft = 0;
-    i32 typedLineTop = 0;
 };

@@ -164,10 +164,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         EXPECT_GT(inkBottom, kDrawerBottom) << "the name reaches below the drawer";
         return true;
     });
-    first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] {
-        const Item* const held = g_itemTable->HeldItem();
-        return held != nullptr && std::string(held->name) == "key";
-    }));
+    first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] { return HeldIs("key"); }));
     first.AimAndClick("open_chest", 2, [] {
         return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr;
     });
@@ -272,12 +269,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
         const Bitmap& frame = second.ReadFrame();
         constexpr i32 kThumbnailWidth = 150;
-        i32 backgroundShown = 0;
-        for (i32 y = slot->Top() + 10; y < slot->Top() + 70; ++y) {
-            for (i32 x = slot->Left() + 2 + kThumbnailWidth; x < slot->Right(); ++x) {
-                backgroundShown += PixelNear(frame, x, y, {200, 190, 165}, 45) ? 1 : 0;
-            }
-        }
+        const i32 backgroundShown = NearCount(frame, slot->Left() + 2 + kThumbnailWidth, slot->Top() + 10, slot->Right(),
+                                              slot->Top() + 70, {200, 190, 165}, 45);
         EXPECT_EQ(backgroundShown, 0) << "the slot is no wider than its thumbnail and border";
         EXPECT_LE(slot->Width(), kThumbnailWidth + 4);
         return true;

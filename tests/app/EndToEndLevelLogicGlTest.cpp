@@ -56,13 +56,7 @@ std::optional<Point> GripOf(const StarPuzzle& star, const i32 index)
 // The pixels of a rectangle of the frame that are nearly white.
 i32 WhiteCount(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
 {
-    i32 count = 0;
-    for (i32 y = top; y < bottom; ++y) {
-        for (i32 x = left; x < right; ++x) {
-            count += PixelNear(frame, x, y, {255, 255, 255}, 50) ? 1 : 0;
-        }
-    }
-    return count;
+    return NearCount(frame, left, top, right, bottom, {255, 255, 255}, 50);
 }
 
 // A solved sign's banner shows its green at the point.
@@ -76,14 +70,6 @@ bool ControlShown(const i32 id)
     const StandNode* const stand = dynamic_cast<const StandNode*>(CurrentNode());
     const GuiControl* const control = stand != nullptr && stand->Page() != nullptr ? stand->Page()->ControlById(id) : nullptr;
     return control != nullptr && control->IsVisible();
-}
-
-// The subtitle panel of the bar is up.
-bool SubtitleShown()
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    const GuiControl* const panel = bar != nullptr ? bar->ControlById(bar->Handler().IdOf("subtitle_bg")) : nullptr;
-    return panel != nullptr && panel->IsVisible();
 }
 
 class EndToEndLevelLogicTest : public EndToEndGlTest {
@@ -183,9 +169,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return !Holds("boritek") && Holds("elso_level") && Holds("key");
     }));
     // The match lights the candle, and goes back into the drawer.
-    play.Add("take_match", play.ClickThen([] { return SlotOf("match"); }, [] {
-        return g_itemTable->HeldItem() != nullptr && std::string(g_itemTable->HeldItem()->name) == "match";
-    }));
+    play.Add("take_match", play.ClickThen([] { return SlotOf("match"); }, [] { return HeldIs("match"); }));
     play.Add("light_candle", play.ClickThen([] { return SlotOf("gyertya-off"); }, [] {
         return TheGame()->GetVariable("candle_lit") == 1;
     }));
@@ -197,9 +181,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return true;
     });
     // The kites on the star plate open the star.
-    play.Add("take_kites", play.ClickThen([] { return SlotOf("deltoidok"); }, [] {
-        return g_itemTable->HeldItem() != nullptr && std::string(g_itemTable->HeldItem()->name) == "deltoidok";
-    }));
+    play.Add("take_kites", play.ClickThen([] { return SlotOf("deltoidok"); }, [] { return HeldIs("deltoidok"); }));
     play.Add("open_star", play.ClickThen([] { return SlotOf("csillaglap"); }, [] { return Star() != nullptr; }),
              kFadeFrames);
     play.Add("star_start", [&play] {
@@ -311,7 +293,7 @@ TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsRep
     // The narration lasts 4 s: 200 frames of the play's clock.
     play.Add("narration_ends", [frames = 0]() mutable {
         ++frames;
-        if (g_narrationTable->IsPlaying() || SubtitleShown()) {
+        if (g_narrationTable->IsPlaying() || BarControlShown("subtitle_bg")) {
             return false;
         }
         EXPECT_GE(frames, 150) << "it ended after its length, not at once";
@@ -353,12 +335,8 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     // The picture leaves the room's title above it readable.
     second.Add("tv_on", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
     second.Add("tv_title", [&] {
-        const Bitmap& frame = second.ReadFrame();
-        i32 ink = 0;
-        for (i32 x = 200; x < 600; ++x) {
-            ink += PixelNear(frame, x, 50, {255, 255, 255}, 30) ? 1 : 0;
-        }
-        EXPECT_GT(ink, 40) << "TELEVISION ROOM shows above the picture";
+        EXPECT_GT(NearCount(second.ReadFrame(), 200, 50, 600, 51, {255, 255, 255}, 30), 40)
+            << "TELEVISION ROOM shows above the picture";
         return true;
     });
     second.Add("tv_off", second.ClickThen([] { return Point {575, 445}; }, [] {

@@ -121,13 +121,8 @@ void AddWalkToLibrary(Playthrough& play)
 // Dark ink on the sheet above the typewriter: the letters typed.
 i32 SheetInk(const Bitmap& frame)
 {
-    i32 ink = 0;
-    for (i32 y = kTypewriterOrigin.y - 34; y < kTypewriterOrigin.y - 10; ++y) {
-        for (i32 x = kTypewriterOrigin.x + 8; x < kTypewriterOrigin.x + 160; ++x) {
-            ink += PixelNear(frame, x, y, {40, 35, 30}, 40) ? 1 : 0;
-        }
-    }
-    return ink;
+    return NearCount(frame, kTypewriterOrigin.x + 8, kTypewriterOrigin.y - 34, kTypewriterOrigin.x + 160,
+                     kTypewriterOrigin.y - 10, {40, 35, 30}, 40);
 }
 
 void AddLibraryDesk(Playthrough& play)

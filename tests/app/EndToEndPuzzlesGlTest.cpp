@@ -73,17 +73,11 @@ bool Variable(const char* name)
     return TheGame()->GetVariable(name) == 1;
 }
 
-bool HeldIs(const char* const item)
-{
-    const Item* const held = g_itemTable->HeldItem();
-    return held != nullptr && std::string(held->name) == item;
-}
-
 // Clicks the bar's drawer button when the drawer is not as wanted, then waits until it is.
 Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
 {
     return [&play, open, clicked = false]() mutable {
-        if (!clicked && DrawerOpen() != open) {
+        if (!clicked && DrawerShown() != open) {
             const std::optional<Point> button = BarControl("inventory");
             if (!button) {
                 return false;
@@ -92,7 +86,7 @@ Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
             clicked = true;
             return false;
         }
-        return DrawerOpen() == open;
+        return DrawerShown() == open;
     };
 }
 
@@ -258,7 +252,7 @@ void AddPowder(Playthrough& play)
         return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
     });
     // Taking the bomb opens the drawer on it.
-    play.Add("bench_bomb_in_drawer", [] { return DrawerOpen(); }, 40);
+    play.Add("bench_bomb_in_drawer", [] { return DrawerShown(); }, 40);
     play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
     play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);

@@ -173,6 +173,13 @@ inline bool Holds(const char* const item)
     return found != nullptr && found->inInventory;
 }
 
+// The item is on the cursor, taken to hand.
+inline bool HeldIs(const char* const item)
+{
+    const Item* const held = g_itemTable != nullptr ? g_itemTable->HeldItem() : nullptr;
+    return held != nullptr && std::string(held->name) == item;
+}
+
 // The drawer's control showing the item's inventory slot.
 inline std::optional<Point> SlotOf(const char* const item)
 {
@@ -183,15 +190,6 @@ inline std::optional<Point> SlotOf(const char* const item)
         }
     }
     return std::nullopt;
-}
-
-// The drawer's first slot is shown.
-inline bool DrawerOpen()
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    const std::optional<Point> slot = BarControl("slot_1");
-    const GuiControl* const control = bar != nullptr && slot ? bar->ControlAt(slot->x, slot->y) : nullptr;
-    return control != nullptr && control->IsVisible();
 }
 
 // The screen points of the enabled hotspot of that id, on a grid above the bar.
@@ -252,12 +250,18 @@ inline bool DrawerShown()
     return control != nullptr && control->IsVisible();
 }
 
+// The interface bar's control of that name (its screen file's) is shown.
+inline bool BarControlShown(const char* name)
+{
+    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
+    const GuiControl* const control = bar != nullptr ? bar->ControlById(bar->Handler().IdOf(name)) : nullptr;
+    return control != nullptr && control->IsVisible();
+}
+
 // The interface bar's buttons are shown.
 inline bool BarShown()
 {
-    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
-    const GuiControl* const menu = bar != nullptr ? bar->ControlById(bar->Handler().IdOf("menu")) : nullptr;
-    return menu != nullptr && menu->IsVisible();
+    return BarControlShown("menu");
 }
 
 inline GameState CaptureGameState()
@@ -305,6 +309,19 @@ inline bool PixelNear(const Bitmap& frame, const i32 x, const i32 y, const std::
     const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch() + x * 3;
     return std::abs(pixel[2] - rgb[0]) <= tolerance && std::abs(pixel[1] - rgb[1]) <= tolerance
         && std::abs(pixel[0] - rgb[2]) <= tolerance;
+}
+
+// The pixels of a rectangle of the frame whose colour is near the one given, as PixelNear judges.
+inline i32 NearCount(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom,
+                     const std::array<i32, 3>& rgb, const i32 tolerance)
+{
+    i32 count = 0;
+    for (i32 y = top; y < bottom; ++y) {
+        for (i32 x = left; x < right; ++x) {
+            count += PixelNear(frame, x, y, rgb, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // A menu page: the background's frame at the left edge and the title's ink across the top.

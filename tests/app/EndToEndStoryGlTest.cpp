@@ -124,20 +124,7 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
 // drawn over a picture that has none there.
 f64 WhiteShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
 {
-    f64 white = 0.0;
-    for (i32 y = top; y < bottom; ++y) {
-        for (i32 x = left; x < right; ++x) {
-            white += PixelNear(frame, x, y, {235, 235, 235}, 20) ? 1.0 : 0.0;
-        }
-    }
-    return white / static_cast<f64>((right - left) * (bottom - top));
-}
-
-bool BarControlShown(const char* name)
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    const GuiControl* const control = bar != nullptr ? bar->ControlById(bar->Handler().IdOf(name)) : nullptr;
-    return control != nullptr && control->IsVisible();
+    return NearCount(frame, left, top, right, bottom, {235, 235, 235}, 20) / static_cast<f64>((right - left) * (bottom - top));
 }
 
 // A full-screen page of the epilogue, with nothing of another scene over it: no effect, no
