@@ -5,6 +5,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/TiledImage.h"
 #include "gui/GuiFile.h"
+#include "platform/DataPath.h"
 #include "platform/Text.h"
 
 #include <new>
@@ -30,7 +31,7 @@ Picture::~Picture() = default;
 bool Picture::Load(const char* const name, const char* const folder)
 {
     Free();
-    if (name == nullptr || !JoinPath(folder, name, path)) {
+    if (!JoinDataPath(path, folder, nullptr, name)) {
         return false;
     }
     const std::string_view extension = ExtensionOf(name);

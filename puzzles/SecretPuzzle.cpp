@@ -7,7 +7,6 @@
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
 #include "gui/FontTable.h"
-#include "platform/DataPath.h"
 #include "platform/InputDevice.h"
 #include "platform/Settings.h"
 #include "platform/Xml.h"
@@ -132,11 +131,6 @@ void SecretPuzzle::LoadSymbolPictures()
         Picture& picture = symbolPictures[index];
         const char* const image = secret[index].image;
         if (image[0] == '\0') {
-            continue;
-        }
-        if (!IsContainedDataPath(image)) {
-            SayOnStderr("secret writing \"%s\": the symbol picture \"%s\" leaves the node's folder\n", Name(),
-                        image);
             continue;
         }
         if (!picture.Load(image, Dir())) {

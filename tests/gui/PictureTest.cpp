@@ -59,6 +59,19 @@ TEST_F(PictureTest, TheLastThreeCharactersOfTheNameChooseTheKind)
     EXPECT_FALSE(tooLong.Load((std::string(300, 'a') + ".kim").c_str(), "pics\\"));
 }
 
+TEST_F(PictureTest, ANameLeavingTheDataFolderIsRefusedAndSaid)
+{
+    environment.Write("still.kim", KimBytes(16, 8, 0xFF0000));
+    for (const char* const name : {"..\\still.kim", "sub\\..\\..\\still.kim", "\\still.kim", "C:still.kim"}) {
+        Picture picture;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(picture.Load(name, "pics\\")) << name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("\"") + name + "\""), std::string::npos) << said;
+        EXPECT_FALSE(picture.IsLoaded()) << name;
+    }
+}
+
 TEST_F(PictureTest, AnUnloadedPictureDrawsNothing)
 {
     Picture picture;

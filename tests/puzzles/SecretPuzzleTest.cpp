@@ -280,7 +280,7 @@ TEST_F(SecretSymbolsTest, TheNoteShowsASymbolsPictureWhereItsLetterStandsUntilIt
     testing::internal::CaptureStderr();
     ASSERT_TRUE(puzzle->Enter());
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("the symbol picture \"..\\..\\secret\\t.kim\" leaves the node's folder"), std::string::npos)
+    EXPECT_NE(said.find("the name \"..\\..\\secret\\t.kim\" below"), std::string::npos)
         << said;
     const std::vector<NoteGlyph>& note = puzzle->Note();
     ASSERT_EQ(note.size(), 5u);
