@@ -157,6 +157,7 @@ void BooksPuzzle::OnMovieEnd()
     case State::Greeting:
         state = State::Typing;
         typedCount = 0;
+        typedLineCount = -1;
         SlideTypewriter(kAWriterSlideIn, true);
         break;
     case State::Missed:
