@@ -9,24 +9,6 @@ NullAudioDriver g_nullAudioDriver;
 
 namespace {
 
-struct ClockReading {
-    i64 ticks = 0;
-    i64 frequency = 0;
-};
-
-// The engine clock; the performance counter where no engine clock exists.
-ClockReading ReadClock()
-{
-    if (g_engineClock != nullptr) {
-        return {g_engineClock->Now(), g_engineClock->Frequency()};
-    }
-    LARGE_INTEGER frequency{};
-    LARGE_INTEGER now{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return {now.QuadPart, frequency.QuadPart};
-}
-
 // Whole sample frames played at the frequency in the ticks given.
 u64 FramesIn(const i64 ticks, const i64 perSecond, const u32 frequency)
 {
@@ -47,33 +29,45 @@ u32 FrameBytes(const u16 format)
 
 } // namespace
 
-u64 NullAudioDriver::PlayedBytes(const Voice& voice)
+NullAudioDriver::ClockReading NullAudioDriver::ReadClock()
+{
+    if (g_engineClock != nullptr) {
+        return {g_engineClock->Now(), g_engineClock->Frequency()};
+    }
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return {now.QuadPart, frequency.QuadPart};
+}
+
+u64 NullAudioDriver::PlayedBytes(const Voice& voice, const ClockReading& now)
 {
     if (!voice.running) {
         return voice.position;
     }
-    const ClockReading now = ReadClock();
     return voice.position + FramesIn(now.ticks - voice.startedAt, now.frequency, voice.frequency) * voice.frameBytes;
 }
 
-bool NullAudioDriver::HasEnded(const Voice& voice)
+bool NullAudioDriver::HasEnded(const Voice& voice, const ClockReading& now)
 {
-    return voice.running && !voice.looping && PlayedBytes(voice) >= voice.length;
+    return voice.running && !voice.looping && PlayedBytes(voice, now) >= voice.length;
 }
 
-u32 NullAudioDriver::PositionNow(const Voice& voice)
+u32 NullAudioDriver::PositionAt(const Voice& voice, const ClockReading& now)
 {
-    if (voice.length == 0 || HasEnded(voice)) {
+    if (voice.length == 0 || HasEnded(voice, now)) {
         return 0;
     }
-    return static_cast<u32>(PlayedBytes(voice) % voice.length);
+    return static_cast<u32>(PlayedBytes(voice, now) % voice.length);
 }
 
 void NullAudioDriver::Rebase(Voice& voice)
 {
-    const bool ended = HasEnded(voice);
-    voice.position = PositionNow(voice);
-    voice.startedAt = ReadClock().ticks;
+    const ClockReading now = ReadClock();
+    const bool ended = HasEnded(voice, now);
+    voice.position = PositionAt(voice, now);
+    voice.startedAt = now.ticks;
     if (ended) {
         // A voice played to its end stops with its position back at the start.
         voice.running = false;
@@ -239,7 +233,7 @@ AudioError NullAudioDriver::GetVoicePosition(const u32 voice, u32* position)
     if (position == nullptr) {
         return kAudioInvalidParameter;
     }
-    *position = PositionNow(voices[voice]);
+    *position = PositionAt(voices[voice], ReadClock());
     return kAudioOk;
 }
 
@@ -266,6 +260,6 @@ AudioError NullAudioDriver::GetVoiceStatus(const u32 voice, bool* stopped)
     if (stopped == nullptr) {
         return kAudioInvalidParameter;
     }
-    *stopped = !voices[voice].running || HasEnded(voices[voice]);
+    *stopped = !voices[voice].running || HasEnded(voices[voice], ReadClock());
     return kAudioOk;
 }

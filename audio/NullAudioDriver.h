@@ -49,10 +49,18 @@ private:
         i64 startedAt = 0;  // clock ticks
     };
 
+    // One reading of the engine clock, or of the performance counter where no engine clock
+    // exists: a call reads it once, so all it works out holds for one instant.
+    struct ClockReading {
+        i64 ticks = 0;
+        i64 frequency = 0;
+    };
+    static ClockReading ReadClock();
+
     // Bytes played from the start of the wave, not wrapped; the voice as it stands when stopped.
-    static u64 PlayedBytes(const Voice& voice);
-    static u32 PositionNow(const Voice& voice);
-    static bool HasEnded(const Voice& voice);
+    static u64 PlayedBytes(const Voice& voice, const ClockReading& now);
+    static u32 PositionAt(const Voice& voice, const ClockReading& now);
+    static bool HasEnded(const Voice& voice, const ClockReading& now);
     // The position now becomes the voice's base.
     static void Rebase(Voice& voice);
 

@@ -35,5 +35,5 @@ public:
 };
 
 // Sleeps in 1 ms steps until the sound reports that it plays, at most timeoutMs; false when it
-// never did (a memory sound on the null device never plays).
+// never did.
 bool WaitUntilPlaying(const Sound& sound, u32 timeoutMs = 2000);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 // One second of 16-bit stereo at 1000 Hz: 4000 bytes.
@@ -118,6 +120,30 @@ TEST_F(NullAudioDriverTest, PositionAndFrequencyMoveThePlayingVoice)
     EXPECT_EQ(Position(2), kSecondBytes / 2 + 2 * kSecondBytes / 5);
     clock.Advance(0.06);
     EXPECT_TRUE(Stopped(2));
+}
+
+// A counter that moves on by a step at every reading, as a real one does between two readings.
+std::atomic<LONGLONG> g_creepingTicks {0};
+constexpr LONGLONG kCreepStep = FakeClock::kTicksPerSecond / 1000;
+
+LONGLONG CreepingCounter()
+{
+    return g_creepingTicks.fetch_add(kCreepStep);
+}
+
+// A change made as the voice crosses its end sees one instant: the voice had either ended, or it
+// goes on from where it was and ends a moment later; it never starts over.
+TEST_F(NullAudioDriverTest, AChangeAsTheVoiceCrossesItsEndSeesOneInstant)
+{
+    AudioWave wave = Wave(0);
+    Play(0, wave);
+    const i64 startedAt = g_engineClock->Now();
+    g_creepingTicks = 1000 * FakeClock::kTicksPerSecond + startedAt + FakeClock::kTicksPerSecond - kCreepStep / 2;
+    const PerformanceCounterSource fakeCounter = SetPerformanceCounterSource(&CreepingCounter);
+    ASSERT_EQ(driver.SetVoiceFrequency(0, kRate), kAudioOk);
+    const bool stopped = Stopped(0);
+    SetPerformanceCounterSource(fakeCounter);
+    EXPECT_TRUE(stopped) << "the voice started over at its end";
 }
 
 TEST_F(NullAudioDriverTest, BadVoicesAndNullOutputsAreRefusedAndCloseForgetsTheVoices)

@@ -5,6 +5,7 @@
 #include "compat/win32/Win32Profile.h"
 #include "compat/win32/Win32Time.h"
 #include "platform/FileSystem.h"
+#include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -378,9 +379,7 @@ TEST_F(SoundManagerTest, OnTheNullDeviceCompletionsComeWhenTheLengthHasPassed)
         const f64 duration = slot->sound->GetDuration();
         RecordingCallback callback;
         ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, slot)) << streamed;
-        for (i32 waited = 0; !slot->sound->IsVoiceActive() && waited < 2000; ++waited) {
-            Sleep(1);
-        }
+        sound_test::WaitUntilVoiceActive(*slot->sound);
         f64 passed = 0.0;
         while (callback.notified.empty() && passed < 5.0) {
             manager->PollCompletions();

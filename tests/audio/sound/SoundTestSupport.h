@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audio/AudioSystem.h"
+#include "audio/Sound.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/pipe/FilePipe.h"
 #include "compat/dsound/DSoundTest.h"
+#include "compat/win32/Win32Time.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -47,6 +49,16 @@ inline Samples DecodeReference(const std::string& name, const bool afterRewind =
     decoder.Close();
     file.Close();
     return samples;
+}
+
+// Sleeps in 1 ms steps, at most 2 s, until the device reports the sound's voice as playing: a
+// stream's thread starts it once it has decoded its first half. True when it did.
+inline bool WaitUntilVoiceActive(const Sound& sound)
+{
+    for (int waited = 0; !sound.IsVoiceActive() && waited < 2000; ++waited) {
+        Sleep(1);
+    }
+    return sound.IsVoiceActive();
 }
 
 // A read-only stream over bytes in memory.

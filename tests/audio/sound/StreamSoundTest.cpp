@@ -53,10 +53,7 @@ TEST_F(StreamSoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockThenEnds)
     EXPECT_FALSE(sound.IsPlaying());
     sound.Play(false);
     EXPECT_TRUE(sound.IsPlaying());
-    for (i32 waited = 0; !sound.IsVoiceActive() && waited < 2000; ++waited) {
-        Sleep(1);
-    }
-    ASSERT_TRUE(sound.IsVoiceActive()) << "the decode thread started the voice";
+    ASSERT_TRUE(WaitUntilVoiceActive(sound)) << "the decode thread started the voice";
     const f64 heard = AdvanceUntilEnded(clock, sound, 10.0);
     EXPECT_FALSE(sound.IsPlaying());
     EXPECT_GE(heard, sound.GetDuration() - 0.05);
@@ -124,11 +121,7 @@ TEST_F(StreamSoundOfflineTest, PauseSilencesTheStreamAndResumeBringsItBack)
     StreamSound sound(audio);
     ASSERT_EQ(sound.Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
     sound.Play(true);
-    // The stream's thread starts the voice once it has decoded the first half.
-    for (int wait = 0; wait < 2000 && !sound.IsVoiceActive(); ++wait) {
-        Sleep(1);
-    }
-    ASSERT_TRUE(sound.IsVoiceActive());
+    ASSERT_TRUE(WaitUntilVoiceActive(sound));
     Peak();
     EXPECT_GT(Peak(), 1000);
     EXPECT_TRUE(sound.IsVoiceActive());
