@@ -2,8 +2,6 @@
 
 #include "compat/win32/Win32Stderr.h"
 
-#include <cstdio>
-
 namespace {
 
 bool g_contentReports = true;

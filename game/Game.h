@@ -228,6 +228,8 @@ private:
     IntroSequence introSequence;
     Bitmap thumbnail;
     bool captureThumbnail = false;
+    // Why the last save failed, as the file layer said (a Win32 error code).
+    u32 lastSaveError = 0;
     bool rulesView = false;
     Level* level = nullptr;
     Scene* scene = nullptr;
@@ -244,7 +246,5 @@ private:
     SoundSlot* menuMusic = nullptr;
     bool screenshotKeyDown = false;
     char objectPath[kPathFieldSize] = {};
-    // Why the last save failed, as the file layer said (a Win32 error code).
-    u32 lastSaveError = 0;
     f32 objectRotation[3] = {};
 };

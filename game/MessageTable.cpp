@@ -4,7 +4,6 @@
 #include "platform/FileHandle.h"
 #include "platform/Xml.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {

@@ -6,7 +6,6 @@
 #include "platform/Xml.h"
 
 #include <charconv>
-#include <cstdio>
 #include <span>
 #include <string_view>
 

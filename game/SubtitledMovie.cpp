@@ -4,6 +4,7 @@
 #include "game/IGame.h"
 #include "game/Notebook.h"
 #include "movie/MoviePlayer.h"
+#include "platform/DataBuffer.h"
 #include "platform/DataPath.h"
 #include "platform/FileHandle.h"
 #include "platform/InputDevice.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -251,11 +251,11 @@ void SubtitledMovie::LoadSrt(const char* const path)
 {
     subtitles.Clear();
     FileHandle file;
-    if (path == nullptr || !file.Open(path) || !FitsWholeRead(file, path)) {
+    DataBuffer bytes;
+    if (path == nullptr || !file.Open(path)) {
         return;
     }
-    std::vector<char> bytes(file.GetSize());
-    file.Seek(0, kSeekFromStart);
-    const u32 got = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<u32>(bytes.size()));
-    subtitles.SetCues(ParseSrt(bytes.data(), got));
+    // A file cut short gives the cues of what came.
+    ReadWhole(file, path, bytes);
+    subtitles.SetCues(ParseSrt(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
 }

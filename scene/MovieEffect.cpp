@@ -10,8 +10,6 @@
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr f32 kRadiansPerDegree = 0.017453292f;

@@ -13,8 +13,6 @@
 #include "scene/TimedCallbackList.h"
 #include "scene/fx/SnowEmitter.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr f32 kFullViewport[4] = {0.0f, 0.0f, 800.0f, 600.0f};

@@ -12,7 +12,6 @@
 
 #include <tinyxml.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 

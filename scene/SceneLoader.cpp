@@ -13,7 +13,6 @@
 #include "scene/SceneNode.h"
 #include "scene/ScriptParser.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {

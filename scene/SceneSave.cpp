@@ -7,7 +7,6 @@
 #include "scene/SceneNode.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 

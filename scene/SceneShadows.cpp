@@ -8,7 +8,6 @@
 #include "scene/Scene.h"
 #include "scene/SceneLoader.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace {

@@ -11,8 +11,6 @@
 #include "scene/SceneClock.h"
 #include "scene/SceneNode.h"
 
-#include <cstdio>
-
 namespace {
 
 enum WalkState : i32 {

@@ -6,8 +6,8 @@
 class IGuiScreen;
 
 // "intro": the subtitle panel over the adventure intro, fed by the subtitle messages the game
-// sends to the top screen; its box is up only while a line is shown. A text of four lines or more scrolls one line every 7.5 seconds of
-// real time while more than four lines are left.
+// sends to the top screen; its box is up only while a line is shown. A text of four lines or more
+// scrolls one line every 7.5 seconds of real time while more than four lines are left.
 class IntroHandler final : public ScreenHandler {
 public:
     static constexpr i32 kSubtitle = 16;

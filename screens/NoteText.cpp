@@ -1,5 +1,6 @@
 #include "screens/NoteText.h"
 
+#include "platform/DataBuffer.h"
 #include "platform/FileHandle.h"
 #include "platform/WholeFile.h"
 
@@ -118,11 +119,11 @@ std::vector<NoteTextLine> LayOutNote(const char* const bytes, const std::size_t 
 std::vector<NoteTextLine> ReadNoteFile(const char* const path)
 {
     FileHandle file;
-    if (path == nullptr || !file.Open(path) || !FitsWholeRead(file, path)) {
+    DataBuffer bytes;
+    if (path == nullptr || !file.Open(path)) {
         return {};
     }
-    std::vector<char> bytes(file.GetSize());
-    file.Seek(0, kSeekFromStart);
-    const u32 got = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<u32>(bytes.size()));
-    return LayOutNote(bytes.data(), got);
+    // A file cut short is laid out as far as it came.
+    ReadWhole(file, path, bytes);
+    return LayOutNote(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }

@@ -1,4 +1,3 @@
-#include "compat/win32/Win32Report.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
 #include "game/SaveFile.h"
@@ -29,34 +28,10 @@ public:
     int cancelled = 0;
 };
 
-class GameFlowTest : public GameTest {
+class GameFlowTest : public GameBoxesTest {
 protected:
-    void SetUp() override
-    {
-        data.WriteStandardAdventure();
-        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
-    }
-    void TearDown() override { Win32SetModalBoxPresenter(previousPresenter); }
-
-    std::string CurrentNodeName() const
-    {
-        const Scene* current = game->CurrentScene();
-        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
-    }
-
-    std::vector<Win32ModalBox> boxes;
-    Win32ModalBoxPresenter previousPresenter;
+    void SetUp() override { data.WriteStandardAdventure(); }
 };
-
-// A node file nested past what the XML reader takes.
-std::string TooDeepNode()
-{
-    std::string text = "<node type=\"stand\">";
-    for (int level = 0; level < 300; ++level) {
-        text += "<a>";
-    }
-    return text + "</node>";
-}
 
 TEST_F(GameFlowTest, NewGameFromTheMainMenuPlaysTheAdventureAndReturnsToTheMenu)
 {

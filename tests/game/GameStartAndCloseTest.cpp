@@ -1,6 +1,5 @@
 // A new game that cannot start says which file it lacks; closing the window keeps the game.
 
-#include "compat/win32/Win32Report.h"
 #include "game/SaveFile.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
@@ -18,20 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameStartAndCloseTest : public GameTest {
+class GameStartAndCloseTest : public GameBoxesTest {
 protected:
-    void SetUp() override
-    {
-        data.WriteStandardAdventure();
-        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
-    }
-    void TearDown() override { Win32SetModalBoxPresenter(previousPresenter); }
+    void SetUp() override { data.WriteStandardAdventure(); }
 
-    std::string CurrentNodeName() const
-    {
-        const Scene* const current = game->CurrentScene();
-        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
-    }
     static std::string CurrentGamePath()
     {
         char path[kPathFieldSize] = {};
@@ -39,9 +28,6 @@ protected:
         return path;
     }
     fs::path CurrentGameFile() const { return ProgramFolder() / "Data" / "Save" / "ruma.sav"; }
-
-    std::vector<Win32ModalBox> boxes;
-    Win32ModalBoxPresenter previousPresenter;
 };
 
 TEST_F(GameStartAndCloseTest, ANewGameThatCannotStartNamesTheFileInAMessageBoxAndOnStderr)
@@ -92,11 +78,7 @@ TEST_F(GameStartAndCloseTest, ANewGameThatCannotStartNamesTheFileInAMessageBoxAn
 // from starting as an unreadable scene does: the box names the node's file and the main menu stays.
 TEST_F(GameStartAndCloseTest, ANewGameWhoseStartNodeIsRefusedNamesItsFileAndStaysInTheMenu)
 {
-    std::string deep = "<node type=\"stand\">";
-    for (int level = 0; level < 300; ++level) {
-        deep += "<a>";
-    }
-    data.Write("level_00/scene_01/hall.xml", deep);
+    data.Write("level_00/scene_01/hall.xml", TooDeepNode());
     StartGame();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game->NewGame());

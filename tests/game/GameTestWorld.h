@@ -1,11 +1,14 @@
 #pragma once
 
+#include "compat/win32/Win32Report.h"
 #include "game/AdventureCatalogue.h"
 #include "game/Game.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiScreen.h"
+#include "scene/Scene.h"
+#include "scene/SceneNode.h"
 #include "scene/SceneScript.h"
 #include "tests/support/EngineHarness.h"
 
@@ -137,3 +140,32 @@ protected:
     LoggingHandlerFactory screens;
     std::unique_ptr<Game> game;
 };
+
+// A game test that keeps the message boxes the game shows instead of showing them.
+class GameBoxesTest : public GameTest {
+protected:
+    GameBoxesTest()
+        : previousPresenter(Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); }))
+    {
+    }
+    ~GameBoxesTest() override { Win32SetModalBoxPresenter(previousPresenter); }
+
+    std::string CurrentNodeName() const
+    {
+        const Scene* const current = game->CurrentScene();
+        return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
+    }
+
+    std::vector<Win32ModalBox> boxes;
+    Win32ModalBoxPresenter previousPresenter;
+};
+
+// A node file nested past what the XML reader takes.
+inline std::string TooDeepNode()
+{
+    std::string text = "<node type=\"stand\">";
+    for (int level = 0; level < 300; ++level) {
+        text += "<a>";
+    }
+    return text + "</node>";
+}

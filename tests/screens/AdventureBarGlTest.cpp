@@ -5,6 +5,7 @@
 #include "graphics/TiledImage.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
+#include "platform/Text.h"
 #include "tests/RenderDX8/RenderGlFixture.h"
 #include "tests/gui/GuiTestFiles.h"
 #include "tests/support/FakeClock.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -117,7 +117,7 @@ protected:
         TiXmlDocument document;
         document.Parse("<items><item name=\"lamp\" id=\"7\"/><item name=\"key\" id=\"5\"/></items>");
         items.Parse(document.RootElement());
-        std::snprintf(items.FindItem("lamp")->tip, Item::kTipFieldSize, "%s", lampTip);
+        CopyBounded(items.FindItem("lamp")->tip, lampTip);
         PaintIcon(items.FindItem("lamp")->icon, 0xD4AF37, 0x6B4F10);
         PaintIcon(items.FindItem("key")->icon, 0x9AB4D2, 0x2A3C5A);
         items.AddToInventory(items.FindItem("lamp"));
