@@ -45,16 +45,6 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-char LowerAscii(const char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string_view a, const std::string_view b)
-{
-    return std::ranges::equal(a, b, [](const char x, const char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // "[name]": true with the trimmed name.
 bool ParseSectionHeader(const std::string_view line, std::string_view& name)
 {
@@ -141,7 +131,7 @@ std::size_t FindSection(const ProfileText& profile, const std::string_view secti
 {
     for (std::size_t index = 0; index < profile.lines.size(); ++index) {
         std::string_view name;
-        if (ParseSectionHeader(profile.lines[index].text, name) && EqualsNoCase(name, section)) {
+        if (ParseSectionHeader(profile.lines[index].text, name) && EqualsIgnoringAsciiCase(name, section)) {
             return index;
         }
     }
@@ -166,7 +156,7 @@ std::size_t FindKey(const ProfileText& profile, const std::size_t header, const 
     for (std::size_t index = header + 1; index < end; ++index) {
         std::string_view name;
         std::string_view value;
-        if (ParseKeyLine(profile.lines[index].text, name, value) && EqualsNoCase(name, key)) {
+        if (ParseKeyLine(profile.lines[index].text, name, value) && EqualsIgnoringAsciiCase(name, key)) {
             return index;
         }
     }

@@ -17,24 +17,6 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 // A process id has at most 10 digits.
 constexpr std::size_t kMaxIdDigits = 10;
 
-char LowerAscii(const char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string_view a, const std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < a.size(); ++index) {
-        if (LowerAscii(a[index]) != LowerAscii(b[index])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsDigits(const std::string_view text)
 {
     if (text.empty() || text.size() > kMaxIdDigits) {
@@ -62,8 +44,9 @@ bool IsAnotherRunningProcess(const unsigned long id)
 // regard to ASCII case, as the disk-path boundary matches them.
 bool IsLeftover(const std::string_view name, const std::string_view file)
 {
-    if (name.size() < file.size() + kTemporarySuffix.size() || !EqualsNoCase(name.substr(0, file.size()), file) ||
-        !EqualsNoCase(name.substr(name.size() - kTemporarySuffix.size()), kTemporarySuffix)) {
+    if (name.size() < file.size() + kTemporarySuffix.size() ||
+        !EqualsIgnoringAsciiCase(name.substr(0, file.size()), file) ||
+        !EqualsIgnoringAsciiCase(name.substr(name.size() - kTemporarySuffix.size()), kTemporarySuffix)) {
         return false;
     }
     const std::string_view middle =
