@@ -313,13 +313,13 @@ BOOL FlushDeferredWrites(const char* const fileName, const std::string& diskPath
     if (deferred == DeferredWrites().end()) {
         return TRUE;
     }
-    const bool pending = !deferred->second.empty();
+    if (deferred->second.empty()) {
+        DeferredWrites().erase(deferred);
+        return TRUE;
+    }
     ProfileText profile;
     const bool loaded = LoadProfile(diskPath, profile);
     DeferredWrites().erase(deferred);
-    if (!pending) {
-        return TRUE;
-    }
     if (!loaded) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
