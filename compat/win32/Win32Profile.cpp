@@ -242,39 +242,6 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& bytes)
     return file.bad() ? ReadResult::kFailed : ReadResult::kRead;
 }
 
-// This process's temporary file beside the target, flushed, then renamed over the target with
-// the rename flushed; the temporary file is removed when any step fails.
-bool ReplaceFile(const char* const fileName, const std::string& bytes)
-{
-    std::vector<char> temporary(std::strlen(fileName) + 32);
-    if (!TemporaryFileFor(fileName, temporary.data(), temporary.size())) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
-    const HANDLE file = CreateFileA(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD done = 0;
-    const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE &&
-                         done == bytes.size() && FlushFileBuffers(file) != FALSE;
-    const DWORD writeError = GetLastError();
-    CloseHandle(file);
-    if (!written) {
-        DeleteFileA(temporary.data());
-        SetLastError(writeError);
-        return false;
-    }
-    if (MoveFileExA(temporary.data(), fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
-        const DWORD renameError = GetLastError();
-        DeleteFileA(temporary.data());
-        SetLastError(renameError);
-        return false;
-    }
-    return true;
-}
-
 struct PendingWrite {
     std::string section;
     std::string key;
@@ -324,7 +291,7 @@ BOOL FlushDeferredWrites(const char* const fileName, const std::string& diskPath
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
 }
 
 bool HasControlCharacter(const std::string_view text)
@@ -407,7 +374,7 @@ BOOL WritePrivateProfileStringA(const char* const section, const char* const key
         return FALSE;
     }
     SetValue(profile, section, key, text);
-    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
 }
 
 void DeferPrivateProfileWrites(const char* const fileName)

@@ -1,10 +1,13 @@
 #include "compat/win32/Win32TempFiles.h"
 
+#include "compat/win32/Win32Errors.h"
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <signal.h>
 #include <string_view>
@@ -75,6 +78,41 @@ bool TemporaryFileFor(const char* const path, char* const out, const std::size_t
     const int length = std::snprintf(out, outSize, "%s.%lu%.*s", path, static_cast<unsigned long>(GetCurrentProcessId()),
                                      static_cast<int>(kTemporarySuffix.size()), kTemporarySuffix.data());
     return length >= 0 && static_cast<std::size_t>(length) < outSize;
+}
+
+bool ReplaceWholeFile(const char* const path, const std::string_view bytes)
+{
+    if (path == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::vector<char> temporary(std::strlen(path) + 32);
+    if (!TemporaryFileFor(path, temporary.data(), temporary.size())) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    const HANDLE file = CreateFileA(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD done = 0;
+    const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE &&
+                         done == bytes.size() && FlushFileBuffers(file) != FALSE;
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (!written) {
+        DeleteFileA(temporary.data());
+        SetLastError(writeError);
+        return false;
+    }
+    if (MoveFileExA(temporary.data(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
+        const DWORD renameError = GetLastError();
+        DeleteFileA(temporary.data());
+        SetLastError(renameError);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
