@@ -100,31 +100,29 @@ bool ParseIntPrefix(const char* const text, i32& output)
     return end != text;
 }
 
-void ReportAdjusted(const char* const section, const char* const key, const char* const text, const char* const used)
+// What becomes of a value the game cannot take as it stands.
+void ReportSetting(const char* const section, const char* const key, const char* const text, const char* const fault,
+    const std::string& used)
 {
-    SayOnStderr("caldrevin: the setting [%s] %s=%s is outside what the game can use; %s is used instead\n",
-                section, key, text, used);
+    SayOnStderr("caldrevin: the setting [%s] %s=%s %s; %s is used instead\n", section, key, text, fault,
+                used.c_str());
 }
 
-void ReportAdjusted(const char* const section, const char* const key, const char* const text, const i32 used)
+void ReportAdjusted(const char* const section, const char* const key, const char* const text, const std::string& used)
 {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", used);
-    ReportAdjusted(section, key, text, number);
+    ReportSetting(section, key, text, "is outside what the game can use", used);
 }
 
 void ReportNotUnderstood(const char* const section, const char* const key, const char* const text,
-    const char* const used)
+    const std::string& used)
 {
-    SayOnStderr("caldrevin: the setting [%s] %s=%s is not understood; %s is used instead\n", section, key,
-                text, used);
+    ReportSetting(section, key, text, "is not understood", used);
 }
 
-void ReportNotUnderstood(const char* const section, const char* const key, const char* const text, const i32 used)
+// "true" at the start, without regard to ASCII case.
+bool IsTrueText(const std::string_view value)
 {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", used);
-    ReportNotUnderstood(section, key, text, number);
+    return EqualsNoCase(value.substr(0, 4), "true");
 }
 
 // A few line numbers, then how many more.
@@ -148,9 +146,7 @@ void ReportUnreadableLines(const char* const path)
 
 void WriteIniInt(const char* const section, const char* const key, const i32 value, const char* const path)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileStringA(section, key, text, path);
+    WritePrivateProfileStringA(section, key, std::to_string(value).c_str(), path);
 }
 
 const char* BoolText(const u8 value)
@@ -193,10 +189,10 @@ bool ReadIniIntChecked(const char* const section, const char* const key, i32& ou
     i32 read = 0;
     if (!ParseIntPrefix(value, read)) {
         output = fallback;
-        ReportNotUnderstood(section, key, value, output);
+        ReportNotUnderstood(section, key, value, std::to_string(output));
     } else if (!accepted(read)) {
         output = fallback;
-        ReportAdjusted(section, key, value, output);
+        ReportAdjusted(section, key, value, std::to_string(output));
     } else {
         output = read;
     }
@@ -212,12 +208,12 @@ bool ReadIniIntInRange(const char* const section, const char* const key, i32& ou
     }
     i32 read = 0;
     if (!ParseIntPrefix(value, read)) {
-        ReportNotUnderstood(section, key, value, output);
+        ReportNotUnderstood(section, key, value, std::to_string(output));
         return true;
     }
     output = std::clamp(read, low, high);
     if (output != read) {
-        ReportAdjusted(section, key, value, output);
+        ReportAdjusted(section, key, value, std::to_string(output));
     }
     return true;
 }
@@ -228,7 +224,7 @@ bool ReadIniBool(const char* const section, const char* const key, u8& output, c
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    output = EqualsNoCase(std::string_view(value).substr(0, 4), "true") ? 1 : 0;
+    output = IsTrueText(value) ? 1 : 0;
     return true;
 }
 
@@ -238,7 +234,7 @@ bool ReadIniBoolChecked(const char* const section, const char* const key, u8& ou
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    if (EqualsNoCase(std::string_view(value).substr(0, 4), "true")) {
+    if (IsTrueText(value)) {
         output = 1;
     } else if (EqualsNoCase(value, "false")) {
         output = 0;
@@ -269,14 +265,14 @@ bool ReadIniFloatInRange(const char* const section, const char* const key, f32& 
     const double parsed = std::strtod(value, &end);
     if (end == value) {
         output = fallback;
-        ReportNotUnderstood(section, key, value, FloatText(output).c_str());
+        ReportNotUnderstood(section, key, value, FloatText(output));
         return true;
     }
     constexpr double kLargest = std::numeric_limits<f32>::max();
     const auto read = static_cast<f32>(std::isnan(parsed) ? parsed : std::clamp(parsed, -kLargest, kLargest));
     output = std::isnan(read) ? fallback : std::clamp(read, low, high);
     if (output != read) {
-        ReportAdjusted(section, key, value, FloatText(output).c_str());
+        ReportAdjusted(section, key, value, FloatText(output));
     }
     return true;
 }

@@ -59,6 +59,11 @@ i32 IntPrefix(const char* const text)
 // this magnitude, so that the sums and differences the readers make of a few of them stay in range.
 constexpr long kLargestPairPart = 1L << 24;
 
+i32 PixelPrefix(const char* const text)
+{
+    return static_cast<i32>(std::clamp<long>(IntPrefix(text), -kLargestPairPart, kLargestPairPart));
+}
+
 f32 FloatOrZero(const char* const part)
 {
     return part != nullptr ? static_cast<f32>(std::atof(part)) : 0.0f;
@@ -126,9 +131,9 @@ const char* XmlElementRef::IntAttribute(const char* const name, i32& output) con
 
 const char* XmlElementRef::PixelAttribute(const char* const name, i32& output) const
 {
-    const char* const value = IntAttribute(name, output);
+    const char* const value = Attribute(name);
     if (value != nullptr) {
-        output = static_cast<i32>(std::clamp<long>(output, -kLargestPairPart, kLargestPairPart));
+        output = PixelPrefix(value);
     }
     return value;
 }
@@ -201,8 +206,8 @@ bool XmlElementRef::Int2Attribute(const char* const name, i32& a, i32& b) const
     if (SplitAtCommas(value, buffer, parts) < 2) {
         return false;
     }
-    a = static_cast<i32>(std::clamp<long>(IntPrefix(parts[0]), -kLargestPairPart, kLargestPairPart));
-    b = static_cast<i32>(std::clamp<long>(IntPrefix(parts[1]), -kLargestPairPart, kLargestPairPart));
+    a = PixelPrefix(parts[0]);
+    b = PixelPrefix(parts[1]);
     return true;
 }
 

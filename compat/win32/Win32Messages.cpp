@@ -265,14 +265,13 @@ void OnButton(const HWND window, const SDL_MouseButtonEvent& event)
     if (event.state == SDL_PRESSED) {
         keys.downAt[button] = point;
         keys.upAt[button] = ButtonPoint {};
-    } else {
-        keys.upAt[button] = point;
-    }
-    if (event.state == SDL_PRESSED) {
         keys.down[virtualKey] = true;
         keys.pressed[virtualKey] = true;
         keys.releaseDue[virtualKey] = false;
-    } else if (keys.pressed[virtualKey]) {
+        return;
+    }
+    keys.upAt[button] = point;
+    if (keys.pressed[virtualKey]) {
         keys.releaseDue[virtualKey] = true;
     } else {
         keys.down[virtualKey] = false;

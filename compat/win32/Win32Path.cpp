@@ -51,19 +51,6 @@ char AsciiLower(const char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringAsciiCase(const std::string_view a, const std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void AppendUtf8(const char32_t codePoint, std::string& out)
 {
     if (codePoint < 0x80) {
@@ -154,6 +141,19 @@ std::string MatchComponent(const std::string& folder, const std::string& compone
 }
 
 }  // namespace
+
+bool EqualsIgnoringAsciiCase(const std::string_view a, const std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool DecodeUtf8(const std::string_view text, std::size_t& at, char32_t& codePoint)
 {

@@ -16,6 +16,9 @@ bool ToDiskPath(const char* windowsPath, std::string& diskPath);
 // appended to: not absolute, no drive, and no ".." that leaves that folder.
 bool PathStaysInside(const char* relativePath);
 
+// Names of the disk and of INI files are compared without regard to ASCII case.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 std::string Cp1250ToUtf8(std::string_view text);
 // Decodes the UTF-8 character at text[at] and moves at past it; false for a malformed one (one
 // byte consumed for a bad lead or a cut sequence, the whole sequence for an overlong form, a

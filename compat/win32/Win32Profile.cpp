@@ -45,16 +45,6 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-char LowerAscii(const char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string_view a, const std::string_view b)
-{
-    return std::ranges::equal(a, b, [](const char x, const char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // "[name]": true with the trimmed name.
 bool ParseSectionHeader(const std::string_view line, std::string_view& name)
 {
@@ -141,7 +131,7 @@ std::size_t FindSection(const ProfileText& profile, const std::string_view secti
 {
     for (std::size_t index = 0; index < profile.lines.size(); ++index) {
         std::string_view name;
-        if (ParseSectionHeader(profile.lines[index].text, name) && EqualsNoCase(name, section)) {
+        if (ParseSectionHeader(profile.lines[index].text, name) && EqualsIgnoringAsciiCase(name, section)) {
             return index;
         }
     }
@@ -166,7 +156,7 @@ std::size_t FindKey(const ProfileText& profile, const std::size_t header, const 
     for (std::size_t index = header + 1; index < end; ++index) {
         std::string_view name;
         std::string_view value;
-        if (ParseKeyLine(profile.lines[index].text, name, value) && EqualsNoCase(name, key)) {
+        if (ParseKeyLine(profile.lines[index].text, name, value) && EqualsIgnoringAsciiCase(name, key)) {
             return index;
         }
     }
@@ -252,39 +242,6 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& bytes)
     return file.bad() ? ReadResult::kFailed : ReadResult::kRead;
 }
 
-// This process's temporary file beside the target, flushed, then renamed over the target with
-// the rename flushed; the temporary file is removed when any step fails.
-bool ReplaceFile(const char* const fileName, const std::string& bytes)
-{
-    std::vector<char> temporary(std::strlen(fileName) + 32);
-    if (!TemporaryFileFor(fileName, temporary.data(), temporary.size())) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
-    const HANDLE file = CreateFileA(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD done = 0;
-    const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE &&
-                         done == bytes.size() && FlushFileBuffers(file) != FALSE;
-    const DWORD writeError = GetLastError();
-    CloseHandle(file);
-    if (!written) {
-        DeleteFileA(temporary.data());
-        SetLastError(writeError);
-        return false;
-    }
-    if (MoveFileExA(temporary.data(), fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
-        const DWORD renameError = GetLastError();
-        DeleteFileA(temporary.data());
-        SetLastError(renameError);
-        return false;
-    }
-    return true;
-}
-
 struct PendingWrite {
     std::string section;
     std::string key;
@@ -323,18 +280,18 @@ BOOL FlushDeferredWrites(const char* const fileName, const std::string& diskPath
     if (deferred == DeferredWrites().end()) {
         return TRUE;
     }
-    const bool pending = !deferred->second.empty();
+    if (deferred->second.empty()) {
+        DeferredWrites().erase(deferred);
+        return TRUE;
+    }
     ProfileText profile;
     const bool loaded = LoadProfile(diskPath, profile);
     DeferredWrites().erase(deferred);
-    if (!pending) {
-        return TRUE;
-    }
     if (!loaded) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
 }
 
 bool HasControlCharacter(const std::string_view text)
@@ -417,7 +374,7 @@ BOOL WritePrivateProfileStringA(const char* const section, const char* const key
         return FALSE;
     }
     SetValue(profile, section, key, text);
-    return ReplaceFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
 }
 
 void DeferPrivateProfileWrites(const char* const fileName)

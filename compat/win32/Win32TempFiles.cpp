@@ -1,10 +1,13 @@
 #include "compat/win32/Win32TempFiles.h"
 
+#include "compat/win32/Win32Errors.h"
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <signal.h>
 #include <string_view>
@@ -16,24 +19,6 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".tmp";
 // A process id has at most 10 digits.
 constexpr std::size_t kMaxIdDigits = 10;
-
-char LowerAscii(const char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const std::string_view a, const std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < a.size(); ++index) {
-        if (LowerAscii(a[index]) != LowerAscii(b[index])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool IsDigits(const std::string_view text)
 {
@@ -62,8 +47,9 @@ bool IsAnotherRunningProcess(const unsigned long id)
 // regard to ASCII case, as the disk-path boundary matches them.
 bool IsLeftover(const std::string_view name, const std::string_view file)
 {
-    if (name.size() < file.size() + kTemporarySuffix.size() || !EqualsNoCase(name.substr(0, file.size()), file) ||
-        !EqualsNoCase(name.substr(name.size() - kTemporarySuffix.size()), kTemporarySuffix)) {
+    if (name.size() < file.size() + kTemporarySuffix.size() ||
+        !EqualsIgnoringAsciiCase(name.substr(0, file.size()), file) ||
+        !EqualsIgnoringAsciiCase(name.substr(name.size() - kTemporarySuffix.size()), kTemporarySuffix)) {
         return false;
     }
     const std::string_view middle =
@@ -92,6 +78,41 @@ bool TemporaryFileFor(const char* const path, char* const out, const std::size_t
     const int length = std::snprintf(out, outSize, "%s.%lu%.*s", path, static_cast<unsigned long>(GetCurrentProcessId()),
                                      static_cast<int>(kTemporarySuffix.size()), kTemporarySuffix.data());
     return length >= 0 && static_cast<std::size_t>(length) < outSize;
+}
+
+bool ReplaceWholeFile(const char* const path, const std::string_view bytes)
+{
+    if (path == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::vector<char> temporary(std::strlen(path) + 32);
+    if (!TemporaryFileFor(path, temporary.data(), temporary.size())) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    const HANDLE file = CreateFileA(temporary.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD done = 0;
+    const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != FALSE &&
+                         done == bytes.size() && FlushFileBuffers(file) != FALSE;
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (!written) {
+        DeleteFileA(temporary.data());
+        SetLastError(writeError);
+        return false;
+    }
+    if (MoveFileExA(temporary.data(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
+        const DWORD renameError = GetLastError();
+        DeleteFileA(temporary.data());
+        SetLastError(renameError);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)

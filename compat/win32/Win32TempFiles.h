@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 DWORD GetCurrentProcessId();
@@ -15,6 +16,11 @@ DWORD GetCurrentProcessId();
 // This process's temporary name for the file, both in the engine's Windows form; false when it
 // does not fit in outSize characters with its terminating zero.
 bool TemporaryFileFor(const char* path, char* out, std::size_t outSize);
+
+// Replaces the file (Windows form) with the bytes: this process's temporary file beside it is
+// written and flushed, then renamed over it with the rename flushed. False when a step fails
+// (GetLastError says why); the file is then as it was and the temporary file removed.
+bool ReplaceWholeFile(const char* path, std::string_view bytes);
 
 // Removes what replacements of the file that did not finish left beside it: "<file>.tmp" and the
 // "<file>.<process id>.tmp" of processes that no longer run (a running copy's file is its own).

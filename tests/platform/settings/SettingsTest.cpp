@@ -20,6 +20,16 @@ namespace {
 
 constexpr const char* kIniName = "Caldrevin.ini";
 
+// One key of a file, the field it sets, and what standard error says of its value.
+struct ReportedCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    i32 (*field)(const Settings&);
+    i32 expected;
+    const char* used;  // in the stderr line; null when nothing is said
+};
+
 // A program folder of its own holding the settings file and a "Data" folder.
 class SettingsTest : public ::testing::Test {
 protected:
@@ -46,6 +56,24 @@ protected:
         auto settings = std::make_unique<Settings>();
         EXPECT_TRUE(settings->Read());
         return settings;
+    }
+
+    // The settings read from a file holding only the case's key: the field holds what is expected,
+    // and standard error names the key, the value, the fault and the value used (or says nothing).
+    void ExpectReadAs(const ReportedCase& test, const char* const fault) const
+    {
+        const std::string ini = std::string("[") + test.section + "]\r\n" + test.key + "=" + test.value + "\r\n";
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(ini);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(test.field(*settings), test.expected) << ini;
+        if (test.used == nullptr) {
+            EXPECT_EQ(err, "") << ini;
+        } else {
+            EXPECT_EQ(err, std::string("caldrevin: the setting [") + test.section + "] " + test.key + "=" + test.value +
+                               " " + fault + "; " + test.used + " is used instead\n")
+                << ini;
+        }
     }
 
     bool LoadLanguageFrom(Settings& settings, const std::string& languagesXml)
@@ -151,20 +179,11 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
     }
 }
 
-struct RangeCase {
-    const char* section;
-    const char* key;
-    const char* value;
-    i32 (*field)(const Settings&);
-    i32 expected;
-    const char* used;  // in the stderr line; null when nothing is said
-};
-
 // Values no screen could set (huge, negative, not a number, infinite) are brought to one the game
 // can use, and standard error names the key, the value and the one used.
 TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
 {
-    const RangeCase cases[] = {
+    const ReportedCase cases[] = {
         {"GAME", "TransSpeed", "1e30", TransSpeedMillionths, 13200, "0.013200"},
         {"GAME", "TransSpeed", "-0.5", TransSpeedMillionths, 3300, "0.003300"},
         {"GAME", "TransSpeed", "nan", TransSpeedMillionths, 6600, "0.006600"},
@@ -186,30 +205,10 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
         {"ENGINE", "DesiredRefreshRate", "100000", RefreshRate, 0, "0"},
         {"ENGINE", "DesiredRefreshRate", "144", RefreshRate, 144, nullptr},
     };
-    for (const RangeCase& test : cases) {
-        const std::string ini = std::string("[") + test.section + "]\r\n" + test.key + "=" + test.value + "\r\n";
-        testing::internal::CaptureStderr();
-        const auto settings = ReadSettings(ini);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(test.field(*settings), test.expected) << ini;
-        if (test.used == nullptr) {
-            EXPECT_EQ(err, "") << ini;
-        } else {
-            EXPECT_EQ(err, std::string("caldrevin: the setting [") + test.section + "] " + test.key + "=" + test.value +
-                               " is outside what the game can use; " + test.used + " is used instead\n")
-                << ini;
-        }
+    for (const ReportedCase& test : cases) {
+        ExpectReadAs(test, "is outside what the game can use");
     }
 }
-
-struct UnderstoodCase {
-    const char* section;
-    const char* key;
-    const char* value;
-    i32 (*field)(const Settings&);
-    i32 expected;
-    const char* used;
-};
 
 i32 SoftShadow(const Settings& s) { return s.softShadow; }
 
@@ -217,7 +216,7 @@ i32 SoftShadow(const Settings& s) { return s.softShadow; }
 // standard error names the key, the value and the default.
 TEST_F(SettingsTest, AValueNotUnderstoodKeepsTheDefaultAndIsSaid)
 {
-    const UnderstoodCase cases[] = {
+    const ReportedCase cases[] = {
         {"Display", "FullScr", "maybe", FullScreen, 1, "True"},
         {"Display", "FullScr", "yes", FullScreen, 1, "True"},
         {"Display", "FullScr", "", FullScreen, 1, "True"},
@@ -229,15 +228,8 @@ TEST_F(SettingsTest, AValueNotUnderstoodKeepsTheDefaultAndIsSaid)
         {"ENGINE", "ZBufferDepth", "", DepthBits, 16, "16"},
         {"GAME", "TransSpeed", "abc", TransSpeedMillionths, 6600, "0.006600"},
     };
-    for (const UnderstoodCase& test : cases) {
-        const std::string ini = std::string("[") + test.section + "]\r\n" + test.key + "=" + test.value + "\r\n";
-        testing::internal::CaptureStderr();
-        const auto settings = ReadSettings(ini);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(test.field(*settings), test.expected) << ini;
-        EXPECT_EQ(err, std::string("caldrevin: the setting [") + test.section + "] " + test.key + "=" + test.value +
-                           " is not understood; " + test.used + " is used instead\n")
-            << ini;
+    for (const ReportedCase& test : cases) {
+        ExpectReadAs(test, "is not understood");
     }
 }
 
