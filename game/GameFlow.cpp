@@ -128,26 +128,11 @@ void CreateFolderOf(const char* path)
 // the new one, never a cut one. False with the reason, the temporary file removed.
 bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason)
 {
-    char temporary[kPathFieldSize];
-    if (!TemporaryFileFor(path, temporary, sizeof temporary)) {
-        reason = ERROR_FILENAME_EXCED_RANGE;
-        return false;
-    }
     SetLastError(ERROR_SUCCESS);
-    bool written = false;
-    {
-        DiskFile file;
-        written = file.Open(temporary, kModeWriteCreate) &&
-                  file.Write(bytes.Data(), bytes.GetSize()) == bytes.GetSize() && file.Flush();
-        reason = GetLastError();
-    }
-    if (written && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ReplaceWholeFile(path, {reinterpret_cast<const char*>(bytes.Data()), bytes.GetSize()})) {
         return true;
     }
-    if (written) {
-        reason = GetLastError();
-    }
-    DeleteFileA(temporary);
+    reason = GetLastError();
     return false;
 }
 
