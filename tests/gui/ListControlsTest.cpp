@@ -241,7 +241,9 @@ TEST_F(ListControlsTest, TheDownButtonStopsAtTheLastPositionOfEveryRange)
         page.SendMessage(id, kScrollSetPosition, 0, c.last - 1);
         Click(x + 5, 318);
         EXPECT_EQ(bar.Position(), c.last);
-        EXPECT_EQ(Events(), (Journal{"page:OnEvent(" + std::to_string(id) + "," + std::to_string(c.last) + ")"}));
+        std::string reported = "page:OnEvent(";
+        reported += std::to_string(id) + "," + std::to_string(c.last) + ")";
+        EXPECT_EQ(Events(), (Journal{reported}));
         Click(x + 5, 318);
         EXPECT_EQ(bar.Position(), c.last) << "stepped past the last position";
         EXPECT_EQ(Events().size(), 1u);
