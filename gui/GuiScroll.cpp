@@ -95,7 +95,7 @@ void GuiScroll::OnEvent(const i32 controlId, const i32 code)
     if (controlId == kScrollUpButton && position > min) {
         --position;
         changed = true;
-    } else if (controlId == kScrollDownButton && static_cast<i64>(position) - min < Travel()) {
+    } else if (controlId == kScrollDownButton && position < LastPosition()) {
         ++position;
         changed = true;
     }
@@ -103,6 +103,11 @@ void GuiScroll::OnEvent(const i32 controlId, const i32 code)
         ReportPosition();
     }
     UpdateThumb();
+}
+
+i64 GuiScroll::LastPosition() const
+{
+    return std::min(static_cast<i64>(min) + Travel(), static_cast<i64>(std::numeric_limits<i32>::max()));
 }
 
 bool GuiScroll::ShowsThumb() const
@@ -138,11 +143,9 @@ void GuiScroll::OnMouseDragSelf(const i32 /*x*/, const i32 y)
     }
     if (trackLength > 0) {
         const f64 moved = (static_cast<f64>(y) - dragStartY) * static_cast<f64>(Range()) / trackLength;
-        // The whole result is truncated toward zero, after clamping to the positions that exist
-        // (and that an integer holds: a negative page size puts the last one past them).
-        const f64 last = std::min(static_cast<f64>(min) + static_cast<f64>(Travel()),
-                                  static_cast<f64>(std::numeric_limits<i32>::max()));
-        const f64 target = std::clamp(static_cast<f64>(dragStartPosition) + moved, static_cast<f64>(min), last);
+        // The whole result is truncated toward zero, after clamping to the positions that exist.
+        const f64 target = std::clamp(static_cast<f64>(dragStartPosition) + moved, static_cast<f64>(min),
+                                      static_cast<f64>(LastPosition()));
         position = static_cast<i32>(target);
     }
     ReportPosition();

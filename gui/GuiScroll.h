@@ -51,6 +51,9 @@ private:
     i64 Range() const { return static_cast<i64>(max) - min; }
     // The highest position a page may start at, less min.
     i64 Travel() const { return static_cast<i64>(max) - pageSize - min; }
+    // The last position a page may start at, or the largest an integer holds where a negative page
+    // size puts that one past it.
+    i64 LastPosition() const;
     void UpdateThumb();
     void ReportPosition() const;
 

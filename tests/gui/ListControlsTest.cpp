@@ -216,6 +216,41 @@ TEST_F(ListControlsTest, TheWidestRangesNeitherOverflowNorLeaveTheIntegers)
     }
 }
 
+// The down button stops at the last position a page may start at, and at the largest an integer
+// holds where a negative page puts the last one past it; one position before, it still steps.
+TEST_F(ListControlsTest, TheDownButtonStopsAtTheLastPositionOfEveryRange)
+{
+    struct Case {
+        const char* properties;
+        i32 last;
+    };
+    const Case cases[] = {
+        {"min=\"0\" max=\"100\" size=\"10\"", 90},
+        {"min=\"-2147483648\" max=\"2147483647\" size=\"10\"", 2147483637},
+        {"min=\"-2147483648\" max=\"2147483647\" size=\"0\"", 2147483647},
+        {"min=\"-2147483648\" max=\"2147483647\" size=\"-2147483648\"", 2147483647},
+        {"min=\"-2147483648\" max=\"-2147483638\" size=\"5\"", -2147483643},
+    };
+    i32 id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        ++id;
+        const i32 x = 100 * id;
+        Parse(ScrollBar(id, std::to_string(x) + ",100", "20,224", c.properties));
+        GuiScroll& bar = ControlOf<GuiScroll>(id);
+        page.SendMessage(id, kScrollSetPosition, 0, c.last - 1);
+        Click(x + 5, 318);
+        EXPECT_EQ(bar.Position(), c.last);
+        std::string reported = "page:OnEvent(";
+        reported += std::to_string(id) + "," + std::to_string(c.last) + ")";
+        EXPECT_EQ(Events(), (Journal{reported}));
+        Click(x + 5, 318);
+        EXPECT_EQ(bar.Position(), c.last) << "stepped past the last position";
+        EXPECT_EQ(Events().size(), 1u);
+        EXPECT_TRUE(std::isfinite(bar.ThumbTop()));
+    }
+}
+
 // Row and button sizes of 2^31 are held to the 2^24 pixels a position or size may have.
 TEST_F(ListControlsTest, HugeRowAndButtonSizesAreHeldToPixelRange)
 {

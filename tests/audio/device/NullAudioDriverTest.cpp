@@ -122,6 +122,51 @@ TEST_F(NullAudioDriverTest, PositionAndFrequencyMoveThePlayingVoice)
     EXPECT_TRUE(Stopped(2));
 }
 
+// The time before a frequency change is counted at the old pace, the time after it at the new.
+TEST_F(NullAudioDriverTest, AFrequencyChangeKeepsThePositionPlayedAtTheOldPace)
+{
+    AudioWave wave = Wave(0);
+    Play(2, wave);
+    clock.Advance(0.2);
+    ASSERT_EQ(driver.SetVoiceFrequency(2, kRate * 2), kAudioOk);
+    EXPECT_EQ(Position(2), kSecondBytes / 5);
+    clock.Advance(0.1);
+    EXPECT_EQ(Position(2), kSecondBytes / 5 + 2 * kSecondBytes / 10);
+    ASSERT_EQ(driver.SetVoiceFrequency(2, kRate / 2), kAudioOk);
+    clock.Advance(0.2);
+    EXPECT_EQ(Position(2), kSecondBytes / 5 + 2 * kSecondBytes / 10 + kSecondBytes / 10);
+}
+
+// Setting the frequency or the position of a voice that has played to its end does not start it
+// again: it stays stopped, and its position moves no more.
+TEST_F(NullAudioDriverTest, AVoiceAtItsEndStaysStoppedWhenItIsChanged)
+{
+    struct Case {
+        const char* change;
+        AudioError (*apply)(NullAudioDriver& driver);
+        u32 position;  // where the stopped voice then stands
+    };
+    const Case cases[] = {
+        {"frequency", [](NullAudioDriver& d) { return d.SetVoiceFrequency(0, kRate * 2); }, 0},
+        {"same frequency", [](NullAudioDriver& d) { return d.SetVoiceFrequency(0, kRate); }, 0},
+        {"position", [](NullAudioDriver& d) { return d.SetVoicePosition(0, kSecondBytes / 2); }, kSecondBytes / 2},
+        {"position at the start", [](NullAudioDriver& d) { return d.SetVoicePosition(0, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        AudioWave wave = Wave(0);
+        Play(0, wave);
+        clock.Advance(1.5);
+        ASSERT_TRUE(Stopped(0));
+        ASSERT_EQ(c.apply(driver), kAudioOk);
+        EXPECT_TRUE(Stopped(0));
+        EXPECT_EQ(Position(0), c.position);
+        clock.Advance(0.25);
+        EXPECT_TRUE(Stopped(0));
+        EXPECT_EQ(Position(0), c.position);
+    }
+}
+
 // A counter that moves on by a step at every reading, as a real one does between two readings.
 std::atomic<LONGLONG> g_creepingTicks {0};
 constexpr LONGLONG kCreepStep = FakeClock::kTicksPerSecond / 1000;
@@ -142,8 +187,10 @@ TEST_F(NullAudioDriverTest, AChangeAsTheVoiceCrossesItsEndSeesOneInstant)
     const PerformanceCounterSource fakeCounter = SetPerformanceCounterSource(&CreepingCounter);
     ASSERT_EQ(driver.SetVoiceFrequency(0, kRate), kAudioOk);
     const bool stopped = Stopped(0);
+    const u32 position = Position(0);
     SetPerformanceCounterSource(fakeCounter);
     EXPECT_TRUE(stopped) << "the voice started over at its end";
+    EXPECT_EQ(position, 0u) << "a voice played to its end stands at its start";
 }
 
 TEST_F(NullAudioDriverTest, BadVoicesAndNullOutputsAreRefusedAndCloseForgetsTheVoices)
@@ -160,6 +207,28 @@ TEST_F(NullAudioDriverTest, BadVoicesAndNullOutputsAreRefusedAndCloseForgetsTheV
     Play(4, wave);
     driver.CloseAudio();
     EXPECT_TRUE(Stopped(4));
+}
+
+// Each change reads the clock once: on a counter that moves at every reading, many changes at one
+// frequency lose none of the time between them, and the position is the time passed.
+TEST_F(NullAudioDriverTest, ManyChangesAtASteadyFrequencyLoseNoTime)
+{
+    AudioWave wave = Wave(0);
+    Play(0, wave);
+    // From the voice's start, one sample frame (1 ms at 1000 Hz) passes at each reading.
+    const LONGLONG startedAt = 1000 * FakeClock::kTicksPerSecond + g_engineClock->Now();
+    g_creepingTicks = startedAt;
+    const PerformanceCounterSource fakeCounter = SetPerformanceCounterSource(&CreepingCounter);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(driver.SetVoiceFrequency(0, kRate), kAudioOk);
+    }
+    u32 position = 0;
+    EXPECT_EQ(driver.GetVoicePosition(0, &position), kAudioOk);
+    SetPerformanceCounterSource(fakeCounter);
+    // The last reading was the position's.
+    const LONGLONG framesPassed = (g_creepingTicks - kCreepStep - startedAt) / kCreepStep;
+    EXPECT_GE(framesPassed, 200);
+    EXPECT_EQ(position, static_cast<u32>(framesPassed) * (kSecondBytes / kRate));
 }
 
 } // namespace

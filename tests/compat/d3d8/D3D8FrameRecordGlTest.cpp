@@ -66,6 +66,38 @@ protected:
                       sizeof(ColorVertex)),
             D3D_OK);
     }
+
+    // Blue across the frame and the blend's factors, then this many state calls that change
+    // nothing.
+    void DrawBlendFrameUpToTheBlend(const DWORD fillers)
+    {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        device->SetTexture(0, nullptr);
+        ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE), D3D_OK);
+        FillRect(0, 50, kWidth, 250, 0xFF0000FF);
+        ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE), D3D_OK);
+        for (DWORD i = 0; i < fillers; ++i) {
+            ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE), D3D_OK);
+        }
+    }
+
+    // The blend enabled once, and a red square that it adds to the blue.
+    void DrawBlendFrame(const DWORD fillers)
+    {
+        DrawBlendFrameUpToTheBlend(fillers);
+        ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+        FillRect(100, 100, 200, 200, 0xFFFF0000);
+    }
+
+    // The bytes a blend frame of this many fillers has recorded when its blend comes.
+    std::size_t RecordBytesAtTheBlend(const DWORD fillers)
+    {
+        D3D8Record().largestRecordBytes = 0;
+        DrawBlendFrameUpToTheBlend(fillers);
+        Present();
+        return D3D8Record().largestRecordBytes;
+    }
 };
 
 // A Reset drops what the frame recorded before it (drawn first) and the states it puts back hold
@@ -83,12 +115,17 @@ TEST_P(D3D8FrameRecord, AResetWithARecordPendingKeepsItsOwnStates)
     ASSERT_EQ(device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending), D3D_OK);
     EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
     PrepareTwoD();
-    DrawScene();
+    // The Reset remade the frame, whose contents are undefined until drawn: every pixel read
+    // below is drawn after it, in colours a fresh buffer does not hold by chance.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0), D3D_OK);
+    FillRect(0, 20, kWidth, 30, 0xFFFF0000);
+    DrawTextured(texture, 300, 300, 400, 400, 0.0f);
     const Picture picture = ReadFrame();
     SaveArtifact("compat_reset_pending_" + NameOf(Path()) + ".bmp", picture);
-    EXPECT_TRUE(Near(picture.At(400, 5), {255, 0, 0}, 0));
-    EXPECT_TRUE(Near(picture.At(400, 25), {0, 0, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(400, 5), {64, 64, 64}, 0));
+    EXPECT_TRUE(Near(picture.At(400, 25), {255, 0, 0}, 0)) << "the draw the old blend hid";
     EXPECT_TRUE(Near(picture.At(350, 350), {0, 255, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(200, 200), {64, 64, 64}, 0));
     Present();
     // The frame after the Reset is drawn whole; the one after it may repeat it.
     for (int i = 0; i < 2; ++i) {
@@ -178,6 +215,40 @@ TEST_P(D3D8FrameRecord, ADrawThatWouldPassTheBoundIsDrawnAsItComes)
     EXPECT_LE(D3D8Record().largestRecordBytes, kBound);
 }
 
+// A state call that would take the record past its bound draws the record first and then takes
+// effect. The record is filled with calls that change nothing, so that the crossing falls on a blend
+// enabled once, whatever the number of fillers; at one filler more of room the blend is the last
+// call that fits and the draw after it crosses.
+TEST_P(D3D8FrameRecord, AStateCallAtTheBoundTakesEffect)
+{
+    Settle();
+    const std::size_t before = RecordBytesAtTheBlend(0);
+    const std::size_t filler = RecordBytesAtTheBlend(1) - before;
+    ASSERT_GT(filler, 0u);
+    struct Case {
+        DWORD fillers;
+        std::size_t room;  // beyond the record the blend finds
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {7, filler - 1}, {500, 0}, {500, filler - 1}, {3, filler},
+        {500, filler}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fillers) + " fillers, " + std::to_string(c.room) + " bytes of room");
+        const std::size_t reached = before + c.fillers * filler;
+        D3D8Overrides().largestRecord = reached + c.room;
+        D3D8Record().largestRecordBytes = 0;
+        DrawBlendFrame(c.fillers);
+        DWORD blending = FALSE;
+        ASSERT_EQ(device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending), D3D_OK);
+        EXPECT_EQ(blending, static_cast<DWORD>(TRUE));
+        const Picture picture = ReadFrame();
+        EXPECT_TRUE(Near(picture.At(150, 150), {255, 0, 255}, 0)) << "the red square blended over blue";
+        EXPECT_TRUE(Near(picture.At(400, 150), {0, 0, 255}, 0));
+        EXPECT_EQ(D3D8Record().largestRecordBytes, c.room >= filler ? reached + filler : reached)
+            << "where the record was drawn";
+        Present();
+    }
+}
+
 // A record's buffer grown for one large frame goes back once the frames since need far less; a
 // buffer the frames still need is kept.
 TEST_P(D3D8FrameRecord, ARecordFarLargerThanTheFramesNeedGivesItsMemoryBack)
@@ -211,6 +282,27 @@ TEST_P(D3D8FrameRecord, ARecordTheFramesStillNeedKeepsItsMemory)
         }
     }
     EXPECT_GE(capacity, kLargeFrame);
+    EXPECT_EQ(D3D8Record().recordCapacity, capacity);
+}
+
+// Memory is given back only past four times what the span's frames need: after one large frame,
+// frames needing somewhat less than a third of it keep both records' memory.
+TEST_P(D3D8FrameRecord, ARecordWithinFourTimesTheNeedKeepsItsMemory)
+{
+    constexpr std::size_t kLargeFrame = 4 * D3D8Device::kKeptRecordBytes;
+    Settle();
+    DrawSceneWithVertexBytes(kLargeFrame);
+    Present();
+    std::size_t capacity = 0;
+    // A whole span of them follows the one that held the large frame.
+    for (int i = 0; i < 2 * D3D8Device::kRecordNeedSpan; ++i) {
+        DrawSceneWithVertexBytes(kLargeFrame * 3 / 10);
+        Present();
+        if (i == 1) {
+            capacity = D3D8Record().recordCapacity;
+        }
+    }
+    EXPECT_GE(capacity, kLargeFrame + kLargeFrame * 3 / 10);
     EXPECT_EQ(D3D8Record().recordCapacity, capacity);
 }
 

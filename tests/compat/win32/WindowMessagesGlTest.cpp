@@ -344,6 +344,48 @@ TEST_F(WindowMessagesTest, HeldButtonsReadAsTheyAreNow)
     EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0) << "a press already read goes up at once";
 }
 
+// Where a button went down and came up, in client coordinates; until it comes up, the release
+// is the pointer's place.
+struct ClientButtonPoints {
+    POINT down;
+    POINT up;
+};
+
+ClientButtonPoints ButtonPointsOf(const HWND window, const int virtualKey)
+{
+    ClientButtonPoints points {};
+    EXPECT_NE(Win32GetButtonPoints(virtualKey, &points.down, &points.up), FALSE);
+    ScreenToClient(window, &points.down);
+    ScreenToClient(window, &points.up);
+    return points;
+}
+
+// A press forgets the last click's release: while the second of two clicks is held, its release
+// point follows the pointer, and the first click's is not given again.
+TEST_F(WindowMessagesTest, TheSecondOfTwoClicksReleasesWhereThePointerIs)
+{
+    struct Case {
+        int virtualKey;
+        Uint8 button;
+    };
+    for (const Case c : {Case {VK_LBUTTON, SDL_BUTTON_LEFT}, Case {VK_RBUTTON, SDL_BUTTON_RIGHT}}) {
+        SCOPED_TRACE(c.virtualKey);
+        Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, c.button, 120, 80),
+            Button(SDL_MOUSEBUTTONUP, sdlWindow, c.button, 122, 81) });
+        Pass({ Button(SDL_MOUSEBUTTONDOWN, sdlWindow, c.button, 400, 300), Motion(sdlWindow, 450, 320) });
+        ClientButtonPoints points = ButtonPointsOf(window, c.virtualKey);
+        EXPECT_EQ(points.down.x, 400);
+        EXPECT_EQ(points.down.y, 300);
+        EXPECT_EQ(points.up.x, 450) << "the first click's release was given";
+        EXPECT_EQ(points.up.y, 320);
+        Pass({ Button(SDL_MOUSEBUTTONUP, sdlWindow, c.button, 455, 322), Motion(sdlWindow, 700, 500) });
+        points = ButtonPointsOf(window, c.virtualKey);
+        EXPECT_EQ(points.down.x, 400);
+        EXPECT_EQ(points.up.x, 455);
+        EXPECT_EQ(points.up.y, 322);
+    }
+}
+
 TEST_F(WindowMessagesTest, FocusLostClearsEveryKeyAndButton)
 {
     Pass({ Key(SDL_KEYDOWN, sdlWindow, SDL_SCANCODE_F2), Key(SDL_KEYDOWN, sdlWindow, SDL_SCANCODE_ESCAPE),

@@ -55,6 +55,30 @@ TEST_F(MaterialTest, TextureFilesAreAppendedToTheModelFolder)
     }
 }
 
+// A refused name is said as given, with the bytes that would steer a terminal escaped.
+TEST_F(MaterialTest, ARefusedTextureNameIsSaidEscaped)
+{
+    struct Case {
+        const char* xml;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"<material name='a'><texture file='..\\\x1b[2J.jpg'/></material>",
+         "caldrevin: material \"a\": the texture \"..\\\\x1b[2J.jpg\" leaves the data folder; refused\n"},
+        {"<material name='a'><texture file='\\\x1b]0;owned\x07.jpg'/></material>",
+         "caldrevin: material \"a\": the texture \"\\\\x1b]0;owned\\x07.jpg\" leaves the data folder; refused\n"},
+        {"<material name='\x1b[31mred'><texture file='c:\\\x9b" "2J.jpg'/></material>",
+         "caldrevin: material \"\\x1b[31mred\": the texture \"c:\\\\x9b2J.jpg\" leaves the data folder; refused\n"},
+    };
+    for (const Case& c : cases) {
+        Material material;
+        testing::internal::CaptureStderr();
+        material.Parse(Parse(c.xml), "Models\\lamp\\");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_STREQ(material.TexturePath(), "Models\\lamp\\");
+    }
+}
+
 TEST_F(MaterialTest, ColourTexturesAreFourByFourTruncatedAndClamped)
 {
     struct Case {
