@@ -16,10 +16,12 @@
 #include "gui/ScreenDrawing.h"
 #include "platform/EngineClock.h"
 #include "platform/Text.h"
+#include "platform/Xml.h"
 #include "scene/SceneClock.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -261,6 +263,13 @@ void BooksPuzzle::OnMenuSelect(const char* const /*menu*/, const i32 index)
     }
 }
 
+void BooksPuzzle::LoadCustomElement(const TiXmlElement* const element)
+{
+    if (element != nullptr && std::strcmp(element->Value(), "sheet") == 0) {
+        sheetShown = true;
+    }
+}
+
 void BooksPuzzle::Update()
 {
     StandNode::Update();
@@ -326,7 +335,7 @@ void BooksPuzzle::Render()
 void BooksPuzzle::DrawTypedSheet()
 {
     const GuiControl* const typewriter = Page() != nullptr ? Page()->ControlById(kTypewriterId) : nullptr;
-    if (typedCount == 0 || state == State::Greeting || typewriter == nullptr || !typewriter->IsVisible()) {
+    if (!sheetShown || typedCount == 0 || state == State::Greeting || typewriter == nullptr || !typewriter->IsVisible()) {
         return;
     }
     const i32 left = typewriter->Left();

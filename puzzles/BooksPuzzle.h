@@ -8,8 +8,9 @@
 // The library desk (key "books"): the librarian greets the player in a movie, the typewriter (page
 // control 100) slides in, and the player types an author's name. A name of the level's library
 // table finds its book and plays its answer movie; ten letters or Enter without a match play a
-// no-such-book answer and offer another try or the exit in the choice list. The letters typed so
-// far stand on a sheet just above the typewriter, which they follow as it slides.
+// no-such-book answer and offer another try or the exit in the choice list. With a "sheet" element
+// in the node file the letters typed so far stand on a sheet just above the typewriter; without
+// one only the librarian's voice says them.
 class BooksPuzzle final : public Puzzle {
 public:
     static constexpr i32 kTypewriterId = 100;
@@ -27,10 +28,12 @@ public:
     void Render() override;
     void OnCommand(i32 id, i32 code) override;
     void OnMenuSelect(const char* menu, i32 index) override;
+    void LoadCustomElement(const TiXmlElement* element) override;
 
     State CurrentState() const { return state; }
     std::string_view Typed() const { return {typed, static_cast<std::size_t>(typedCount)}; }
     bool Found() const { return found; }
+    bool ShowsSheet() const { return sheetShown; }
     const char* LoopName() const { return loopName; }
     const SubtitledMovie& LibrarianMovie() const { return librarianMovie; }
     const SubtitledMovie& LoopMovie() const { return loopMovie; }
@@ -58,6 +61,7 @@ private:
     bool fadeStarted = false;
     i64 fadeStart = 0;
     WriterSounds writerSounds;
+    bool sheetShown = false;
     TextLine typedLine;
     i32 typedLineCount = -1;
 };

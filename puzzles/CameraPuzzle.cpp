@@ -16,8 +16,6 @@
 #include "platform/DataBuffer.h"
 #include "platform/DataPath.h"
 #include "platform/FileHandle.h"
-#include "platform/Settings.h"
-#include "platform/Text.h"
 #include "platform/WholeFile.h"
 #include "scene/TimedCallbackList.h"
 
@@ -31,9 +29,8 @@ constexpr const char* kMaskFile = "camera_maszk.bmp";
 constexpr const char* kStillFile = "camera_allokep_512.tga";
 constexpr const char* kChosenSound = "helyszin_kivalasztasa_v2.mp3";
 constexpr i32 kChosenSoundIndex = 0;
-// The list's first entry leaves the table: Hungarian when the language is "hu", else English.
-constexpr const char* kHungarianExitLabel = "<Kil\xE9p\xE9s>";
-constexpr const char* kEnglishExitLabel = "<Exit>";
+// The list's first entry leaves the table, in every language (code page 1250).
+constexpr const char* kExitLabel = "<Kil\xE9p\xE9s>";
 constexpr const char* kExitNode = "camera_obscura2s";
 constexpr const char* kAgentVariable = "agent_location";
 constexpr const char* kAgentNarration = "co05";
@@ -47,11 +44,6 @@ constexpr QuadCorner kTableQuad[4] = {
     {-100.0f, 369.0f, 0.0f, 1.0f},
     {300.0f, 760.0f, 1.0f, 1.0f},
 };
-
-const char* ExitLabel()
-{
-    return g_settings != nullptr && EqualsNoCase(g_settings->language, "hu") ? kHungarianExitLabel : kEnglishExitLabel;
-}
 
 std::unique_ptr<MovieTexture> MakeMovieTexture()
 {
@@ -142,7 +134,7 @@ void CameraPuzzle::ShowChoices()
 {
     labels.clear();
     offered.clear();
-    labels.push_back(ExitLabel());
+    labels.push_back(kExitLabel);
     const auto places = g_levelContent.CameraPlaces();
     for (std::size_t index = 0; index < places.size(); ++index) {
         if (g_game != nullptr && g_game->GetVariable(places[index].mapVariable) != 0) {

@@ -330,16 +330,16 @@ void CoatOfArmsPuzzle::Update()
     if (g_inputDevice == nullptr) {
         return;
     }
-    i32 x = 0;
-    i32 y = 0;
-    g_inputDevice->GetCursorPos(x, y);
-    const bool down = g_inputDevice->IsMouseButtonDown(kLeftButton);
-    if (down && !buttonWasDown) {
+    // A figure is picked where the button went down, and dropped or a field painted where it came up.
+    const PointerFrame pointer = ReadButton(buttonWasDown);
+    const i32 x = pointer.x;
+    const i32 y = pointer.y;
+    if (pointer.down && !buttonWasDown) {
         Press(x, y);
-    } else if (!down && pressed) {
+    } else if (!pointer.down && pressed) {
         Release(x, y);
     }
-    buttonWasDown = down;
+    buttonWasDown = pointer.down;
     if (carried >= 0 && carriedImage != nullptr) {
         carriedSprite.MoveTo(static_cast<f32>(x - carriedSprite.Width() / 2),
                              static_cast<f32>(y - carriedSprite.Height() / 2), 0.0f);

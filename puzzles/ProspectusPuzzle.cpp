@@ -95,6 +95,7 @@ bool ProspectusPuzzle::Enter()
     page = kCover;
     active = content.valid && AllCluesGathered(content);
     pressed = false;
+    buttonWasDown = g_inputDevice != nullptr && g_inputDevice->IsMouseButtonDown(kLeftButton);
     count = 0;
     ShowPage();
     if (Variable(kSolvedVariable) != 0) {
@@ -145,13 +146,15 @@ void ProspectusPuzzle::OnCommand(const i32 id, const i32 code)
 void ProspectusPuzzle::Update()
 {
     StandNode::Update();
+    // A press and a release are judged where they happened.
+    const PointerFrame pointer = ReadButton(buttonWasDown);
+    buttonWasDown = pointer.down;
     if (page != kInside || !active || g_inputDevice == nullptr) {
         return;
     }
-    i32 x = 0;
-    i32 y = 0;
-    g_inputDevice->GetCursorPos(x, y);
-    const bool down = g_inputDevice->IsMouseButtonDown(kLeftButton);
+    const i32 x = pointer.x;
+    const i32 y = pointer.y;
+    const bool down = pointer.down;
     GridCell cell;
     const bool overGrid = CellAt(x, y, cell);
     if (overGrid) {

@@ -42,6 +42,7 @@ private:
     i32 page = kCover;
     bool active = false;
     bool pressed = false;
+    bool buttonWasDown = false;
     i32 count = 0;
     Points points = {};
 };

@@ -28,6 +28,16 @@ bool Puzzle::PlaySoundAndWait(const i32 index, const u32 timeoutMs) const
     return WaitUntilPlaying(*slot->sound, timeoutMs);
 }
 
+PointerFrame Puzzle::ReadButton(const bool wasDown)
+{
+    PointerFrame frame = ReadPointer(g_inputDevice, wasDown);
+    if (frame.down && !wasDown) {
+        frame.x = frame.points.downX;
+        frame.y = frame.points.downY;
+    }
+    return frame;
+}
+
 void Puzzle::SetControlVisible(const i32 id, const bool visible) const
 {
     if (Page() != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InputDevice.h"
 #include "scene/StandNode.h"
 #include "screens/SoundList.h"
 
@@ -23,6 +24,13 @@ protected:
     // Plays the entry once and waits until it plays, at most timeoutMs, so that a sound that never
     // starts (a missing device, a broken file) cannot hang the game; false when it did not start.
     bool PlaySoundAndWait(i32 index, u32 timeoutMs = kSoundStartWaitMs) const;
+
+    // The pointer and the left button for a puzzle that follows the button's edges itself, against
+    // its flag of the button's state at its last reading: on the frame that sees the press the
+    // pointer stands where the button went down, on the frame that sees the release where it came
+    // up, else at the cursor. A press or release is so judged where it happened, also when the
+    // pointer has moved on by the frame that sees it. All zero without a device.
+    static PointerFrame ReadButton(bool wasDown);
 
     // The page's controls; nothing happens without a page.
     void SetControlVisible(i32 id, bool visible) const;

@@ -187,12 +187,14 @@ void SecretPuzzle::Update()
     if (solved || g_inputDevice == nullptr) {
         return;
     }
+    // A symbol or a letter is taken where the button went down.
+    const PointerFrame pointer = ReadButton(pressed);
     bool isSecret = false;
-    const i32 hovered = Hovered(isSecret);
+    const i32 hovered = HoveredAt(pointer.x, pointer.y, isSecret);
     if (hovered != kNone) {
         SetCursorShape(kHandCursor);
     }
-    if (!g_inputDevice->IsMouseButtonDown(1)) {
+    if (!pointer.down) {
         pressed = false;
         return;
     }
@@ -202,11 +204,8 @@ void SecretPuzzle::Update()
     pressed = true;
 }
 
-i32 SecretPuzzle::Hovered(bool& isSecret) const
+i32 SecretPuzzle::HoveredAt(const i32 x, const i32 y, bool& isSecret) const
 {
-    i32 x = 0;
-    i32 y = 0;
-    g_inputDevice->GetCursorPos(x, y);
     i32 hovered = kNone;
     isSecret = false;
     for (std::size_t index = 0; index < latin.size(); ++index) {

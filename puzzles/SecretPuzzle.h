@@ -55,7 +55,8 @@ private:
     void ChooseNote();
     void DecodeAll(bool onlyHintLetters);
     i32 LatinCharacterFor(char character) const;
-    i32 Hovered(bool& isSecret) const;
+    // The symbol or letter within reach of the point: a secret symbol before a Latin letter.
+    i32 HoveredAt(i32 x, i32 y, bool& isSecret) const;
     void Press(i32 index, bool isSecret);
     void CheckNote();
     void PlaceMark(Sprite& sprite, i32 index, const std::vector<Symbol>& symbols);

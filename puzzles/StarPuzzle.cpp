@@ -4,7 +4,6 @@
 #include "game/ItemTable.h"
 #include "graphics/Vector.h"
 #include "gui/CursorManager.h"
-#include "platform/InputDevice.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -16,7 +15,6 @@ namespace {
 constexpr f32 kDegreesToRadians = 0.017453292f;
 constexpr f64 kRadiansToDegrees = 57.29577951308232;
 constexpr i32 kHandCursor = 16;
-constexpr i32 kLeftButton = 1;
 constexpr i32 kShadowOffset = 5;
 
 // Sound indices, in the order they are opened.
@@ -234,11 +232,13 @@ void StarPuzzle::Update()
     if (!active || g_inputDevice == nullptr) {
         return;
     }
-    i32 mx = 0;
-    i32 my = 0;
-    g_inputDevice->GetCursorPos(mx, my);
+    // The button is held exactly while dragging: a piece is picked where the button went down and
+    // dropped where it came up.
+    const PointerFrame pointer = ReadButton(dragging);
+    const i32 mx = pointer.x;
+    const i32 my = pointer.y;
     const i32 hit = PieceAt(mx, my);
-    if (!g_inputDevice->IsMouseButtonDown(kLeftButton)) {
+    if (!pointer.down) {
         Drop(mx, my);
     } else if (dragging) {
         Drag(mx, my);

@@ -75,10 +75,11 @@ bool ControlShown(const i32 id)
 class EndToEndLevelLogicTest : public EndToEndGlTest {
 protected:
     // Drags the kite by its grip and lets it go 80 pixels from the star's centre, pointing into
-    // its own slot.
-    static void AddKiteDrag(Playthrough& play, const i32 index)
+    // its own slot. With `moveAtOnce` the pointer moves off the kite in the frame of the press.
+    static void AddKiteDrag(Playthrough& play, const i32 index, const bool moveAtOnce = false)
     {
-        play.Add("kite_" + std::to_string(index), [&play, index, dragged = false]() mutable {
+        const std::string name = "kite_" + std::to_string(index) + (moveAtOnce ? "_moved_at_its_press" : "");
+        play.Add(name, [&play, index, moveAtOnce, dragged = false]() mutable {
             StarPuzzle* const star = Star();
             if (star == nullptr) {
                 return false;
@@ -95,10 +96,24 @@ protected:
             const f64 angle = (72.0 * index + 10.0) * kDegrees;
             const Point target {static_cast<i32>(std::lround(StarPuzzle::kCentreX + 80.0 * std::sin(angle))),
                                 static_cast<i32>(std::lround(StarPuzzle::kCentreY - 80.0 * std::cos(angle)))};
+            const auto along = [&](const i32 step) {
+                return Point {grip->x + (target.x - grip->x) * step / 6, grip->y + (target.y - grip->y) * step / 6};
+            };
             play.MoveTo(*grip);
-            play.Press(*grip);
-            for (i32 step = 1; step <= 6; ++step) {
-                play.MoveTo({grip->x + (target.x - grip->x) * step / 6, grip->y + (target.y - grip->y) * step / 6});
+            i32 step = 1;
+            if (moveAtOnce) {
+                // The first point of the way that lies off the kite.
+                while (step < 6 && star->PieceAt(along(step).x, along(step).y) == index) {
+                    ++step;
+                }
+                EXPECT_NE(star->PieceAt(along(step).x, along(step).y), index) << "the move leaves the kite";
+                play.PressAndMove(*grip, along(step));
+                ++step;
+            } else {
+                play.Press(*grip);
+            }
+            for (; step <= 6; ++step) {
+                play.MoveTo(along(step));
             }
             play.Release(target);
             play.Schedule({});
@@ -193,8 +208,9 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_TRUE(PixelNear(frame, 257, 412, {220, 40, 40}, 40)) << "the red kite lies at its start";
         return true;
     });
+    // The first kite is pressed and moved off at once, as a quick hand on a slow frame does.
     for (const i32 index : {0, 2, 1, 4, 3}) {
-        AddKiteDrag(play, index);
+        AddKiteDrag(play, index, index == 0);
     }
     // The solved sign comes after the last kite has settled.
     play.Add("star_solved", FrameShowsWithin(

@@ -3,6 +3,8 @@
 // prospectus's two lines marked. Every step leaves a picture under artifacts/e2e/.
 
 #include "game/LevelContent.h"
+#include "gui/Font.h"
+#include "gui/FontTable.h"
 #include "gui/GuiADialogue.h"
 #include "gui/GuiAWriter.h"
 #include "puzzles/BooksPuzzle.h"
@@ -33,6 +35,9 @@ constexpr std::array<i32, 3> kProspectusPoint = {220, 90, 60};
 // point of the projection square outside the table.
 constexpr Point kOnTable = {485, 308};
 constexpr Point kOffTable = {656, 185};
+// The choice list's font, and the band of its rows above the top of the lower-case letters.
+constexpr i32 kChoiceFont = 3;
+constexpr i32 kAccentBand = 9;
 
 bool AtHall()
 {
@@ -170,16 +175,39 @@ void AddLibraryDesk(Playthrough& play)
     }, kFadeFrames);
 }
 
+// The light pixels of the first row of the choice list, over the glyph of the byte at `at` of
+// the row's text and above the letter "p"'s top: the ink of an accent, none for a plain letter.
+i32 InkAboveLetters(const Bitmap& frame, const GuiADialogue& list, const char* text, const i32 at)
+{
+    const Font* const font = FontAt(kChoiceFont);
+    const Glyph* const glyph = font != nullptr ? font->GlyphOfByte(static_cast<u8>(text[at])) : nullptr;
+    if (glyph == nullptr || glyph->width <= 0) {
+        return 0;
+    }
+    const i32 left = list.Left() + font->MeasureText(text, at);
+    return NearCount(frame, left, list.Top(), left + glyph->width, list.Top() + kAccentBand, {255, 255, 255}, 90);
+}
+
+// The first "é" of "<Kilépés>" shows ink above the height of the "p" beside it.
+bool AccentAboveFirstE(const Bitmap& frame, const GuiADialogue& list)
+{
+    const char* const label = "<Kil\xE9p\xE9s>";
+    return InkAboveLetters(frame, list, label, 4) > 3 && InkAboveLetters(frame, list, label, 5) == 0;
+}
+
 void AddCameraObscura(Playthrough& play)
 {
     play.Add("enter_camera", play.ClickThen([] { return kCamera; }, [] {
         const GuiADialogue* const list = ChoiceList();
         return Current<CameraPuzzle>() != nullptr && list != nullptr && list->LineCount() == 3;
     }), 30);
-    play.Add("exit_named", [] {
+    play.Add("exit_named", [&play] {
         const std::vector<const char*>& choices = Current<CameraPuzzle>()->Choices();
         EXPECT_FALSE(choices.empty());
-        EXPECT_STREQ(choices.empty() ? "" : choices.front(), "<Exit>") << "the first entry leaves, in English";
+        EXPECT_STREQ(choices.empty() ? "" : choices.front(), "<Kil\xE9p\xE9s>") << "the first entry leaves, in every language";
+        const GuiADialogue* const list = ChoiceList();
+        EXPECT_TRUE(list != nullptr && list->FirstLine() == 0 && AccentAboveFirstE(play.ReadFrame(), *list))
+            << "the choice font draws the e with its acute accent";
         return true;
     });
     play.Add("choose_mill", ChooseRow(play, 1, [] {

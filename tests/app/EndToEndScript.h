@@ -436,6 +436,16 @@ public:
         Schedule({window_test::Motion(Window(), at.x, at.y),
                   window_test::Button(SDL_MOUSEBUTTONDOWN, Window(), SDL_BUTTON_LEFT, at.x, at.y)});
     }
+    // A press at the point and a move on to another within the same frame: the frame that sees
+    // the press finds the pointer already at `to`.
+    void PressAndMove(const Point& point, const Point& to)
+    {
+        const Point at = ToWindow(point);
+        const Point moved = ToWindow(to);
+        Schedule({window_test::Motion(Window(), at.x, at.y),
+                  window_test::Button(SDL_MOUSEBUTTONDOWN, Window(), SDL_BUTTON_LEFT, at.x, at.y),
+                  window_test::Motion(Window(), moved.x, moved.y)});
+    }
     void Release(const Point& point)
     {
         const Point at = ToWindow(point);

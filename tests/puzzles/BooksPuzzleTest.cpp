@@ -206,10 +206,11 @@ i32 QuadsAt(const RecordingRenderDevice& device, const f32 x, const f32 y)
     return count;
 }
 
-TEST_F(BooksPuzzleTest, TheLettersTypedStandOnASheetAboveTheTypewriter)
+TEST_F(BooksPuzzleTest, WithASheetElementTheLettersTypedStandOnASheetAboveTheTypewriter)
 {
-    Enter(R"(<layers><screen size="800,600" pos="0,0" transparent="true">)"
+    Enter(R"(<sheet/><layers><screen size="800,600" pos="0,0" transparent="true">)"
           R"(<awriter id="100" pos="245,330" size="310,210"/></screen></layers>)");
+    EXPECT_TRUE(node->ShowsSheet());
     ASSERT_TRUE(RenderUntil([this] { return Typing(); }));
     device.ClearDraws();
     node->Render();
@@ -223,6 +224,19 @@ TEST_F(BooksPuzzleTest, TheLettersTypedStandOnASheetAboveTheTypewriter)
     device.ClearDraws();
     node->Render();
     EXPECT_EQ(QuadsAt(device, 245.0f, 292.0f), 1) << "the name found stays on the sheet during the answer";
+}
+
+TEST_F(BooksPuzzleTest, WithoutASheetElementTheLettersTypedAreNotDrawn)
+{
+    Enter(R"(<layers><screen size="800,600" pos="0,0" transparent="true">)"
+          R"(<awriter id="100" pos="245,330" size="310,210"/></screen></layers><sheets/>)");
+    EXPECT_FALSE(node->ShowsSheet()) << "only an element named sheet turns it on";
+    ASSERT_TRUE(RenderUntil([this] { return Typing(); }));
+    Type("Smi");
+    device.ClearDraws();
+    node->Render();
+    EXPECT_EQ(QuadsAt(device, 245.0f, 292.0f), 0);
+    EXPECT_EQ(node->Typed(), "Smi") << "the letters are still typed";
 }
 
 TEST_F(BooksPuzzleTest, ANameInCapitalsFindsItsBookAtItsLastLetter)

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -163,22 +162,21 @@ TEST_F(CameraPuzzleTest, TheListOffersTheExitAndThePlacesKnownOnTheMap)
     Enter();
     EXPECT_EQ(node->Mask().Width(), 32);
     node->Render();
-    EXPECT_EQ(Choices(), (Labels {"<Exit>"}));
+    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>"}));
     game.DeclareVariable("map_mill", 1);
     game.DeclareVariable("map_tower", 2);
     Enter();
     node->Render();
-    EXPECT_EQ(Choices(), (Labels {"<Exit>", "Mill", "Tower"}));
+    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>", "Mill", "Tower"}));
 }
 
-TEST_F(CameraPuzzleTest, TheExitIsNamedInThePlayersLanguage)
+TEST_F(CameraPuzzleTest, TheExitIsNamedAlikeInEveryLanguage)
 {
-    for (const auto& [language, exit] : {std::pair {"hu", "<Kil\xE9p\xE9s>"}, std::pair {"HU", "<Kil\xE9p\xE9s>"},
-                                         std::pair {"en", "<Exit>"}, std::pair {"de", "<Exit>"}}) {
+    for (const char* const language : {"hu", "HU", "en", "de"}) {
         CopyBounded(settings.language, language);
         Enter();
         node->Render();
-        EXPECT_EQ(Choices(), (Labels {exit})) << language;
+        EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>"})) << language;
     }
 }
 
@@ -205,7 +203,7 @@ TEST_F(CameraPuzzleTest, APlacePlaysItsMovieAndTheListComesBackAtItsEnd)
     EXPECT_FALSE(node->AgentShown());
     game.DeclareVariable("map_mill", 1);
     ASSERT_TRUE(RenderUntil([this] { return !node->IsMovieOpen(); }));
-    EXPECT_EQ(Choices(), (Labels {"<Exit>", "Mill", "Bridge"}));
+    EXPECT_EQ(Choices(), (Labels {"<Kil\xE9p\xE9s>", "Mill", "Bridge"}));
 }
 
 TEST_F(CameraPuzzleTest, EnteringAgainEndsThePlayingMovieBeforeTheMaskIsReadAgain)

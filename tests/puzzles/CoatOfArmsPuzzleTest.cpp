@@ -105,6 +105,26 @@ TEST_F(CoatOfArmsTest, TheNodeFileGivesTheNamedPartsAndTheFigures)
     EXPECT_EQ(board->PartAt(0).Current(), -1) << "forward after the last is none";
 }
 
+TEST_F(CoatOfArmsTest, AFigureIsTakenWhereThePressWasAndLaidWhereTheReleaseWas)
+{
+    CoatOfArmsPuzzle* const board = EnterBoard();
+    ASSERT_NE(board, nullptr);
+    // By the frames that see the button change the pointer lies off the chooser and the shield.
+    Frame(600, 140, false);
+    LateFrame(input, *node, 600, 140, true, 720, 560);
+    EXPECT_EQ(board->CarriedFigure(), 0) << "taken from the chooser";
+    Frame(330, 330, true);
+    LateFrame(input, *node, 326, 324, false, 720, 560);
+    EXPECT_EQ(board->CarriedFigure(), -1);
+    EXPECT_EQ(board->SlotFigure(0), 0) << "laid on the slot nearest the release";
+    LateFrame(input, *node, 326, 324, true, 720, 560);
+    EXPECT_EQ(board->CarriedFigure(), 0) << "taken from the shield";
+    EXPECT_EQ(board->SlotFigure(0), -1);
+    Frame(400, 330, true);
+    LateFrame(input, *node, 410, 324, false, 720, 560);
+    EXPECT_EQ(board->SlotFigure(1), 0);
+}
+
 TEST_F(CoatOfArmsTest, TheAnswerRunsPuzzleReadyBeforeExit)
 {
     SetContent(kAnswer);

@@ -175,6 +175,20 @@ TEST_F(ProspectusTest, AClickOutsideTheGridPlacesNothingAndAPressDraggedOffItNei
     EXPECT_EQ(Prospectus().Count(), 1);
 }
 
+TEST_F(ProspectusTest, AClickIsMarkedWhereItWasThoughThePointerLeftTheGridBeforeItsFrames)
+{
+    Open();
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    ProspectusPuzzle::CellCentre({7, 7}, x, y);
+    Frame(static_cast<i32>(x), static_cast<i32>(y), false);
+    LateFrame(input, *node, static_cast<i32>(x), static_cast<i32>(y), true, 400, 400);
+    LateFrame(input, *node, static_cast<i32>(x), static_cast<i32>(y), false, 400, 400);
+    ASSERT_EQ(Prospectus().Count(), 1);
+    EXPECT_EQ(Prospectus().Marked()[0], (GridCell {7, 7}));
+    EXPECT_EQ(game.played, (Journal {"play p1"}));
+}
+
 TEST_F(ProspectusTest, WithAClueMissingOrNoAnswerTheGridDoesNotReact)
 {
     struct Case {

@@ -23,6 +23,17 @@ namespace puzzle_test {
 
 using Journal = std::vector<std::string>;
 
+// One update of a slow frame: the left button went down (or came up) at (x, y), and the pointer
+// had moved on to (awayX, awayY) by the time the frame read it.
+inline void LateFrame(FakeInputDevice& input, SceneNode& node, const i32 x, const i32 y, const bool down,
+                      const i32 awayX, const i32 awayY)
+{
+    input.MoveTo(x, y);
+    input.SetButton(1, down);
+    input.MoveTo(awayX, awayY);
+    node.Update();
+}
+
 // A sound that writes "play <name>" when played; it reports playing only when told to.
 class RecordingSound final : public Sound {
 public:

@@ -180,6 +180,20 @@ TEST_F(SecretTest, SymbolThenLetterDecodesEveryOccurrence)
     EXPECT_EQ(Shown(), "T____.__") << "a symbol can be reassigned";
 }
 
+TEST_F(SecretTest, ASymbolAndALetterAreTakenWhereThePressWas)
+{
+    Enter();
+    Frame(260, 300, false);
+    // The pointer is far from every symbol by the frames that see the presses.
+    LateFrame(input, *node, 260, 300, true, 700, 500);  // T
+    LateFrame(input, *node, 260, 300, false, 700, 500);
+    EXPECT_EQ(static_cast<const SecretPuzzle&>(*node).SelectedSecret(), 4);
+    LateFrame(input, *node, 100, 100, true, 700, 500);  // A
+    LateFrame(input, *node, 100, 100, false, 700, 500);
+    EXPECT_EQ(static_cast<const SecretPuzzle&>(*node).SelectedLatin(), 0);
+    EXPECT_EQ(Shown(), "A____.__");
+}
+
 TEST_F(SecretTest, TheNoteDecodedRightRunsPuzzleReadyOnce)
 {
     Enter();

@@ -151,6 +151,36 @@ TEST_F(StarPuzzleTest, APressOutsideEveryPiecePicksNothingUntilReleased)
     EXPECT_EQ(star->Selected(), 0);
 }
 
+TEST_F(StarPuzzleTest, APieceIsTakenWhereTheButtonWentDownAndLetGoWhereItCameUp)
+{
+    EnterStar();
+    int x = 0;
+    int y = 0;
+    AxisPoint(star->Piece(0), 80, x, y);
+    Frame(x, y, false);
+    // The pointer has left the piece by the frame that sees the press.
+    ASSERT_EQ(star->PieceAt(x - 40, y + 40), -1);
+    puzzle_test::LateFrame(input, *star, x, y, true, x - 40, y + 40);
+    EXPECT_EQ(star->Selected(), 0);
+    EXPECT_EQ(star->Order().back(), 0);
+    EXPECT_EQ(game.played.back(), "play csillag\\deltoidot_felvesz");
+    Frame(x - 40, y + 40, true);
+    EXPECT_EQ(star->Piece(0).x, 315 - 40) << "the piece follows the pointer from the press point";
+    EXPECT_EQ(star->Piece(0).y, 428 + 40);
+    // Let go 80 pixels from the centre toward its own slot; the pointer is far off by the frame.
+    const double toward = 10.0 * 3.14159265358979 / 180.0;
+    const int targetX = static_cast<int>(std::lround(StarPuzzle::kCentreX + 80.0 * std::sin(toward)));
+    const int targetY = static_cast<int>(std::lround(StarPuzzle::kCentreY - 80.0 * std::cos(toward)));
+    for (int step = 1; step <= 4; ++step) {
+        Frame(x - 40 + (targetX - x + 40) * step / 4, y + 40 + (targetY - y - 40) * step / 4, true);
+    }
+    puzzle_test::LateFrame(input, *star, targetX, targetY, false, 700, 500);
+    EXPECT_EQ(star->Selected(), -1);
+    EXPECT_EQ(star->Piece(0).x, StarPuzzle::kCentreX);
+    EXPECT_EQ(star->Piece(0).y, StarPuzzle::kCentreY);
+    EXPECT_EQ(star->Piece(0).angle, star->SlotAngle(0)) << "snapped toward the release point";
+}
+
 TEST_F(StarPuzzleTest, EveryPieceInItsSlotSolvesThePuzzle)
 {
     EnterStar();
