@@ -79,7 +79,8 @@ protected:
 };
 
 // Quick clicks on the menus and on the bar; the bar's menu button right after coming back from the
-// game menu with the pointer over the scene, and again with the pointer parked on it for 7 s.
+// game menu with the pointer over the scene, its drawer button right after BACK, and the menu
+// button again with the pointer parked on it for 7 s.
 TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreNeverLost)
 {
     Playthrough play("player_clicks");
@@ -94,6 +95,30 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
     play.Add("game_menu_at_once_after_coming_back",
              play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     AddBackToGame(play, "back_again");
+    // The bar answers at once too: I clicked while the view still lifts opens the drawer.
+    play.Add("game_menu_for_the_drawer", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
+             kFadeFrames);
+    play.Add("back_for_the_drawer", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                                                  [] { return AdventureShown() && !MenuActive(); }));
+    play.Add("drawer_at_once_after_back", [&play, clicked = false, frames = 0]() mutable {
+        if (!clicked) {
+            const std::optional<Point> button = BarControl("inventory");
+            if (!button) {
+                return false;
+            }
+            play.Click(*button);
+            clicked = true;
+            return false;
+        }
+        ++frames;
+        if (!DrawerShown()) {
+            return false;
+        }
+        EXPECT_LT(frames, kFadeFrames / 2) << "the drawer opens in the time its slide takes";
+        return true;
+    }, 10);
+    play.Add("drawer_closed_again", play.ClickThen([] { return BarControl("inventory"); }, [] { return !DrawerShown(); }),
+             30);
     play.Add("game_menu_by_a_quick_click",
              QuickClickThen(play, [] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     AddBackToGame(play, "back_before_parking");
