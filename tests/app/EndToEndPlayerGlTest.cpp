@@ -116,25 +116,16 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
              kFadeFrames);
     play.Add("back_for_the_drawer", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
                                                   [] { return AdventureShown() && !MenuActive(); }));
-    play.Add("drawer_at_once_after_back", [&play, clicked = false, frames = 0]() mutable {
-        if (!clicked) {
-            const std::optional<Point> button = BarControl("inventory");
-            if (!button) {
-                return false;
-            }
-            play.Click(*button);
-            clicked = true;
-            return false;
-        }
-        ++frames;
+    const auto drawerButton = [] { return BarControl("inventory"); };
+    play.Add("drawer_at_once_after_back", play.ClickThen(drawerButton, [frames = 0]() mutable {
         if (!DrawerShown()) {
+            ++frames;
             return false;
         }
         EXPECT_LT(frames, kFadeFrames / 2) << "the drawer opens in the time its slide takes";
         return true;
-    }, 10);
-    play.Add("drawer_closed_again", play.ClickThen([] { return BarControl("inventory"); }, [] { return !DrawerShown(); }),
-             30);
+    }), 10);
+    play.Add("drawer_closed_again", play.ClickThen(drawerButton, [] { return !DrawerShown(); }), 30);
     play.Add("game_menu_by_a_quick_click",
              QuickClickThen(play, [] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     AddBackToGame(play, "back_before_parking");
@@ -199,8 +190,9 @@ TEST_F(EndToEndPlayerGlTest, AClickFollowedByAMoveAndTheFirstClickAfterTheGameMe
     });
     play.Add("game_menu_at_the_courtyard", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
              kFadeFrames);
-    play.Add("back_at_the_courtyard", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
-                                                    [] { return AdventureShown() && !MenuActive(); }));
+    play.Add("back_at_the_courtyard",
+             play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                            [] { return AdventureShown() && !MenuActive(); }));
     play.Add("to_gatehouse_during_the_fade", [&play, &viewLevel, clicked = false, brightest = 0.0]() mutable {
         if (!clicked) {
             const PanoNode* const node = CurrentPano();

@@ -334,7 +334,8 @@ protected:
         script.Add("topic_gate_lines", [first = std::string(), lastTop = kHeight, downFrames = 0]() mutable {
             const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
             const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));
-            const auto* const line = dynamic_cast<const GuiStaticText*>(bar->ControlById(bar->Handler().IdOf("subtitle")));
+            const auto* const line =
+                dynamic_cast<const GuiStaticText*>(bar->ControlById(bar->Handler().IdOf("subtitle")));
             const std::string text = line != nullptr && line->Text() != nullptr ? line->Text() : "";
             if (panel == nullptr || !panel->IsVisible() || text.empty()) {
                 if (!first.empty()) {

@@ -253,7 +253,8 @@ i32 LastFadeAlpha(const RecordingRenderDevice& device)
         f32 x, y, z;
         u32 colour;
     };
-    if (device.Draws().empty() || device.Draws().back().vertexFormat != (VertexFormat::Position | VertexFormat::Diffuse)) {
+    constexpr u32 kFadeFormat = VertexFormat::Position | VertexFormat::Diffuse;
+    if (device.Draws().empty() || device.Draws().back().vertexFormat != kFadeFormat) {
         return -1;
     }
     return static_cast<i32>(device.Draws().back().VerticesAs<FadeVertex>()[0].colour >> 24);
