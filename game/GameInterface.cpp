@@ -205,8 +205,6 @@ void Game::SendMessage20(const std::intptr_t argument)
 
 void Game::OnNodeEntered(const char* const node)
 {
-    // A drawer left open does not follow the player into the next view.
-    CloseInventory();
     SendToGameTop(kMessageNodeEntered, 0, TextArgument(node));
 }
 

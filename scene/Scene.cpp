@@ -180,13 +180,11 @@ void Scene::Frame()
     RestartObjectLoops();
     AnimateEffects();
     if (target == nullptr) {
-        if (!sceneFade || fadeKeepsInput) {
-            if (script != nullptr) {
-                script->OnUpdate();
-            }
-            if (!inputLocked && current != nullptr) {
-                current->Update();
-            }
+        if (!sceneFade && script != nullptr) {
+            script->OnUpdate();
+        }
+        if ((!sceneFade || fadeKeepsInput) && !inputLocked && current != nullptr) {
+            current->Update();
         }
         if (turning) {
             UpdateTurn();

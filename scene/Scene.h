@@ -136,10 +136,12 @@ public:
     // False when the section cannot be read or does not restore (the start node is entered).
     bool LoadState(Stream& stream);
 
-    // The one-second fade of the game (scene changes, movies, the end, leaving the game menu).
+    // The one-second fade of the game (scene changes, movies, the end, leaving the game menu), on
+    // its own clock: a walk or a turn started meanwhile does not restart it. A fade-out started
+    // while a fade-in still lifts goes on from the darkness that one has reached.
     void StartSceneFade(bool fadeIn);
     // The fade-in back from the game menu: the view was there before, so the node keeps taking
-    // clicks while it lifts.
+    // clicks while it lifts (the scene script stays held, as in every scene fade).
     void StartResumeFade();
     bool IsFadingOut() const { return sceneFade && !fadeIn; }
     bool FadeOutDone() const { return fadeOutDone; }
@@ -258,6 +260,8 @@ private:
     bool EnterSavedNode(const SceneSaveState& state);
     void ReopenSavedDialogue(const char* id);
     void RenderFade();
+    // The black of the scene fade now, from 0 (clear) to 1 (black).
+    f64 SceneFadeLevel() const;
     void DrawFadeQuad(u8 alpha) const;
     void CancelFadeCallback();
     // Deletes the node now, or once its running list has finished.
@@ -313,6 +317,7 @@ private:
     Matrix4 fadeProjection;
 
     bool sceneFade = false;
+    i64 sceneFadeStart = 0;
     bool fadeKeepsInput = false;
     bool fadeIn = false;
     bool fadeOutDone = false;

@@ -48,6 +48,12 @@ void SetCursorInput(const bool on)
     }
 }
 
+// Game-clock ticks of that many seconds; 0 without a clock.
+i64 EngineTicksOf(const f64 seconds)
+{
+    return g_engineClock != nullptr ? static_cast<i64>(seconds * static_cast<f64>(g_engineClock->Frequency())) : 0;
+}
+
 }  // namespace
 
 void Scene::StepBack()
@@ -356,10 +362,19 @@ bool Scene::CallFunction(const char* const name)
 
 void Scene::StartSceneFade(const bool in)
 {
+    const i64 now = EngineClockNow();
+    // A fade-out over a fade-in still lifting goes on from the darkness reached.
+    const f64 darkness = sceneFade && fadeIn && !in ? SceneFadeLevel() : 0.0;
     sceneFade = true;
     fadeKeepsInput = false;
     fadeIn = in;
-    startTime = EngineClockNow();
+    sceneFadeStart = now - EngineTicksOf(darkness * kSceneFadeSeconds);
+}
+
+f64 Scene::SceneFadeLevel() const
+{
+    const f64 share = std::clamp(EngineSecondsSince(sceneFadeStart) / kSceneFadeSeconds, 0.0, 1.0);
+    return fadeIn ? 1.0 - share : share;
 }
 
 void Scene::StartResumeFade()
@@ -396,7 +411,7 @@ void Scene::RenderFade()
 {
     const bool scripted = scriptedFade;
     const f64 duration = scripted ? static_cast<f64>(fadeSeconds) : static_cast<f64>(kSceneFadeSeconds);
-    const f64 elapsed = EngineSecondsSince(startTime);
+    const f64 elapsed = EngineSecondsSince(scripted ? startTime : sceneFadeStart);
     f32 level = 0.0f;
     ICallback* notify = nullptr;
     void* notifyArg = nullptr;

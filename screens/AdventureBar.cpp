@@ -74,6 +74,7 @@ void AdventureBar::OnShow(IGuiScreen& screen)
 {
     screen.SetGroupVisible(kGroupDrawer, drawerOpen);
     screen.SetGroupVisible(kGroupSubtitle, subtitleOpen);
+    subtitleEnded.reset();
     screen.SetGroupVisible(kGroupDialogue, dialogueOpen);
     screen.SetGroupVisible(kGroupPhone, phoneShown);
     screen.SetGroupVisible(kGroupBar, barShown);
@@ -156,6 +157,11 @@ void AdventureBar::OnUpdate(IGuiScreen& screen)
         Item* const item = ItemInSlot(*g_itemTable, hoveredSlot);
         g_game->HoverInventoryItem(item != nullptr ? item : &noneItem);
     }
+    if (subtitleEnded.has_value()) {
+        // No line followed the one that ended: the empty panel goes, from the line's end on.
+        subtitleSlide.Start(false, *subtitleEnded);
+        subtitleEnded.reset();
+    }
     subtitleSlide.Update(screen, time);
     drawerSlide.Update(screen, time);
     dialogueSlide.Update(screen, time);
@@ -200,8 +206,7 @@ i32 AdventureBar::OnMessage(IGuiScreen& screen, const i32 msg, const std::intptr
     switch (msg) {
     case kMessageSubtitleOpen:
         if (!subtitleOpen) {
-            subtitleOpen = true;
-            subtitleSlide.Start(true, time.now);
+            OpenSubtitle(time.now);
             SetSubtitle(screen, kEmptyText);
             subtitleScroll.Stop();
         }
@@ -217,6 +222,7 @@ i32 AdventureBar::OnMessage(IGuiScreen& screen, const i32 msg, const std::intptr
         break;
     case kMessageSubtitlePanel:
         subtitleOpen = a != 0;
+        subtitleEnded.reset();
         subtitleSlide.Place(screen, subtitleOpen);
         SetSubtitle(screen, kEmptyText);
         subtitleScroll.Stop();
@@ -409,21 +415,31 @@ void AdventureBar::ShowSubtitle(IGuiScreen& screen, const char* const text)
 {
     const GameTime time = GameTime::Read();
     if (text == nullptr || text[0] == '\0') {
-        // A line that has ended takes the panel with it: no empty box is left up.
+        // A line that has ended takes the panel with it, so that no empty box is left up, unless
+        // the next line comes before the frame's update: then only the text changes.
         SetSubtitle(screen, kEmptyText);
         subtitleScroll.Stop();
         if (subtitleOpen) {
             subtitleOpen = false;
-            subtitleSlide.Start(false, time.now);
+            subtitleEnded = time.now;
         }
         return;
     }
-    if (!subtitleOpen) {
-        subtitleOpen = true;
-        subtitleSlide.Start(true, time.now);
-    }
-    SetSubtitle(screen, text != nullptr ? text : kEmptyText);
+    OpenSubtitle(time.now);
+    SetSubtitle(screen, text);
     subtitleScroll.Begin(screen.SendMessage(kControlSubtitle, kStaticTextLinesLeft, 0, 0), time.now);
+}
+
+void AdventureBar::OpenSubtitle(const i64 now)
+{
+    if (subtitleEnded.has_value()) {
+        // Still in its place: it stays.
+        subtitleEnded.reset();
+        subtitleOpen = true;
+    } else if (!subtitleOpen) {
+        subtitleOpen = true;
+        subtitleSlide.Start(true, now);
+    }
 }
 
 void AdventureBar::ShowDialogue(IGuiScreen& screen, const std::intptr_t count, const std::intptr_t texts)

@@ -10,6 +10,7 @@
 #include "screens/ScreenFade.h"
 
 #include <cstdint>
+#include <optional>
 
 class IGuiHandler;
 class IGuiScreen;
@@ -62,6 +63,8 @@ private:
     void CloseDialogue();
     void SetSubtitle(IGuiScreen& screen, const char* text);
     void ShowSubtitle(IGuiScreen& screen, const char* text);
+    // The subtitle panel slides in, or stays when its line ended in this frame.
+    void OpenSubtitle(i64 now);
     void ShowDialogue(IGuiScreen& screen, std::intptr_t count, std::intptr_t texts);
     void SetPhoneShown(IGuiScreen& screen, bool shown);
     void SetMapEnabled(IGuiScreen& screen, bool enabled);
@@ -73,6 +76,9 @@ private:
     PanelSlide dialogueSlide;
     bool drawerOpen = false;
     bool subtitleOpen = false;
+    // When the panel's line ended, in this frame: it slides away at the update unless a line
+    // follows.
+    std::optional<i64> subtitleEnded;
     bool dialogueOpen = false;
     bool phoneShown = false;
     bool barShown = true;

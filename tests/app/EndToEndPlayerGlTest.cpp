@@ -63,6 +63,22 @@ void AddBackToGame(Playthrough& play, const std::string& name)
              kFadeFrames);
 }
 
+// The mean of a rectangle's colour channels in a frame, from 0 to 255.
+f64 MeanLevel(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    if (!frame.HasPixels()) {
+        return 0.0;
+    }
+    f64 sum = 0.0;
+    for (i32 y = top; y < bottom; ++y) {
+        const u8* const row = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch();
+        for (i32 x = left; x < right; ++x) {
+            sum += row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2];
+        }
+    }
+    return sum / (3.0 * (right - left) * (bottom - top));
+}
+
 // The text of the message box on top of the menus.
 std::string BoxText()
 {
@@ -79,7 +95,8 @@ protected:
 };
 
 // Quick clicks on the menus and on the bar; the bar's menu button right after coming back from the
-// game menu with the pointer over the scene, and again with the pointer parked on it for 7 s.
+// game menu with the pointer over the scene, its drawer button right after BACK, and the menu
+// button again with the pointer parked on it for 7 s.
 TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreNeverLost)
 {
     Playthrough play("player_clicks");
@@ -94,6 +111,21 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
     play.Add("game_menu_at_once_after_coming_back",
              play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     AddBackToGame(play, "back_again");
+    // The bar answers at once too: I clicked while the view still lifts opens the drawer.
+    play.Add("game_menu_for_the_drawer", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
+             kFadeFrames);
+    play.Add("back_for_the_drawer", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                                                  [] { return AdventureShown() && !MenuActive(); }));
+    const auto drawerButton = [] { return BarControl("inventory"); };
+    play.Add("drawer_at_once_after_back", play.ClickThen(drawerButton, [frames = 0]() mutable {
+        if (!DrawerShown()) {
+            ++frames;
+            return false;
+        }
+        EXPECT_LT(frames, kFadeFrames / 2) << "the drawer opens in the time its slide takes";
+        return true;
+    }), 10);
+    play.Add("drawer_closed_again", play.ClickThen(drawerButton, [] { return !DrawerShown(); }), 30);
     play.Add("game_menu_by_a_quick_click",
              QuickClickThen(play, [] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     AddBackToGame(play, "back_before_parking");
@@ -121,8 +153,9 @@ TEST_F(EndToEndPlayerGlTest, QuickClicksAndTheBarsMenuButtonAfterTheGameMenuAreN
     QuitAndRun(play);
 }
 
-// WALK clicked with the pointer moved on in the same frame as the release; then, in the puzzle
-// hall, the game menu and back, and one click on the COAT OF ARMS door opens it.
+// WALK clicked with the pointer moved on in the same frame as the release; GATEHOUSE clicked right
+// after the game menu's BACK; then, in the puzzle hall, the game menu and back, and one click on
+// the COAT OF ARMS door opens it.
 TEST_F(EndToEndPlayerGlTest, AClickFollowedByAMoveAndTheFirstClickAfterTheGameMenuAreNeverLost)
 {
     Playthrough play("player_first_clicks");
@@ -147,7 +180,38 @@ TEST_F(EndToEndPlayerGlTest, AClickFollowedByAMoveAndTheFirstClickAfterTheGameMe
         return StandingAt("scene_01", "n2");
     }, kFadeFrames);
     play.AimAndClick("back_to_n1", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
-    play.AimAndClick("to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    // GATEHOUSE clicked right after the game menu's BACK: the view darkens on from where its fade
+    // back had come, without a bright frame between.
+    play.Add("to_gatehouse_aim", play.AimAt(3));
+    f64 viewLevel = 0.0;
+    play.Add("courtyard_lit", [&play, &viewLevel] {
+        viewLevel = MeanLevel(play.ReadFrame(), 0, 0, kWidth, kSceneBottom);
+        return true;
+    });
+    play.Add("game_menu_at_the_courtyard", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown),
+             kFadeFrames);
+    play.Add("back_at_the_courtyard",
+             play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },
+                            [] { return AdventureShown() && !MenuActive(); }));
+    play.Add("to_gatehouse_during_the_fade", [&play, &viewLevel, clicked = false, brightest = 0.0]() mutable {
+        if (!clicked) {
+            const PanoNode* const node = CurrentPano();
+            const std::optional<Point> gatehouse = node != nullptr ? HotspotCentre(*node, 3) : std::nullopt;
+            if (!gatehouse) {
+                return false;
+            }
+            play.Click(*gatehouse);
+            clicked = true;
+            return false;
+        }
+        if (CurrentSceneKey() == "scene_01") {
+            brightest = std::max(brightest, MeanLevel(play.ReadFrame(), 0, 0, kWidth, kSceneBottom));
+            return false;
+        }
+        EXPECT_LT(brightest, viewLevel * 0.5) << "the courtyard stays dark from the click to the change of scene";
+        return true;
+    });
+    play.Add("at_the_gatehouse", [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
     play.AimAndClick("to_puzzle_hall", 5, [] { return StandingAt("scene_05", "hall"); }, kFadeFrames);
     play.Add("game_menu_in_the_hall", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
     play.Add("back_in_the_hall", play.ClickThen([] { return GameMenuShown() ? MenuControl("back") : std::nullopt; },

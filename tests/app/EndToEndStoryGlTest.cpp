@@ -7,6 +7,7 @@
 #include "game/NarrationTable.h"
 #include "game/Phone.h"
 #include "gui/GuiADialogue.h"
+#include "gui/GuiStaticText.h"
 #include "puzzles/CreditPuzzle.h"
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/SlideshowPuzzle.h"
@@ -328,6 +329,32 @@ protected:
             return true;
         }, 1);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 1);
+        // The answer's second line follows the first at once: the panel stays up and only its text
+        // changes; every frame with a line shown has the panel where it was or higher on its way up.
+        script.Add("topic_gate_lines", [first = std::string(), lastTop = kHeight, downFrames = 0]() mutable {
+            const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+            const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));
+            const auto* const line =
+                dynamic_cast<const GuiStaticText*>(bar->ControlById(bar->Handler().IdOf("subtitle")));
+            const std::string text = line != nullptr && line->Text() != nullptr ? line->Text() : "";
+            if (panel == nullptr || !panel->IsVisible() || text.empty()) {
+                if (!first.empty()) {
+                    ADD_FAILURE() << "the answer ended on its first line seen: \"" << first << "\"";
+                    return true;
+                }
+                return false;
+            }
+            downFrames += panel->Top() > lastTop ? 1 : 0;
+            lastTop = panel->Top();
+            if (first.empty()) {
+                first = text;
+            }
+            if (text == first) {
+                return false;
+            }
+            EXPECT_EQ(downFrames, 0) << "frames with the panel lower than the frame before, between the lines";
+            return true;
+        }, 1);
         // The answer about the gate shows its subtitle, the hint to the six-digit code, once the
         // list has slid away. The line is timed by its sound, which runs on while a loaded machine
         // draws slowly: its text is caught wherever the panel is on its way up.

@@ -416,15 +416,17 @@ TEST_F(GameMessageOperationsTest, AnAdventureStartsWithItsBarShown)
         << "a bar hidden by a script of an earlier game is shown again";
 }
 
-TEST_F(GameMessageOperationsTest, EnteringANodeClosesTheDrawer)
+// The drawer is the data's to close: a scene's entry list that opened it is not undone when its
+// start node enters.
+TEST_F(GameMessageOperationsTest, EnteringANodeOnlyTellsTheTopScreen)
 {
     StartAdventure();
+    game->OpenInventory();
     screens.log.clear();
     game->OnNodeEntered("n2");
     const std::vector<Received> received = MessagesTo("adventure");
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0], (Received{"adventure", kMessageInventoryClose, 0, 0, ""}));
-    EXPECT_EQ(received[1].msg, kMessageNodeEntered) << "the top screen still learns of the node";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].msg, kMessageNodeEntered);
 }
 
 // Counts the notices of a movie's end.

@@ -212,6 +212,89 @@ TEST_F(WalkTest, TheNodeTakesInputDuringTheFadeBackFromTheGameMenuOnly)
     EXPECT_FALSE(Called("SetVariable(updated,1)")) << "a fade-out holds the node";
 }
 
+// Counts the updates of the scene's own script; nodes get none.
+i32 g_sceneScriptUpdates = 0;
+
+class CountingSceneScript final : public SceneScript {
+public:
+    void OnUpdate() override { ++g_sceneScriptUpdates; }
+};
+
+bool MakeCountingSceneScript(const char*, const char*, SceneScript** out, const bool forNode)
+{
+    if (forNode) {
+        return false;
+    }
+    *out = new CountingSceneScript();
+    return true;
+}
+
+TEST_F(WalkTest, TheFadeBackFromTheGameMenuHoldsTheSceneScriptButNotTheNode)
+{
+    WriteNode("hall.xml", PanoNodeFile("hall", "<idle><cmd name=\"set_var\" var=\"updated\" val=\"1\"/></idle>"));
+    LoadWalkScene("", MakeCountingSceneScript);
+    ASSERT_NE(scene->Script(), nullptr);
+    scene->StartResumeFade();
+    g_sceneScriptUpdates = 0;
+    game.ClearCalls();
+    FrameAfter(0.5);
+    FrameAfter(0.49);
+    EXPECT_TRUE(Called("SetVariable(updated,1)")) << "the node takes its clicks";
+    EXPECT_EQ(g_sceneScriptUpdates, 0) << "the scene script waits for the fade's end";
+    FrameAfter(0.02);
+    FrameAfter(0.01);
+    EXPECT_EQ(g_sceneScriptUpdates, 1) << "the frame after the fade's end updates the script";
+}
+
+// The alpha of the black quad the last frame's fade drew; -1 when the frame drew none.
+i32 LastFadeAlpha(const RecordingRenderDevice& device)
+{
+    struct FadeVertex {
+        f32 x, y, z;
+        u32 colour;
+    };
+    constexpr u32 kFadeFormat = VertexFormat::Position | VertexFormat::Diffuse;
+    if (device.Draws().empty() || device.Draws().back().vertexFormat != kFadeFormat) {
+        return -1;
+    }
+    return static_cast<i32>(device.Draws().back().VerticesAs<FadeVertex>()[0].colour >> 24);
+}
+
+// A scene change or a faded movie clicked while the view still lifts from the game menu's black
+// darkens from where the fade has come: no bright frame between the two.
+TEST_F(WalkTest, AFadeOutStartedDuringTheResumeFadeGoesOnFromItsDarkness)
+{
+    LoadWalkScene();
+    scene->StartResumeFade();
+    FrameAfter(0.7);
+    EXPECT_EQ(LastFadeAlpha(device), 76);
+    scene->StartSceneFade(false);
+    FrameAfter(0.0);
+    EXPECT_EQ(LastFadeAlpha(device), 76);
+    FrameAfter(0.4);
+    EXPECT_EQ(LastFadeAlpha(device), 178);
+    EXPECT_FALSE(scene->FadeOutDone());
+    FrameAfter(0.31);
+    EXPECT_TRUE(scene->FadeOutDone()) << "the rest of the second darkens";
+    EXPECT_EQ(LastFadeAlpha(device), 255);
+}
+
+// A walk clicked during the fade back from the game menu runs on the transition's clock: the
+// fade lifts on its own and does not start again from black.
+TEST_F(WalkTest, AWalkDuringTheResumeFadeLeavesTheFadeItsOwnTime)
+{
+    LoadWalkScene();
+    scene->StartResumeFade();
+    FrameAfter(0.5);
+    ASSERT_TRUE(scene->GoToNode("yard"));
+    FrameAfter(0.15);
+    ASSERT_NE(scene->WalkTarget(), nullptr) << "the walk runs";
+    EXPECT_EQ(LastFadeAlpha(device), 89);
+    FrameAfter(0.36);
+    EXPECT_EQ(LastFadeAlpha(device), 0) << "the fade has ended a second after it began";
+    EXPECT_NE(scene->WalkTarget(), nullptr) << "the cross-fade takes its own 1.5 s";
+}
+
 TEST_F(WalkTest, TheSaveStateHoldsTheCurrentNodeAndItsRotation)
 {
     LoadWalkScene();

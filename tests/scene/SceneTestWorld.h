@@ -43,9 +43,11 @@ protected:
         return "<node type=\"stand\"><functions><function name=\"who\"><cmd name=\"set_var\" var=\"runner\" val=\"" +
                std::to_string(value) + "\"/></function></functions></node>";
     }
-    bool LoadScene()
+    // The scene, with the scripts the factory makes, when one is given.
+    bool LoadScene(const SceneScriptFactory factory = nullptr)
     {
         scene = std::make_unique<Scene>(&game);
+        scene->SetScriptFactory(factory);
         return scene->Load("level_00\\scene_01");
     }
     bool GameWasCalled(const std::string& call) const { return game.WasCalled(call); }

@@ -28,14 +28,14 @@ protected:
     }
     ~WalkTest() override { g_cursorManager = nullptr; }
 
-    // The scene with the extra elements, entered at hall.
-    void LoadWalkScene(const std::string& extra = "")
+    // The scene with the extra elements and the factory's scripts, entered at hall.
+    void LoadWalkScene(const std::string& extra = "", const SceneScriptFactory factory = nullptr)
     {
         WriteScene("<nodes><node name=\"hall\" file=\"hall.xml\"/><node name=\"yard\" file=\"yard.xml\"/>"
                    "<node name=\"desk\" file=\"desk.xml\"/><node name=\"shelf\" file=\"shelf.xml\"/></nodes>"
                    "<start node=\"hall\"/>" +
                    extra);
-        ASSERT_TRUE(LoadScene());
+        ASSERT_TRUE(LoadScene(factory));
         ASSERT_TRUE(scene->Enter("hall"));
     }
 

@@ -325,6 +325,54 @@ TEST_F(AdventureBarTest, AnEmptySubtitleTakesThePanelAway)
     EXPECT_EQ(screen.subtitle, "Next line");
 }
 
+// A movie's track ends one line and starts the next in one update: the open panel only changes
+// its text, without sliding away and in again.
+TEST_F(AdventureBarTest, ALineFollowingAtOnceOnlyChangesTheText)
+{
+    bar.OnShow(screen);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("First line"));
+    Update(0.5);
+    Update(0.1);
+    ASSERT_TRUE(screen.groupShown[kGroupSubtitle]);
+    screen.log.clear();
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>(""));
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("Second line"));
+    EXPECT_TRUE(bar.IsSubtitleOpen());
+    for (const double seconds : {0.0, 0.25, 0.5}) {
+        Update(seconds);
+        EXPECT_TRUE(screen.groupShown[kGroupSubtitle]) << seconds;
+        EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 0) << seconds;
+    }
+    EXPECT_EQ(screen.subtitle, "Second line");
+    EXPECT_FALSE(std::any_of(screen.log.begin(), screen.log.end(), [](const std::string& entry) {
+        return entry.rfind("GroupOffset(4,", 0) == 0 || entry.rfind("GroupVisible(4,", 0) == 0;
+    })) << "the panel stays where it is";
+}
+
+// With a pause between two lines the panel leaves at the end of the first and comes back from
+// below with the second.
+TEST_F(AdventureBarTest, ALineAfterAPauseBringsThePanelBackFromBelow)
+{
+    bar.OnShow(screen);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("First line"));
+    Update(0.5);
+    Update(0.1);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>(""));
+    Update(0.0);
+    Update(0.25);
+    EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 50) << "half way down";
+    Update(0.25);
+    EXPECT_FALSE(screen.groupShown[kGroupSubtitle]);
+    Update(1.0);
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("Second line"));
+    Update(0.0);
+    EXPECT_TRUE(screen.groupShown[kGroupSubtitle]);
+    EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 100) << "it comes from 100 pixels below";
+    Update(0.5);
+    EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 0);
+    EXPECT_EQ(screen.subtitle, "Second line");
+}
+
 TEST_F(AdventureBarTest, DialogueChoicesCloseTheSubtitleAndAChoiceClosesTheDialogue)
 {
     bar.OnShow(screen);
