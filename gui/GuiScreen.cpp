@@ -209,36 +209,39 @@ void GuiScreen::DrawControls(const bool includeOnTop)
 {
     const DispatchScope scope(*this);
     background.Draw(backgroundSprite);
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        GuiControl& control = *controls[index];
-        if (control.IsVisible() && (includeOnTop || !control.IsOnTop())) {
-            control.Draw();
-            if (scope.Replaced()) {
-                return;
-            }
-        }
+    if (DrawLayer(includeOnTop ? Layer::kAll : Layer::kBelow, scope)) {
+        handler.OnDraw();
     }
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        GuiControl& control = *controls[index];
-        if (control.IsVisible() && (includeOnTop || !control.IsOnTop())) {
-            control.DrawFloating();
-        }
-    }
-    handler.OnDraw();
 }
 
 void GuiScreen::DrawOnTop()
 {
     const DispatchScope scope(*this);
+    DrawLayer(Layer::kOnTop, scope);
+}
+
+bool GuiScreen::DrawLayer(const Layer layer, const DispatchScope& scope)
+{
+    const auto inLayer = [layer](const GuiControl& control) {
+        return control.IsVisible() && (layer == Layer::kAll || control.IsOnTop() == (layer == Layer::kOnTop));
+    };
     for (std::size_t index = 0; index < controls.size(); ++index) {
         GuiControl& control = *controls[index];
-        if (control.IsVisible() && control.IsOnTop()) {
+        if (inLayer(control)) {
             control.Draw();
             if (scope.Replaced()) {
-                return;
+                return false;
             }
         }
     }
+    // What floats (an item's name box) lies over every control of the layer.
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        GuiControl& control = *controls[index];
+        if (inLayer(control)) {
+            control.DrawFloating();
+        }
+    }
+    return true;
 }
 
 void GuiScreen::DrawHint()

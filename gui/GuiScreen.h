@@ -51,6 +51,7 @@ public:
     void Draw();
     // As Draw, without the "ontop" controls.
     void DrawBelow();
+    // The visible "ontop" controls, then what floats over them (an item's name box).
     void DrawOnTop();
     void DrawHint();
 
@@ -118,6 +119,10 @@ private:
     // The old focused control loses the focus, the control at the index gains it.
     void MoveFocus(i32 index, const DispatchScope& scope);
     void DrawControls(bool includeOnTop);
+    enum class Layer { kAll, kBelow, kOnTop };
+    // The layer's visible controls, then what floats over them; false when the controls were
+    // released meanwhile (nothing more is drawn).
+    bool DrawLayer(Layer layer, const DispatchScope& scope);
     bool Replaced(const u32 generation) const { return generation != controlsGeneration; }
 
     char name[kNameFieldSize] = {};
