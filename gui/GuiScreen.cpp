@@ -1,5 +1,6 @@
 #include "gui/GuiScreen.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "gui/ControlFactory.h"
 #include "gui/CursorManager.h"
 #include "gui/GuiControl.h"
@@ -7,6 +8,7 @@
 #include "gui/GuiHandler.h"
 #include "gui/GuiRoot.h"
 #include "gui/IScreenHost.h"
+#include "platform/DiskPaths.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -57,11 +59,14 @@ void GuiScreen::SetName(const char* const value)
 
 bool GuiScreen::LoadFromFile(const char* const path)
 {
+    CopyBounded(file, path != nullptr ? path : "");
     char folder[kPathFieldSize];
     FolderOfPath(path, folder);
     TiXmlDocument document;
-    if (LoadGuiXml(path, document)) {
-        ParseRoot(document.RootElement(), folder);
+    if (!LoadGuiXml(path, document) || !ParseRoot(document.RootElement(), folder)) {
+        SayOnStderr("caldrevin: the screen file \"%s\" is missing or cannot be read: the screen \"%s\" has no "
+                    "controls\n",
+                    DataFileDiskPath(path).c_str(), name);
     }
     return true;
 }

@@ -33,8 +33,11 @@ public:
     void SetHost(IScreenHost* value) { host = value; }
     IGuiHandler& Handler() const { return handler; }
 
-    // Always true: a missing file leaves the page without controls.
+    // Always true: a missing or unreadable file leaves the page without controls, and stderr names
+    // it.
     bool LoadFromFile(const char* path);
+    // The screen file the page was last loaded from; empty for a page made without one.
+    const char* File() const { return file; }
     // The root attributes and the controls. False without a root.
     bool ParseRoot(const TiXmlElement* root, const char* folder);
     // Deletes every control; hover, press and focus start again as on a fresh page.
@@ -126,6 +129,7 @@ private:
     bool Replaced(const u32 generation) const { return generation != controlsGeneration; }
 
     char name[kNameFieldSize] = {};
+    char file[kPathFieldSize] = {};
     IGuiHandler& handler;
     IScreenHost* host = nullptr;
     std::vector<std::unique_ptr<GuiControl>> controls;
