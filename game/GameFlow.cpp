@@ -251,6 +251,8 @@ bool Game::LoadGame(const char* const path)
 bool Game::SaveGame(const char* const path)
 {
     if (path == nullptr || parkedScene == nullptr || level == nullptr) {
+        // No game is parked under the game menu (a load from it failed): there is nothing to save.
+        lastSaveError = ERROR_GEN_FAILURE;
         return false;
     }
     CreateFolderOf(path);

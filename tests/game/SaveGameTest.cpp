@@ -235,6 +235,44 @@ TEST_F(SaveGameTest, WithoutTheNoticesThatSayWhyAFailedSaveGivesTheGeneralOne)
     EXPECT_EQ(game->SaveFailureNotice(), 1);
 }
 
+// A failed save says why that save failed, also where it had nothing to write: a reason left from
+// an earlier failure is not told again.
+TEST_F(SaveGameTest, EverySaveThatFailsGivesItsOwnReason)
+{
+    SaveAtTheDoor();
+    {
+        FileCallHookScope hook;
+        hook.Fail(FileCall::kCreate, EROFS);
+        EXPECT_FALSE(game->SaveGame(slotPath));
+    }
+    EXPECT_EQ(game->SaveFailureNotice(), 6);
+    game->ResumeFromGameMenu();
+    ASSERT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_FALSE(game->SaveGame(slotPath)) << "no game is parked under the game menu";
+    EXPECT_EQ(game->SaveFailureNotice(), 1);
+}
+
+// Whoever runs the game without the right to write in the save folder (root writes anyway, so this
+// runs only for other users) is told that there is no permission, not that the folder is read-only.
+TEST_F(SaveGameTest, ASaveFolderWithoutWritePermissionGivesTheNoPermissionNotice)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    SaveAtTheDoor();
+    const std::filesystem::path folder = SlotFile().parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    testing::internal::CaptureStderr();
+    const bool saved = game->SaveGame(slotPath);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(game->SaveFailureNotice(), 7);
+    EXPECT_NE(err.find("could not be written: no permission"), std::string::npos) << err;
+}
+
 // Only the folder's flush fails after the rename: the new file is in place, and the save is one.
 TEST_F(SaveGameTest, ASaveWhoseFolderCannotBeFlushedIsInPlace)
 {
