@@ -158,6 +158,8 @@ public:
     void SetPhoneStatus(bool status) override;
     void SetInterfaceEnabled(bool enabled) override;
     i32 SaveFailureNotice() const override;
+    const char* KeptAsideSave() const override { return keptAsideSave; }
+    void ShowMessageBoxNaming(i32 messageId, i32 kind, i32 replyCode, const char* name) override;
 
 private:
     void MountLevelPackages(const char* folder) const;
@@ -171,6 +173,8 @@ private:
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();
+    // Opens the box of that kind on the menus with the message's caption, the text and the reply.
+    void OpenMessageBox(i32 messageId, i32 kind, i32 replyCode, const char* text);
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level
     // file gave one, else the level's package when it is not on the disk, else the level file) on
@@ -231,6 +235,8 @@ private:
     bool captureThumbnail = false;
     // Why the last save failed, as the file layer said (a Win32 error code).
     u32 lastSaveError = 0;
+    // The file name of what the last save kept aside; empty when it kept nothing.
+    char keptAsideSave[kPathFieldSize] = {};
     bool rulesView = false;
     Level* level = nullptr;
     Scene* scene = nullptr;

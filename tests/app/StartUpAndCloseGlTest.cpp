@@ -181,6 +181,16 @@ protected:
         return result;
     }
 
+    // A step that closes the window once the main menu is shown.
+    static bool CloseAtTheMainMenu()
+    {
+        if (!MainMenuShown()) {
+            return false;
+        }
+        PushClose();
+        return true;
+    }
+
     // A new game from the main menu, then action on its fifth frame.
     static RunResult RunAGameThen(std::function<void()> action)
     {
@@ -269,13 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartUpAndCloseGlTest, AScreenThatCannotBeReadIsNamedAndTheGameGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(RepackSystemWithout("screens/options.xml", "<screen><button"));
-    const RunResult run = RunProgram([] {
-        if (MainMenuShown()) {
-            PushClose();
-            return true;
-        }
-        return false;
-    });
+    const RunResult run = RunProgram(CloseAtTheMainMenu);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("caldrevin: the screen file \"" +
                            (Installation() / "Data" / "System" / "screens" / "options.xml").string() +
@@ -367,13 +371,7 @@ TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAndSettingsWritesAreRemovedA
         std::ofstream(Config() / name, std::ios::binary) << "[GAME]\r\nSubtitle=false\r\n";
     }
     FileCallHookScope hook;
-    const RunResult run = RunProgram([] {
-        if (MainMenuShown()) {
-            PushClose();
-            return true;
-        }
-        return false;
-    });
+    const RunResult run = RunProgram(CloseAtTheMainMenu);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(save / "ruma.sav.tmp"));
     EXPECT_FALSE(fs::exists(save / "ruma.sav.2147483646.tmp"));
