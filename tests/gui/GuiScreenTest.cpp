@@ -364,16 +364,16 @@ TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
     environment.Write("screens\\good.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>");
     environment.Write("screens\\cut.xml", "<screen><button id=\"1\"");
     environment.Write("screens\\bare.xml", "<!-- nothing -->");
-    for (const char* const file : {"screens\\missing.xml", "screens\\cut.xml", "screens\\bare.xml"}) {
+    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml"}) {
+        const std::string file = std::string("screens\\") + name;
         page.ReleaseControls();
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(page.LoadFromFile(file));
+        EXPECT_TRUE(page.LoadFromFile(file.c_str()));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(page.ControlCount(), 0) << file;
-        EXPECT_STREQ(page.File(), file);
-        std::string diskName(file);
-        diskName.replace(diskName.find('\\'), 1, "/");
-        EXPECT_NE(err.find("caldrevin: the screen file \"" + (environment.folder.Path() / diskName).string() +
+        EXPECT_EQ(page.File(), file);
+        const std::string diskPath = (environment.folder.Path() / "screens" / name).string();
+        EXPECT_NE(err.find("caldrevin: the screen file \"" + diskPath +
                            "\" is missing or cannot be read: the screen \"options\" has no controls\n"),
                   std::string::npos)
             << err;
