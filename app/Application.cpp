@@ -64,6 +64,15 @@ void RemoveLeftoverSettingsWrites()
     }
 }
 
+// Without the file the game shows no menu at all: the box names it before the program ends.
+void ShowMissingInterfaceFileBox(const std::string& diskPath)
+{
+    std::string text;
+    Utf8ToCp1250(diskPath, text);
+    text += ", a file the game's interface needs, is missing or cannot be read.";
+    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
+}
+
 }  // namespace
 
 const char* DataBinPath()
@@ -310,8 +319,10 @@ void Application::StartGame()
     if (!ready) {
         SayOnStderr("caldrevin: the game's interface cannot be made\n");
     } else if (const char* const missing = game->MissingInterfaceFile()) {
+        const std::string diskPath = DataFileDiskPath(missing);
         SayOnStderr("caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
-                    DataFileDiskPath(missing).c_str());
+                    diskPath.c_str());
+        ShowMissingInterfaceFileBox(diskPath);
     }
     if (!ready || game->MissingInterfaceFile() != nullptr) {
         cannotRun = true;

@@ -22,6 +22,7 @@
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
+#include "gui/GuiScreen.h"
 #include "platform/DiskPaths.h"
 #include "platform/EngineClock.h"
 #include "platform/FileSystem.h"
@@ -44,6 +45,7 @@ constexpr const char* kCursorsFile = "system\\cursors\\cursors.xml";
 constexpr const char* kFontsFile = "System\\fonts\\fonts.xml";
 constexpr const char* kMenuScreensFile = "System\\screens\\main.xml";
 constexpr const char* kGameScreensFile = "System\\screens\\game.xml";
+constexpr const char* kMainMenuScreen = "main_menu";
 
 // The factory used when the game is given none (the game run without its screens library): it
 // makes no handler, so the screens files give no screens.
@@ -186,7 +188,7 @@ bool Game::Init()
     }
     g_guiRoot->SetActive(menuScreens);
     if (menuScreens != nullptr) {
-        menuScreens->Open("main_menu");
+        menuScreens->Open(kMainMenuScreen);
     }
     PlayMenuMusic();
 
@@ -239,6 +241,13 @@ void Game::CreateScreens()
     g_guiRoot->CreateGuiManager(menuScreens);
     if (menuScreens != nullptr && !menuScreens->Load(kMenuScreensFile, factory)) {
         NoteMissingInterfaceFile(kMenuScreensFile);
+    } else if (menuScreens != nullptr) {
+        // A main menu without controls would show nothing but the pointer, with no way on.
+        const GuiScreen* const mainMenu = menuScreens->Find(kMainMenuScreen);
+        if (mainMenu == nullptr || mainMenu->ControlCount() == 0) {
+            const bool fromItsFile = mainMenu != nullptr && mainMenu->File()[0] != '\0';
+            NoteMissingInterfaceFile(fromItsFile ? mainMenu->File() : kMenuScreensFile);
+        }
     }
     g_guiRoot->CreateGuiManager(gameScreens);
     if (gameScreens != nullptr && !gameScreens->Load(kGameScreensFile, factory)) {
@@ -364,7 +373,7 @@ void Game::ShowMainMenu()
         g_guiRoot->SetActive(menuScreens);
     }
     if (menuScreens != nullptr) {
-        menuScreens->Open("main_menu");
+        menuScreens->Open(kMainMenuScreen);
     }
     PlayMenuMusic();
     if (g_soundManager != nullptr) {

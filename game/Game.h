@@ -43,8 +43,9 @@ public:
 
     // Packages, levels, tables, GUI and the main menu. False only when the GUI root cannot be made.
     bool Init();
-    // The first file the interface needs (the cursors file, the fonts list, a font, a screens file)
-    // that Init could not read, as a data path; null when every one was read.
+    // The first file the interface needs (the cursors file, the fonts list, a font, a screens file,
+    // the main menu's screen file when it gives the main menu no controls) that Init could not
+    // read, as a data path; null when every one was read.
     const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();
@@ -157,6 +158,8 @@ public:
     void SetPhoneStatus(bool status) override;
     void SetInterfaceEnabled(bool enabled) override;
     i32 SaveFailureNotice() const override;
+    const char* KeptAsideSave() const override { return keptAsideSave; }
+    void ShowMessageBoxNaming(i32 messageId, i32 kind, i32 replyCode, const char* name) override;
 
 private:
     void MountLevelPackages(const char* folder) const;
@@ -170,6 +173,8 @@ private:
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();
+    // Opens the box of that kind on the menus with the message's caption, the text and the reply.
+    void OpenMessageBox(i32 messageId, i32 kind, i32 replyCode, const char* text);
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level
     // file gave one, else the level's package when it is not on the disk, else the level file) on
@@ -230,6 +235,8 @@ private:
     bool captureThumbnail = false;
     // Why the last save failed, as the file layer said (a Win32 error code).
     u32 lastSaveError = 0;
+    // The file name of what the last save kept aside; empty when it kept nothing.
+    char keptAsideSave[kPathFieldSize] = {};
     bool rulesView = false;
     Level* level = nullptr;
     Scene* scene = nullptr;

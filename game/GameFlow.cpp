@@ -137,9 +137,10 @@ bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason
 }
 
 // Moves the file to the first free name of "<path>.bad", "<path>.2.bad", ...; false with out empty
-// when none is free or the file cannot be moved.
+// and the last error of the move when none is free or the file cannot be moved.
 bool MoveAside(const char* const path, char (&out)[kPathFieldSize])
 {
+    DWORD moveError = ERROR_FILENAME_EXCED_RANGE;
     for (i32 number = 1; number <= kLastKeptSaveNumber; ++number) {
         const int length = number == 1 ? std::snprintf(out, sizeof out, "%s.bad", path)
                                        : std::snprintf(out, sizeof out, "%s.%d.bad", path, number);
@@ -149,12 +150,56 @@ bool MoveAside(const char* const path, char (&out)[kPathFieldSize])
         if (MoveFileExA(path, out, 0)) {
             return true;
         }
+        moveError = GetLastError();
         if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES) {
             break;
         }
     }
     out[0] = '\0';
+    SetLastError(moveError);
     return false;
+}
+
+// A file at the path that does not read as a save (a slot shown empty) is moved aside before a
+// save replaces it, to kept; kept stays empty when there is none or it reads. False with the
+// reason when it cannot be moved: nothing is saved over it then.
+bool KeepAsideUnlessASave(const char* const path, char (&kept)[kPathFieldSize], DWORD& reason)
+{
+    kept[0] = '\0';
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    {
+        DiskFile file;
+        SaveHeaderRecord header;
+        if (file.Open(path, kModeRead) && ReadSaveHeaderRecord(file, header)) {
+            return true;
+        }
+    }
+    if (MoveAside(path, kept)) {
+        return true;
+    }
+    reason = GetLastError();
+    SayOnStderr("caldrevin: \"%s\" does not read as a save and could not be kept aside (%s); nothing is saved "
+                "over it\n",
+                DiskPathOf(path).c_str(), DescribeFileError(reason));
+    return false;
+}
+
+// What a save that failed after all had moved aside goes back to its name.
+void PutBack(const char* const kept, const char* const path)
+{
+    if (!MoveFileExA(kept, path, 0)) {
+        SayOnStderr("caldrevin: \"%s\", kept aside for a save that failed, could not go back to \"%s\": %s\n",
+                    DiskPathOf(kept).c_str(), DiskPathOf(path).c_str(), DescribeFileError(GetLastError()));
+    }
+}
+
+const char* FileNameOf(const char* const path)
+{
+    const char* const lastSlash = std::strrchr(path, '\\');
+    return lastSlash != nullptr ? lastSlash + 1 : path;
 }
 
 }  // namespace
@@ -250,7 +295,10 @@ bool Game::LoadGame(const char* const path)
 
 bool Game::SaveGame(const char* const path)
 {
+    keptAsideSave[0] = '\0';
     if (path == nullptr || parkedScene == nullptr || level == nullptr) {
+        // No game is parked under the game menu (a load from it failed): there is nothing to save.
+        lastSaveError = ERROR_GEN_FAILURE;
         return false;
     }
     CreateFolderOf(path);
@@ -259,11 +307,21 @@ bool Game::SaveGame(const char* const path)
                             WriteSaveSections(*level, bytes) &&
                             WriteSceneSaveState(bytes, parkedScene->CaptureState());
     DWORD reason = ERROR_NOT_ENOUGH_MEMORY;
-    if (!serialised || !ReplaceFile(path, bytes, reason)) {
+    char kept[kPathFieldSize] = {};
+    if (!serialised || !KeepAsideUnlessASave(path, kept, reason) || !ReplaceFile(path, bytes, reason)) {
+        if (kept[0] != '\0') {
+            PutBack(kept, path);
+        }
         lastSaveError = reason;
         SayOnStderr("caldrevin: the save \"%s\" could not be written: %s\n", DiskPathOf(path).c_str(),
                     DescribeFileError(reason));
         return false;
+    }
+    if (kept[0] != '\0') {
+        SayOnStderr("caldrevin: \"%s\" did not read as a save: it is kept as \"%s\", and the game is saved in its "
+                    "place\n",
+                    DiskPathOf(path).c_str(), DiskPathOf(kept).c_str());
+        CopyBounded(keptAsideSave, FileNameOf(kept));
     }
     return true;
 }

@@ -15,10 +15,14 @@
 #include "scene/SceneLoader.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
 constexpr i32 kMessageBoxOk = 1;
+// Where a named message box puts the name.
+constexpr std::string_view kNamePlace = "%s";
 
 struct MenuButton {
     const char* name;
@@ -131,6 +135,28 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
 
 void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode)
 {
+    OpenMessageBox(messageId, kind, replyCode, TextOrEmpty(messages.Text(messageId)));
+}
+
+void Game::ShowMessageBoxNaming(const i32 messageId, const i32 kind, const i32 replyCode, const char* const name)
+{
+    // The name goes in as it stands: the text is no format, only its first "%s" is replaced.
+    std::string text = TextOrEmpty(messages.Text(messageId));
+    const std::string_view named = TextOrEmpty(name);
+    const std::size_t place = text.find(kNamePlace);
+    if (place != std::string::npos) {
+        text.replace(place, kNamePlace.size(), named);
+    } else {
+        if (!text.empty() && !named.empty()) {
+            text += ' ';
+        }
+        text += named;
+    }
+    OpenMessageBox(messageId, kind, replyCode, text.c_str());
+}
+
+void Game::OpenMessageBox(const i32 messageId, const i32 kind, const i32 replyCode, const char* const text)
+{
     if (menuScreens == nullptr) {
         return;
     }
@@ -138,7 +164,7 @@ void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCo
     // (a question's answer) can always come.
     menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
     menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(TextOrEmpty(messages.Caption(messageId))));
-    menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(TextOrEmpty(messages.Text(messageId))));
+    menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(text));
     menuScreens->SendToCurrent(kMessageBoxReply, 0, replyCode);
 }
 

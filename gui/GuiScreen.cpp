@@ -1,5 +1,6 @@
 #include "gui/GuiScreen.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "gui/ControlFactory.h"
 #include "gui/CursorManager.h"
 #include "gui/GuiControl.h"
@@ -7,6 +8,7 @@
 #include "gui/GuiHandler.h"
 #include "gui/GuiRoot.h"
 #include "gui/IScreenHost.h"
+#include "platform/DiskPaths.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -57,11 +59,14 @@ void GuiScreen::SetName(const char* const value)
 
 bool GuiScreen::LoadFromFile(const char* const path)
 {
+    CopyBounded(file, path != nullptr ? path : "");
     char folder[kPathFieldSize];
     FolderOfPath(path, folder);
     TiXmlDocument document;
-    if (LoadGuiXml(path, document)) {
-        ParseRoot(document.RootElement(), folder);
+    if (!LoadGuiXml(path, document) || !ParseRoot(document.RootElement(), folder)) {
+        SayOnStderr("caldrevin: the screen file \"%s\" is missing or cannot be read: the screen \"%s\" has no "
+                    "controls\n",
+                    DataFileDiskPath(path).c_str(), name);
     }
     return true;
 }
@@ -209,36 +214,39 @@ void GuiScreen::DrawControls(const bool includeOnTop)
 {
     const DispatchScope scope(*this);
     background.Draw(backgroundSprite);
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        GuiControl& control = *controls[index];
-        if (control.IsVisible() && (includeOnTop || !control.IsOnTop())) {
-            control.Draw();
-            if (scope.Replaced()) {
-                return;
-            }
-        }
+    if (DrawLayer(includeOnTop ? Layer::kAll : Layer::kBelow, scope)) {
+        handler.OnDraw();
     }
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        GuiControl& control = *controls[index];
-        if (control.IsVisible() && (includeOnTop || !control.IsOnTop())) {
-            control.DrawFloating();
-        }
-    }
-    handler.OnDraw();
 }
 
 void GuiScreen::DrawOnTop()
 {
     const DispatchScope scope(*this);
+    DrawLayer(Layer::kOnTop, scope);
+}
+
+bool GuiScreen::DrawLayer(const Layer layer, const DispatchScope& scope)
+{
+    const auto inLayer = [layer](const GuiControl& control) {
+        return control.IsVisible() && (layer == Layer::kAll || control.IsOnTop() == (layer == Layer::kOnTop));
+    };
     for (std::size_t index = 0; index < controls.size(); ++index) {
         GuiControl& control = *controls[index];
-        if (control.IsVisible() && control.IsOnTop()) {
+        if (inLayer(control)) {
             control.Draw();
             if (scope.Replaced()) {
-                return;
+                return false;
             }
         }
     }
+    // What floats (an item's name box) lies over every control of the layer.
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        GuiControl& control = *controls[index];
+        if (inLayer(control)) {
+            control.DrawFloating();
+        }
+    }
+    return true;
 }
 
 void GuiScreen::DrawHint()

@@ -33,8 +33,11 @@ public:
     void SetHost(IScreenHost* value) { host = value; }
     IGuiHandler& Handler() const { return handler; }
 
-    // Always true: a missing file leaves the page without controls.
+    // Always true: a missing or unreadable file leaves the page without controls, and stderr names
+    // it.
     bool LoadFromFile(const char* path);
+    // The screen file the page was last loaded from; empty for a page made without one.
+    const char* File() const { return file; }
     // The root attributes and the controls. False without a root.
     bool ParseRoot(const TiXmlElement* root, const char* folder);
     // Deletes every control; hover, press and focus start again as on a fresh page.
@@ -51,6 +54,7 @@ public:
     void Draw();
     // As Draw, without the "ontop" controls.
     void DrawBelow();
+    // The visible "ontop" controls, then what floats over them (an item's name box).
     void DrawOnTop();
     void DrawHint();
 
@@ -118,9 +122,14 @@ private:
     // The old focused control loses the focus, the control at the index gains it.
     void MoveFocus(i32 index, const DispatchScope& scope);
     void DrawControls(bool includeOnTop);
+    enum class Layer { kAll, kBelow, kOnTop };
+    // The layer's visible controls, then what floats over them; false when the controls were
+    // released meanwhile (nothing more is drawn).
+    bool DrawLayer(Layer layer, const DispatchScope& scope);
     bool Replaced(const u32 generation) const { return generation != controlsGeneration; }
 
     char name[kNameFieldSize] = {};
+    char file[kPathFieldSize] = {};
     IGuiHandler& handler;
     IScreenHost* host = nullptr;
     std::vector<std::unique_ptr<GuiControl>> controls;

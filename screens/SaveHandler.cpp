@@ -4,9 +4,11 @@
 #include "gui/IGuiScreen.h"
 #include "screens/MessageHandler.h"
 
+#include <utility>
+
 bool SaveHandler::OnShow()
 {
-    failurePending = false;
+    pendingNotice = Notice::kNone;
     return SlotScreenHandler::OnShow();
 }
 
@@ -19,23 +21,30 @@ void SaveHandler::OnSlotClicked(const bool holdsSave)
         g_game->ShowMessageBox(kConfirmMessage, kMessageBoxOkCancel, kConfirmReply);
     } else {
         SaveChosenSlot();
-        ReportFailure();
+        ShowPendingNotice();
     }
 }
 
 i32 SaveHandler::OnMessage(const i32 msg, const intptr_t a, const intptr_t b)
 {
-    // The confirming box is still on top here: closing closes the box, and the box then closes
+    if (msg != kMessageBoxAnswer || a != kAnswerOk) {
+        return 0;
+    }
+    // The answering box is still on top here: closing closes the box, and the box then closes
     // this screen.
-    if (msg == kMessageBoxAnswer && a == kAnswerOk && b == kConfirmReply) {
+    if (b == kConfirmReply) {
         SaveChosenSlot();
+    } else if (b == kKeptAsideReply) {
+        if (IGuiScreen* const screen = Screen()) {
+            screen->Close();
+        }
     }
     return 0;
 }
 
 void SaveHandler::OnUpdate()
 {
-    ReportFailure();
+    ShowPendingNotice();
 }
 
 void SaveHandler::SaveChosenSlot()
@@ -44,7 +53,11 @@ void SaveHandler::SaveChosenSlot()
         return;
     }
     if (!g_game->SaveGame(path)) {
-        failurePending = true;
+        pendingNotice = Notice::kFailed;
+        return;
+    }
+    if (g_game->KeptAsideSave()[0] != '\0') {
+        pendingNotice = Notice::kKeptAside;
         return;
     }
     if (IGuiScreen* const screen = Screen()) {
@@ -52,10 +65,15 @@ void SaveHandler::SaveChosenSlot()
     }
 }
 
-void SaveHandler::ReportFailure()
+void SaveHandler::ShowPendingNotice()
 {
-    if (failurePending && g_game != nullptr) {
-        failurePending = false;
+    if (g_game == nullptr) {
+        return;
+    }
+    const Notice notice = std::exchange(pendingNotice, Notice::kNone);
+    if (notice == Notice::kFailed) {
         g_game->ShowMessageBox(g_game->SaveFailureNotice(), kMessageBoxOk, kFailedReply);
+    } else if (notice == Notice::kKeptAside) {
+        g_game->ShowMessageBoxNaming(kKeptAsideMessage, kMessageBoxOk, kKeptAsideReply, g_game->KeptAsideSave());
     }
 }

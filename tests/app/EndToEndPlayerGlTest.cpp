@@ -4,6 +4,7 @@
 // Every step leaves a picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
+#include "gui/GuiASlot.h"
 #include "gui/GuiStaticText.h"
 #include "platform/Settings.h"
 #include "screens/MessageHandler.h"
@@ -307,6 +308,48 @@ TEST_F(EndToEndPlayerGlTest, AnUnreadableCurrentGameIsKeptAsideAndTheNewGameFoll
              kFadeFrames);
     QuitAndRun(play);
     EXPECT_EQ(ReadFileBytes(SaveFolder() / "ruma.sav.bad"), damaged) << "the damaged file is kept as it was";
+}
+
+// SAVE into a slot whose file cannot be read (it shows empty): the game is saved there, the old file
+// is kept aside as "ruma_03.sav.bad", and the notice names it; its OK closes the save screen.
+TEST_F(EndToEndPlayerGlTest, ASaveOverASlotThatCannotBeReadKeepsItsFileAsideAndSaysSo)
+{
+    const fs::path slots = SaveFolder() / "level_00";
+    fs::create_directories(slots);
+    const std::string damaged("SAV1\x09\x00level_0", 13);
+    std::ofstream(slots / "ruma_03.sav", std::ios::binary) << damaged;
+    Playthrough play("player_unreadable_slot");
+    AddStartUp(play);
+    AddNewGame(play);
+    play.Add("game_menu", play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+    play.Add("save_screen", play.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }),
+             kFadeFrames);
+    play.Add("save_into_the_unreadable_slot",
+             play.ClickThen([] { return MenuTop() == "save" ? MenuControl("slot_3") : std::nullopt; },
+                            [] { return MenuActive() && MenuTop() == "msg_ok"; }),
+             kFadeFrames);
+    play.Add("notice_names_the_kept_file", [slots, damaged] {
+        EXPECT_EQ(BoxText(),
+                  "The slot's old file could not be read. It is kept as ruma_03.sav.bad, and the game is saved there.");
+        EXPECT_EQ(ReadFileBytes(slots / "ruma_03.sav.bad"), damaged) << "the old file is kept as it was";
+        EXPECT_EQ(ReadFileBytes(slots / "ruma_03.sav").substr(0, 4), "SAV1");
+        const GuiManager* const menus = TheGame()->MenuScreens();
+        EXPECT_STREQ(menus->Stacked(menus->Depth() - 1)->Name(), "save") << "over the save screen";
+        return true;
+    });
+    play.Add("game_menu_after_ok",
+             play.ClickThen([] { return MenuTop() == "msg_ok" ? MenuControl("ok") : std::nullopt; }, GameMenuShown),
+             kFadeFrames);
+    play.Add("the_slot_shows_the_save", play.ClickThen([] { return MenuControl("save"); }, [] {
+        const GuiScreen* const screen = TheGame()->MenuScreens()->Current();
+        if (MenuTop() != "save" || screen == nullptr) {
+            return false;
+        }
+        const auto* const slot = dynamic_cast<const GuiASlot*>(screen->ControlById(screen->Handler().IdOf("slot_3")));
+        return slot != nullptr && !slot->IsEmpty();
+    }),
+             kFadeFrames);
+    QuitAndRun(play);
 }
 
 // Leaving for the main menu while the save folder is read-only: the main menu comes with the

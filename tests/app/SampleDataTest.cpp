@@ -495,8 +495,9 @@ TEST_F(SampleDataTest, MessagesHoldTheConfirmationsAndNoticesOfTheMenus)
             EXPECT_FALSE(Attribute(*message, "cap").empty());
         }
     }
-    // The confirmations, and the notices of a save that fails (5 to 7 say why).
-    for (i32 id : {0, 1, 2, 3, 4, 5, 6, 7}) {
+    // The confirmations, the notices of a save that fails (5 to 7 say why) and of a slot's file kept
+    // aside (8, which names it).
+    for (i32 id : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
         EXPECT_EQ(ids.count(id), 1u) << "message " << id;
     }
     // The table holds as many records as the root has children: every id must lie below that.

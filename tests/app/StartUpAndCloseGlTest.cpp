@@ -131,13 +131,17 @@ protected:
     fs::path Config() const { return root.Path() / "user" / "config"; }
     fs::path UserData() const { return root.Path() / "user" / "data"; }
 
-    // The system package made again from the sample's staged files, without one of them.
-    void RepackSystemWithout(const std::string& relative) const
+    // The system package made again from the sample's staged files, without one of them, or with
+    // these bytes in its place when they are given.
+    void RepackSystemWithout(const std::string& relative, const char* const replacement = nullptr) const
     {
         const fs::path stage = root.Path() / "stage" / "System";
         fs::create_directories(stage.parent_path());
         fs::copy(fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "System", stage, fs::copy_options::recursive);
         ASSERT_TRUE(fs::remove(stage / relative)) << relative;
+        if (replacement != nullptr) {
+            std::ofstream(stage / relative, std::ios::binary) << replacement;
+        }
         const std::string command = std::string("\"") + CALDREVIN_TOOLS_DIR + "/kfltool\" pack \"" + stage.string()
             + "\" \"" + (Installation() / "Data" / "System" / "system.kfl").string() + "\" > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "build the kfltool target";
@@ -177,6 +181,16 @@ protected:
         return result;
     }
 
+    // A step that closes the window once the main menu is shown.
+    static bool CloseAtTheMainMenu()
+    {
+        if (!MainMenuShown()) {
+            return false;
+        }
+        PushClose();
+        return true;
+    }
+
     // A new game from the main menu, then action on its fifth frame.
     static RunResult RunAGameThen(std::function<void()> action)
     {
@@ -205,8 +219,9 @@ protected:
 struct MissingFile {
     const char* name;
     const char* removed;  // below the staged "System" package; null: the package itself
-    const char* garbage;  // written as the package when set
+    const char* garbage;  // written as the package, or in place of the removed file, when set
     const char* named;    // below the installation
+    bool boxed;           // the file is named in a message box too (once the window is open)
 };
 
 class MissingSystemFileGlTest : public StartUpAndCloseGlTest, public testing::WithParamInterface<MissingFile> {};
@@ -216,31 +231,62 @@ TEST_P(MissingSystemFileGlTest, EndsWithStatusOneNamingTheFile)
     const MissingFile& test = GetParam();
     const fs::path package = Installation() / "Data" / "System" / "system.kfl";
     if (test.removed != nullptr) {
-        ASSERT_NO_FATAL_FAILURE(RepackSystemWithout(test.removed));
+        ASSERT_NO_FATAL_FAILURE(RepackSystemWithout(test.removed, test.garbage));
     } else if (test.garbage != nullptr) {
         std::ofstream(package, std::ios::binary | std::ios::trunc) << test.garbage;
     } else {
         ASSERT_TRUE(fs::remove(package));
     }
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
     const RunResult run = RunProgram(nullptr);
+    Win32SetModalBoxPresenter(previous);
     EXPECT_EQ(run.status, 1);
     const std::string diskPath = (Installation() / test.named).string();
     EXPECT_NE(run.err.find("caldrevin: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"" + diskPath + "\""), std::string::npos) << run.err;
+    if (test.boxed) {
+        ASSERT_EQ(boxes.size(), 1u) << run.err;
+        EXPECT_EQ(boxes[0].title, "ERROR");
+        EXPECT_NE(boxes[0].text.find(diskPath), std::string::npos) << boxes[0].text;
+    } else {
+        EXPECT_TRUE(boxes.empty()) << boxes.size();
+    }
     EXPECT_EQ(g_game, nullptr);
     EXPECT_EQ(g_settings, nullptr);
 }
 
+// The main menu's own file missing or damaged would leave nothing but the pointer on the screen.
 INSTANTIATE_TEST_SUITE_P(
     StartUp, MissingSystemFileGlTest,
-    testing::Values(MissingFile {"SystemPackage", nullptr, nullptr, "Data/System/system.kfl"},
-                    MissingFile {"UnreadableSystemPackage", nullptr, "KFL10 but nothing more", "Data/System/system.kfl"},
-                    MissingFile {"CursorsFile", "cursors/cursors.xml", nullptr, "Data/System/cursors/cursors.xml"},
-                    MissingFile {"FontsList", "fonts/fonts.xml", nullptr, "Data/System/fonts/fonts.xml"},
-                    MissingFile {"Font", "fonts/font_3.kfn", nullptr, "Data/System/fonts/font_3.kfn"},
-                    MissingFile {"MenuScreens", "screens/main.xml", nullptr, "Data/System/screens/main.xml"},
-                    MissingFile {"GameScreens", "screens/game.xml", nullptr, "Data/System/screens/game.xml"}),
+    testing::Values(
+        MissingFile {"SystemPackage", nullptr, nullptr, "Data/System/system.kfl", false},
+        MissingFile {"UnreadableSystemPackage", nullptr, "KFL10 but nothing more", "Data/System/system.kfl", false},
+        MissingFile {"CursorsFile", "cursors/cursors.xml", nullptr, "Data/System/cursors/cursors.xml", true},
+        MissingFile {"FontsList", "fonts/fonts.xml", nullptr, "Data/System/fonts/fonts.xml", true},
+        MissingFile {"Font", "fonts/font_3.kfn", nullptr, "Data/System/fonts/font_3.kfn", true},
+        MissingFile {"MenuScreens", "screens/main.xml", nullptr, "Data/System/screens/main.xml", true},
+        MissingFile {"GameScreens", "screens/game.xml", nullptr, "Data/System/screens/game.xml", true},
+        MissingFile {"MainMenuScreen", "screens/main_menu.xml", nullptr, "Data/System/screens/main_menu.xml", true},
+        MissingFile {"DamagedMainMenuScreen", "screens/main_menu.xml", "<screen><button id=\"new_game\"",
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"MainMenuScreenWithoutControls", "screens/main_menu.xml", "<screen/>",
+                     "Data/System/screens/main_menu.xml", true}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
+
+// Another screen that cannot be read is kept without controls, and named: the game goes on.
+TEST_F(StartUpAndCloseGlTest, AScreenThatCannotBeReadIsNamedAndTheGameGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(RepackSystemWithout("screens/options.xml", "<screen><button"));
+    const RunResult run = RunProgram(CloseAtTheMainMenu);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("caldrevin: the screen file \"" +
+                           (Installation() / "Data" / "System" / "screens" / "options.xml").string() +
+                           "\" is missing or cannot be read: the screen \"options\" has no controls\n"),
+              std::string::npos)
+        << run.err;
+}
 
 TEST_F(StartUpAndCloseGlTest, TheCloseBoxDuringAGameWritesTheCurrentGame)
 {
@@ -325,13 +371,7 @@ TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAndSettingsWritesAreRemovedA
         std::ofstream(Config() / name, std::ios::binary) << "[GAME]\r\nSubtitle=false\r\n";
     }
     FileCallHookScope hook;
-    const RunResult run = RunProgram([] {
-        if (MainMenuShown()) {
-            PushClose();
-            return true;
-        }
-        return false;
-    });
+    const RunResult run = RunProgram(CloseAtTheMainMenu);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(save / "ruma.sav.tmp"));
     EXPECT_FALSE(fs::exists(save / "ruma.sav.2147483646.tmp"));

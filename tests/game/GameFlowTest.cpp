@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -311,11 +312,12 @@ TEST_F(GameFlowTest, ACurrentGameWhoseSceneIsGoneIsKeptAsideBehindTheNotice)
 }
 
 // Leaving for the main menu with a save that fails: the main menu comes with the notice over it,
-// which says why; the last good current game stays.
+// which says why (a read-only disk, no permission); the last good current game stays.
 TEST_F(GameFlowTest, AnAutosaveThatFailsOnLeavingIsToldOverTheMainMenu)
 {
     data.Write("System/messages.xml", "<messages><message/><message/><message/><message/><message/><message/>"
-                                      "<message id=\"6\" msg=\"read-only\"/></messages>");
+                                      "<message id=\"6\" msg=\"read-only\"/><message id=\"7\" msg=\"no permission\"/>"
+                                      "</messages>");
     StartGame();
     ASSERT_TRUE(game->NewGame());
     game->OpenGameMenu();
@@ -325,23 +327,27 @@ TEST_F(GameFlowTest, AnAutosaveThatFailsOnLeavingIsToldOverTheMainMenu)
     ASSERT_FALSE(lastGood.empty());
     EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu") << "a save that works tells nothing";
 
-    ASSERT_TRUE(game->ResumeGame());
-    game->LoadNode("door", false);
-    game->OpenGameMenu();
-    game->Frame();
-    FileCallHookScope hook;
-    hook.Fail(FileCall::kCreate, EROFS);
-    screens.log.clear();
-    game->ReturnToMainMenu();
-    EXPECT_EQ(game->ParkedScene(), nullptr);
-    EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
-    EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
-    const GuiManager& menus = *game->MenuScreens();
-    ASSERT_GT(menus.Depth(), 0);
-    EXPECT_STREQ(menus.Stacked(menus.Depth() - 1)->Name(), "main_menu") << "over the main menu";
-    EXPECT_EQ(game->SaveFailureNotice(), 6);
-    EXPECT_TRUE(Logged("msg_ok:19"));
-    EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav"), lastGood);
+    const std::pair<int, i32> reasons[] = {{EROFS, 6}, {EACCES, 7}};
+    for (const auto& [error, notice] : reasons) {
+        ASSERT_TRUE(game->ResumeGame());
+        game->LoadNode("door", false);
+        game->OpenGameMenu();
+        game->Frame();
+        FileCallHookScope hook;
+        hook.Fail(FileCall::kCreate, error);
+        screens.log.clear();
+        game->ReturnToMainMenu();
+        EXPECT_EQ(game->ParkedScene(), nullptr);
+        EXPECT_EQ(g_guiRoot->Active(), game->MenuScreens());
+        EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+        const GuiManager& menus = *game->MenuScreens();
+        ASSERT_GT(menus.Depth(), 0);
+        EXPECT_STREQ(menus.Stacked(menus.Depth() - 1)->Name(), "main_menu") << "over the main menu";
+        EXPECT_EQ(game->SaveFailureNotice(), notice);
+        EXPECT_TRUE(Logged("msg_ok:19"));
+        EXPECT_EQ(ReadFileBytes(ProgramFolder() / "Data" / "Save" / "ruma.sav"), lastGood);
+        game->MenuScreens()->Close();
+    }
 }
 
 // A load that failed from the game menu took the parked game: leaving then has nothing to save and

@@ -236,6 +236,37 @@ TEST_F(GameMessageOperationsTest, AnUnknownMessageIdStillShowsTheBoxWithEmptyTex
     }
 }
 
+// The name goes in at the text's first "%s" as it stands (the text is read as no format); a text
+// without one gets it at its end, and a message the file lacks shows the name alone.
+TEST_F(GameMessageOperationsTest, ANamedMessageBoxPutsTheNameAtItsPlaceInTheText)
+{
+    data.Write("System/messages.xml", "<messages><message id=\"0\" msg=\"Kept as %s, not %s.\" cap=\"Notice\"/>"
+                                      "<message id=\"1\" msg=\"Kept:\"/><message id=\"2\" msg=\"\"/></messages>");
+    StartGame();
+    struct Case {
+        i32 id;
+        const char* name;
+        const char* caption;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "a%d%n.bad", "Notice", "Kept as a%d%n.bad, not %s."},
+        {1, "b.bad", "", "Kept: b.bad"},
+        {2, "c.bad", "", "c.bad"},
+        {9, "d.bad", "", "d.bad"},
+        {0, nullptr, "Notice", "Kept as , not %s."},
+    };
+    for (const Case& test : cases) {
+        game->ShowMessageBoxNaming(test.id, 1, 3, test.name);
+        EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok") << test.text;
+        EXPECT_EQ(MessagesTo("msg_ok"), (std::vector<Received>{{"msg_ok", kMessageBoxCaption, 0, 0, test.caption},
+                                                               {"msg_ok", kMessageBoxText, 0, 0, test.text},
+                                                               {"msg_ok", kMessageBoxReply, 0, 3, ""}}));
+        game->MenuScreens()->Close();
+        screens.log.clear();
+    }
+}
+
 TEST_F(GameMessageOperationsTest, WithoutAMessagesFileTheBoxStillOpens)
 {
     data.Write("System/messages.xml", "");

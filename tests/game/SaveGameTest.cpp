@@ -235,6 +235,108 @@ TEST_F(SaveGameTest, WithoutTheNoticesThatSayWhyAFailedSaveGivesTheGeneralOne)
     EXPECT_EQ(game->SaveFailureNotice(), 1);
 }
 
+// A failed save says why that save failed, also where it had nothing to write: a reason left from
+// an earlier failure is not told again.
+TEST_F(SaveGameTest, EverySaveThatFailsGivesItsOwnReason)
+{
+    SaveAtTheDoor();
+    {
+        FileCallHookScope hook;
+        hook.Fail(FileCall::kCreate, EROFS);
+        EXPECT_FALSE(game->SaveGame(slotPath));
+    }
+    EXPECT_EQ(game->SaveFailureNotice(), 6);
+    game->ResumeFromGameMenu();
+    ASSERT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_FALSE(game->SaveGame(slotPath)) << "no game is parked under the game menu";
+    EXPECT_EQ(game->SaveFailureNotice(), 1);
+}
+
+// Whoever runs the game without the right to write in the save folder (root writes anyway, so this
+// runs only for other users) is told that there is no permission, not that the folder is read-only.
+TEST_F(SaveGameTest, ASaveFolderWithoutWritePermissionGivesTheNoPermissionNotice)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop root";
+    }
+    SaveAtTheDoor();
+    const std::filesystem::path folder = SlotFile().parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    testing::internal::CaptureStderr();
+    const bool saved = game->SaveGame(slotPath);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(game->SaveFailureNotice(), 7);
+    EXPECT_NE(err.find("could not be written: no permission"), std::string::npos) << err;
+}
+
+// A slot file that does not read as a save (the screens show the slot empty) is kept aside, under
+// the first free ".bad" name, before the save takes its place; a save that reads is replaced.
+TEST_F(SaveGameTest, ASaveOverAFileThatIsNoSaveKeepsItAside)
+{
+    SaveAtTheDoor();
+    EXPECT_STREQ(game->KeptAsideSave(), "") << "a save over a save keeps nothing";
+    const std::filesystem::path folder = SlotFile().parent_path();
+    struct Case {
+        std::string bytes;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"", "ruma_01.sav.bad"},
+        {"SAV0 not a save", "ruma_01.sav.2.bad"},
+        {std::string("SAV1\x09\x00level_0", 13), "ruma_01.sav.3.bad"},
+    };
+    for (const Case& test : cases) {
+        const std::string& bytes = test.bytes;
+        data.Write("Save/level_00/ruma_01.sav", bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(game->SaveGame(slotPath)) << test.kept;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(game->KeptAsideSave(), test.kept);
+        EXPECT_EQ(ReadFileBytes(folder / test.kept), bytes) << test.kept;
+        EXPECT_EQ(ReadFileBytes(SlotFile()).substr(0, 4), "SAV1") << "the new save is in the slot";
+        EXPECT_EQ(err, "caldrevin: \"" + SlotFile().string() + "\" did not read as a save: it is kept as \"" +
+                           (folder / test.kept).string() + "\", and the game is saved in its place\n");
+    }
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    EXPECT_STREQ(game->KeptAsideSave(), "") << "the next save over a save keeps nothing";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
+}
+
+// The save fails after the file was kept aside: it goes back to its name, as it was. A file that
+// cannot be kept aside is not saved over.
+TEST_F(SaveGameTest, AFileThatIsNoSaveStaysWhenTheSaveOverItFails)
+{
+    SaveAtTheDoor();
+    const std::filesystem::path folder = SlotFile().parent_path();
+    struct Case {
+        FileCall call;
+        int error;
+        const char* pathPart;
+        i32 notice;
+    };
+    const Case cases[] = {
+        {FileCall::kCreate, ENOSPC, ".tmp", 5},
+        {FileCall::kRename, EACCES, ".bad", 7},
+    };
+    for (const Case& test : cases) {
+        data.Write("Save/level_00/ruma_01.sav", "not a save");
+        FileCallHookScope hook;
+        hook.Fail(test.call, test.error, test.pathPart);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(game->SaveGame(slotPath)) << test.pathPart;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadFileBytes(SlotFile()), "not a save") << test.pathPart;
+        EXPECT_STREQ(game->KeptAsideSave(), "");
+        EXPECT_EQ(game->SaveFailureNotice(), test.notice) << test.pathPart;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+            << "nothing is left beside the slot after " << test.pathPart;
+    }
+}
+
 // Only the folder's flush fails after the rename: the new file is in place, and the save is one.
 TEST_F(SaveGameTest, ASaveWhoseFolderCannotBeFlushedIsInPlace)
 {

@@ -26,6 +26,24 @@ std::string Page(const bool transparent, const std::string& controls)
            "</page>";
 }
 
+// A control that notes in the journal when it is drawn and when what floats over it (an item's name
+// box) is drawn.
+class FloatingControl final : public GuiControl {
+public:
+    FloatingControl(std::string name, Journal& journal, const bool onTop)
+        : GuiControl(0, 0, 10, 10, -1, nullptr), name(std::move(name)), journal(journal)
+    {
+        ontop = onTop ? 1 : 0;
+    }
+
+    void Draw() override { journal.push_back(Call(name, "Draw")); }
+    void DrawFloating() override { journal.push_back(Call(name, "Floating")); }
+
+private:
+    std::string name;
+    Journal& journal;
+};
+
 class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -233,6 +251,34 @@ TEST_F(ManagerTest, TransparentScreensDrawTheStackFromTheTopmostOpaqueScreen)
         EXPECT_EQ(FrameCalls(), c.calls) << c.opened.back();
         EXPECT_EQ(DrawnPlanes(), c.planes) << c.opened.back();
     }
+}
+
+// What floats over a control is drawn after its layer: an "ontop" control of a covered screen has
+// its name box above the transparent screen over it, as the control itself.
+TEST_F(ManagerTest, WhatFloatsOverAControlIsDrawnAfterTheControlsOfItsLayer)
+{
+    manager->Find("X")->AddControl(new FloatingControl("below", journal, false));
+    manager->Find("X")->AddControl(new FloatingControl("ontop", journal, true));
+    manager->Find("T")->AddControl(new FloatingControl("cover", journal, false));
+    const auto drawn = [this] {
+        Journal calls;
+        for (const std::string& entry : journal) {
+            if (entry.find("Draw") != std::string::npos || entry.find("Floating") != std::string::npos) {
+                calls.push_back(entry);
+            }
+        }
+        journal.clear();
+        return calls;
+    };
+    manager->Open("X");
+    journal.clear();
+    manager->Update();
+    EXPECT_EQ(drawn(), (Journal{"below:Draw", "ontop:Draw", "below:Floating", "ontop:Floating", "X:OnDraw"}));
+    manager->Open("T");
+    journal.clear();
+    manager->Update();
+    EXPECT_EQ(drawn(), (Journal{"below:Draw", "below:Floating", "X:OnDraw", "cover:Draw", "cover:Floating", "T:OnDraw",
+                                "ontop:Draw", "ontop:Floating"}));
 }
 
 TEST_F(ManagerTest, ButtonEdgesSpreadOverFramesGiveOneDownAndOneUp)

@@ -354,4 +354,35 @@ TEST_F(HintFileTest, HintsGoToTheControlsTheyName)
     EXPECT_EQ(std::string(page.ControlById(2)->Hint()), "short");
 }
 
+using ScreenFileTest = HintFileTest;
+
+// A screen file that is missing, damaged or without a root leaves the page without controls, and
+// stderr names the file and the screen; a file that reads says nothing.
+TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
+{
+    page.SetName("options");
+    environment.Write("screens\\good.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>");
+    environment.Write("screens\\cut.xml", "<screen><button id=\"1\"");
+    environment.Write("screens\\bare.xml", "<!-- nothing -->");
+    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml"}) {
+        const std::string file = std::string("screens\\") + name;
+        page.ReleaseControls();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(page.LoadFromFile(file.c_str()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(page.ControlCount(), 0) << file;
+        EXPECT_EQ(page.File(), file);
+        const std::string diskPath = (environment.folder.Path() / "screens" / name).string();
+        EXPECT_NE(err.find("caldrevin: the screen file \"" + diskPath +
+                           "\" is missing or cannot be read: the screen \"options\" has no controls\n"),
+                  std::string::npos)
+            << err;
+    }
+    page.ReleaseControls();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(page.LoadFromFile("screens\\good.xml"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(page.ControlCount(), 1);
+}
+
 }  // namespace

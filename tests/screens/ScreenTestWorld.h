@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace screens_test {
@@ -96,18 +97,28 @@ public:
     void ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode) override
     {
         FakeGame::ShowMessageBox(messageId, kind, replyCode);
+        OpenBox(messageId, kind, replyCode, "text " + std::to_string(messageId));
+    }
+    void ShowMessageBoxNaming(const i32 messageId, const i32 kind, const i32 replyCode, const char* const name) override
+    {
+        FakeGame::ShowMessageBoxNaming(messageId, kind, replyCode, name);
+        OpenBox(messageId, kind, replyCode, "text " + std::to_string(messageId) + " " + name);
+    }
+
+private:
+    void OpenBox(const i32 messageId, const i32 kind, const i32 replyCode, std::string boxText)
+    {
         if (menu == nullptr) {
             return;
         }
         caption = "caption " + std::to_string(messageId);
-        text = "text " + std::to_string(messageId);
+        text = std::move(boxText);
         menu->Open(kind == 1 ? "msg_ok" : "msg_okcancel");
         menu->SendToCurrent(17, 0, reinterpret_cast<intptr_t>(caption.c_str()));
         menu->SendToCurrent(18, 0, reinterpret_cast<intptr_t>(text.c_str()));
         menu->SendToCurrent(19, 0, replyCode);
     }
 
-private:
     std::string caption;
     std::string text;
 };

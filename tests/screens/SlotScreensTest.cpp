@@ -150,6 +150,36 @@ TEST_F(SlotScreensTest, ASlotThatDoesNotReadAsASaveIsClickedAsAnEmptyOne)
     EXPECT_STREQ(CurrentName(), "game_menu");
 }
 
+// The game kept the slot's old file aside: the screen names it in a notice and closes at its OK,
+// whether the slot was saved at once or after the confirmation.
+TEST_F(SlotScreensTest, ASaveThatKeptTheOldFileAsideNamesItBeforeTheScreenCloses)
+{
+    game.keptAsideSave = "ruma_06.sav.bad";
+    OpenOverGameMenu("save");
+    ClickSlot("save", 6);
+    EXPECT_EQ(ReadFile(SlotFile(6)), "saved");
+    EXPECT_TRUE(game.WasCalled("ShowMessageBoxNaming(8,1,3,ruma_06.sav.bad)"));
+    EXPECT_STREQ(CurrentName(), "msg_ok");
+    Frame();
+    EXPECT_STREQ(CurrentName(), "msg_ok") << "one notice";
+    Answer(MessageHandler::kOk);
+    EXPECT_STREQ(CurrentName(), "game_menu");
+    EXPECT_EQ(menu->Depth(), 0);
+
+    WriteSlot(4);
+    game.ClearCalls();
+    menu->Open("save");
+    ClickSlot("save", 4);
+    Answer(MessageHandler::kOk);
+    EXPECT_STREQ(CurrentName(), "save") << "the confirmation has closed";
+    Frame();
+    EXPECT_TRUE(game.WasCalled("ShowMessageBoxNaming(8,1,3,ruma_06.sav.bad)"));
+    EXPECT_STREQ(CurrentName(), "msg_ok");
+    Answer(MessageHandler::kOk);
+    EXPECT_STREQ(CurrentName(), "game_menu");
+    EXPECT_EQ(menu->Depth(), 0);
+}
+
 TEST_F(SlotScreensTest, AFailedSaveSaysWhyInTheGamesNotice)
 {
     game.saveGameResult = false;

@@ -207,6 +207,10 @@ bool FakeGame::PlayMovie(const char* movie, const bool fade, ICallback* callback
 }
 
 void FakeGame::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode) { Log("ShowMessageBox", messageId, kind, replyCode); }
+void FakeGame::ShowMessageBoxNaming(const i32 messageId, const i32 kind, const i32 replyCode, const char* const name)
+{
+    Log("ShowMessageBoxNaming", messageId, kind, replyCode, name);
+}
 Model* FakeGame::GetObjectModel(const char* object) { Log("GetObjectModel", object); return nullptr; }
 bool FakeGame::CallFunction(const char* function) { Log("CallFunction", function); return callFunctionAnswer; }
 void FakeGame::SendMessage20(const std::intptr_t argument) { Log("SendMessage20", argument); }

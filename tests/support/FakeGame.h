@@ -37,6 +37,7 @@ public:
     bool musicPaused = false;
     bool saveGameResult = true;
     i32 saveFailureNotice = 1;
+    std::string keptAsideSave;
     SoundSlot* fxSound = nullptr;
     std::string levelDir = "level_00";
 
@@ -125,6 +126,8 @@ public:
     void SetPhoneStatus(bool status) override;
     void SetInterfaceEnabled(bool enabled) override;
     i32 SaveFailureNotice() const override { return saveFailureNotice; }
+    const char* KeptAsideSave() const override { return keptAsideSave.c_str(); }
+    void ShowMessageBoxNaming(i32 messageId, i32 kind, i32 replyCode, const char* name) override;
 
 private:
     struct NoCaseLess {
