@@ -41,8 +41,6 @@ constexpr i32 kReadOnlyMessage = 6;
 constexpr i32 kNoPermissionMessage = 7;
 // A notice's answer that no screen acts on.
 constexpr i32 kNoticeReply = 2;
-// "<save>.bad", then "<save>.2.bad" up to this number.
-constexpr i32 kLastKeptSaveNumber = 99;
 
 i32 NoticeForSaveError(const DWORD error)
 {
@@ -133,27 +131,6 @@ bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason
         return true;
     }
     reason = GetLastError();
-    return false;
-}
-
-// Moves the file to the first free name of "<path>.bad", "<path>.2.bad", ...; false with out empty
-// when none is free or the file cannot be moved.
-bool MoveAside(const char* const path, char (&out)[kPathFieldSize])
-{
-    for (i32 number = 1; number <= kLastKeptSaveNumber; ++number) {
-        const int length = number == 1 ? std::snprintf(out, sizeof out, "%s.bad", path)
-                                       : std::snprintf(out, sizeof out, "%s.%d.bad", path, number);
-        if (length < 0 || length >= static_cast<int>(sizeof out)) {
-            break;
-        }
-        if (MoveFileExA(path, out, 0)) {
-            return true;
-        }
-        if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES) {
-            break;
-        }
-    }
-    out[0] = '\0';
     return false;
 }
 
@@ -306,7 +283,7 @@ bool Game::ResumeGame()
 bool Game::OfferNewGameForDamagedSave(const char* const path)
 {
     char kept[kPathFieldSize];
-    if (!MoveAside(path, kept)) {
+    if (!KeepFileAside(path, kept, sizeof kept)) {
         SayOnStderr("caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
                     DiskPathOf(path).c_str());
         return NewGame();

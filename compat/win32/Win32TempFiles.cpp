@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".tmp";
 // A process id has at most 10 digits.
 constexpr std::size_t kMaxIdDigits = 10;
+// "<file>.bad", then "<file>.2.bad" up to this number.
+constexpr int kLastKeptAsideNumber = 99;
 
 bool IsDigits(const std::string_view text)
 {
@@ -113,6 +115,29 @@ bool ReplaceWholeFile(const char* const path, const std::string_view bytes)
         return false;
     }
     return true;
+}
+
+bool KeepFileAside(const char* const path, char* const out, const std::size_t outSize)
+{
+    if (out == nullptr || outSize == 0) {
+        return false;
+    }
+    for (int number = 1; path != nullptr && number <= kLastKeptAsideNumber; ++number) {
+        const int length = number == 1 ? std::snprintf(out, outSize, "%s.bad", path)
+                                       : std::snprintf(out, outSize, "%s.%d.bad", path, number);
+        if (length < 0 || static_cast<std::size_t>(length) >= outSize) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            break;
+        }
+        if (MoveFileExA(path, out, 0)) {
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    out[0] = '\0';
+    return false;
 }
 
 std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
