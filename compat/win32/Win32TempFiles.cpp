@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
 #include <string_view>
@@ -163,4 +164,33 @@ std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
         }
     }
     return removed;
+}
+
+void RemoveFolderAtProcessEndForTesting(const char* const diskFolder)
+{
+    if (diskFolder == nullptr || diskFolder[0] == '\0') {
+        return;
+    }
+    // The watcher reads the pipe until every writing end is closed: this process holds the only
+    // one, close-on-exec, so that no program it starts keeps it open.
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        // Only calls that are safe after a fork, up to the exec.
+        ::setsid();
+        ::dup2(ends[0], STDIN_FILENO);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", "cat >/dev/null; exec rm -rf -- \"$0\"", diskFolder,
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    if (watcher < 0) {
+        ::close(ends[1]);
+    }
 }

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +94,26 @@ TEST(TempFilesTest, AFileIsKeptAsideUnderTheFirstFreeNumberedName)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Caldrevin.ini.100.bad"));
     EXPECT_FALSE(KeepFileAside((folder.WindowsPath() + "\\missing.ini").c_str(), kept, sizeof kept));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// However the process ends, an abort too, the folder goes with all below it.
+TEST(TempFilesDeathTest, AFolderWatchedForTheProcessEndGoesWhenTheProcessAborts)
+{
+    const TempFolder parent;
+    const std::filesystem::path watched = parent.Path() / "program";
+    std::filesystem::create_directories(watched / "Data" / "Level_00");
+    std::ofstream(watched / "Data" / "Level_00" / "note_en.srt") << "1";
+    EXPECT_DEATH(
+        {
+            RemoveFolderAtProcessEndForTesting(watched.c_str());
+            std::abort();
+        },
+        "");
+    for (int wait = 0; wait < 500 && std::filesystem::exists(watched); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(std::filesystem::exists(watched));
+    EXPECT_TRUE(std::filesystem::is_directory(parent.Path()));
 }
 
 }  // namespace
