@@ -321,6 +321,14 @@ TEST_F(UserFoldersTest, TheCopyStopsAtItsBoundOnFilesAndBytes)
     }
 }
 
+// "d1", "d2", ...: the folder at that level of a nest.
+std::string LevelFolder(const int level)
+{
+    std::string name = "d";
+    name += std::to_string(level);
+    return name;
+}
+
 // Folders nested deeper than the bound are not copied, and the first left out is said; what lies
 // above it is.
 TEST_F(UserFoldersTest, TheCopyStopsAtItsDepthBound)
@@ -329,7 +337,7 @@ TEST_F(UserFoldersTest, TheCopyStopsAtItsDepthBound)
     SetModuleFolderForTesting(installation.Path().c_str());
     fs::path nested = "Data/Save";
     for (int level = 1; level <= 40; ++level) {
-        nested /= "d" + std::to_string(level);
+        nested /= LevelFolder(level);
     }
     installation.Write((nested / "ruma.sav").string(), "deep");
     testing::internal::CaptureStderr();
@@ -345,7 +353,7 @@ TEST_F(UserFoldersTest, TheCopyStopsAtItsDepthBound)
     EXPECT_EQ(deepest, 32u) << "d1 to d32 are copied, nothing below";
     fs::path firstLeftOut = installation.Path() / "Data" / "Save";
     for (int level = 1; level <= 33; ++level) {
-        firstLeftOut /= "d" + std::to_string(level);
+        firstLeftOut /= LevelFolder(level);
     }
     EXPECT_EQ(said, "caldrevin: \"" + firstLeftOut.string() + "\" is not copied: it lies more than 32 folders deep\n");
 }
