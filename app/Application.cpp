@@ -10,7 +10,6 @@
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Path.h"
-#include "compat/win32/Win32Profile.h"
 #include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32TempFiles.h"
 #include "compat/win32/Win32UserFolders.h"
@@ -96,9 +95,9 @@ i32 Application::Run()
     PrepareUserFolders();
     g_settings = new Settings();
     RemoveLeftoverSettingsWrites();
+    // The file is read once here and held: the sound manager reads it from memory, and what it and
+    // the settings write at the end reaches the file in one write.
     g_settings->Read();
-    // What the sound manager and the settings write at the end reaches the file in one write.
-    DeferPrivateProfileWrites(SettingsFilePath());
 
     AppWindow mainWindow;
     const HINSTANCE instance = GetModuleHandleA(nullptr);

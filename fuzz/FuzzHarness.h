@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compat/win32/Win32Files.h"
+#include "compat/win32/Win32TempFiles.h"
 #include "tests/support/EngineHarness.h"
 
 #include <cstddef>
@@ -48,5 +49,10 @@ public:
 
 private:
     // A file opened outside the program folder (its "Data" and the user's folders) is a finding.
-    FuzzHarness() { ConfineFileOpensForTesting(program.Path().c_str()); }
+    // The folder goes when the target ends, on a finding too.
+    FuzzHarness()
+    {
+        RemoveFolderAtProcessEndForTesting(program.Path().c_str());
+        ConfineFileOpensForTesting(program.Path().c_str());
+    }
 };

@@ -41,8 +41,6 @@ constexpr i32 kReadOnlyMessage = 6;
 constexpr i32 kNoPermissionMessage = 7;
 // A notice's answer that no screen acts on.
 constexpr i32 kNoticeReply = 2;
-// "<save>.bad", then "<save>.2.bad" up to this number.
-constexpr i32 kLastKeptSaveNumber = 99;
 
 i32 NoticeForSaveError(const DWORD error)
 {
@@ -136,30 +134,6 @@ bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason
     return false;
 }
 
-// Moves the file to the first free name of "<path>.bad", "<path>.2.bad", ...; false with out empty
-// and the last error of the move when none is free or the file cannot be moved.
-bool MoveAside(const char* const path, char (&out)[kPathFieldSize])
-{
-    DWORD moveError = ERROR_FILENAME_EXCED_RANGE;
-    for (i32 number = 1; number <= kLastKeptSaveNumber; ++number) {
-        const int length = number == 1 ? std::snprintf(out, sizeof out, "%s.bad", path)
-                                       : std::snprintf(out, sizeof out, "%s.%d.bad", path, number);
-        if (length < 0 || length >= static_cast<int>(sizeof out)) {
-            break;
-        }
-        if (MoveFileExA(path, out, 0)) {
-            return true;
-        }
-        moveError = GetLastError();
-        if (GetFileAttributesA(out) == INVALID_FILE_ATTRIBUTES) {
-            break;
-        }
-    }
-    out[0] = '\0';
-    SetLastError(moveError);
-    return false;
-}
-
 // A file at the path that does not read as a save (a slot shown empty) is moved aside before a
 // save replaces it, to kept; kept stays empty when there is none or it reads. False with the
 // reason when it cannot be moved: nothing is saved over it then.
@@ -177,7 +151,7 @@ bool KeepAsideUnlessASave(const char* const path, char (&kept)[kPathFieldSize], 
             return true;
         }
     }
-    if (MoveAside(path, kept)) {
+    if (KeepFileAside(path, kept, sizeof kept)) {
         return true;
     }
     reason = GetLastError();
@@ -364,7 +338,7 @@ bool Game::ResumeGame()
 bool Game::OfferNewGameForDamagedSave(const char* const path)
 {
     char kept[kPathFieldSize];
-    if (!MoveAside(path, kept)) {
+    if (!KeepFileAside(path, kept, sizeof kept)) {
         SayOnStderr("caldrevin: the damaged save \"%s\" could not be kept aside; a new game starts\n",
                     DiskPathOf(path).c_str());
         return NewGame();

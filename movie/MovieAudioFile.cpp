@@ -1,16 +1,17 @@
 #include "movie/MovieAudioFile.h"
 
+#include "platform/StreamSeek.h"
+
 #include <algorithm>
 
 bool MovieAudioFile::Open(const char* const path, const u32 audioOffset)
 {
     const std::lock_guard guard(lock);
     offset = audioOffset;
-    if (!file.Open(path, kModeRead) || file.GetSize() < audioOffset) {
+    if (!file.Open(path, kModeRead) || file.GetSize() < audioOffset || !SeekTo(file, audioOffset)) {
         file.Close();
         return false;
     }
-    file.Seek(static_cast<i32>(audioOffset), kSeekFromStart);
     return true;
 }
 
@@ -63,6 +64,6 @@ u32 MovieAudioFile::Seek(const i32 delta, const i32 origin)
         base = size;
     }
     const i64 position = std::clamp<i64>(base + delta, 0, size);
-    file.Seek(static_cast<i32>(offset + position), kSeekFromStart);
+    SeekTo(file, offset + static_cast<u32>(position));
     return static_cast<u32>(position);
 }

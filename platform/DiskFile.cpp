@@ -1,6 +1,15 @@
 #include "platform/DiskFile.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr u32 kLargestPosition = 0xFFFFFFFFu;
+
+}  // namespace
 
 DiskFile::~DiskFile()
 {
@@ -55,12 +64,31 @@ u32 DiskFile::Write(const void* buffer, const u32 count)
 
 u32 DiskFile::Tell() const
 {
-    return IsOpen() ? SetFilePointer(handle, 0, nullptr, FILE_CURRENT) : 0;
+    if (!IsOpen()) {
+        return 0;
+    }
+    LONG high = 0;
+    const DWORD low = SetFilePointer(handle, 0, &high, FILE_CURRENT);
+    return high != 0 ? kLargestPosition : low;
 }
 
 u32 DiskFile::GetSize() const
 {
-    return IsOpen() ? GetFileSize(handle, nullptr) : 0;
+    return static_cast<u32>(std::min<u64>(GetFullSize(), kLargestPosition));
+}
+
+u64 DiskFile::GetFullSize() const
+{
+    if (!IsOpen()) {
+        return 0;
+    }
+    DWORD high = 0;
+    SetLastError(ERROR_SUCCESS);
+    const DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
+        return 0;
+    }
+    return (static_cast<u64>(high) << 32) | low;
 }
 
 u32 DiskFile::Seek(const i32 offset, const i32 origin)
@@ -68,7 +96,10 @@ u32 DiskFile::Seek(const i32 offset, const i32 origin)
     if (!IsOpen()) {
         return 0;
     }
-    return SetFilePointer(handle, offset, nullptr, static_cast<DWORD>(origin));
+    // The offset sign-extended; a position past 0xFFFFFFFF reads as 0xFFFFFFFF, as a failed move.
+    LONG high = offset < 0 ? -1 : 0;
+    const DWORD low = SetFilePointer(handle, offset, &high, static_cast<DWORD>(origin));
+    return high != 0 ? kLargestPosition : low;
 }
 
 bool DiskFile::Flush()

@@ -16,8 +16,11 @@ public:
     void Close() override;
     u32 Read(void* buffer, u32 count) override;
     u32 Write(const void* buffer, u32 count) override;
+    // Positions and sizes past 0xFFFFFFFF read as 0xFFFFFFFF.
     u32 Tell() const override;
     u32 GetSize() const override;
+    u64 GetFullSize() const override;
+    // The new position; 0xFFFFFFFF when the move fails (before the start) and the position stays.
     u32 Seek(i32 offset, i32 origin) override;
     // Returns once the bytes written are on the disk; false when that failed.
     bool Flush();

@@ -56,6 +56,11 @@ u32 FileHandle::GetSize() const
     return file != nullptr ? file->GetSize() : 0;
 }
 
+u64 FileHandle::GetFullSize() const
+{
+    return file != nullptr ? file->GetFullSize() : 0;
+}
+
 u32 FileHandle::Seek(const i32 offset, const i32 origin)
 {
     return file != nullptr ? file->Seek(offset, origin) : 0;

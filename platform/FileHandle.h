@@ -19,6 +19,7 @@ public:
     u32 Write(const void* buffer, u32 count) override;
     u32 Tell() const override;
     u32 GetSize() const override;
+    u64 GetFullSize() const override;
     u32 Seek(i32 offset, i32 origin) override;
     void Rewind() override;
     void SeekEnd() override;

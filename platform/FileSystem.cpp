@@ -21,6 +21,7 @@ public:
     u32 Read(void* buffer, const u32 count) override { return file.Read(buffer, count); }
     u32 Tell() const override { return file.Tell(); }
     u32 GetSize() const override { return file.GetSize(); }
+    u64 GetFullSize() const override { return file.GetFullSize(); }
     u32 Seek(const i32 offset, const i32 origin) override { return file.Seek(offset, origin); }
 
 private:

@@ -13,6 +13,8 @@ public:
     virtual u32 Read(void* buffer, u32 count) = 0;
     virtual u32 Tell() const = 0;
     virtual u32 GetSize() const = 0;
+    // The whole size, past 4 GiB too (see Stream::GetFullSize).
+    virtual u64 GetFullSize() const { return GetSize(); }
     // Origin 0 from the start, 1 from the position, 2 from the end; returns the new position.
     virtual u32 Seek(i32 offset, i32 origin) = 0;
     virtual void Rewind();

@@ -1,10 +1,10 @@
 #include "platform/Package.h"
 
 #include "platform/DataBuffer.h"
+#include "platform/StreamSeek.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,7 +17,6 @@ constexpr u32 kHeaderSize = 29;
 constexpr u32 kDirRecordSize = 16;
 constexpr u32 kFileRecordSize = 17;
 constexpr u32 kNoEntry = 0xFFFFFFFFu;
-constexpr u32 kLargestSeekStep = static_cast<u32>(std::numeric_limits<i32>::max());
 
 struct Header {
     u32 dirTableOffset;
@@ -37,20 +36,6 @@ u32 ReadU32(const u8* bytes)
 bool Fits(const u64 offset, const u64 count, const u64 recordSize, const u64 packageSize)
 {
     return offset <= packageSize && count * recordSize <= packageSize - offset;
-}
-
-// Positions past 2 GB are reached in steps, since a seek offset is an i32.
-bool SeekTo(DiskFile& file, const u32 position)
-{
-    u32 remaining = position;
-    i32 origin = kSeekFromStart;
-    do {
-        const u32 step = std::min(remaining, kLargestSeekStep);
-        file.Seek(static_cast<i32>(step), origin);
-        remaining -= step;
-        origin = kSeekFromCurrent;
-    } while (remaining > 0);
-    return file.Tell() == position;
 }
 
 bool ReadTable(DiskFile& file, const u32 offset, const u32 size, DataBuffer& table)
@@ -201,6 +186,7 @@ bool Package::ReadIndex(const char* packagePath)
     if (!file.Open(path, kModeRead) || !ReadHeader(file, header)) {
         return false;
     }
+    // Past 4 GiB this is 0xFFFFFFFF: the positions are 32-bit, so what lies beyond cannot be read.
     const u32 packageSize = file.GetSize();
     DataBuffer dirRecords;
     DataBuffer fileRecords;

@@ -3,7 +3,9 @@
 #include "compat/win32/Win32Stderr.h"
 #include "platform/Text.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32TempFiles.h"
 #include "compat/win32/Win32UserFolders.h"
 #include "platform/DiskPaths.h"
 #include "platform/FileHandle.h"
@@ -144,6 +146,22 @@ void ReportUnreadableLines(const char* const path)
                 "are skipped\n", DiskPathOf(path).c_str(), lines.size() == 1 ? "" : "s", numbers.c_str());
 }
 
+// The file is held empty, so every key takes its default; kept aside, it is not in the way of the
+// write at exit.
+void KeepTooLargeFileAside(const char* const path)
+{
+    char kept[kPathFieldSize];
+    if (KeepFileAside(path, kept, sizeof kept)) {
+        SayOnStderr("caldrevin: the settings file \"%s\" holds more than the %u bytes a settings file may hold; it "
+                    "is kept as \"%s\" and every setting takes its default\n", DiskPathOf(path).c_str(),
+                    kLargestProfileFile, DiskPathOf(kept).c_str());
+        return;
+    }
+    SayOnStderr("caldrevin: the settings file \"%s\" holds more than the %u bytes a settings file may hold; every "
+                "setting takes its default, and it cannot be kept aside: %s\n", DiskPathOf(path).c_str(),
+                kLargestProfileFile, DescribeFileError(GetLastError()));
+}
+
 void WriteIniInt(const char* const section, const char* const key, const i32 value, const char* const path)
 {
     WritePrivateProfileStringA(section, key, std::to_string(value).c_str(), path);
@@ -187,14 +205,12 @@ bool ReadIniIntChecked(const char* const section, const char* const key, i32& ou
         return false;
     }
     i32 read = 0;
-    if (!ParseIntPrefix(value, read)) {
-        output = fallback;
+    const bool understood = ParseIntPrefix(value, read);
+    output = accepted(read) ? read : fallback;
+    if (!understood) {
         ReportNotUnderstood(section, key, value, std::to_string(output));
-    } else if (!accepted(read)) {
-        output = fallback;
+    } else if (output != read) {
         ReportAdjusted(section, key, value, std::to_string(output));
-    } else {
-        output = read;
     }
     return true;
 }
@@ -207,12 +223,11 @@ bool ReadIniIntInRange(const char* const section, const char* const key, i32& ou
         return false;
     }
     i32 read = 0;
-    if (!ParseIntPrefix(value, read)) {
-        ReportNotUnderstood(section, key, value, std::to_string(output));
-        return true;
-    }
+    const bool understood = ParseIntPrefix(value, read);
     output = std::clamp(read, low, high);
-    if (output != read) {
+    if (!understood) {
+        ReportNotUnderstood(section, key, value, std::to_string(output));
+    } else if (output != read) {
         ReportAdjusted(section, key, value, std::to_string(output));
     }
     return true;
@@ -234,11 +249,8 @@ bool ReadIniBoolChecked(const char* const section, const char* const key, u8& ou
     if (!ReadIniValue(section, key, value, path)) {
         return false;
     }
-    if (IsTrueText(value)) {
-        output = 1;
-    } else if (EqualsNoCase(value, "false")) {
-        output = 0;
-    } else {
+    output = IsTrueText(value) ? 1 : 0;
+    if (output == 0 && !EqualsNoCase(value, "false")) {
         ReportNotUnderstood(section, key, value, BoolText(output));
     }
     return true;
@@ -263,15 +275,13 @@ bool ReadIniFloatInRange(const char* const section, const char* const key, f32& 
     }
     char* end = nullptr;
     const double parsed = std::strtod(value, &end);
-    if (end == value) {
-        output = fallback;
-        ReportNotUnderstood(section, key, value, FloatText(output));
-        return true;
-    }
+    const bool understood = end != value;
     constexpr double kLargest = std::numeric_limits<f32>::max();
     const auto read = static_cast<f32>(std::isnan(parsed) ? parsed : std::clamp(parsed, -kLargest, kLargest));
     output = std::isnan(read) ? fallback : std::clamp(read, low, high);
-    if (output != read) {
+    if (!understood) {
+        ReportNotUnderstood(section, key, value, FloatText(output));
+    } else if (output != read) {
         ReportAdjusted(section, key, value, FloatText(output));
     }
     return true;
@@ -295,6 +305,7 @@ Settings::Settings()
 
 Settings::~Settings()
 {
+    ReleasePrivateProfile(g_settingsFilePath);
     g_settingsFilePath[0] = '\0';
 }
 
@@ -302,6 +313,9 @@ bool Settings::Read()
 {
     const char* const path = SettingsFilePath();
 
+    if (HoldPrivateProfile(path) == ProfileHold::kTooLarge) {
+        KeepTooLargeFileAside(path);
+    }
     ReportUnreadableLines(path);
     fullScreen = 1;
     ReadIniBoolChecked("Display", "FullScr", fullScreen, path);

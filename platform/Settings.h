@@ -13,14 +13,18 @@ public:
     Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
+    // Ends the hold of the settings file; writes kept and not made by Write are dropped.
     ~Settings();
 
-    // Standard error names each line of the file that holds no setting and each value that is not
-    // understood (that key keeps its default).
+    // Takes the settings file into memory once (HoldPrivateProfile): until Write, every read of it
+    // (the sound volumes too) is served from there. A file larger than kLargestProfileFile is kept
+    // aside as "Caldrevin.ini.bad" (or the first free "Caldrevin.ini.<n>.bad") and every key takes
+    // its default. Standard error names each line of the file that holds no setting and each value
+    // brought to one the game uses.
     bool Read();
-    // Writes the display, subtitle and transition-speed keys back, with every write deferred for the
-    // settings file, in one replacement of the file. False when it could not be written
-    // (GetLastError says why).
+    // Writes the display, subtitle and transition-speed keys back, with every write kept for the
+    // settings file, in one replacement of the file, and ends the hold. False when it could not be
+    // written (GetLastError says why).
     bool Write() const;
 
     DisplayMode display;
@@ -45,16 +49,17 @@ bool ReadIniInt(const char* section, const char* key, i32& output, const char* p
 // 1 when the value starts with "true" without regard to ASCII case, else 0.
 bool ReadIniBool(const char* section, const char* key, u8& output, const char* path);
 bool ReadIniFloat(const char* section, const char* key, f32& output, const char* path);
-// Checked readers: a value the check refuses becomes the one used, and one not understood (not a
-// number; for a bool neither "true..." nor "false") leaves the default; standard error says so.
+// Checked readers: a value that is no number reads as 0 (atoi/atof rules), a bool is 1 only when
+// it starts with "true"; the value then goes through the check, and one the check refuses becomes
+// the one used. Standard error names a value not understood (no number; for a bool neither
+// "true..." nor "false") and one the check changed, with the value used.
 // Integers are read by atoi rules, saturated at the ends of i32.
 bool ReadIniBoolChecked(const char* section, const char* key, u8& output, const char* path);
 bool ReadIniIntChecked(const char* section, const char* key, i32& output, bool (*accepted)(i32), i32 fallback,
     const char* path);
-// A value outside low..high is brought to the nearer end; one not understood leaves output as it was.
+// A value outside low..high is brought to the nearer end.
 bool ReadIniIntInRange(const char* section, const char* key, i32& output, i32 low, i32 high, const char* path);
-// A value outside low..high (infinities included) is brought to the nearer end; NaN, or a value not
-// understood, becomes fallback.
+// A value outside low..high (infinities included) is brought to the nearer end; NaN becomes fallback.
 bool ReadIniFloatInRange(const char* section, const char* key, f32& output, f32 low, f32 high, f32 fallback,
     const char* path);
 // Copies at most outputSize - 1 characters and the terminating zero.

@@ -6,13 +6,14 @@
 
 bool FitsWholeRead(const Stream& stream, const char* const name)
 {
-    const u32 size = BytesLeft(stream);
+    const u64 size = FullBytesLeft(stream);
     if (size <= kLargestWholeFile) {
         return true;
     }
     const bool named = name != nullptr && name[0] != '\0';
-    SayOnStderr("caldrevin: %s%s%s holds %u bytes, more than the %u a file read whole may hold; not read\n",
-                named ? "\"" : "a file", named ? name : "", named ? "\"" : "", size, kLargestWholeFile);
+    SayOnStderr("caldrevin: %s%s%s holds %llu bytes, more than the %u a file read whole may hold; not read\n",
+                named ? "\"" : "a file", named ? name : "", named ? "\"" : "", static_cast<unsigned long long>(size),
+                kLargestWholeFile);
     return false;
 }
 

@@ -10,8 +10,9 @@ class Stream;
 // refused instead of taking the program's memory.
 inline constexpr u32 kLargestWholeFile = 128u << 20;
 
-// True when the bytes left in the stream are within kLargestWholeFile; otherwise the file, by the
-// name it was opened with (may be empty), is said on stderr as refused.
+// True when the bytes left in the stream, counted from its whole size (a file past 4 GiB too), are
+// within kLargestWholeFile; otherwise the file, by the name it was opened with (may be empty), is
+// said on stderr as refused.
 bool FitsWholeRead(const Stream& stream, const char* name);
 // The rest of the stream into out, when it fits as above; true when all of it came.
 bool ReadWhole(Stream& stream, const char* name, DataBuffer& out);

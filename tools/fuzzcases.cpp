@@ -6,7 +6,9 @@
 //     picture.jpg               a 64 x 48 JPEG
 //     movie_huge.kmv            a movie header declaring 16384 x 16384
 //     movie_other_size.kmv      MOVIE with a 16 x 16 header over its frames of their own size
+//     settings_too_large.ini    a settings file one byte larger than a profile file may be
 // A failure is reported on standard error and the exit status is 1.
+#include "compat/win32/Win32Profile.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemTable.h"
 #include "game/NarrationTable.h"
@@ -137,6 +139,15 @@ bool WriteOtherSizeMovie(const std::string& from, const std::string& path)
     return WriteBytes(path, movie);
 }
 
+// Settings the reader would take, then a comment up to one byte past the bound.
+bool WriteTooLargeSettings(const std::string& path)
+{
+    const std::string head = "[Display]\r\nFullScr=false\r\n;";
+    std::vector<u8> bytes(head.begin(), head.end());
+    bytes.resize(kLargestProfileFile + 1, 'x');
+    return WriteBytes(path, bytes);
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv)
@@ -149,7 +160,8 @@ int main(const int argc, char** const argv)
     const bool written = WriteSave(folder + "/save.sav") &&
                          WriteHugeThumbnailSave(folder + "/save.sav", folder + "/save_thumbnail_huge.sav") &&
                          WriteJpeg(folder + "/picture.jpg") && WriteHugeMovie(folder + "/movie_huge.kmv") &&
-                         WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv");
+                         WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv") &&
+                         WriteTooLargeSettings(folder + "/settings_too_large.ini");
     if (!written) {
         std::fprintf(stderr, "fuzzcases: cannot write the cases into %s\n", folder.c_str());
         return 1;

@@ -51,6 +51,7 @@ constexpr CodeWords kCodeWords[] = {
     {ERROR_FILE_EXISTS, "it exists already"},
     {ERROR_DISK_FULL, "the disk is full"},
     {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
+    {ERROR_FILE_TOO_LARGE, "the file is larger than it may be"},
     {ERROR_IO_DEVICE, "the disk could not be read or written"},
     {ERROR_DISK_QUOTA_EXCEEDED, "the disk quota is used up"},
 };

@@ -417,7 +417,12 @@ DWORD GetFileSize(const HANDLE file, DWORD* sizeHigh)
 {
     const FileObject* object = AsFile(file);
     struct stat info {};
-    if (object == nullptr || ::fstat(object->Descriptor(), &info) != 0) {
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    if (::fstat(object->Descriptor(), &info) != 0) {
+        Failed(errno);
         return INVALID_FILE_SIZE;
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);

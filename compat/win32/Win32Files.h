@@ -53,6 +53,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, LPOVERLAPPED 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, LPOVERLAPPED overlapped);
 // The new position; a move before the start gives INVALID_SET_FILE_POINTER and keeps it.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+// The low 32 bits of the size, the high ones in *sizeHigh when it is given (a file past 4 GiB is
+// then told whole). INVALID_FILE_SIZE when the size cannot be had, with GetLastError set: a file
+// whose low bits are all set leaves it as it was.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 // Returns once the file's bytes are on the disk.
 BOOL FlushFileBuffers(HANDLE file);

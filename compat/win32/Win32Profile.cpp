@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -127,11 +123,53 @@ std::string LineEndingOf(const ProfileText& profile)
     return std::string(kDefaultLineEnding);
 }
 
+bool HasControlCharacter(const std::string_view text)
+{
+    return std::ranges::any_of(text, [](const char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+// What the reader makes of a line.
+enum class LineKind { kNothing, kSection, kSetting, kUnreadable };
+
+LineKind KindOf(const std::string_view line)
+{
+    const std::string_view trimmed = Trim(line);
+    std::string_view name;
+    std::string_view value;
+    if (HasControlCharacter(line)) {
+        return LineKind::kUnreadable;
+    }
+    if (trimmed.empty() || trimmed.front() == ';') {
+        return LineKind::kNothing;
+    }
+    if (ParseSectionHeader(line, name)) {
+        return LineKind::kSection;
+    }
+    return ParseKeyLine(line, name, value) && !name.empty() ? LineKind::kSetting : LineKind::kUnreadable;
+}
+
+// Lines that hold no setting are passed over, as UnreadableProfileLines names them.
+bool IsSectionNamed(const std::string_view line, const std::string_view section)
+{
+    std::string_view name;
+    return KindOf(line) == LineKind::kSection && ParseSectionHeader(line, name) &&
+           EqualsIgnoringAsciiCase(name, section);
+}
+
+bool IsKeyNamed(const std::string_view line, const std::string_view key)
+{
+    std::string_view name;
+    std::string_view value;
+    return KindOf(line) == LineKind::kSetting && ParseKeyLine(line, name, value) && EqualsIgnoringAsciiCase(name, key);
+}
+
 std::size_t FindSection(const ProfileText& profile, const std::string_view section)
 {
     for (std::size_t index = 0; index < profile.lines.size(); ++index) {
-        std::string_view name;
-        if (ParseSectionHeader(profile.lines[index].text, name) && EqualsIgnoringAsciiCase(name, section)) {
+        if (IsSectionNamed(profile.lines[index].text, section)) {
             return index;
         }
     }
@@ -142,8 +180,7 @@ std::size_t FindSection(const ProfileText& profile, const std::string_view secti
 std::size_t SectionEnd(const ProfileText& profile, const std::size_t header)
 {
     for (std::size_t index = header + 1; index < profile.lines.size(); ++index) {
-        std::string_view name;
-        if (ParseSectionHeader(profile.lines[index].text, name)) {
+        if (KindOf(profile.lines[index].text) == LineKind::kSection) {
             return index;
         }
     }
@@ -154,9 +191,7 @@ std::size_t FindKey(const ProfileText& profile, const std::size_t header, const 
 {
     const std::size_t end = SectionEnd(profile, header);
     for (std::size_t index = header + 1; index < end; ++index) {
-        std::string_view name;
-        std::string_view value;
-        if (ParseKeyLine(profile.lines[index].text, name, value) && EqualsIgnoringAsciiCase(name, key)) {
+        if (IsKeyNamed(profile.lines[index].text, key)) {
             return index;
         }
     }
@@ -222,24 +257,48 @@ bool LookUp(const ProfileText& profile, const std::string_view section, const st
     return true;
 }
 
-enum class ReadResult { kRead, kMissing, kFailed };
-
-ReadResult ReadWholeFile(const std::string& diskPath, std::string& bytes)
+// The file's bytes, when it holds at most kLargestProfileFile of them; a size that grows while it
+// is read counts as it comes.
+ProfileHold ReadProfileBytes(const char* const fileName, std::string& bytes)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(diskPath, error)) {
-        return error ? ReadResult::kFailed : ReadResult::kMissing;
+    bytes.clear();
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    const HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ProfileHold::kMissing
+                                                                              : ProfileHold::kUnreadable;
     }
-    if (!std::filesystem::is_regular_file(diskPath, error)) {
-        return ReadResult::kFailed;
+    DWORD sizeHigh = 0;
+    SetLastError(ERROR_SUCCESS);
+    const DWORD size = GetFileSize(file, &sizeHigh);
+    ProfileHold result = ProfileHold::kRead;
+    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
+        result = ProfileHold::kUnreadable;
+    } else if (sizeHigh != 0 || size > kLargestProfileFile) {
+        result = ProfileHold::kTooLarge;
+    } else {
+        bytes.reserve(size);
+        char chunk[4096];
+        DWORD done = 0;
+        while (result == ProfileHold::kRead) {
+            if (ReadFile(file, chunk, sizeof chunk, &done, nullptr) == FALSE) {
+                result = ProfileHold::kUnreadable;
+            } else if (done == 0) {
+                break;
+            } else if (done > kLargestProfileFile - bytes.size()) {
+                result = ProfileHold::kTooLarge;
+            } else {
+                bytes.append(chunk, done);
+            }
+        }
     }
-    CheckConfinedOpen(diskPath);
-    std::ifstream file(diskPath, std::ios::binary);
-    if (!file) {
-        return ReadResult::kFailed;
+    CloseHandle(file);
+    if (result != ProfileHold::kRead) {
+        bytes.clear();
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.bad() ? ReadResult::kFailed : ReadResult::kRead;
+    return result;
 }
 
 struct PendingWrite {
@@ -248,78 +307,65 @@ struct PendingWrite {
     std::string text;
 };
 
-// The writes kept for each deferred file, by disk path.
-std::map<std::string, std::vector<PendingWrite>>& DeferredWrites()
+// A file taken into memory: its text with the kept writes applied, and those writes.
+struct HeldProfile {
+    ProfileText profile;
+    std::vector<PendingWrite> writes;
+};
+
+// The held files, by the name the calls give.
+std::map<std::string, HeldProfile, std::less<>>& HeldProfiles()
 {
-    static std::map<std::string, std::vector<PendingWrite>> writes;
-    return writes;
+    static std::map<std::string, HeldProfile, std::less<>> held;
+    return held;
 }
 
-// The file as it is on the disk with the writes deferred for it applied; false when it cannot be
-// read.
-bool LoadProfile(const std::string& diskPath, ProfileText& profile)
+HeldProfile* FindHeld(const char* const fileName)
+{
+    const auto found = HeldProfiles().find(std::string_view(fileName));
+    return found != HeldProfiles().end() ? &found->second : nullptr;
+}
+
+// The file as it is on the disk; false (GetLastError says why) when it is larger than a profile may
+// be or cannot be read.
+bool LoadProfile(const char* const fileName, ProfileText& profile)
 {
     std::string bytes;
-    if (ReadWholeFile(diskPath, bytes) == ReadResult::kFailed) {
+    switch (ReadProfileBytes(fileName, bytes)) {
+    case ProfileHold::kRead:
+    case ProfileHold::kMissing:
+        profile = ParseProfile(bytes);
+        return true;
+    case ProfileHold::kTooLarge:
+        SetLastError(ERROR_FILE_TOO_LARGE);
         return false;
+    case ProfileHold::kUnreadable:
+        break;
     }
-    profile = ParseProfile(bytes);
-    const auto deferred = DeferredWrites().find(diskPath);
-    if (deferred != DeferredWrites().end()) {
-        for (const PendingWrite& write : deferred->second) {
-            SetValue(profile, write.section, write.key, write.text);
-        }
-    }
-    return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
-// Makes the writes deferred for the file and ends its deferral.
-BOOL FlushDeferredWrites(const char* const fileName, const std::string& diskPath)
+// Makes the writes kept for a held file, on the file as it is now, and ends the hold.
+BOOL FlushHeldWrites(const char* const fileName)
 {
-    const auto deferred = DeferredWrites().find(diskPath);
-    if (deferred == DeferredWrites().end()) {
+    const auto held = HeldProfiles().find(std::string_view(fileName));
+    if (held == HeldProfiles().end()) {
         return TRUE;
     }
-    if (deferred->second.empty()) {
-        DeferredWrites().erase(deferred);
+    const std::vector<PendingWrite> writes = std::move(held->second.writes);
+    HeldProfiles().erase(held);
+    if (writes.empty()) {
         return TRUE;
     }
     ProfileText profile;
-    const bool loaded = LoadProfile(diskPath, profile);
-    DeferredWrites().erase(deferred);
-    if (!loaded) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!LoadProfile(fileName, profile)) {
         return FALSE;
     }
+    for (const PendingWrite& write : writes) {
+        SetValue(profile, write.section, write.key, write.text);
+    }
     return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
-}
-
-bool HasControlCharacter(const std::string_view text)
-{
-    return std::ranges::any_of(text, [](const char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-    });
-}
-
-// What the reader makes of a line.
-enum class LineKind { kNothing, kSection, kSetting, kUnreadable };
-
-LineKind KindOf(const std::string_view line)
-{
-    const std::string_view trimmed = Trim(line);
-    std::string_view name;
-    std::string_view value;
-    if (HasControlCharacter(line)) {
-        return LineKind::kUnreadable;
-    }
-    if (trimmed.empty() || trimmed.front() == ';') {
-        return LineKind::kNothing;
-    }
-    if (ParseSectionHeader(line, name)) {
-        return LineKind::kSection;
-    }
-    return ParseKeyLine(line, name, value) && !name.empty() ? LineKind::kSetting : LineKind::kUnreadable;
 }
 
 DWORD CopyValue(const std::string_view value, char* const buffer, const DWORD bufferSize)
@@ -339,14 +385,17 @@ DWORD GetPrivateProfileStringA(const char* const section, const char* const key,
         return 0;
     }
     const std::string_view fallback = defaultText != nullptr ? defaultText : "";
-    std::string diskPath;
-    ProfileText profile;
-    if (section == nullptr || key == nullptr || fileName == nullptr || !ToDiskPath(fileName, diskPath)
-        || !LoadProfile(diskPath, profile)) {
+    if (section == nullptr || key == nullptr || fileName == nullptr) {
+        return CopyValue(fallback, buffer, bufferSize);
+    }
+    ProfileText read;
+    const HeldProfile* const held = FindHeld(fileName);
+    if (held == nullptr && !LoadProfile(fileName, read)) {
         return CopyValue(fallback, buffer, bufferSize);
     }
     std::string_view value;
-    return CopyValue(LookUp(profile, section, key, value) ? value : fallback, buffer, bufferSize);
+    const bool found = LookUp(held != nullptr ? held->profile : read, section, key, value);
+    return CopyValue(found ? value : fallback, buffer, bufferSize);
 }
 
 BOOL WritePrivateProfileStringA(const char* const section, const char* const key, const char* const text,
@@ -358,42 +407,65 @@ BOOL WritePrivateProfileStringA(const char* const section, const char* const key
         return FALSE;
     }
     if (section == nullptr && key == nullptr && text == nullptr) {
-        return FlushDeferredWrites(fileName, diskPath);
+        return FlushHeldWrites(fileName);
     }
     if (section == nullptr || key == nullptr || text == nullptr) {
         return FALSE;
     }
-    const auto deferred = DeferredWrites().find(diskPath);
-    if (deferred != DeferredWrites().end()) {
-        deferred->second.push_back({section, key, text});
+    if (HeldProfile* const held = FindHeld(fileName)) {
+        SetValue(held->profile, section, key, text);
+        held->writes.push_back({section, key, text});
         return TRUE;
     }
     ProfileText profile;
-    if (!LoadProfile(diskPath, profile)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!LoadProfile(fileName, profile)) {
         return FALSE;
     }
     SetValue(profile, section, key, text);
     return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
 }
 
+ProfileHold HoldPrivateProfile(const char* const fileName)
+{
+    if (fileName == nullptr) {
+        return ProfileHold::kMissing;
+    }
+    std::string bytes;
+    const ProfileHold result = ReadProfileBytes(fileName, bytes);
+    HeldProfile& held = HeldProfiles()[fileName];
+    held.profile = ParseProfile(bytes);
+    for (const PendingWrite& write : held.writes) {
+        SetValue(held.profile, write.section, write.key, write.text);
+    }
+    return result;
+}
+
 void DeferPrivateProfileWrites(const char* const fileName)
 {
-    std::string diskPath;
-    if (fileName != nullptr && ToDiskPath(fileName, diskPath)) {
-        DeferredWrites().try_emplace(diskPath);
+    if (fileName != nullptr && FindHeld(fileName) == nullptr) {
+        HoldPrivateProfile(fileName);
+    }
+}
+
+void ReleasePrivateProfile(const char* const fileName)
+{
+    if (fileName != nullptr) {
+        HeldProfiles().erase(std::string(fileName));
     }
 }
 
 std::vector<DWORD> UnreadableProfileLines(const char* const fileName)
 {
     std::vector<DWORD> unreadable;
-    std::string diskPath;
-    std::string bytes;
-    if (fileName == nullptr || !ToDiskPath(fileName, diskPath) || ReadWholeFile(diskPath, bytes) != ReadResult::kRead) {
+    if (fileName == nullptr) {
         return unreadable;
     }
-    const ProfileText profile = ParseProfile(bytes);
+    ProfileText read;
+    const HeldProfile* const held = FindHeld(fileName);
+    if (held == nullptr && !LoadProfile(fileName, read)) {
+        return unreadable;
+    }
+    const ProfileText& profile = held != nullptr ? held->profile : read;
     bool inSection = false;
     for (std::size_t index = 0; index < profile.lines.size(); ++index) {
         const LineKind kind = KindOf(profile.lines[index].text);

@@ -6,8 +6,13 @@
 
 // Private-profile (INI) files. Paths are the engine's Windows-form paths.
 
+// The most bytes a profile file may hold: a settings file holds a few hundred. A larger file is
+// never read whole: reads of it give their defaults and writes to it fail (ERROR_FILE_TOO_LARGE).
+inline constexpr DWORD kLargestProfileFile = 1u << 20;
+
 // Copies the value of key in section (or the default when the file, section or key is missing)
 // into the buffer, at most 255 characters and the terminating zero; returns the characters copied.
+// Lines that hold no setting (see UnreadableProfileLines) are passed over.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
     DWORD bufferSize, const char* fileName);
 
@@ -15,15 +20,27 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // line stays as it was. The file is replaced whole: written beside it under this process's own
 // temporary name, flushed, and renamed over it with the rename flushed. FALSE when the file could
 // not be updated (GetLastError says why); the file is then as it was.
-// With section, key and text all null, the writes deferred for the file are made (see below).
+// With section, key and text all null, the writes kept for a held file are made (see below).
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* text, const char* fileName);
 
-// From now on the writes to the file are kept in memory, and reads of it see them, until
-// WritePrivateProfileStringA(NULL, NULL, NULL, fileName) makes them in one replacement of the file
-// (applied to the file as it is then) and ends the deferral.
-void DeferPrivateProfileWrites(const char* fileName);
+// How the file was found when it was taken into memory.
+enum class ProfileHold { kRead, kMissing, kTooLarge, kUnreadable };
 
-// The numbers (from 1) of the lines of the file that the reader skips as no setting: text without
-// "=" that is no section header or comment, a key before the first section or without a name,
-// and lines holding control characters. Empty when the file is missing or cannot be read.
+// Reads the file (named as the other calls will name it) once into memory: from now on reads of
+// it are served from that copy and writes to it are kept there, until
+// WritePrivateProfileStringA(NULL, NULL, NULL, fileName) makes them in one replacement of the file
+// (applied to the file as it is then) and ends the hold. A file that is missing, larger than
+// kLargestProfileFile or cannot be read is held empty. Holding a held file again reads it again,
+// the writes kept so far staying.
+ProfileHold HoldPrivateProfile(const char* fileName);
+// Holds the file as above unless it is held already, so that the writes that follow reach it in
+// one replacement.
+void DeferPrivateProfileWrites(const char* fileName);
+// Ends the hold of the file, its kept writes dropped.
+void ReleasePrivateProfile(const char* fileName);
+
+// The numbers (from 1) of the lines of the file that the reader passes over as no setting: text
+// without "=" that is no section header or comment, a key before the first section or without a
+// name, and lines holding control characters (also a section header: its keys then count to the
+// section before it). Empty when the file is missing or cannot be read.
 std::vector<DWORD> UnreadableProfileLines(const char* fileName);

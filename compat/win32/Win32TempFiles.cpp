@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
 #include <string_view>
@@ -19,6 +20,8 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".tmp";
 // A process id has at most 10 digits.
 constexpr std::size_t kMaxIdDigits = 10;
+// "<file>.bad", then "<file>.2.bad" up to this number.
+constexpr int kLastKeptAsideNumber = 99;
 
 bool IsDigits(const std::string_view text)
 {
@@ -115,6 +118,29 @@ bool ReplaceWholeFile(const char* const path, const std::string_view bytes)
     return true;
 }
 
+bool KeepFileAside(const char* const path, char* const out, const std::size_t outSize)
+{
+    if (out == nullptr || outSize == 0) {
+        return false;
+    }
+    for (int number = 1; path != nullptr && number <= kLastKeptAsideNumber; ++number) {
+        const int length = number == 1 ? std::snprintf(out, outSize, "%s.bad", path)
+                                       : std::snprintf(out, outSize, "%s.%d.bad", path, number);
+        if (length < 0 || static_cast<std::size_t>(length) >= outSize) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            break;
+        }
+        if (MoveFileExA(path, out, 0)) {
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    out[0] = '\0';
+    return false;
+}
+
 std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
 {
     std::vector<std::string> removed;
@@ -138,4 +164,33 @@ std::vector<std::string> RemoveLeftoverTemporaries(const char* const path)
         }
     }
     return removed;
+}
+
+void RemoveFolderAtProcessEndForTesting(const char* const diskFolder)
+{
+    if (diskFolder == nullptr || diskFolder[0] == '\0') {
+        return;
+    }
+    // The watcher reads the pipe until every writing end is closed: this process holds the only
+    // one, close-on-exec, so that no program it starts keeps it open.
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        // Only calls that are safe after a fork, up to the exec.
+        ::setsid();
+        ::dup2(ends[0], STDIN_FILENO);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", "cat >/dev/null; exec rm -rf -- \"$0\"", diskFolder,
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    if (watcher < 0) {
+        ::close(ends[1]);
+    }
 }

@@ -22,6 +22,16 @@ bool TemporaryFileFor(const char* path, char* out, std::size_t outSize);
 // (GetLastError says why); the file is then as it was and the temporary file removed.
 bool ReplaceWholeFile(const char* path, std::string_view bytes);
 
+// Keeps the file (Windows form) aside under the first free name of "<file>.bad", "<file>.2.bad", ...
+// "<file>.99.bad", written into out; false with out empty when none is free or the file cannot be
+// moved (GetLastError says why).
+bool KeepFileAside(const char* path, char* out, std::size_t outSize);
+
+// For fuzz targets: the folder (a Linux path) and all below it are removed once this process
+// ends, however it ends (a crash, an abort or a kill too): a watcher process of its own session
+// waits for the end and removes it.
+void RemoveFolderAtProcessEndForTesting(const char* diskFolder);
+
 // Removes what replacements of the file that did not finish left beside it: "<file>.tmp" and the
 // "<file>.<process id>.tmp" of processes that no longer run (a running copy's file is its own).
 // Returns the disk paths removed, for the caller to tell.

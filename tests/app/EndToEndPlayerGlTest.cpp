@@ -238,7 +238,7 @@ TEST_F(EndToEndPlayerGlTest, AbsurdSettingsAreBroughtIntoRangeAndTheGamePlays)
         EXPECT_EQ(g_settings->shadowDetail, 512);
         EXPECT_EQ(g_settings->display.multiSampleType, 0);
         EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundMusic), 64);
-        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundNoise), 48) << "no number: the default";
+        EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundNoise), 0) << "no number reads as 0";
         EXPECT_EQ(g_soundManager->GetCategoryVolume(kSoundSpeech), 0);
         return true;
     });

@@ -4,6 +4,8 @@
 // movie runs on a clock of 100 ms per presented frame; pictures go to artifacts/startup/.
 
 #include "app/Application.h"
+#include "audio/SoundManager.h"
+#include "compat/win32/Win32Profile.h"
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Report.h"
 #include "game/Game.h"
@@ -21,12 +23,14 @@
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -387,6 +391,41 @@ TEST_F(StartUpAndCloseGlTest, LeftoversOfKilledSavesAndSettingsWritesAreRemovedA
               std::string::npos)
         << run.err;
     EXPECT_EQ(hook.Count(FileCall::kRename), 1) << "the settings file is written once";
+}
+
+// A settings file far larger than any real one is not read: the program says so, keeps it aside,
+// starts with the defaults and writes them at the end. The settings file is opened once at the
+// start and once at the end, whoever reads it.
+TEST_F(StartUpAndCloseGlTest, ASettingsFileTooLargeIsKeptAsideAndTheDefaultsAreWritten)
+{
+    fs::create_directories(Config());
+    const fs::path ini = Config() / "Caldrevin.ini";
+    const std::string head = "[Display]\r\nFullScr=false\r\n[SOUND]\r\nMusic=5\r\n;";
+    std::ofstream(ini, std::ios::binary) << head << std::string(2u << 20, 'x') << "\r\n";
+    const std::uintmax_t size = fs::file_size(ini);
+    OpenWatch watch;
+    bool defaults = false;
+    const RunResult run = RunProgram([&defaults] {
+        if (MainMenuShown()) {
+            defaults = g_settings->fullScreen == 1 && g_soundManager->GetCategoryVolume(kSoundMusic) == 32;
+            PushClose();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(watch.Opened().begin(), watch.Opened().end(), ini.string()), 2)
+        << "once at the start, once to write at the end";
+    EXPECT_TRUE(defaults) << "full screen and the music's default volume";
+    EXPECT_NE(run.err.find("caldrevin: the settings file \"" + ini.string() + "\" holds more than the 1048576 bytes a "
+                           "settings file may hold; it is kept as \"" + ini.string() + ".bad\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(fs::file_size(Config() / "Caldrevin.ini.bad"), size) << "kept as it was";
+    EXPECT_LT(fs::file_size(ini), 1000u) << "a new settings file of the defaults";
+    char fullScreen[16] = {};
+    GetPrivateProfileStringA("Display", "FullScr", "", fullScreen, sizeof fullScreen, ini.c_str());
+    EXPECT_STREQ(fullScreen, "True");
 }
 
 // A full disk on closing: the game cannot be saved, the settings cannot be written, and standard

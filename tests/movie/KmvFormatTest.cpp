@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -159,6 +161,29 @@ TEST(MovieAudioFile, IsAWindowFromTheAudioOffsetToTheEnd)
     EXPECT_EQ(track.Read(bytes.data(), 3), 1u);
     EXPECT_EQ(bytes[0], kTrack.back());
     EXPECT_EQ(track.Write(bytes.data(), 1), 0u);
+}
+
+// Past 2 GiB the track's start is reached all the same (a seek offset is 32-bit and signed).
+TEST(MovieAudioFile, ATrackPastTwoGiBIsReadWhereItLies)
+{
+    constexpr u32 kAudioOffset = 0xA0000000u;
+    const TempFolder folder;
+    const std::filesystem::path path = folder.Write("far.kmv", "KMV10");
+    std::filesystem::resize_file(path, kAudioOffset);
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app).write("TRACK", 5);
+    }
+    MovieAudioFile track;
+    ASSERT_TRUE(track.Open(path.c_str(), kAudioOffset));
+    EXPECT_EQ(track.GetSize(), 5u);
+    EXPECT_EQ(track.Tell(), 0u);
+    char bytes[5] = {};
+    EXPECT_EQ(track.Read(bytes, 5), 5u);
+    EXPECT_EQ(std::string(bytes, 5), "TRACK");
+    EXPECT_EQ(track.Seek(1, kSeekFromStart), 1u);
+    EXPECT_EQ(track.Read(bytes, 5), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "RACK");
+    EXPECT_FALSE(MovieAudioFile().Open(path.c_str(), kAudioOffset + 6)) << "an offset past the end";
 }
 
 } // namespace

@@ -105,24 +105,24 @@ TEST_F(SoundManagerTest, MissingSectionGivesDefaultsWrittenBackAtShutDown)
     EXPECT_STREQ(fullScreen, "1");
 }
 
-TEST_F(SoundManagerTest, ValuesAreClampedAndTextKeepsTheDefault)
+TEST_F(SoundManagerTest, ValuesAreClampedAndTextReadsAsZero)
 {
     WriteIni("[SOUND]\r\nMusic=90\r\nNoise=-5\r\nSpeech=loud\r\nMovie=20\r\n");
     {
         const auto manager = MakeManager();
         EXPECT_EQ(manager->GetCategoryVolume(kSoundMusic), 64);
         EXPECT_EQ(manager->GetCategoryVolume(kSoundNoise), 0);
-        EXPECT_EQ(manager->GetCategoryVolume(kSoundSpeech), 48);
+        EXPECT_EQ(manager->GetCategoryVolume(kSoundSpeech), 0);
         EXPECT_EQ(manager->GetCategoryVolume(kSoundMovie), 20);
         manager->SetCategoryVolume(kSoundMovie, 33);
     }
     EXPECT_EQ(ReadIni("Music"), "64");
-    EXPECT_EQ(ReadIni("Speech"), "48");
+    EXPECT_EQ(ReadIni("Speech"), "0");
     EXPECT_EQ(ReadIni("Movie"), "33");
 }
 
 // Values no slider could set are brought to the nearer end of 0..64, values that are no number
-// keep the default, and standard error says so.
+// read as 0, and standard error says so.
 TEST_F(SoundManagerTest, VolumesOutsideTheSlidersAreBroughtIntoRangeAndSaid)
 {
     struct VolumeCase {
@@ -137,10 +137,10 @@ TEST_F(SoundManagerTest, VolumesOutsideTheSlidersAreBroughtIntoRangeAndSaid)
         {"65", 64, kOutside},
         {"-2147483649", 0, kOutside},
         {"-1", 0, kOutside},
-        {"nan", 48, kNotUnderstood},
-        {"inf", 48, kNotUnderstood},
-        {"abc", 48, kNotUnderstood},
-        {"", 48, kNotUnderstood},
+        {"nan", 0, kNotUnderstood},
+        {"inf", 0, kNotUnderstood},
+        {"abc", 0, kNotUnderstood},
+        {"", 0, kNotUnderstood},
         {"1e30", 1, nullptr},
         {"64", 64, nullptr},
         {"0", 0, nullptr},

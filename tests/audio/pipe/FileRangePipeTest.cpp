@@ -1,9 +1,12 @@
 #include "audio/pipe/FilePipe.h"
 #include "audio/pipe/RangePipe.h"
 #include "tests/audio/pipe/TestPipes.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <numeric>
 
 namespace {
@@ -37,6 +40,19 @@ TEST(FilePipe, MissingFileFails)
     FilePipe pipe;
     EXPECT_EQ(pipe.Open(CALDREVIN_BINARY_DIR "/no/such/file.mp3", false), -1);
     EXPECT_EQ(pipe.OpenStream(nullptr), -1);
+}
+
+// A sound file past 4 GiB is not taken for the bytes its size's low 32 bits give: its pipe reaches
+// as far as a pipe's 31-bit positions go.
+TEST(FilePipe, AFilePastFourGiBIsAsLongAsAPipeCanBe)
+{
+    const TempFolder folder;
+    const std::filesystem::path path = folder.Write("long.mp3", "ID3");
+    std::filesystem::resize_file(path, (std::uintmax_t{1} << 32) + 77);
+    FilePipe pipe;
+    ASSERT_EQ(pipe.Open(path.c_str(), false), 0);
+    EXPECT_EQ(pipe.Control(kPipeGetLength, nullptr, 0), INT32_MAX);
+    EXPECT_EQ(pipe.ReadByte(), static_cast<u32>('I'));
 }
 
 TEST(RangePipe, WindowOfASeekableSource)

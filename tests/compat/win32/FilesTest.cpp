@@ -210,7 +210,8 @@ TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
         }
-        EXPECT_NE(said.find("\"" + fifo.string() + "\" is not a regular file; refused"), std::string::npos) << said;
+        const std::string refusal = std::string("\"").append(fifo.string()).append("\" is not a regular file; refused");
+        EXPECT_NE(said.find(refusal), std::string::npos) << said;
     }
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateFileA("\\dev\\null", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,

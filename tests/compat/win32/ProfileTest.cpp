@@ -2,11 +2,14 @@
 
 #include "compat/win32/Win32Errors.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -69,6 +72,11 @@ TEST_F(ProfileTest, ReadsValuesByTheProfileRules)
         {"[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", "<none>"},
         {"[a]\r\nk=1\r\n", "b", "k", "<none>"},
         {"", "a", "k", "<none>"},
+        {"[a]\r\nk=1\x01\r\n", "a", "k", "<none>"},
+        {"[a]\r\nk=1\x7f\r\nk=2\r\n", "a", "k", "2"},
+        {"[a]\x1b\r\nk=1\r\n", "a", "k", "<none>"},
+        {"[a]\r\nk=1\r\n[b]\x02\r\nk=2\r\n", "a", "k", "1"},
+        {"[a]\r\nk=\t1\t\r\n", "a", "k", "1"},
     };
     for (const ReadCase& test : cases) {
         folder.Write(kIniName, test.file);
@@ -121,6 +129,8 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLine)
         {"[display]\r\nfullscr=1\r\n", "Display", "FullScr", "True", "[display]\r\nFullScr=True\r\n"},
         {"[a]\r\nk=1\r\nk=2\r\n", "a", "k", "9", "[a]\r\nk=9\r\nk=2\r\n"},
         {"; head\r\n[a]\r\nk=1\r\n", "a", "k", "", "; head\r\n[a]\r\nk=\r\n"},
+        {"[a]\r\nk=1\x01\r\n", "a", "k", "2", "[a]\r\nk=1\x01\r\nk=2\r\n"},
+        {"[a]\x01\r\nk=1\r\n", "a", "k", "2", "[a]\x01\r\nk=1\r\n[a]\r\nk=2\r\n"},
     };
     for (const WriteCase& test : cases) {
         std::filesystem::remove(folder.Path() / kIniName);
@@ -285,6 +295,74 @@ TEST_F(ProfileTest, LinesThatHoldNoSettingAreNamed)
         EXPECT_EQ(UnreadableProfileLines(IniPath().c_str()), test.lines) << test.file;
     }
     EXPECT_TRUE(UnreadableProfileLines(IniPath("missing.ini").c_str()).empty());
+}
+
+// Held, the file is read once: reads come from that copy (with the writes kept), whatever happens
+// on the disk, until the flush merges the writes into the file as it is then, or a release drops
+// them. Holding it again reads it again and keeps the writes.
+TEST_F(ProfileTest, AHeldFileIsReadOnceAndServedFromMemory)
+{
+    folder.Write(kIniName, "[a]\r\nk=1\r\nstray\r\n");
+    const std::string path = IniPath();
+    const std::string disk = (folder.Path() / kIniName).string();
+    OpenWatch watch;
+    EXPECT_EQ(HoldPrivateProfile(path.c_str()), ProfileHold::kRead);
+    folder.Write(kIniName, "[a]\r\nk=changed\r\n[b]\r\nx=1\r\n");
+    for (int read = 0; read < 10; ++read) {
+        EXPECT_EQ(Get("a", "k"), "1");
+    }
+    EXPECT_EQ(UnreadableProfileLines(path.c_str()), std::vector<DWORD>{3});
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "n", "2", path.c_str()));
+    EXPECT_EQ(Get("a", "n"), "2");
+    EXPECT_EQ(Get("b", "x"), "<none>");
+    EXPECT_EQ(std::count(watch.Opened().begin(), watch.Opened().end(), disk), 1);
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=changed\r\n[b]\r\nx=1\r\n") << "nothing written yet";
+
+    EXPECT_EQ(HoldPrivateProfile(path.c_str()), ProfileHold::kRead);
+    EXPECT_EQ(Get("a", "k"), "changed");
+    EXPECT_EQ(Get("a", "n"), "2") << "the kept write stays";
+    EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=changed\r\nn=2\r\n[b]\r\nx=1\r\n");
+
+    EXPECT_EQ(HoldPrivateProfile(path.c_str()), ProfileHold::kRead);
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "n", "3", path.c_str()));
+    ReleasePrivateProfile(path.c_str());
+    EXPECT_EQ(Get("a", "n"), "2") << "a released hold writes nothing";
+    EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=changed\r\nn=2\r\n[b]\r\nx=1\r\n");
+    EXPECT_EQ(HoldPrivateProfile(IniPath("missing.ini").c_str()), ProfileHold::kMissing);
+    ReleasePrivateProfile(IniPath("missing.ini").c_str());
+}
+
+struct SizeCase {
+    std::uintmax_t size;
+    ProfileHold hold;
+};
+
+// A file past the bound, or past 4 GiB whatever its size's low 32 bits, is never read: reads give
+// the default and writes fail without touching it; held, it is held empty. One of the bound is read.
+TEST_F(ProfileTest, AFileLargerThanAProfileMayBeIsNotRead)
+{
+    const SizeCase cases[] = {
+        {kLargestProfileFile, ProfileHold::kRead},
+        {kLargestProfileFile + 1, ProfileHold::kTooLarge},
+        {(std::uintmax_t{1} << 32) + 8, ProfileHold::kTooLarge},
+    };
+    const std::string path = IniPath();
+    for (const SizeCase& test : cases) {
+        folder.Write(kIniName, "[a]\r\nk=1\r\n");
+        std::filesystem::resize_file(folder.Path() / kIniName, test.size);
+        const bool read = test.hold == ProfileHold::kRead;
+        EXPECT_EQ(HoldPrivateProfile(path.c_str()), test.hold) << test.size;
+        EXPECT_EQ(Get("a", "k"), read ? "1" : "<none>") << test.size;
+        ReleasePrivateProfile(path.c_str());
+        EXPECT_EQ(Get("a", "k"), read ? "1" : "<none>") << test.size;
+        EXPECT_EQ(WritePrivateProfileStringA("a", "n", "2", path.c_str()), read ? TRUE : FALSE) << test.size;
+        if (!read) {
+            EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE) << test.size;
+            EXPECT_EQ(std::filesystem::file_size(folder.Path() / kIniName), test.size);
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "compat/win32/Win32TempFiles.h"
 
+#include "compat/win32/Win32Errors.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +61,59 @@ TEST(TempFilesTest, LeftoversOfFinishedProcessesAreRemoved)
               (std::set<std::string>{"ruma.sav", "ruma.sav." + parent + ".tmp", "ruma.sav.12a.tmp", "ruma.sav..tmp",
                                      "ruma.sav.bad", "ruma_01.sav.tmp", "xruma.sav.tmp", "ruma.sav.2147483645.tmp"}));
     EXPECT_TRUE(RemoveLeftoverTemporaries((folder.WindowsPath() + "\\missing\\ruma.sav").c_str()).empty());
+}
+
+// The first free name of "<file>.bad", "<file>.2.bad" ... "<file>.99.bad"; with all of them taken
+// the file stays where it is.
+TEST(TempFilesTest, AFileIsKeptAsideUnderTheFirstFreeNumberedName)
+{
+    const TempFolder folder;
+    const std::string file = folder.WindowsPath() + "\\Caldrevin.ini";
+    folder.Write("Caldrevin.ini", "first");
+    char kept[512];
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    EXPECT_EQ(std::string(kept), file + ".bad");
+    folder.Write("Caldrevin.ini", "second");
+    folder.Write("Caldrevin.ini.3.bad", "taken");
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    EXPECT_EQ(std::string(kept), file + ".2.bad");
+    folder.Write("Caldrevin.ini", "third");
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    EXPECT_EQ(std::string(kept), file + ".4.bad");
+    EXPECT_EQ(folder.Read("Caldrevin.ini.2.bad"), "second");
+    EXPECT_EQ(folder.Read("Caldrevin.ini.3.bad"), "taken");
+
+    for (int number = 5; number <= 99; ++number) {
+        folder.Write("Caldrevin.ini." + std::to_string(number) + ".bad", "taken");
+    }
+    folder.Write("Caldrevin.ini", "last");
+    EXPECT_FALSE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_STREQ(kept, "");
+    EXPECT_EQ(folder.Read("Caldrevin.ini"), "last");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Caldrevin.ini.100.bad"));
+    EXPECT_FALSE(KeepFileAside((folder.WindowsPath() + "\\missing.ini").c_str(), kept, sizeof kept));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// However the process ends, an abort too, the folder goes with all below it.
+TEST(TempFilesDeathTest, AFolderWatchedForTheProcessEndGoesWhenTheProcessAborts)
+{
+    const TempFolder parent;
+    const std::filesystem::path watched = parent.Path() / "program";
+    std::filesystem::create_directories(watched / "Data" / "Level_00");
+    std::ofstream(watched / "Data" / "Level_00" / "note_en.srt") << "1";
+    EXPECT_DEATH(
+        {
+            RemoveFolderAtProcessEndForTesting(watched.c_str());
+            std::abort();
+        },
+        "");
+    for (int wait = 0; wait < 500 && std::filesystem::exists(watched); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(std::filesystem::exists(watched));
+    EXPECT_TRUE(std::filesystem::is_directory(parent.Path()));
 }
 
 }  // namespace

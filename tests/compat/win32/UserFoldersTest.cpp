@@ -8,8 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -291,6 +293,7 @@ TEST_F(UserFoldersTest, TheCopyStopsAtItsBoundOnFilesAndBytes)
         {"many small files", 1200, 1, 999},
         {"one huge file", 1, (64u << 20) + 1, 0},
         {"within both bounds", 20, 1000, 20},
+        {"the bytes a running total", 3, 30u << 20, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +319,43 @@ TEST_F(UserFoldersTest, TheCopyStopsAtItsBoundOnFilesAndBytes)
                   bounded)
             << said;
     }
+}
+
+// "d1", "d2", ...: the folder at that level of a nest.
+std::string LevelFolder(const int level)
+{
+    std::string name = "d";
+    name += std::to_string(level);
+    return name;
+}
+
+// Folders nested deeper than the bound are not copied, and the first left out is said; what lies
+// above it is.
+TEST_F(UserFoldersTest, TheCopyStopsAtItsDepthBound)
+{
+    const TempFolder installation;
+    SetModuleFolderForTesting(installation.Path().c_str());
+    fs::path nested = "Data/Save";
+    for (int level = 1; level <= 40; ++level) {
+        nested /= LevelFolder(level);
+    }
+    installation.Write((nested / "ruma.sav").string(), "deep");
+    testing::internal::CaptureStderr();
+    UserFolderCopies copies;
+    ASSERT_TRUE(PrepareUserFolders(&copies));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(copies.saves);
+    std::size_t deepest = 0;
+    for (const std::string& below : FilesBelow(Data() / "Save")) {
+        const fs::path relative(below);
+        deepest = std::max(deepest, static_cast<std::size_t>(std::distance(relative.begin(), relative.end())));
+    }
+    EXPECT_EQ(deepest, 32u) << "d1 to d32 are copied, nothing below";
+    fs::path firstLeftOut = installation.Path() / "Data" / "Save";
+    for (int level = 1; level <= 33; ++level) {
+        firstLeftOut /= LevelFolder(level);
+    }
+    EXPECT_EQ(said, "caldrevin: \"" + firstLeftOut.string() + "\" is not copied: it lies more than 32 folders deep\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it, files that are no regular files, and files too large to read whole.
 
 #include "compat/win32/Win32Module.h"
+#include "platform/DataBuffer.h"
 #include "platform/DataPath.h"
 #include "platform/DiskFile.h"
 #include "platform/DiskPaths.h"
@@ -190,6 +191,39 @@ TEST_F(DataFolderFilesTest, AFileTooLargeToReadWholeIsRefusedBeforeItIsRead)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("\"languages.xml\" holds 134217729 bytes, more than the 134217728"), std::string::npos)
         << said;
+}
+
+// The cap holds at its byte: a file of exactly the cap is read whole, one byte more is refused, and
+// so is a file past 4 GiB whose size's low 32 bits alone would pass.
+TEST_F(DataFolderFilesTest, TheWholeFileCapHoldsAtItsByteAndPastFourGiB)
+{
+    struct CapCase {
+        std::uintmax_t size;
+        const char* said;  // null when it is read
+    };
+    const CapCase cases[] = {
+        {kLargestWholeFile, nullptr},
+        {std::uintmax_t{kLargestWholeFile} + 1, "\"languages.xml\" holds 134217729 bytes, more than the 134217728"},
+        {(std::uintmax_t{1} << 32) + 77, "\"languages.xml\" holds 4294967373 bytes, more than the 134217728"},
+    };
+    for (const CapCase& test : cases) {
+        fs::resize_file(WriteInData("languages.xml", "<languages/>"), test.size);
+        FileHandle file;
+        ASSERT_TRUE(file.Open("languages.xml"));
+        EXPECT_EQ(file.GetFullSize(), test.size);
+        DataBuffer bytes;
+        testing::internal::CaptureStderr();
+        const bool read = ReadWhole(file, file.Name(), bytes);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, test.said == nullptr) << test.size;
+        if (test.said == nullptr) {
+            EXPECT_EQ(bytes.Size(), test.size);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(bytes.Size(), 0u) << "nothing is read";
+            EXPECT_NE(said.find(test.said), std::string::npos) << said;
+        }
+    }
 }
 
 // Messages name the files of Data as they lie on the disk; a name from data that leaves Data is

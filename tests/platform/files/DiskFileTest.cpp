@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -58,6 +60,33 @@ TEST_F(DiskFileTest, SeeksAndReads)
     EXPECT_EQ(file.Tell(), 0u);
     file.SeekEnd();
     EXPECT_EQ(file.Tell(), 10u);
+}
+
+// Positions are 32-bit: past 4 GiB the size and the position read as 0xFFFFFFFF, never as their
+// low bits, and the whole size is told in 64 bits.
+TEST_F(DiskFileTest, SizesAndPositionsPastFourGiBAreNeverTakenForSmallOnes)
+{
+    constexpr std::uintmax_t kSize = (std::uintmax_t{1} << 32) + 77;
+    std::filesystem::resize_file(folder.Write("huge.kfl", "KFL10"), kSize);
+    DiskFile file;
+    ASSERT_TRUE(file.Open(At("huge.kfl").c_str(), kModeRead));
+    EXPECT_EQ(file.GetFullSize(), kSize);
+    EXPECT_EQ(file.GetSize(), 0xFFFFFFFFu);
+    EXPECT_EQ(BytesLeft(file), 0xFFFFFFFFu);
+    EXPECT_EQ(FullBytesLeft(file), kSize);
+    EXPECT_EQ(file.Seek(-77, kSeekFromEnd), 0xFFFFFFFFu);
+    EXPECT_EQ(file.Seek(-2, kSeekFromCurrent), 0xFFFFFFFEu);
+    EXPECT_EQ(file.Seek(1, kSeekFromCurrent), 0xFFFFFFFFu);
+    EXPECT_EQ(file.Seek(1, kSeekFromCurrent), 0xFFFFFFFFu);
+    EXPECT_EQ(file.Tell(), 0xFFFFFFFFu);
+    file.SeekEnd();
+    EXPECT_EQ(file.Tell(), 0xFFFFFFFFu);
+    EXPECT_EQ(file.Seek(-1, kSeekFromStart), 0xFFFFFFFFu) << "a move before the start fails";
+    EXPECT_EQ(file.Tell(), 0xFFFFFFFFu) << "and keeps the position";
+    file.Rewind();
+    char magic[5] = {};
+    EXPECT_EQ(file.Read(magic, sizeof magic), 5u);
+    EXPECT_EQ(std::string(magic, 5), "KFL10");
 }
 
 }  // namespace

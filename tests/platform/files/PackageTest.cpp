@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -91,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackageMissTest, testing::Values(
     MissCase{"system\\screens\\b.xml"},
     MissCase{"system\\menu\\b.xml"},
     MissCase{""}));
+
+// A package past 4 GiB is not taken for the few bytes its size's low 32 bits give: what lies in its
+// first 4 GiB is found and read.
+TEST_F(PackageTest, APackagePastFourGiBIsMountedWhole)
+{
+    WritePackage(folder, "p.kfl", SampleImage());
+    std::filesystem::resize_file(folder.Path() / "p.kfl", (std::uintmax_t{1} << 32) + 5);
+    ASSERT_TRUE(package.Load(PackagePath().c_str()));
+    EXPECT_EQ(ReadEntry("system\\a.txt"), "AAA");
+    EXPECT_EQ(ReadEntry("system\\sounds\\c.mp3"), "mp3");
+}
 
 TEST_F(PackageTest, AnEmptyRootNameTakesPathsWithoutAFolder)
 {

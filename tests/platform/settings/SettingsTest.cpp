@@ -6,15 +6,19 @@
 #include "compat/win32/Win32UserFolders.h"
 #include "platform/FileSystem.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,13 +159,13 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
         {"[ENGINE]\r\nShadowDetail=64\r\n", ShadowDetail, 64},
         {"[ENGINE]\r\nShadowDetail=256\r\n", ShadowDetail, 256},
         {"[ENGINE]\r\nShadowDetail=none\r\n", ShadowDetail, 512},
-        {"[Display]\r\nFullScr=yes\r\n", FullScreen, 1},
-        {"[Display]\r\nFullScr=1\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=yes\r\n", FullScreen, 0},
+        {"[Display]\r\nFullScr=1\r\n", FullScreen, 0},
         {"[Display]\r\nFullScr=FALSE\r\n", FullScreen, 0},
         {"[Display]\r\nFullScr=TRUE\r\n", FullScreen, 1},
         {"[Display]\r\nFullScr=trueness\r\n", FullScreen, 1},
         {"[Display]\r\nFullScr=true ; comment\r\n", FullScreen, 1},
-        {"[Display]\r\nFullScr=\r\n", FullScreen, 1},
+        {"[Display]\r\nFullScr=\r\n", FullScreen, 0},
         {"[Display]\r\nFullDepth=16\r\n", BitsPerPixel, 16},
         {"[Display]\r\nFullScr=false\r\nFullDepth=16\r\n", BitsPerPixel, 0},
         {"[engine]\r\ndesiredrefreshrate=75\r\n", RefreshRate, 75},
@@ -171,7 +175,7 @@ TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
         {"[DEBUG]\r\nShowNodeName=true\r\n", ShowNodeName, 1},
         {"[GAME]\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500},
         {"[GAME]\r\nTransSpeed=0,5\r\n", TransSpeedMillionths, 3300},
-        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 6600},
+        {"[GAME]\r\nTransSpeed=fast\r\n", TransSpeedMillionths, 3300},
     };
     for (const ValueCase& test : cases) {
         const auto settings = ReadSettings(test.ini);
@@ -212,25 +216,141 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
 
 i32 SoftShadow(const Settings& s) { return s.softShadow; }
 
-// A value that is no number, or for a switch neither true nor false, keeps the key's default, and
-// standard error names the key, the value and the default.
-TEST_F(SettingsTest, AValueNotUnderstoodKeepsTheDefaultAndIsSaid)
+// A value that is no number reads as 0 and a switch that does not start with "true" as false,
+// through the same checks as any value; standard error names the key, the value and the one used.
+TEST_F(SettingsTest, AValueNotUnderstoodReadsAsZeroOrFalseAndIsSaid)
 {
     const ReportedCase cases[] = {
-        {"Display", "FullScr", "maybe", FullScreen, 1, "True"},
-        {"Display", "FullScr", "yes", FullScreen, 1, "True"},
-        {"Display", "FullScr", "", FullScreen, 1, "True"},
+        {"Display", "FullScr", "maybe", FullScreen, 0, "false"},
+        {"Display", "FullScr", "yes", FullScreen, 0, "false"},
+        {"Display", "FullScr", "", FullScreen, 0, "false"},
         {"ENGINE", "SoftShadow", "1", SoftShadow, 0, "false"},
-        {"ENGINE", "DynamicShadow", "off", DynamicShadow, 1, "True"},
+        {"ENGINE", "DynamicShadow", "off", DynamicShadow, 0, "false"},
         {"ENGINE", "ShadowDetail", "nan", ShadowDetail, 512, "512"},
         {"ENGINE", "ShadowDetail", "inf", ShadowDetail, 512, "512"},
+        {"ENGINE", "AntiAliasing", "x4", MultiSample, 0, "0"},
         {"ENGINE", "DesiredRefreshRate", "fast", RefreshRate, 0, "0"},
         {"ENGINE", "ZBufferDepth", "", DepthBits, 16, "16"},
-        {"GAME", "TransSpeed", "abc", TransSpeedMillionths, 6600, "0.006600"},
+        {"Display", "FullDepth", "deep", BitsPerPixel, 32, "32"},
+        {"GAME", "TransSpeed", "abc", TransSpeedMillionths, 3300, "0.003300"},
+        {"GAME", "TransSpeed", "", TransSpeedMillionths, 3300, "0.003300"},
     };
     for (const ReportedCase& test : cases) {
         ExpectReadAs(test, "is not understood");
     }
+}
+
+// What the report calls skipped is not read: a line holding a control character is no setting,
+// and a section header holding one opens no section.
+TEST_F(SettingsTest, ALineSaidToBeSkippedIsNotRead)
+{
+    struct SkippedCase {
+        const char* ini;
+        i32 (*field)(const Settings&);
+        i32 expected;
+        const char* lines;
+    };
+    const SkippedCase cases[] = {
+        {"[GAME]\r\nTransSpeed=0.0100\x01\r\n", TransSpeedMillionths, 6600, "line 2"},
+        {"[GAME]\r\nTransSpeed=0.0100\x01\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500, "line 2"},
+        {"[ENGINE]\x1b\r\nShadowDetail=256\r\n", ShadowDetail, 512, "lines 1, 2"},
+        {"[ENGINE]\r\nShadowDetail=128\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 128, "line 3"},
+    };
+    for (const SkippedCase& test : cases) {
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(test.ini);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(test.field(*settings), test.expected) << test.ini;
+        EXPECT_EQ(err, "caldrevin: the settings file \"" + (folder.Path() / kIniName).string() +
+                           "\" holds no setting the game can read on " + test.lines + "; they are skipped\n")
+            << test.ini;
+    }
+}
+
+// The file is opened once at the start, whoever reads it then (the sound volumes too), and once at
+// the end to write into it what was set, even though it changed on the disk meanwhile.
+TEST_F(SettingsTest, TheFileIsReadOnceAndWrittenOnce)
+{
+    WriteIni("[Display]\r\nFullScr=false\r\n[SOUND]\r\nMusic=20\r\n[Other]\r\nkept=1\r\n");
+    const std::string ini = (folder.Path() / kIniName).string();
+    Settings settings;
+    i32 music = 0;
+    {
+        OpenWatch watch;
+        ASSERT_TRUE(settings.Read());
+        for (const char* key : {"Music", "Noise", "Speech", "Movie"}) {
+            ReadIniIntInRange("SOUND", key, music, 0, 64, SettingsFilePath());
+        }
+        EXPECT_EQ(watch.Opened(), std::vector<std::string>{ini});
+    }
+    EXPECT_EQ(settings.fullScreen, 0);
+    WriteIni("[Display]\r\nFullScr=true\r\n[Other]\r\nkept=2\r\n");
+    ReadIniIntInRange("SOUND", "Music", music, 0, 64, SettingsFilePath());
+    EXPECT_EQ(music, 20) << "read from the copy taken at the start";
+
+    WritePrivateProfileStringA("SOUND", "Music", "30", SettingsFilePath());
+    {
+        OpenWatch watch;
+        FileCallHookScope hook;
+        ASSERT_TRUE(settings.Write());
+        EXPECT_EQ(hook.Count(FileCall::kRename), 1);
+        EXPECT_EQ(std::count(watch.Opened().begin(), watch.Opened().end(), ini), 1);
+    }
+    EXPECT_EQ(Ini(),
+        "[Display]\r\nFullScr=false\r\nFullDepth=32\r\n[Other]\r\nkept=2\r\n[SOUND]\r\nMusic=30\r\n"
+        "[ENGINE]\r\nDesiredRefreshRate=0\r\nAntiAliasing=0\r\n"
+        "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.006600\r\n");
+}
+
+// A settings file far larger than any real one is not read: it is kept aside under the first free
+// name of the saves' numbering, every key takes its default, and the defaults are written at the
+// end. A file of exactly the bound is read.
+TEST_F(SettingsTest, ASettingsFileTooLargeIsKeptAsideAndTheDefaultsAreUsed)
+{
+    const std::string head = "[Display]\r\nFullScr=false\r\n;";
+    const std::string atTheBound = head + std::string(kLargestProfileFile - head.size() - 2, 'x') + "\r\n";
+    ASSERT_EQ(atTheBound.size(), kLargestProfileFile);
+    EXPECT_EQ(ReadSettings(atTheBound)->fullScreen, 0) << "a file of the bound is read";
+
+    folder.Write(std::string(kIniName) + ".bad", "kept before");
+    const std::string pastTheBound = atTheBound + ";";
+    testing::internal::CaptureStderr();
+    const auto settings = ReadSettings(pastTheBound);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settings->fullScreen, 1);
+    const std::string ini = (folder.Path() / kIniName).string();
+    EXPECT_EQ(err, "caldrevin: the settings file \"" + ini + "\" holds more than the 1048576 bytes a settings "
+                   "file may hold; it is kept as \"" + ini + ".2.bad\" and every setting takes its default\n");
+    EXPECT_EQ(folder.Read(std::string(kIniName) + ".2.bad"), pastTheBound);
+    EXPECT_EQ(folder.Read(std::string(kIniName) + ".bad"), "kept before");
+    EXPECT_FALSE(std::filesystem::exists(ini));
+    ASSERT_TRUE(settings->Write());
+    EXPECT_EQ(Ini(),
+        "[Display]\r\nFullScr=True\r\nFullDepth=32\r\n"
+        "[ENGINE]\r\nDesiredRefreshRate=0\r\nAntiAliasing=0\r\n"
+        "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.006600\r\n");
+}
+
+// Past 4 GiB the size's low 32 bits alone would pass the bound; the file is refused all the same,
+// before a byte of it is read. When it cannot be kept aside, the write at the end leaves it too.
+TEST_F(SettingsTest, ASettingsFilePastFourGiBIsRefusedAndNeverOverwritten)
+{
+    WriteIni("[Display]\r\nFullScr=false\r\n");
+    std::filesystem::resize_file(folder.Path() / kIniName, (std::uintmax_t{1} << 32) + 26);
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kRename, EACCES);
+    testing::internal::CaptureStderr();
+    const auto settings = std::make_unique<Settings>();
+    settings->Read();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settings->fullScreen, 1);
+    EXPECT_NE(err.find("holds more than the 1048576 bytes a settings file may hold; every setting takes its "
+                       "default, and it cannot be kept aside: no permission\n"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(settings->Write());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / kIniName), (std::uintmax_t{1} << 32) + 26);
 }
 
 // A file of binary junk gives every default, and standard error says that its lines hold no

@@ -144,7 +144,8 @@ TEST(XmlShapeTest, RefusalsNameTheBoundsInForce)
     for (const Told told : {Told{XmlShapeFault::TooDeep, kMaxXmlDepth}, Told{XmlShapeFault::TooManyNodes, kMaxXmlNodes},
                             Told{XmlShapeFault::TooManyAttributes, kMaxXmlAttributesPerElement}}) {
         const std::string text = XmlShapeFaultText(told.fault) + " ";
-        EXPECT_NE(text.find(" " + std::to_string(told.bound) + " "), std::string::npos) << text;
+        const std::string bound = std::string(" ").append(std::to_string(told.bound)).append(" ");
+        EXPECT_NE(text.find(bound), std::string::npos) << text;
     }
     EXPECT_EQ(XmlShapeFaultText(XmlShapeFault::TooManyNodes), "holds more than 100000 nodes and attributes");
 }
