@@ -255,6 +255,9 @@ inline void AddPowder(Playthrough& play)
     // Taking the bomb opens the drawer on it.
     play.Add("bench_bomb_in_drawer", [] { return DrawerShown(); }, 40);
     play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
+    // The bench's last remark is heard out: its subtitle panel, sliding away, passes over the bar
+    // at the bottom.
+    play.Add("bench_remark_over", [] { return !BarControlShown("subtitle_bg"); });
     play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);
     play.Add("bench_hall_sign", [] { return LayerShown("bench_solved"); });
