@@ -15,6 +15,7 @@ namespace {
 
 using namespace e2e;
 
+constexpr i32 kChestHotspot = 2;
 constexpr i32 kTalkHotspot = 6;
 
 bool HasNote(const char* id)
@@ -53,6 +54,7 @@ constexpr i32 kTalkMovieTop = 150;
 constexpr i32 kTalkMovieRight = 600;
 constexpr i32 kTalkMovieBottom = 450;
 // The subtitle panel's place in the bar's screen file.
+constexpr i32 kSubtitlePanelLeft = 272;
 constexpr i32 kSubtitlePanelTop = 462;
 // The narration's subtitle panel is up within this many frames of arriving.
 constexpr i32 kNarrationFrames = 30;
@@ -218,6 +220,13 @@ protected:
                                         EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying())
                                             << "the narration sounds";
                                         EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+                                        // The chest, in view on arriving, lies clear of the panel.
+                                        const std::vector<Point> chest = HotspotPixels(*CurrentPano(), kChestHotspot);
+                                        EXPECT_FALSE(chest.empty()) << "the chest is in view";
+                                        const auto covered = std::count_if(chest.begin(), chest.end(), [](const Point& at) {
+                                            return at.x >= kSubtitlePanelLeft && at.y >= kSubtitlePanelTop;
+                                        });
+                                        EXPECT_EQ(covered, 0) << "points of the chest under the subtitle panel";
                                     }));
 
         // The first visit put the far end on the map: its button blinks, and a click on it while
