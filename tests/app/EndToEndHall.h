@@ -6,6 +6,8 @@
 
 #include "game/ItemTable.h"
 #include "game/NarrationTable.h"
+#include "graphics/TiledImage.h"
+#include "gui/CursorManager.h"
 #include "platform/Text.h"
 #include "scene/Layer.h"
 #include "scene/LayerList.h"
@@ -218,7 +220,16 @@ inline void AddPowder(Playthrough& play)
     // 20 of sulphur: the 80 jar into the 30 jar, that into the 50 jar, the 80 jar into the 30 jar
     // again leaves 20 in the 80 jar, which goes into the bowl; the 30 jar's rest goes into the 80
     // jar afterwards.
-    play.Add("bench_sulphur", ClicksThen(play, BenchClicks({4, 6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
+    play.Add("bench_80_jar_taken", ClicksThen(play, BenchClicks({4}), [] {
+        return g_cursorManager != nullptr && g_cursorManager->CarriedItem() != nullptr;
+    }));
+    // The jar follows the mouse, named in words: SULPHUR 80.
+    play.Add("bench_80_jar_carried", [] {
+        const TiledImage* const carried = g_cursorManager->CarriedItem();
+        EXPECT_EQ(carried->Width(), 64) << "the carried jar's picture is wide enough for its words";
+        return true;
+    });
+    play.Add("bench_sulphur", ClicksThen(play, BenchClicks({6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
                                          [] { return Variable("ken_ready"); }));
     AddTakeFromDrawer(play, "bench_take_charcoal", "szenpor");
     play.Add("bench_charcoal_jar", [&play, step = 0]() mutable {

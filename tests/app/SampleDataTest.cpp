@@ -1,11 +1,14 @@
 // The sample adventure as the build leaves it in <build>/Data, read through the engine's own
-// loaders: packages, level, scenes and nodes, screens, fonts, cursors, messages, sounds.
+// loaders: packages, level, scenes and nodes, screens, fonts, cursors, messages, sounds; and what
+// the data holds together: the layers its scripts show, the uses of its items, the bar's buttons.
 
 #include "app/AppInfo.h"
 #include "compat/win32/Win32Module.h"
 #include "game/Game.h"
+#include "game/ItemRules.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/LevelContent.h"
 #include "game/Notebook.h"
 #include "game/Phone.h"
 #include "graphics/Light.h"
@@ -27,7 +30,6 @@
 #include "platform/Xml.h"
 #include "puzzles/LevelLogicTable.h"
 #include "puzzles/PuzzleFactory.h"
-#include "game/ItemRules.h"
 #include "scene/NodeFactory.h"
 #include "scene/OceanEffect.h"
 #include "scene/Scene.h"
@@ -384,9 +386,12 @@ TEST_F(SampleDataTest, EveryItemHasAUse)
          document = document->NextSiblingElement("document")) {
         readable.insert(Attribute(*document, "item"));
     }
+    ASSERT_TRUE(g_levelContent.Load(kLevelDir));
     ItemRules* rawRules = nullptr;
-    ASSERT_TRUE(CreateLevelItemRules(kLevelDir, &rawRules));
+    const bool made = CreateLevelItemRules(kLevelDir, &rawRules);
+    g_levelContent.Clear();
     const std::unique_ptr<ItemRules> itemRules(rawRules);
+    ASSERT_TRUE(made);
     ASSERT_NE(itemRules, nullptr);
     ItemTable& items = *level.Items();
     for (i32 index = 0; index < items.Count(); ++index) {
