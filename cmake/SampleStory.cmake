@@ -1,8 +1,9 @@
 # The story movies of the sample data: the intro, the guard's listening loop and three topics,
-# and the guard's call video. Each is generated frames at 25 fps encoded by kmvtool with a tone
-# track encoded by lame, a loose file of the Data folder (movies are read from disk); the
-# subtitles beside them are written by srttool (CRLF cues) into the level package. A movie line
-# is NAME|FOLDER|SIZE|SECONDS|HZ|SUBTITLE TEXT (empty: none written here; the guard's answer about
+# the guard's call video, and the coachman's loop and three topics behind the old door (the
+# endings). Each is generated frames at 25 fps encoded by kmvtool with a tone track encoded by
+# lame, a loose file of the Data folder (movies are read from disk); the subtitles beside them are
+# written by srttool (CRLF cues) into the level package. A movie line is
+# NAME|FOLDER|SIZE|SECONDS|HZ|SUBTITLE TEXT (empty: none written here; the guard's answer about
 # the gate has its subtitles in both languages under data/sample). Include from SampleData.cmake.
 find_program(LAME_EXECUTABLE lame REQUIRED)
 
@@ -13,7 +14,11 @@ set(sample_story_movies
     "gate|level_00/Dialogue/guard/Movie|400x300|5|440|"
     "bell|level_00/Dialogue/guard/Movie|400x300|2|490|Ring the bell three times."
     "name|level_00/Dialogue/guard/Movie|400x300|2|540|I am the guard. I will call you."
-    "guardcall|level_00/Movie/Telefon|128x96|2|600|The code comes by message.")
+    "guardcall|level_00/Movie/Telefon|128x96|2|600|The code comes by message."
+    "loop|level_00/Dialogue/ending/Movie|400x300|2|230|"
+    "slides|level_00/Dialogue/ending/Movie|400x300|3|500|Farewell! The slides close the story."
+    "demo|level_00/Dialogue/ending/Movie|400x300|3|520|Farewell! The end of the demo closes it."
+    "stay|level_00/Dialogue/ending/Movie|400x300|3|560|The coach will wait for you.")
 
 set(sample_story_outputs "")
 foreach(movie ${sample_story_movies})
@@ -24,6 +29,8 @@ foreach(movie ${sample_story_movies})
   list(GET fields 3 seconds)
   list(GET fields 4 hertz)
   list(GET fields 5 text)
+  # Movies of one name in two folders (the two loops) are made apart.
+  string(REPLACE "/" "_" stem "${folder}_${name}")
   math(EXPR frame_count "25 * ${seconds}")
   math(EXPR last "${frame_count} - 1")
   set(frames "")
@@ -31,25 +38,25 @@ foreach(movie ${sample_story_movies})
     string(LENGTH "${index}" digits)
     math(EXPR padding "4 - ${digits}")
     string(REPEAT "0" ${padding} zeros)
-    list(APPEND frames ${sample_story_work}/${name}/frame_${zeros}${index}.bmp)
+    list(APPEND frames ${sample_story_work}/${stem}/frame_${zeros}${index}.bmp)
   endforeach()
   add_custom_command(
     OUTPUT ${frames}
-    COMMAND framegen frames ${sample_story_work}/${name} --size ${size} --count ${frame_count} --pattern halves
+    COMMAND framegen frames ${sample_story_work}/${stem} --size ${size} --count ${frame_count} --pattern halves
     DEPENDS framegen
     COMMENT "Generating the frames of the sample movie ${name}")
   add_custom_command(
-    OUTPUT ${sample_story_work}/${name}.mp3
-    COMMAND framegen tone ${sample_story_work}/${name}.wav --seconds ${seconds} --hz ${hertz}
-    COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${sample_story_work}/${name}.wav ${sample_story_work}/${name}.mp3
+    OUTPUT ${sample_story_work}/${stem}.mp3
+    COMMAND framegen tone ${sample_story_work}/${stem}.wav --seconds ${seconds} --hz ${hertz}
+    COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${sample_story_work}/${stem}.wav ${sample_story_work}/${stem}.mp3
     DEPENDS framegen
     COMMENT "Encoding the track of the sample movie ${name}")
   set(output ${SAMPLE_DATA}/${folder}/${name}.kmv)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_DATA}/${folder}
-    COMMAND kmvtool make ${output} --fps 25 --frames-per-chunk 25 --audio ${sample_story_work}/${name}.mp3 ${frames}
-    DEPENDS kmvtool ${frames} ${sample_story_work}/${name}.mp3
+    COMMAND kmvtool make ${output} --fps 25 --frames-per-chunk 25 --audio ${sample_story_work}/${stem}.mp3 ${frames}
+    DEPENDS kmvtool ${frames} ${sample_story_work}/${stem}.mp3
     COMMENT "Encoding the sample movie ${name}")
   list(APPEND sample_story_outputs ${output})
   if(NOT text STREQUAL "")

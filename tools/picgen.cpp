@@ -20,8 +20,12 @@
 //       "KIM10" image, where --transparent leaves everything but the frame, shape and label
 //       clear; ".jpg" as JPEG; anything else as a 24-bit BMP.
 //   picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...
+//          [--sign FACE,X,Y,W,H,TEXT]... [--layer NAME,STYLE,FACE,X,Y,W,H,TEXT]...
 //       the six faces PREFIX_N.bmp, _W, _S, _E, _T, _B of a panorama, each labelled with its
-//       letter and TEXT ("N1" on the north face of node 1); marks frame hotspots on a face
+//       letter and TEXT ("N1" on the north face of node 1); marks frame hotspots on a face, signs
+//       are writing on a dark plate; a layer is the rectangle of the bare face drawn over as a
+//       mark, a sign or nothing (STYLE mark, sign or clear), written as PREFIX_NAME_FACE.bmp for
+//       the panorama's overlay of that name
 //   picgen recipes FILE STAGE WORK
 //       every line "kim PATH ARGS", "mask PATH ARGS" (kim with --transparent) or "pano PATH ARGS"
 //       of FILE: pictures go to STAGE/PATH, the faces of a panorama to WORK/<PATH with "/" and
@@ -163,6 +167,17 @@ public:
         FillRect(x, y + h - thickness, w, thickness, colour);
         FillRect(x, y, thickness, h, colour);
         FillRect(x + w - thickness, y, thickness, h, colour);
+    }
+
+    // This canvas filled from the same-sized rectangle of source at (left, top).
+    void CopyFrom(const Canvas& source, const i32 left, const i32 top)
+    {
+        for (i32 y = 0; y < Height(); ++y) {
+            const u8* const from = source.bitmap.Pixels() + static_cast<std::size_t>(top + y) * source.bitmap.Pitch() +
+                                   static_cast<std::size_t>(left) * 4;
+            std::copy_n(from, static_cast<std::size_t>(Width()) * 4,
+                        bitmap.Pixels() + static_cast<std::size_t>(y) * bitmap.Pitch());
+        }
     }
 
     void Gradient(const Rgb top, const Rgb bottom, const u8 alpha)
@@ -339,6 +354,7 @@ int Usage()
                  "              [--ink R,G,B] [--border R,G,B] [--shape NAME] [--fill R,G,B]\n"
                  "              [--transparent] [--quality Q] [--title TEXT] [--box X,Y,W,H,R,G,B,TEXT]...\n"
                  "       picgen cube PREFIX --name TEXT [--side N] [--hue H] [--mark FACE,X,Y,W,H,TEXT]...\n"
+                 "              [--sign FACE,X,Y,W,H,TEXT]... [--layer NAME,STYLE,FACE,X,Y,W,H,TEXT]...\n"
                  "       picgen recipes FILE STAGE WORK\n");
     return 1;
 }
@@ -829,18 +845,24 @@ Rgb FaceTone(const i32 face, const i32 hue, const bool light)
     return Rgb{channel(0.0), channel(2.0943951), channel(4.1887902)};
 }
 
+// How a rectangle of a face is drawn: a yellow frame and name (a place to click), white writing
+// on a dark plate (a sign to read), or the bare face (what was there is gone).
+enum class MarkStyle { Mark, Sign, Clear };
+
 struct Mark {
     i32 face = 0;
     i32 x = 0;
     i32 y = 0;
     i32 w = 0;
     i32 h = 0;
+    MarkStyle style = MarkStyle::Mark;
     std::string text;
+    std::string layer;  // empty: drawn on the face itself
 };
 
-bool ParseMark(const std::string_view value, Mark& out)
+// FACE,X,Y,W,H,TEXT from the fields given.
+bool ParseMarkFields(const std::vector<std::string_view>& fields, Mark& out)
 {
-    const std::vector<std::string_view> fields = Split(value, 6);
     if (fields.size() != 6 || fields[0].size() != 1 || kFaceLetters.find(fields[0][0]) == std::string_view::npos) {
         return false;
     }
@@ -850,12 +872,80 @@ bool ParseMark(const std::string_view value, Mark& out)
            ParseInt(fields[3], out.w, 1, kLargestSide) && ParseInt(fields[4], out.h, 1, kLargestSide);
 }
 
-void DrawMark(Canvas& canvas, const Mark& mark)
+bool ParseMark(const std::string_view value, const MarkStyle style, Mark& out)
 {
-    const Rgb yellow{250, 220, 40};
-    canvas.Frame(mark.x, mark.y, mark.w, mark.h, std::max(2, std::min(mark.w, mark.h) / 20), yellow);
-    const i32 scale = FittingScale(mark.text, mark.w, mark.h, 0.7);
-    canvas.Text(mark.text, mark.x + mark.w / 2, mark.y + mark.h / 2, scale, yellow);
+    out.style = style;
+    return ParseMarkFields(Split(value, 6), out);
+}
+
+// NAME,STYLE,FACE,X,Y,W,H,TEXT: STYLE is mark, sign or clear.
+bool ParseLayer(const std::string_view value, Mark& out)
+{
+    std::vector<std::string_view> fields = Split(value, 8);
+    if (fields.size() != 8 || fields[0].empty()) {
+        return false;
+    }
+    out.layer = fields[0];
+    if (fields[1] == "mark") {
+        out.style = MarkStyle::Mark;
+    } else if (fields[1] == "sign") {
+        out.style = MarkStyle::Sign;
+    } else if (fields[1] == "clear") {
+        out.style = MarkStyle::Clear;
+    } else {
+        return false;
+    }
+    fields.erase(fields.begin(), fields.begin() + 2);
+    return ParseMarkFields(fields, out);
+}
+
+void DrawMark(Canvas& canvas, const Mark& mark, const i32 x, const i32 y)
+{
+    if (mark.style == MarkStyle::Clear) {
+        return;
+    }
+    const bool sign = mark.style == MarkStyle::Sign;
+    const Rgb ink = sign ? Rgb{245, 245, 235} : Rgb{250, 220, 40};
+    if (sign) {
+        canvas.FillRect(x, y, mark.w, mark.h, Rgb{35, 30, 25});
+    } else {
+        canvas.Frame(x, y, mark.w, mark.h, std::max(2, std::min(mark.w, mark.h) / 20), ink);
+    }
+    const i32 scale = FittingScale(mark.text, mark.w, mark.h, sign ? 0.85 : 0.7);
+    canvas.Text(mark.text, x + mark.w / 2, y + mark.h / 2, scale, ink);
+}
+
+// The bare face of a panorama: its tone, its frame and its letter and name in the middle.
+bool DrawFace(Canvas& canvas, const i32 face, const i32 side, const i32 hue, const std::string& name)
+{
+    if (!canvas.Create(side, side)) {
+        return false;
+    }
+    canvas.Gradient(FaceTone(face, hue, true), FaceTone(face, hue, false), 255);
+    canvas.Frame(0, 0, side, side, std::max(1, side / 96), Rgb{20, 20, 20});
+    const std::string label = std::string(1, kFaceLetters[static_cast<std::size_t>(face)]) + name;
+    canvas.Text(label, side / 2, side / 2, FittingScale(label, side, side, 0.35), Rgb{255, 255, 255});
+    return true;
+}
+
+// A layer's picture: the rectangle of the bare face it lies on, drawn over in its style, written
+// as PREFIX_NAME_FACE.bmp.
+int WriteLayer(const std::string& prefix, const Mark& mark, const Canvas& face)
+{
+    if (mark.x + mark.w > face.Width() || mark.y + mark.h > face.Height()) {
+        return Fail(prefix + ": layer " + mark.layer + " does not fit its face");
+    }
+    Canvas picture;
+    if (!picture.Create(mark.w, mark.h)) {
+        return Fail("cannot make the layer " + mark.layer);
+    }
+    picture.CopyFrom(face, mark.x, mark.y);
+    DrawMark(picture, mark, 0, 0);
+    const std::string path = prefix + "_" + mark.layer + "_" + kFaceLetters[static_cast<std::size_t>(mark.face)] + ".bmp";
+    if (!Save(path, picture, kDefaultQuality)) {
+        return Fail("cannot write " + path);
+    }
+    return 0;
 }
 
 int Cube(const std::string& prefix, const Arguments& arguments)
@@ -879,7 +969,9 @@ int Cube(const std::string& prefix, const Arguments& arguments)
             read = ParseInt(value, side, 8, kLargestSide);
         } else if (option == "--hue") {
             read = ParseInt(value, hue, 0, 359);
-        } else if (option == "--mark" && ParseMark(value, mark)) {
+        } else if ((option == "--mark" && ParseMark(value, MarkStyle::Mark, mark)) ||
+                   (option == "--sign" && ParseMark(value, MarkStyle::Sign, mark)) ||
+                   (option == "--layer" && ParseLayer(value, mark))) {
             marks.push_back(mark);
             read = true;
         }
@@ -888,18 +980,22 @@ int Cube(const std::string& prefix, const Arguments& arguments)
         }
     }
     for (i32 face = 0; face < static_cast<i32>(kFaceLetters.size()); ++face) {
+        Canvas bare;
         Canvas canvas;
-        if (!canvas.Create(side, side)) {
+        if (!DrawFace(bare, face, side, hue, name) || !DrawFace(canvas, face, side, hue, name)) {
             return Fail("cannot make a face of " + std::to_string(side) + " pixels");
         }
-        canvas.Gradient(FaceTone(face, hue, true), FaceTone(face, hue, false), 255);
-        canvas.Frame(0, 0, side, side, std::max(1, side / 96), Rgb{20, 20, 20});
-        const std::string label = std::string(1, kFaceLetters[static_cast<std::size_t>(face)]) + name;
-        canvas.Text(label, side / 2, side / 2, FittingScale(label, side, side, 0.35), Rgb{255, 255, 255});
         for (const Mark& mark : marks) {
-            if (mark.face == face) {
-                DrawMark(canvas, mark);
+            if (mark.face != face) {
+                continue;
             }
+            if (!mark.layer.empty()) {
+                if (const int status = WriteLayer(prefix, mark, bare); status != 0) {
+                    return status;
+                }
+                continue;
+            }
+            DrawMark(canvas, mark, mark.x, mark.y);
         }
         const std::string path = prefix + "_" + kFaceLetters[static_cast<std::size_t>(face)] + ".bmp";
         if (!Save(path, canvas, kDefaultQuality)) {

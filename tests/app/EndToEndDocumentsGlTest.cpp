@@ -19,21 +19,6 @@ using namespace e2e;
 // The middle of the sign's translated writing.
 constexpr Point kSignWriting {400, 250};
 
-std::string GameTop()
-{
-    return TheGame() != nullptr ? TopScreen(TheGame()->GameScreens()) : "";
-}
-
-GuiScreen* GameScreen(const char* name)
-{
-    return TheGame() != nullptr ? TheGame()->GameScreens()->Find(name) : nullptr;
-}
-
-std::optional<Point> GameControl(const char* screen, const char* name)
-{
-    return GameTop() == screen ? ControlCentre(GameScreen(screen), name) : std::nullopt;
-}
-
 template <class Handler>
 Handler* HandlerOf(GuiManager* manager, const char* name)
 {

@@ -76,10 +76,23 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
     });
 
-    // The key (east of the courtyard) is taken.
-    first.AimAndClick("take_key", 2, [] {
-        return g_itemTable->FindItem("key") != nullptr && g_itemTable->SlotItemId(1) == 1
-            && TheGame()->GetVariable("key_taken") == 1;
+    // The iron key (east of the courtyard) is taken; its place on the wall is bare afterwards.
+    Point keyPlace;
+    first.Add("take_key_aim", first.AimAt(2));
+    first.Add("take_key", first.ClickThen(
+                              [&keyPlace]() -> std::optional<Point> {
+                                  const std::optional<Point> at = HotspotCentre(*CurrentPano(), 2);
+                                  keyPlace = at.value_or(Point {});
+                                  return at;
+                              },
+                              [] {
+                                  return g_itemTable->FindItem("iron_key") != nullptr && g_itemTable->SlotItemId(1) == 1
+                                      && TheGame()->GetVariable("key_taken") == 1;
+                              }));
+    first.Add("key_gone_from_the_wall", [&first, &keyPlace] {
+        EXPECT_TRUE(PanoLayerShown("key_taken"));
+        EXPECT_LT(MarkInkAround(first.ReadFrame(), keyPlace), 50) << "no KEY mark is left where the key hung";
+        return true;
     });
 
     // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click.
@@ -164,13 +177,26 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         EXPECT_GT(inkBottom, kDrawerBottom) << "the name reaches below the drawer";
         return true;
     });
-    first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] { return HeldIs("key"); }));
-    first.AimAndClick("open_chest", 2, [] {
-        return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr;
-    });
-    first.Add("chest_powder", [] {
+    first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] { return HeldIs("iron_key"); }));
+    Point chestPlace;
+    first.Add("open_chest_aim", first.AimAt(2));
+    first.Add("open_chest", first.ClickThen(
+                                [&chestPlace]() -> std::optional<Point> {
+                                    const std::optional<Point> at = HotspotCentre(*CurrentPano(), 2);
+                                    chestPlace = at.value_or(Point {});
+                                    return at;
+                                },
+                                [] { return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr; }));
+    // The chest is drawn open and empty, a sign in place of its mark.
+    first.Add("chest_powder", [&first, &chestPlace] {
         const Item* const powder = g_itemTable->FindItem("szenpor");
         EXPECT_TRUE(powder != nullptr && powder->inInventory) << "the chest holds the powder bench's charcoal";
+        EXPECT_TRUE(PanoLayerShown("chest_open"));
+        const Bitmap& frame = first.ReadFrame();
+        EXPECT_LT(MarkInkAround(frame, chestPlace), 50) << "the chest is no longer a place to click";
+        EXPECT_GT(NearCount(frame, chestPlace.x - 90, chestPlace.y - 60, chestPlace.x + 90, chestPlace.y + 60, {35, 30, 25}, 25),
+                  3000)
+            << "the open chest's sign shows where its mark was";
         return true;
     });
 
@@ -182,14 +208,39 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     });
     first.AimAndClick("walk_to_n1", 1, [] { return StandingAt("scene_01", "n1"); });
     first.Add("drawer_closed_on_the_way", [] { return !DrawerShown(); });
-    first.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    first.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, 1);
+    // The first visit makes the encyclopedia's button blink: a click on it while its highlight
+    // shows opens the encyclopedia's question; NO closes it.
+    first.Add("encyclopedia_blinking", ClickWhileBlinking(first, "encyclopedia", "pedia_hi", [] {
+        return GameTop() == "encyclopedia";
+    }), 10);
+    first.Add("encyclopedia_no", first.ClickThen([] { return GameControl("encyclopedia", "exit"); },
+                                                 [] { return StandingAt("scene_02", "n3"); }));
 
-    // Three rings of the bell, then the keypad.
+    // Before the bell has rung, the keypad sleeps: no keys, and its sign says what wakes it.
+    first.AimAndClick("keypad_asleep", 2, [] { return StandingAt("scene_02", "keypad"); }, 10);
+    first.Add("keypad_asleep_sign", [&first] {
+        const StandNode* const keypad = dynamic_cast<const StandNode*>(CurrentNode());
+        const GuiControl* const key = keypad->Page()->ControlById(12);
+        EXPECT_FALSE(key->IsVisible()) << "the digit keys wait for the bell";
+        EXPECT_GT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 20000)
+            << "the sign that says to ring the bell lies where the keys will be";
+        return true;
+    });
+    first.Add("keypad_asleep_back", first.ClickThen([] { return Point {kCentreX, 580}; },
+                                                    [] { return StandingAt("scene_02", "n3"); }));
+
+    // Three rings of the bell, each counted on the sign beside it, then the keypad.
     for (i32 ring = 1; ring <= 3; ++ring) {
-        first.AimAndClick("ring_" + std::to_string(ring), 1,
-                          [ring] { return TheGame()->GetVariable("use_kapucsengo") == ring; });
+        first.AimAndClick("ring_" + std::to_string(ring), 1, [ring] {
+            return TheGame()->GetVariable("use_kapucsengo") == ring && PanoLayerShown(("rung_" + std::to_string(ring)).c_str());
+        });
     }
     first.AimAndClick("walk_to_keypad", 2, [] { return StandingAt("scene_02", "keypad"); }, 10);
+    first.Add("keypad_awake", [&first] {
+        EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
+        return true;
+    });
     for (const char digit : std::string("246813")) {
         const i32 id = 10 + (digit - '0');
         first.Add(std::string("digit_") + digit, first.ClickThen(

@@ -1,7 +1,8 @@
-// The study played through the real program: the envelope used and two pairs of items combined by
-// level_00's rules, the star plate solved by dragging its kites, the moon ring clicked in its
-// order, the television switched on and off (also after a hang-up and a resume), and the
-// intercom's reply hiding the digit keys (also on the null sound device, with the far end's
+// The study played through the real program: the envelope used (it shows the steward's note,
+// which a click reads again) and two pairs of items combined by level_00's rules, the star plate
+// solved by dragging its kites, the moon ring clicked in its order (the moon counting the clicks
+// on its own track), the television switched on and off (also after a hang-up and a resume), and
+// the intercom's reply hiding the digit keys (also on the null sound device, with the far end's
 // narration). Every step leaves a picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
@@ -10,6 +11,7 @@
 #include "tests/app/EndToEndScript.h"
 #include "tests/support/ScopedVariable.h"
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <string>
@@ -26,6 +28,14 @@ constexpr f64 kRingRadius = 170.0;
 constexpr f64 kDegrees = 3.14159265358979 / 180.0;
 // Three seconds of the script's clock: a solved sign shows well within it.
 constexpr i32 kSignFrames = 150;
+
+// The moon, and the stations of its track of clicks (0 to 11) inside the ring.
+constexpr std::array<i32, 3> kMoon = {250, 240, 180};
+
+Point MoonStation(const i32 clicks)
+{
+    return {290 + 20 * clicks, 322};
+}
 
 Point RingPosition(const i32 position)
 {
@@ -180,9 +190,17 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
             << "the name's letters show over the next item";
         return true;
     });
+    // Clicked, as its name says, it opens into the steward's note, shown at once, and the small key.
     play.Add("use_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
-        return !Holds("boritek") && Holds("elso_level") && Holds("key");
-    }));
+        return !Holds("boritek") && Holds("elso_level") && Holds("key") && GameTop() == "local_doc";
+    }), 10);
+    play.Add("close_note", play.ClickThen([] { return GameControl("local_doc", "exit"); },
+                                          [] { return StandingAt("scene_04", "study"); }));
+    // The note stays in the drawer, and a click reads it again.
+    play.Add("read_note_again", play.ClickThen([] { return SlotOf("elso_level"); }, [] { return GameTop() == "local_doc"; }),
+             10);
+    play.Add("close_note_again", play.ClickThen([] { return GameControl("local_doc", "exit"); },
+                                                [] { return StandingAt("scene_04", "study"); }));
     // The match lights the candle, and goes back into the drawer.
     play.Add("take_match", play.ClickThen([] { return SlotOf("match"); }, [] { return HeldIs("match"); }));
     play.Add("light_candle", play.ClickThen([] { return SlotOf("gyertya-off"); }, [] {
@@ -236,6 +254,12 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
             const Point at = RingPosition(position);
             EXPECT_TRUE(PixelNear(frame, at.x - 20, at.y, {50, 50, 110}, 30)) << "position " << position << " is drawn";
         }
+        // The moon counts the clicks on its own track inside the ring, starting at 0: no place of
+        // the ring looks done before the first click.
+        EXPECT_TRUE(PixelNear(frame, MoonStation(0).x, MoonStation(0).y, kMoon, 40)) << "the moon waits at 0";
+        const Point first = RingPosition(1);
+        EXPECT_EQ(NearCount(frame, first.x - 24, first.y - 24, first.x + 24, first.y + 24, kMoon, 40), 0)
+            << "the ring's 1 is free of the moon";
         return true;
     });
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
@@ -246,7 +270,19 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
                      return last ? TheGame()->GetVariable("ring_solved") == 1
                                  : TheGame()->GetVariable("ring_puzzle_click") == static_cast<i32>(click + 1);
                  }));
+        if (click == 0) {
+            play.Add("ring_moon_on_1", [&play] {
+                EXPECT_TRUE(PixelNear(play.ReadFrame(), MoonStation(1).x, MoonStation(1).y, kMoon, 40))
+                    << "one click: the moon moves on to 1";
+                return true;
+            });
+        }
     }
+    play.Add("ring_moon_counted", [&play] {
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), MoonStation(0).x, MoonStation(0).y, kMoon, 40))
+            << "after the twelfth click the moon is back at 0, and runs back from there";
+        return true;
+    });
     play.Add("ring_solved", [] {
         EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 0);
         EXPECT_EQ(TheGame()->GetVariable("ring_puzzle_click"), 0);

@@ -1,8 +1,10 @@
 // The library of the sample adventure (scene_06) played through the real program: the author's
-// name typed on the librarian's typewriter, a place shown by the camera obscura and the
-// prospectus's two lines marked. Every step leaves a picture under artifacts/e2e/.
+// name typed on the librarian's typewriter, a place shown by the camera obscura and the steward
+// found at the bridge as its card asks, and the prospectus's two lines marked. Every step leaves
+// a picture under artifacts/e2e/.
 
 #include "game/LevelContent.h"
+#include "game/NarrationTable.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiADialogue.h"
@@ -235,6 +237,23 @@ void AddCameraObscura(Playthrough& play)
     play.Add("list_again", [] {
         const GuiADialogue* const list = ChoiceList();
         return list != nullptr && list->LineCount() == 3;
+    }, 20);
+    // The card over the table asks where the steward is: the bridge shows him, and a subtitle says
+    // where he waits before the list comes back.
+    play.Add("goal_card", [&play] {
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 30, 90, {235, 225, 200}, 30)) << "the card says what to look for";
+        return true;
+    });
+    play.Add("choose_bridge", ChooseRow(play, 2, [] {
+        const CameraPuzzle* const camera = Current<CameraPuzzle>();
+        return camera != nullptr && camera->IsMovieOpen() && camera->AgentShown();
+    }), 20);
+    play.Add("steward_found", [] {
+        return g_narrationTable != nullptr && g_narrationTable->IsPlaying() && BarControlShown("subtitle_bg");
+    }, 20);
+    play.Add("list_after_the_steward", [] {
+        const GuiADialogue* const list = ChoiceList();
+        return list != nullptr && list->LineCount() == 3 && list->IsVisible();
     }, 20);
     play.Add("leave_camera", ChooseRow(play, 0, [] { return StandingAt("scene_06", "camera_obscura2s"); }), 20);
     play.Add("back_to_hall", play.ClickThen([] { return kBackBar; }, [] { return AtHall(); }), 20);

@@ -20,16 +20,6 @@ GuiScreen* MenuScreen(const char* name)
     return TheGame() != nullptr ? TheGame()->MenuScreens()->Find(name) : nullptr;
 }
 
-GuiScreen* GameScreen(const char* name)
-{
-    return TheGame() != nullptr ? TheGame()->GameScreens()->Find(name) : nullptr;
-}
-
-std::string GameTop()
-{
-    return TheGame() != nullptr ? TopScreen(TheGame()->GameScreens()) : "";
-}
-
 std::optional<Point> MapControl(const char* name)
 {
     return GameTop() == "map" ? ControlCentre(GameScreen("map"), name) : std::nullopt;

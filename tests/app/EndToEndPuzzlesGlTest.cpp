@@ -1,17 +1,14 @@
 // The puzzle hall played through the real program: the charcoal fetched from the far end's chest,
-// the coat of arms painted and filled with figures after the arms asked for, the powder measured
-// into the bowl and the bomb after the recipe, and the candle carried to the place whose shadow
-// points at W; each puzzle shows its clue, runs its "puzzle_ready" function and shows that it is
-// solved. Every step leaves a picture under artifacts/e2e/.
+// the small key from the study's envelope, the coat of arms painted and filled with figures after
+// the arms asked for, the powder room unlocked, the powder measured into the bowl and the bomb
+// after the recipe, and the candle carried to the place whose shadow points at W; each puzzle
+// shows its clue, runs its "puzzle_ready" function and shows that it is solved. Every step leaves
+// a picture under artifacts/e2e/.
 
-#include "game/ItemTable.h"
 #include "game/LevelContent.h"
 #include "graphics/Camera.h"
-#include "platform/Text.h"
 #include "puzzles/MinaretPuzzle.h"
-#include "scene/Layer.h"
-#include "scene/LayerList.h"
-#include "tests/app/EndToEndScript.h"
+#include "tests/app/EndToEndHall.h"
 
 #include <array>
 #include <cmath>
@@ -21,41 +18,8 @@ namespace {
 
 using namespace e2e;
 
-// The doors of the hall.
-constexpr Point kArmsDoor{139, 299};
-constexpr Point kBenchDoor{399, 299};
-constexpr Point kTowerDoor{659, 299};
-constexpr Point kBackBar{400, 580};
 // Well below the full pitch of a panorama (radians).
 constexpr f32 kLevelPitch = 0.4f;
-
-// The places of the powder bench by hotspot id (2 to 8).
-constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 440}, {240, 440}, {370, 440},
-                                  {490, 440}, {610, 440}, {400, 240}, {670, 225}};
-
-// Clicks every point in turn, then waits for the condition.
-Playthrough::Tick ClicksThen(Playthrough& play, std::vector<Point> points, std::function<bool()> done)
-{
-    return [&play, points = std::move(points), done = std::move(done), clicked = false]() mutable {
-        if (!clicked) {
-            for (const Point& point : points) {
-                play.Click(point);
-            }
-            clicked = true;
-            return false;
-        }
-        return done();
-    };
-}
-
-std::vector<Point> BenchClicks(const std::vector<i32>& places)
-{
-    std::vector<Point> points;
-    for (const i32 place : places) {
-        points.push_back(kBenchPlaces[place]);
-    }
-    return points;
-}
 
 // Presses at one point, moves through the others and releases at the last.
 void ScheduleDrag(Playthrough& play, const std::vector<Point>& path)
@@ -67,49 +31,6 @@ void ScheduleDrag(Playthrough& play, const std::vector<Point>& path)
     play.Release(path.back());
     play.Schedule({});
 }
-
-bool Variable(const char* name)
-{
-    return TheGame()->GetVariable(name) == 1;
-}
-
-// Clicks the bar's drawer button when the drawer is not as wanted, then waits until it is.
-Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
-{
-    return [&play, open, clicked = false]() mutable {
-        if (!clicked && DrawerShown() != open) {
-            const std::optional<Point> button = BarControl("inventory");
-            if (!button) {
-                return false;
-            }
-            play.Click(*button);
-            clicked = true;
-            return false;
-        }
-        return DrawerShown() == open;
-    };
-}
-
-// A layer of the current stand node by name is shown.
-bool LayerShown(const char* const name)
-{
-    const auto* const stand = dynamic_cast<const StandNode*>(CurrentNode());
-    if (stand == nullptr) {
-        return false;
-    }
-    const LayerList& layers = stand->BackLayers();
-    for (i32 i = 0; i < layers.Count(); ++i) {
-        if (CompareNoCase(layers.At(i).Name(), name) == 0) {
-            return layers.At(i).IsVisible();
-        }
-    }
-    return false;
-}
-
-// The solved signs of the sample are green banners.
-constexpr std::array<i32, 3> kSolvedGreen = {56, 132, 56};
-// The clue cards are light paper.
-constexpr std::array<i32, 3> kCluePaper = {235, 225, 200};
 
 // The screen pixel of a point of the candle tower's world.
 Point TowerPixel(const Vec3& point)
@@ -140,25 +61,6 @@ Point SlotPixel(const MinaretPuzzle& tower, const f32 degrees)
     const f32 radians = degrees / 180.0f * 3.14159265f;
     return TowerPixel(tower.TowerPosition() +
                       Vec3(MinaretPuzzle::kSlotRadius * std::cos(radians), 0.0f, MinaretPuzzle::kSlotRadius * std::sin(radians)));
-}
-
-void AddWalkInto(Playthrough& play, const std::string& name, const Point& door, const char* node)
-{
-    play.Add(name, play.ClickThen([door] { return door; }, [node] { return StandingAt("scene_05", node); }),
-             kFadeFrames);
-}
-
-// The key of the courtyard opens the far end's chest, which gives the charcoal powder.
-void AddCharcoal(Playthrough& play)
-{
-    play.AimAndClick("take_key", 2, [] { return Holds("key"); });
-    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
-    play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return true; }), 60);
-    play.Add("take_key_to_hand", play.ClickThen([] { return SlotOf("key"); }, [] { return HeldIs("key"); }));
-    play.AimAndClick("open_chest", 2, [] { return Holds("szenpor"); });
-    // The drawer would cover the top of the puzzles' boards.
-    play.Add("drawer_close", DrawerTo(play, false), 60);
-    play.AimAndClick("walk_to_courtyard", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
 }
 
 void AddCoatOfArms(Playthrough& play)
@@ -203,60 +105,6 @@ void AddCoatOfArms(Playthrough& play)
         EXPECT_TRUE(LayerShown("arms_solved"));
         return PixelNear(play.ReadFrame(), 60, 416, kSolvedGreen, 40);
     });
-}
-
-void AddPowder(Playthrough& play)
-{
-    AddWalkInto(play, "bench_enter", kBenchDoor, "bench");
-    play.Add("bench_recipe", [&play] {
-        EXPECT_TRUE(LayerShown("recipe"));
-        EXPECT_TRUE(LayerShown("saletrom_250")) << "the vessel shows its saltpetre";
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 40, 150, kCluePaper, 30)) << "the recipe hangs on the wall";
-        return true;
-    });
-    // 200 of saltpetre: the vessel picked up fills the 50 jar and is put down, showing 200.
-    play.Add("bench_saltpetre_measured", ClicksThen(play, BenchClicks({3, 5, 3}), [] { return LayerShown("saletrom_200"); }));
-    // The vessel poured into the bowl; the 50 jar picked up, poured back into the vessel and put down.
-    play.Add("bench_saltpetre", ClicksThen(play, BenchClicks({3, 7, 5, 3, 5}), [] {
-        return Variable("sal_ready") && LayerShown("50_ures") && LayerShown("saletrom_50");
-    }));
-    // 20 of sulphur: the 80 jar into the 30 jar, that into the 50 jar, the 80 jar into the 30 jar
-    // again leaves 20 in the 80 jar, which goes into the bowl; the 30 jar's rest goes into the 80
-    // jar afterwards.
-    play.Add("bench_sulphur", ClicksThen(play, BenchClicks({4, 6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
-                                         [] { return Variable("ken_ready"); }));
-    play.Add("bench_drawer", DrawerTo(play, true), 60);
-    play.Add("bench_take_charcoal",
-             play.ClickThen([] { return SlotOf("szenpor"); }, [] { return HeldIs("szenpor"); }));
-    play.Add("bench_charcoal_jar", [&play, step = 0]() mutable {
-        if (step == 0) {
-            play.MoveTo(kBenchPlaces[6]);
-            play.Schedule({});
-            ++step;
-            return false;
-        }
-        if (step == 1) {
-            play.Click(kBenchPlaces[6]);
-            ++step;
-            return false;
-        }
-        return LayerShown("30_szen") && g_itemTable->HeldItem() == nullptr;
-    });
-    play.Add("bench_drawer_close", DrawerTo(play, false), 60);
-    play.Add("bench_charcoal", ClicksThen(play, BenchClicks({6, 7}), [] { return Variable("szen_ready"); }));
-    play.Add("bench_mixed", [] { return LayerShown("gyujto_kevert"); });
-    play.Add("bench_bomb", ClicksThen(play, BenchClicks({7, 8, 8}), [] { return Variable("bench_done"); }));
-    play.Add("bench_solved_sign", [&play] {
-        EXPECT_TRUE(Holds("bomba")) << "the bomb goes into the drawer";
-        EXPECT_TRUE(LayerShown("solved"));
-        return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
-    });
-    // Taking the bomb opens the drawer on it.
-    play.Add("bench_bomb_in_drawer", [] { return DrawerShown(); }, 40);
-    play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
-    play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
-             kFadeFrames);
-    play.Add("bench_hall_sign", [] { return LayerShown("bench_solved"); });
 }
 
 void AddCandleTower(Playthrough& play)
@@ -305,7 +153,9 @@ TEST_F(EndToEndGlTest, ThePuzzleHallsThreePuzzlesAreSolvedByMouse)
     AddStartUp(play);
     AddNewGame(play);
     AddCharcoal(play);
+    AddStewardsNote(play);
     // Up the gatehouse's stairs, above the keypad, with the view held level.
+    play.AimAndClick("walk_to_courtyard", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
     play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
     play.Add("to_puzzle_hall_aim", play.AimAt(5));
     play.Add("to_puzzle_hall_level", [] {
@@ -319,6 +169,7 @@ TEST_F(EndToEndGlTest, ThePuzzleHallsThreePuzzlesAreSolvedByMouse)
                                               [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);
     AddCoatOfArms(play);
+    AddUnlockPowderRoom(play);
     AddPowder(play);
     AddCandleTower(play);
     QuitAndRun(play);

@@ -12,7 +12,10 @@
 #include "game/ItemTable.h"
 #include "game/SaveFile.h"
 #include "graphics/Camera.h"
+#include "graphics/Panorama.h"
+#include "graphics/PanoramaLayer.h"
 #include "graphics/RenderDevice.h"
+#include "gui/GuiADialogue.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
@@ -26,6 +29,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
+#include "screens/AdventureHandler.h"
 #include "screens/ScreenHandler.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
@@ -180,13 +184,15 @@ inline bool HeldIs(const char* const item)
     return held != nullptr && std::string(held->name) == item;
 }
 
-// The drawer's control showing the item's inventory slot.
+// The drawer's control that shows the item, as far as the drawer is scrolled.
 inline std::optional<Point> SlotOf(const char* const item)
 {
     const Item* const found = g_itemTable != nullptr ? g_itemTable->FindItem(item) : nullptr;
-    for (i32 slot = 0; found != nullptr && slot < ItemTable::kSlotCount; ++slot) {
-        if (g_itemTable->SlotItemId(slot) == found->id) {
-            return BarControl(("slot_" + std::to_string(slot + 1)).c_str());
+    const GuiScreen* const bar = TheGame() != nullptr ? TheGame()->GameScreens()->Find("adventure") : nullptr;
+    const auto* const handler = bar != nullptr ? dynamic_cast<const AdventureHandler*>(&bar->Handler()) : nullptr;
+    for (i32 shown = 0; found != nullptr && handler != nullptr && shown < InventoryView::kVisibleSlots; ++shown) {
+        if (handler->Bar().Inventory().ShownId(shown) == found->id) {
+            return BarControl(("slot_" + std::to_string(shown + 1)).c_str());
         }
     }
     return std::nullopt;
@@ -239,6 +245,15 @@ inline Point ScreenPointOf(const Vec3& point)
     const Vec4 clip = (camera.View() * camera.Projection()).Transform(point);
     return {static_cast<i32>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<f32>(kWidth)),
             static_cast<i32>((0.5f - clip.y / clip.w * 0.5f) * static_cast<f32>(kHeight))};
+}
+
+// The current panorama's overlay of that name is shown.
+inline bool PanoLayerShown(const char* name)
+{
+    PanoNode* const node = CurrentPano();
+    Panorama* const panorama = node != nullptr ? node->GetPanorama() : nullptr;
+    const i32 layer = panorama != nullptr ? panorama->FindLayer(name) : -1;
+    return layer >= 0 && panorama->Layer(layer).IsVisible();
 }
 
 // The drawer of the interface bar is shown and open to the mouse.
@@ -324,6 +339,14 @@ inline i32 NearCount(const Bitmap& frame, const i32 left, const i32 top, const i
     return count;
 }
 
+// The yellow of a panorama's marks (the frames and names of the places to click), in the box of
+// 200 x 130 pixels around the point.
+inline i32 MarkInkAround(const Bitmap& frame, const Point& centre)
+{
+    return NearCount(frame, std::max(0, centre.x - 100), std::max(0, centre.y - 65), std::min(kWidth, centre.x + 100),
+                     std::min(kSceneBottom, centre.y + 65), {250, 220, 40}, 25);
+}
+
 // A menu page: the background's frame at the left edge and the title's ink across the top.
 inline void ExpectMenuPicture(const Bitmap& frame)
 {
@@ -334,6 +357,49 @@ inline void ExpectMenuPicture(const Bitmap& frame)
     }
     EXPECT_TRUE(titleInk) << "the title is drawn across the top";
     EXPECT_GT(LitShare(frame, 0, 0, kWidth, kHeight), 0.9) << "the menu covers the screen";
+}
+
+template <class Node>
+Node* CurrentAs()
+{
+    return dynamic_cast<Node*>(CurrentNode());
+}
+
+// The bar's dialogue choice list.
+inline const GuiADialogue* ChoiceList()
+{
+    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+    return bar != nullptr ? dynamic_cast<const GuiADialogue*>(bar->ControlById(bar->Handler().IdOf("dialogue")))
+                          : nullptr;
+}
+
+// Where the bar's screen file places the choice list once it has slid in.
+constexpr i32 kChoiceListTop = 458;
+
+// The choice list holds that many lines from its first and has slid in.
+inline bool ChoicesShown(const i32 lineCount)
+{
+    const GuiADialogue* const list = ChoiceList();
+    return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
+}
+
+// The share of near-white pixels in a rectangle of the frame: snow, smoke or a subtitle's text
+// drawn over a picture that has none there.
+inline f64 WhiteShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
+{
+    return NearCount(frame, left, top, right, bottom, {235, 235, 235}, 20) / static_cast<f64>((right - left) * (bottom - top));
+}
+
+// A full-screen page of the epilogue, with nothing of another scene over it: no effect, no
+// subtitle and no stray white above its own centred label.
+inline void ExpectUncoveredPage(const Bitmap& frame)
+{
+    EXPECT_EQ(CurrentSceneKey(), "scene_08") << "the epilogue has a scene of its own";
+    EXPECT_EQ(TheGame()->CurrentScene()->Snow(), nullptr) << "no snow falls there";
+    EXPECT_FALSE(BarControlShown("subtitle_bg")) << "no subtitle is left over";
+    EXPECT_FALSE(BarShown()) << "the interface bar is hidden over the page";
+    EXPECT_LT(WhiteShare(frame, 0, 0, kWidth, 200), 0.001) << "nothing is drawn over the page's top";
+    EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
 }
 
 // The script: steps run one after the other, one call per presented frame while no scheduled
@@ -575,6 +641,66 @@ private:
     Tick watcher;
     Bitmap frame;
 };
+
+// Moves the mouse down the choice list of that many lines until the row is hovered, clicks it,
+// then waits for the condition.
+inline Playthrough::Tick ChooseRow(Playthrough& script, const i32 lineCount, const i32 row, std::function<bool()> done)
+{
+    return [&script, lineCount, row, done = std::move(done), y = -1, clicked = false]() mutable {
+        if (clicked) {
+            return done();
+        }
+        const GuiADialogue* const list = ChoiceList();
+        if (list == nullptr || !ChoicesShown(lineCount)) {
+            return false;
+        }
+        const Point at {list->Left() + 60, y};
+        if (y >= 0 && list->HoveredLine() == row) {
+            script.Click(at);
+            clicked = true;
+            return false;
+        }
+        y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
+        script.MoveTo({list->Left() + 60, y});
+        return false;
+    };
+}
+
+// The top screen of the game's screens (the bar, or what opened over it).
+inline std::string GameTop()
+{
+    return TheGame() != nullptr ? TopScreen(TheGame()->GameScreens()) : "";
+}
+
+inline GuiScreen* GameScreen(const char* name)
+{
+    return TheGame() != nullptr ? TheGame()->GameScreens()->Find(name) : nullptr;
+}
+
+// The middle of a control of the game's top screen, while that screen is on top.
+inline std::optional<Point> GameControl(const char* screen, const char* name)
+{
+    return GameTop() == screen ? ControlCentre(GameScreen(screen), name) : std::nullopt;
+}
+
+// Waits until the bar button's blinking highlight shows, clicks the middle of the button at once,
+// then waits for the condition (the screen the button opens).
+inline Playthrough::Tick ClickWhileBlinking(Playthrough& play, const char* button, const char* highlight,
+                                            std::function<bool()> done)
+{
+    return [&play, button, highlight, done = std::move(done), clicked = false]() mutable {
+        if (clicked) {
+            return done();
+        }
+        const std::optional<Point> at = BarControl(button);
+        if (!at || !BarControlShown(highlight)) {
+            return false;
+        }
+        play.Click(*at);
+        clicked = true;
+        return false;
+    };
+}
 
 // Waits for the frame to show what is timed, at most that many frames, then checks it.
 inline Playthrough::Tick FrameShowsWithin(Playthrough& play, const i32 frames, std::function<bool(const Bitmap&)> shown,

@@ -1,16 +1,13 @@
 // The story media of the sample adventure played through the real program: the intro, the far
-// end's narration, the guard's dialogue, the guard's call and text message, the notebook's notes
-// across a save and a load, the slideshow into the credits, and the demo's closing pages. Every
-// step leaves a picture under artifacts/e2e/.
+// end's narration with the map's button blinking, the guard's dialogue, the guard's call and
+// text message, and the notebook's notes across a save and a load, the notebook's button clicked
+// while it blinks. Every step leaves a picture under artifacts/e2e/.
 
 #include "game/Notebook.h"
 #include "game/NarrationTable.h"
 #include "game/Phone.h"
 #include "gui/GuiADialogue.h"
 #include "gui/GuiStaticText.h"
-#include "puzzles/CreditPuzzle.h"
-#include "puzzles/EndDemoPuzzle.h"
-#include "puzzles/SlideshowPuzzle.h"
 #include "tests/app/EndToEndScript.h"
 
 #include <algorithm>
@@ -19,9 +16,8 @@ namespace {
 
 using namespace e2e;
 
+constexpr i32 kChestHotspot = 2;
 constexpr i32 kTalkHotspot = 6;
-constexpr i32 kSlidesHotspot = 7;
-constexpr i32 kDemoHotspot = 8;
 
 bool HasNote(const char* id)
 {
@@ -42,21 +38,13 @@ PhoneState CurrentPhoneState()
     return g_phone != nullptr ? g_phone->State() : PhoneState::Idle;
 }
 
-const GuiADialogue* ChoiceList()
-{
-    const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
-    return bar != nullptr ? dynamic_cast<const GuiADialogue*>(bar->ControlById(bar->Handler().IdOf("dialogue")))
-                          : nullptr;
-}
-
 bool InDialogue()
 {
     return CurrentNodeName() == "dialogue";
 }
 
-// Where the bar's screen file places the choice list once it has slid in, and its scroll bar
-// ("scroll.kim", 24 pixels wide at the list's right edge).
-constexpr i32 kChoiceListTop = 458;
+
+// The choice list's scroll bar ("scroll.kim", 24 pixels wide at the list's right edge).
 constexpr i32 kScrollBarRight = 782;
 constexpr i32 kScrollBarLeft = kScrollBarRight - 24;
 // The choice list slides in from 100 pixels below its place.
@@ -67,6 +55,7 @@ constexpr i32 kTalkMovieTop = 150;
 constexpr i32 kTalkMovieRight = 600;
 constexpr i32 kTalkMovieBottom = 450;
 // The subtitle panel's place in the bar's screen file.
+constexpr i32 kSubtitlePanelLeft = 272;
 constexpr i32 kSubtitlePanelTop = 462;
 // The narration's subtitle panel is up within this many frames of arriving.
 constexpr i32 kNarrationFrames = 30;
@@ -77,13 +66,6 @@ i32 FirstChoiceShown()
 {
     const GuiADialogue* const list = ChoiceList();
     return list != nullptr ? list->FirstLine() : -1;
-}
-
-// The choice list holds that many lines from its first and has slid in.
-bool ChoicesShown(const i32 lineCount)
-{
-    const GuiADialogue* const list = ChoiceList();
-    return list != nullptr && list->LineCount() == lineCount && list->FirstLine() == 0 && list->Top() == kChoiceListTop;
 }
 
 // Watches every frame until the choice list of that many lines has arrived: the list is never
@@ -121,29 +103,11 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
     };
 }
 
-// The share of near-white pixels in a rectangle of the frame: snow, smoke or a subtitle's text
-// drawn over a picture that has none there.
-f64 WhiteShare(const Bitmap& frame, const i32 left, const i32 top, const i32 right, const i32 bottom)
-{
-    return NearCount(frame, left, top, right, bottom, {235, 235, 235}, 20) / static_cast<f64>((right - left) * (bottom - top));
-}
-
-// A full-screen page of the epilogue, with nothing of another scene over it: no effect, no
-// subtitle and no stray white above its own centred label.
-void ExpectUncoveredPage(const Bitmap& frame)
-{
-    EXPECT_EQ(CurrentSceneKey(), "scene_08") << "the epilogue has a scene of its own";
-    EXPECT_EQ(TheGame()->CurrentScene()->Snow(), nullptr) << "no snow falls there";
-    EXPECT_FALSE(BarControlShown("subtitle_bg")) << "no subtitle is left over";
-    EXPECT_FALSE(BarShown()) << "the interface bar is hidden over the page";
-    EXPECT_LT(WhiteShare(frame, 0, 0, kWidth, 200), 0.001) << "nothing is drawn over the page's top";
-    EXPECT_LT(WhiteShare(frame, 0, 400, kWidth, 530), 0.001) << "nothing is drawn over the page's bottom";
-}
-
 // The phone draws a message's page at (76, 181); inside its frame, the gate code's page writes its digits on its
 // third line, rows 57 to 75 of the picture.
 constexpr i32 kMessageLeft = 76 + 8;
 constexpr i32 kMessageRight = 76 + 128 - 8;
+constexpr i32 kMessageTop = 181 + 8;
 constexpr i32 kCodeTop = 181 + 57;
 constexpr i32 kCodeBottom = 181 + 75;
 
@@ -169,12 +133,6 @@ i32 InkColumnRuns(const Bitmap& frame, const i32 left, const i32 top, const i32 
     return runs;
 }
 
-template <class Node>
-Node* CurrentAs()
-{
-    return dynamic_cast<Node*>(CurrentNode());
-}
-
 // The program's frames are a little longer than a movie frame (40 ms at 25 fps) here: the story
 // is mostly movies, which then never wait for their next frame.
 constexpr LONGLONG kMovieFrameTicks = 41'000'000;
@@ -182,31 +140,6 @@ constexpr LONGLONG kDefaultFrameTicks = 20'000'000;
 
 class EndToEndStoryGlTest : public EndToEndGlTest {
 protected:
-    // Moves the mouse down the choice list until the row is hovered, clicks it, then waits for
-    // the condition.
-    static Playthrough::Tick ChooseRow(Playthrough& script, const i32 lineCount, const i32 row,
-                                       std::function<bool()> done)
-    {
-        return [&script, lineCount, row, done = std::move(done), y = -1, clicked = false]() mutable {
-            if (clicked) {
-                return done();
-            }
-            const GuiADialogue* const list = ChoiceList();
-            if (list == nullptr || !ChoicesShown(lineCount)) {
-                return false;
-            }
-            const Point at {list->Left() + 60, y};
-            if (y >= 0 && list->HoveredLine() == row) {
-                script.Click(at);
-                clicked = true;
-                return false;
-            }
-            y = y < list->Top() || y > list->Bottom() ? list->Top() + 2 : y + 4;
-            script.MoveTo({list->Left() + 60, y});
-            return false;
-        };
-    }
-
     // Moves the mouse onto the lower (down) or upper half of the choice list's scroll bar, which
     // takes the highlight off the rows, clicks there on the next frame, then waits for the
     // condition.
@@ -288,7 +221,21 @@ protected:
                                         EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying())
                                             << "the narration sounds";
                                         EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+                                        // The chest, in view on arriving, lies clear of the panel.
+                                        const std::vector<Point> chest = HotspotPixels(*CurrentPano(), kChestHotspot);
+                                        EXPECT_FALSE(chest.empty()) << "the chest is in view";
+                                        const auto covered = std::count_if(chest.begin(), chest.end(), [](const Point& at) {
+                                            return at.x >= kSubtitlePanelLeft && at.y >= kSubtitlePanelTop;
+                                        });
+                                        EXPECT_EQ(covered, 0) << "points of the chest under the subtitle panel";
                                     }));
+
+        // The first visit put the far end on the map: its button blinks, and a click on it while
+        // its highlight shows opens the map, where the far end has its pin.
+        script.Add("map_blinking", ClickWhileBlinking(script, "map", "map_hi", [] { return GameTop() == "map"; }),
+                   10);
+        script.Add("map_back", script.ClickThen([] { return GameControl("map", "exit"); },
+                                                [] { return StandingAt("scene_01", "n2"); }));
 
         // The guard: the first menu holds three topics and "Quit...", one line more than the list
         // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
@@ -395,6 +342,14 @@ protected:
     // Reads the waiting message to its end.
     static void AddReadMessage(Playthrough& script, const std::string& name)
     {
+        // The waiting message's screen is writing on the phone, not a button of its own: only the
+        // green button below it reads.
+        script.Add(name + "_waiting", [&script] {
+            EXPECT_EQ(CurrentPhoneState(), PhoneState::SmsWaiting);
+            EXPECT_GT(InkColumnRuns(script.ReadFrame(), kMessageLeft, kMessageTop, kMessageRight, kMessageTop + 24, 2), 5)
+                << "the screen's first line names the message";
+            return true;
+        });
         script.Add(name + "_open", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::ReadingSms; }),
                    10);
@@ -410,6 +365,12 @@ protected:
             EXPECT_TRUE(HasNote("gate_code")) << "the message finds its note";
             return true;
         });
+        // The new note makes the notebook's button blink: a click on it while its highlight shows
+        // opens the notebook at once.
+        script.Add(name + "_notebook_blinking",
+                   ClickWhileBlinking(script, "note", "note_hi", [] { return GameTop() == "notebook"; }), 10);
+        script.Add(name + "_notebook_closed", script.ClickThen([] { return GameControl("notebook", "exit"); },
+                                                               [] { return StandingAt("scene_01", "n2"); }));
     }
 
     // Saves into slot 1 from the game menu and goes back to the game.
@@ -471,69 +432,6 @@ TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSa
     });
     ASSERT_EQ(RunProgram(loaded), 0);
     EXPECT_EQ(loaded.CurrentStepName(), "quit") << "the script was played to its end";
-}
-
-TEST_F(EndToEndStoryGlTest, TheSlideshowLeadsToTheCreditsAndTheDemoEndBackToTheMainMenu)
-{
-    Playthrough play("sequences");
-    AddStartUp(play);
-    AddNewGame(play);
-    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-    // The far end's greeting is heard out first: a narration plays on, with its subtitle, into
-    // the scene walked to.
-    play.Add("greeting_over", [] { return !BarControlShown("subtitle_bg"); });
-
-    // The slideshow's two pictures, then the credits to the end of their music.
-    play.AimAndClick("slides", kSlidesHotspot, [] { return CurrentAs<SlideshowPuzzle>() != nullptr; }, 10);
-    play.Add("slides_first", [&play] {
-        ExpectUncoveredPage(play.ReadFrame());
-        return true;
-    });
-    play.Add("slides_second", [&play] {
-        const SlideshowPuzzle* const slides = CurrentAs<SlideshowPuzzle>();
-        if (slides == nullptr || slides->CurrentFrame() != 1) {
-            return false;
-        }
-        ExpectUncoveredPage(play.ReadFrame());
-        return true;
-    });
-    play.Add("credits", [] { return CurrentAs<CreditPuzzle>() != nullptr; }, 30);
-    play.Add("credits_half", [] {
-        const CreditPuzzle* const credits = CurrentAs<CreditPuzzle>();
-        return credits != nullptr && credits->Step() >= 10;
-    });
-    play.Add("credits_end", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
-    play.Add("menu_after_credits", [&play] {
-        ExpectMenuPicture(play.ReadFrame());
-        return true;
-    });
-
-    // A new game again, to the demo's end: six pages, then the main menu.
-    AddNewGame(play);
-    play.Add("bar_again", [] {
-        EXPECT_TRUE(BarShown()) << "the new game shows the bar that the epilogue hid";
-        return true;
-    });
-    play.AimAndClick("walk_to_far_end_again", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-    play.Add("greeting_over_again", [] { return !BarControlShown("subtitle_bg"); });
-    play.AimAndClick("enddemo", kDemoHotspot, [] { return CurrentAs<EndDemoPuzzle>() != nullptr; }, 10);
-    for (i32 page = 2; page <= EndDemoPuzzle::kPageCount; ++page) {
-        play.Add("enddemo_page_" + std::to_string(page), [&play, page] {
-            const EndDemoPuzzle* const demo = CurrentAs<EndDemoPuzzle>();
-            if (demo == nullptr || demo->PagesLoaded() < page || demo->IsFading()) {
-                return false;
-            }
-            ExpectUncoveredPage(play.ReadFrame());
-            return true;
-        });
-    }
-    play.Add("enddemo_over", [] { return MenuActive() && MenuTop() == "main_menu"; }, kFadeFrames);
-    play.Add("quit", [&play] {
-        play.Abort();
-        return false;
-    });
-    ASSERT_EQ(RunProgram(play), 0);
-    EXPECT_EQ(play.CurrentStepName(), "quit") << "the script was played to its end";
 }
 
 }  // namespace

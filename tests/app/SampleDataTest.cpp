@@ -1,11 +1,14 @@
 // The sample adventure as the build leaves it in <build>/Data, read through the engine's own
-// loaders: packages, level, scenes and nodes, screens, fonts, cursors, messages, sounds.
+// loaders: packages, level, scenes and nodes, screens, fonts, cursors, messages, sounds; and what
+// the data holds together: the layers its scripts show, the uses of its items, the bar's buttons.
 
 #include "app/AppInfo.h"
 #include "compat/win32/Win32Module.h"
 #include "game/Game.h"
+#include "game/ItemRules.h"
 #include "game/ItemTable.h"
 #include "game/Level.h"
+#include "game/LevelContent.h"
 #include "game/Notebook.h"
 #include "game/Phone.h"
 #include "graphics/Light.h"
@@ -16,6 +19,7 @@
 #include "gui/CursorManager.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
+#include "gui/GuiControl.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiScreen.h"
@@ -24,6 +28,7 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "puzzles/LevelLogicTable.h"
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
 #include "scene/OceanEffect.h"
@@ -296,6 +301,111 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
     EXPECT_GE(nodeCount, 5);
 }
 
+// Every layer that a node's script shows or hides exists: a panorama's overlay of that name, or a
+// stand node's layer or numbered page control.
+TEST_F(SampleDataTest, EveryLayerAScriptShowsExists)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    i32 named = 0;
+    for (i32 index = 0; index < level.SceneCount(); ++index) {
+        const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
+        TiXmlDocument document;
+        ASSERT_TRUE(ReadDocument(folder + "\\scene.xml", document));
+        for (const TiXmlElement* node = document.RootElement()->FirstChildElement("nodes")->FirstChildElement("node");
+             node != nullptr; node = node->NextSiblingElement("node")) {
+            const std::string path = folder + "\\" + Attribute(*node, "file");
+            TiXmlDocument nodeDocument;
+            ASSERT_TRUE(ReadDocument(path, nodeDocument)) << path;
+            const TiXmlElement& root = *nodeDocument.RootElement();
+            std::vector<const TiXmlElement*> elements;
+            CollectElements(root, elements);
+            std::set<std::string> layers;
+            for (const TiXmlElement* element : elements) {
+                if (NameIs(*element, "image") || NameIs(*element, "plane")) {
+                    layers.insert(Attribute(*element, "name"));
+                }
+            }
+            Panorama cube;
+            const TiXmlElement* const panorama = root.FirstChildElement("panorama");
+            if (panorama != nullptr) {
+                ASSERT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
+            }
+            for (const TiXmlElement* element : elements) {
+                if (!NameIs(*element, "cmd") || Attribute(*element, "name") != "set_layer") {
+                    continue;
+                }
+                const std::string layer = Attribute(*element, "layer");
+                ++named;
+                if (panorama != nullptr) {
+                    EXPECT_NE(cube.FindLayer(layer.c_str()), -1) << path << " shows the overlay " << layer;
+                } else {
+                    EXPECT_TRUE(layers.count(layer) == 1 || (layer[0] >= '0' && layer[0] <= '9'))
+                        << path << " shows the layer " << layer;
+                }
+            }
+        }
+    }
+    EXPECT_GE(named, 10);
+}
+
+// Every item the player can be given has a use that the data names: a place whose use test takes
+// it, a click in the drawer that the level's rules answer, a combination of the rules, or (the
+// charcoal) the powder bench that fills a jar with it.
+TEST_F(SampleDataTest, EveryItemHasAUse)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    std::set<std::string> used;
+    for (i32 index = 0; index < level.SceneCount(); ++index) {
+        const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
+        TiXmlDocument document;
+        ASSERT_TRUE(ReadDocument(folder + "\\scene.xml", document));
+        for (const TiXmlElement* node = document.RootElement()->FirstChildElement("nodes")->FirstChildElement("node");
+             node != nullptr; node = node->NextSiblingElement("node")) {
+            TiXmlDocument nodeDocument;
+            ASSERT_TRUE(ReadDocument(folder + "\\" + Attribute(*node, "file"), nodeDocument));
+            std::vector<const TiXmlElement*> elements;
+            CollectElements(*nodeDocument.RootElement(), elements);
+            for (const TiXmlElement* element : elements) {
+                if (NameIs(*element, "use_test")) {
+                    used.insert(Attribute(*element, "item"));
+                }
+            }
+        }
+    }
+    // The items that only show their document when clicked, and the envelope of the rules.
+    TiXmlDocument content;
+    ASSERT_TRUE(ReadDocument(std::string(kLevelDir) + "\\content.xml", content));
+    std::set<std::string> readable {"boritek"};
+    const TiXmlElement* const rules = content.RootElement()->FirstChildElement("item_rules");
+    ASSERT_NE(rules, nullptr);
+    for (const TiXmlElement* document = rules->FirstChildElement("document"); document != nullptr;
+         document = document->NextSiblingElement("document")) {
+        readable.insert(Attribute(*document, "item"));
+    }
+    ASSERT_TRUE(g_levelContent.Load(kLevelDir));
+    ItemRules* rawRules = nullptr;
+    const bool made = CreateLevelItemRules(kLevelDir, &rawRules);
+    g_levelContent.Clear();
+    const std::unique_ptr<ItemRules> itemRules(rawRules);
+    ASSERT_TRUE(made);
+    ASSERT_NE(itemRules, nullptr);
+    ItemTable& items = *level.Items();
+    for (i32 index = 0; index < items.Count(); ++index) {
+        const Item& item = items.At(index);
+        bool combined = false;
+        for (i32 other = 0; other < items.Count(); ++other) {
+            combined = combined || itemRules->CanCombine(item.name, items.At(other).name);
+        }
+        const bool clicked = item.use != 0 && readable.count(item.name) == 1;
+        const bool benchCharcoal = std::string(item.name) == "szenpor";
+        EXPECT_TRUE(used.count(item.name) == 1 || clicked || combined || benchCharcoal) << item.name << " has no use";
+    }
+}
+
 TEST_F(SampleDataTest, TheSampleModelLoadsFromThePackageAndItsSceneHasLights)
 {
     Model model;
@@ -439,6 +549,41 @@ TEST_F(SampleDataTest, ScreenFilesHoldTheControlsTheirHandlersName)
     }
 }
 
+// The bar's highlights blink over its map, notebook and encyclopedia buttons: while one shows,
+// a click on its button still reaches the button.
+TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
+{
+    GameScreensOrPlain factory;
+    FakeInputDevice input;
+    const std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager(new GuiManager(&input),
+                                                                     [](GuiManager* doomed) { doomed->Release(); });
+    ASSERT_TRUE(manager->Load("System\\screens\\game.xml", factory));
+    GuiScreen* const bar = manager->Find("adventure");
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        const char* button;
+        const char* highlight;
+    } pairs[] = {{"map", "map_hi"}, {"note", "note_hi"}, {"encyclopedia", "pedia_hi"}};
+    for (const auto& pair : pairs) {
+        GuiControl* const button = bar->ControlById(bar->Handler().IdOf(pair.button));
+        GuiControl* const highlight = bar->ControlById(bar->Handler().IdOf(pair.highlight));
+        ASSERT_NE(button, nullptr) << pair.button;
+        ASSERT_NE(highlight, nullptr) << pair.highlight;
+        // Shown, the controls take the sizes of their pictures.
+        button->Show();
+        highlight->Show();
+        bar->SetVisible(highlight->Id(), true);
+        for (const i32 x : {button->Left() + 1, (button->Left() + button->Right()) / 2, button->Right() - 1}) {
+            for (const i32 y : {button->Top() + 1, (button->Top() + button->Bottom()) / 2, button->Bottom() - 1}) {
+                EXPECT_EQ(bar->ControlAt(x, y), button) << pair.button << " at " << x << ", " << y;
+            }
+        }
+        // The highlight is seen around its button.
+        EXPECT_LT(highlight->Left(), button->Left()) << pair.highlight;
+        EXPECT_GT(highlight->Right(), button->Right()) << pair.highlight;
+    }
+}
+
 TEST_F(SampleDataTest, ScreenSoundsAndMenuMusicAreLayer3)
 {
     const char* const sounds[] = {
@@ -523,7 +668,8 @@ TEST_F(SampleDataTest, ScriptsUseOnlyKnownKeywords)
     const fs::path stage = fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "level_00";
     std::string command = tool.string();
     for (const char* file : {"level.xml", "scene_01/scene.xml", "scene_01/n1.xml", "scene_01/n2.xml",
-                             "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml"}) {
+                             "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml", "scene_04/ring.xml",
+                             "scene_05/hall.xml", "scene_05/bench.xml", "Dialogue/ending/ending.xml"}) {
         command += " '" + (stage / file).string() + "'";
     }
     command += " >/dev/null";
@@ -632,13 +778,13 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     EXPECT_EQ(game->GetVariable("lamp_on"), 0);
     courtyard->ClickHotspot(2);
     EXPECT_EQ(game->GetVariable("key_taken"), 1);
-    EXPECT_EQ(g_itemTable->SlotItemId(1), 1) << "the key is taken into the inventory";
+    EXPECT_EQ(g_itemTable->SlotItemId(1), 1) << "the iron key is taken into the inventory";
 
     ChangeScene("scene_01", "n2");
     ASSERT_EQ(CurrentNodeName(), "n2");
     game->CurrentScene()->CurrentNode()->ClickHotspot(2);
-    EXPECT_EQ(game->GetVariable("chest_open"), 0) << "the chest needs the key in hand";
-    g_itemTable->TakeToHand(g_itemTable->FindItem("key"));
+    EXPECT_EQ(game->GetVariable("chest_open"), 0) << "the chest needs the iron key in hand";
+    g_itemTable->TakeToHand(g_itemTable->FindItem("iron_key"));
     game->CurrentScene()->CurrentNode()->ClickHotspot(2);
     EXPECT_EQ(game->GetVariable("chest_open"), 1);
     EXPECT_EQ(g_itemTable->HeldItem(), nullptr) << "the key is used up";

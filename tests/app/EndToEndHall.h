@@ -1,0 +1,277 @@
+#pragma once
+
+// The road to the bomb, shared by the plays of the puzzle hall and of the endings: the iron key
+// and the chest's charcoal, the study's envelope with the steward's note and the small key, the
+// powder room unlocked and the powder measured into the bomb. See EndToEndGlTest.cpp.
+
+#include "game/ItemTable.h"
+#include "game/NarrationTable.h"
+#include "graphics/TiledImage.h"
+#include "gui/CursorManager.h"
+#include "platform/Text.h"
+#include "scene/Layer.h"
+#include "scene/LayerList.h"
+#include "tests/app/EndToEndScript.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The doors of the puzzle hall, and the bar at the bottom of its rooms.
+constexpr Point kArmsDoor {139, 299};
+constexpr Point kBenchDoor {399, 299};
+constexpr Point kTowerDoor {659, 299};
+constexpr Point kBackBar {400, 580};
+// The study's bar back to the far end.
+constexpr Point kStudyBack {400, 500};
+
+// The places of the powder bench by hotspot id (2 to 8).
+constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 400}, {240, 400}, {370, 400},
+                                  {490, 400}, {610, 400}, {400, 240}, {670, 225}};
+
+// The solved signs of the sample are green banners.
+constexpr std::array<i32, 3> kSolvedGreen = {56, 132, 56};
+// The clue cards are light paper.
+constexpr std::array<i32, 3> kCluePaper = {235, 225, 200};
+
+// Clicks every point in turn, then waits for the condition.
+inline Playthrough::Tick ClicksThen(Playthrough& play, std::vector<Point> points, std::function<bool()> done)
+{
+    return [&play, points = std::move(points), done = std::move(done), clicked = false]() mutable {
+        if (!clicked) {
+            for (const Point& point : points) {
+                play.Click(point);
+            }
+            clicked = true;
+            return false;
+        }
+        return done();
+    };
+}
+
+inline std::vector<Point> BenchClicks(const std::vector<i32>& places)
+{
+    std::vector<Point> points;
+    for (const i32 place : places) {
+        points.push_back(kBenchPlaces[place]);
+    }
+    return points;
+}
+
+inline bool Variable(const char* name)
+{
+    return TheGame()->GetVariable(name) == 1;
+}
+
+// Clicks the bar's drawer button when the drawer is not as wanted, then waits until it is.
+inline Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
+{
+    return [&play, open, clicked = false]() mutable {
+        if (!clicked && DrawerShown() != open) {
+            const std::optional<Point> button = BarControl("inventory");
+            if (!button) {
+                return false;
+            }
+            play.Click(*button);
+            clicked = true;
+            return false;
+        }
+        return DrawerShown() == open;
+    };
+}
+
+// A layer of the current stand node by name is shown.
+inline bool LayerShown(const char* const name)
+{
+    const auto* const stand = dynamic_cast<const StandNode*>(CurrentNode());
+    if (stand == nullptr) {
+        return false;
+    }
+    const LayerList& layers = stand->BackLayers();
+    for (i32 i = 0; i < layers.Count(); ++i) {
+        if (CompareNoCase(layers.At(i).Name(), name) == 0) {
+            return layers.At(i).IsVisible();
+        }
+    }
+    return false;
+}
+
+// Clicks the drawer's arrows until the item shows in it.
+inline Playthrough::Tick ScrollDrawerTo(Playthrough& play, const char* item)
+{
+    return [&play, item, waited = 0]() mutable {
+        if (SlotOf(item)) {
+            return true;
+        }
+        if (waited-- > 0) {
+            return false;
+        }
+        const Item* const found = g_itemTable->FindItem(item);
+        const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+        const auto* const handler = dynamic_cast<const AdventureHandler*>(&bar->Handler());
+        i32 slot = 0;
+        while (found != nullptr && slot < ItemTable::kSlotCount && g_itemTable->SlotItemId(slot) != found->id) {
+            ++slot;
+        }
+        const bool left = slot < handler->Bar().Inventory().FirstVisible();
+        if (const std::optional<Point> arrow = BarControl(left ? "drawer_left" : "drawer_right")) {
+            play.Click(*arrow);
+        }
+        waited = 3;
+        return false;
+    };
+}
+
+// An item of the drawer taken into the hand, the drawer opened first when it is shut and scrolled
+// to the item when it lies beyond the seven places shown.
+inline void AddTakeFromDrawer(Playthrough& play, const std::string& name, const char* item)
+{
+    play.Add(name + "_drawer", DrawerTo(play, true), 60);
+    play.Add(name + "_shown", ScrollDrawerTo(play, item));
+    play.Add(name, play.ClickThen([item] { return SlotOf(item); }, [item] { return HeldIs(item); }));
+}
+
+inline void AddWalkInto(Playthrough& play, const std::string& name, const Point& door, const char* node)
+{
+    play.Add(name, play.ClickThen([door] { return door; }, [node] { return StandingAt("scene_05", node); }),
+             kFadeFrames);
+}
+
+// The iron key of the courtyard opens the far end's chest, which gives the charcoal powder. From
+// the courtyard to the far end.
+inline void AddCharcoal(Playthrough& play)
+{
+    play.AimAndClick("take_key", 2, [] { return Holds("iron_key"); });
+    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    AddTakeFromDrawer(play, "take_key_to_hand", "iron_key");
+    play.AimAndClick("open_chest", 2, [] { return Holds("szenpor"); });
+    // The drawer would cover the top of the puzzles' boards.
+    play.Add("drawer_close", DrawerTo(play, false), 60);
+}
+
+// The study's envelope, clicked in the drawer as its name says, opens into the steward's note,
+// which shows at once, and the small key. From the far end and back.
+inline void AddStewardsNote(Playthrough& play)
+{
+    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    // The study's items open the drawer by themselves, and close it again.
+    play.Add("study_items_arrive", [] { return Holds("boritek") && !DrawerShown(); });
+    play.Add("study_drawer", DrawerTo(play, true), 60);
+    play.Add("open_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
+        return !Holds("boritek") && Holds("elso_level") && Holds("key") && GameTop() == "local_doc";
+    }), 10);
+    play.Add("close_note", play.ClickThen([] { return GameControl("local_doc", "exit"); },
+                                          [] { return StandingAt("scene_04", "study"); }));
+    play.Add("study_drawer_close", DrawerTo(play, false), 60);
+    play.Add("study_back", play.ClickThen([] { return kStudyBack; }, [] { return StandingAt("scene_01", "n2"); }),
+             kFadeFrames);
+}
+
+// From the far end to the puzzle hall: back to the courtyard, the gatehouse and its stairs.
+inline void AddToThePuzzleHall(Playthrough& play)
+{
+    play.AimAndClick("walk_to_courtyard", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
+    play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
+    play.AimAndClick("to_puzzle_hall", 5, [] { return StandingAt("scene_05", "hall"); }, kFadeFrames);
+}
+
+// The powder room's door is locked, as its sign says, and answers a click so; the small key
+// opens it and goes in.
+inline void AddUnlockPowderRoom(Playthrough& play)
+{
+    play.Add("powder_locked", play.ClickThen([] { return kBenchDoor; }, [&play] {
+        if (g_narrationTable == nullptr || !g_narrationTable->IsPlaying()) {
+            return false;
+        }
+        EXPECT_TRUE(StandingAt("scene_05", "hall")) << "the locked door keeps the player out";
+        EXPECT_TRUE(LayerShown("bench_locked"));
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 310, 440, kCluePaper, 30)) << "the lock's sign hangs under the door";
+        return true;
+    }));
+    AddTakeFromDrawer(play, "powder_take_key", "key");
+    play.Add("powder_unlock", play.ClickThen([] { return kBenchDoor; }, [] {
+        return StandingAt("scene_05", "bench") && !Holds("key") && Variable("bench_unlocked");
+    }), kFadeFrames);
+    play.Add("powder_drawer_close", DrawerTo(play, false), 60);
+}
+
+// The bench's recipe, its heap's answer, the powder measured into the bowl and the bomb filled
+// and taken; back to the hall.
+inline void AddPowder(Playthrough& play)
+{
+    play.Add("bench_recipe", [&play] {
+        EXPECT_TRUE(LayerShown("recipe"));
+        EXPECT_TRUE(LayerShown("saletrom_250")) << "the vessel shows its saltpetre";
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), 40, 150, kCluePaper, 30)) << "the recipe hangs on the wall";
+        return true;
+    });
+    // The heap answers a click with where the charcoal comes from.
+    play.Add("bench_heap", play.ClickThen([] { return kBenchPlaces[2]; }, [] {
+        return g_narrationTable != nullptr && g_narrationTable->IsPlaying() && BarControlShown("subtitle_bg");
+    }), 10);
+    // 200 of saltpetre: the vessel picked up fills the 50 jar and is put down, showing 200.
+    play.Add("bench_saltpetre_measured", ClicksThen(play, BenchClicks({3, 5, 3}), [] { return LayerShown("saletrom_200"); }));
+    // The vessel poured into the bowl; the 50 jar picked up, poured back into the vessel and put down.
+    play.Add("bench_saltpetre", ClicksThen(play, BenchClicks({3, 7, 5, 3, 5}), [] {
+        return Variable("sal_ready") && LayerShown("50_ures") && LayerShown("saletrom_50");
+    }));
+    // 20 of sulphur: the 80 jar into the 30 jar, that into the 50 jar, the 80 jar into the 30 jar
+    // again leaves 20 in the 80 jar, which goes into the bowl; the 30 jar's rest goes into the 80
+    // jar afterwards.
+    play.Add("bench_80_jar_taken", ClicksThen(play, BenchClicks({4}), [] {
+        return g_cursorManager != nullptr && g_cursorManager->CarriedItem() != nullptr;
+    }));
+    // The jar follows the mouse, named in words: SULPHUR 80.
+    play.Add("bench_80_jar_carried", [] {
+        const TiledImage* const carried = g_cursorManager->CarriedItem();
+        EXPECT_EQ(carried->Width(), 64) << "the carried jar's picture is wide enough for its words";
+        return true;
+    });
+    play.Add("bench_sulphur", ClicksThen(play, BenchClicks({6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
+                                         [] { return Variable("ken_ready"); }));
+    AddTakeFromDrawer(play, "bench_take_charcoal", "szenpor");
+    play.Add("bench_charcoal_jar", [&play, step = 0]() mutable {
+        if (step == 0) {
+            play.MoveTo(kBenchPlaces[6]);
+            play.Schedule({});
+            ++step;
+            return false;
+        }
+        if (step == 1) {
+            play.Click(kBenchPlaces[6]);
+            ++step;
+            return false;
+        }
+        return LayerShown("30_szen") && g_itemTable->HeldItem() == nullptr;
+    });
+    // The charcoal is back in the drawer, which is open: the recipe lies wholly below it.
+    play.Add("bench_recipe_below_the_drawer", [&play] {
+        EXPECT_TRUE(DrawerShown());
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_EQ(NearCount(frame, 30, 0, 100, 94, kCluePaper, 20), 0) << "no part of the recipe lies beside the drawer";
+        EXPECT_GT(NearCount(frame, 100, 100, 280, 130, {40, 30, 20}, 40), 100) << "its title shows below the drawer";
+        return true;
+    });
+    play.Add("bench_drawer_close", DrawerTo(play, false), 60);
+    play.Add("bench_charcoal", ClicksThen(play, BenchClicks({6, 7}), [] { return Variable("szen_ready"); }));
+    play.Add("bench_mixed", [] { return LayerShown("gyujto_kevert"); });
+    play.Add("bench_bomb", ClicksThen(play, BenchClicks({7, 8, 8}), [] { return Variable("bench_done"); }));
+    play.Add("bench_solved_sign", [&play] {
+        EXPECT_TRUE(Holds("bomba")) << "the bomb goes into the drawer";
+        EXPECT_TRUE(LayerShown("solved"));
+        return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
+    });
+    // Taking the bomb opens the drawer on it.
+    play.Add("bench_bomb_in_drawer", [] { return DrawerShown(); }, 40);
+    play.Add("bench_drawer_closed", DrawerTo(play, false), 60);
+    // The bench's last remark is heard out: its subtitle panel, sliding away, passes over the bar
+    // at the bottom.
+    play.Add("bench_remark_over", [] { return !BarControlShown("subtitle_bg"); });
+    play.Add("bench_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
+             kFadeFrames);
+    play.Add("bench_hall_sign", [] { return LayerShown("bench_solved"); });
+}
+
+}  // namespace e2e
