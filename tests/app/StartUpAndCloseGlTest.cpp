@@ -299,9 +299,9 @@ TEST_P(CursorsFileGlTest, AMissingOrUnreadableCursorsFileIsNamedAndTheGamePlaysO
     Win32SetModalBoxPresenter(previous);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(shapes, 0) << "a game was played, with no cursor shapes";
-    const std::string line = "caldrevin: the cursors file \""
-        + (Installation() / "Data" / "System" / "cursors" / "cursors.xml").string()
-        + "\" is missing or cannot be read: no cursor is drawn\n";
+    const std::string diskPath = (Installation() / "Data" / "System" / "cursors" / "cursors.xml").string();
+    const std::string line =
+        "caldrevin: the cursors file \"" + diskPath + "\" is missing or cannot be read: no cursor is drawn\n";
     const std::size_t at = run.err.find(line);
     EXPECT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("cursors.xml", at + line.size()), std::string::npos) << "said once: " << run.err;

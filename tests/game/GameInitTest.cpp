@@ -89,8 +89,8 @@ TEST_F(GameInitTest, AMissingOrUnreadableCursorsFileIsNamedOnceAndTheGameGoesOn)
         testing::internal::CaptureStderr();
         StartGame();
         const std::string err = testing::internal::GetCapturedStderr();
-        const std::string named = "caldrevin: the cursors file \""
-            + (ProgramFolder() / "Data" / "System" / "cursors" / "cursors.xml").string() + line;
+        const std::string diskPath = (ProgramFolder() / "Data" / "System" / "cursors" / "cursors.xml").string();
+        const std::string named = "caldrevin: the cursors file \"" + diskPath + line;
         const std::size_t at = err.find(named);
         EXPECT_EQ(at != std::string::npos, c.named) << c.name << ": " << err;
         if (at != std::string::npos) {
