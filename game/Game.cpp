@@ -162,7 +162,9 @@ bool Game::Init()
 
     g_cursorManager = new CursorManager();
     if (!g_cursorManager->Load(kCursorsFile)) {
-        NoteMissingInterfaceFile(kCursorsFile);
+        // The game goes on without shapes: no cursor is drawn.
+        SayOnStderr("caldrevin: the cursors file \"%s\" is missing or cannot be read: no cursor is drawn\n",
+                    DataFileDiskPath(kCursorsFile).c_str());
     }
     g_game = this;
     g_timedCallbacks = new TimedCallbackList();

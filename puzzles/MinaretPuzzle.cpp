@@ -273,17 +273,18 @@ void MinaretPuzzle::Update()
     if (g_inputDevice == nullptr) {
         return;
     }
-    i32 x = 0;
-    i32 y = 0;
-    g_inputDevice->GetCursorPos(x, y);
+    // The candle is taken, or the turn of the view begins, where the button went down; the candle
+    // is put down and the map clicked where it came up.
+    const PointerFrame pointer = ReadButton(buttonWasDown);
+    const i32 x = pointer.x;
+    const i32 y = pointer.y;
     const bool onCandle = IsCandleUnder(x, y);
     if ((!pressed || held) && onCandle) {
         SetCursorShape(kHandCursor);
     } else if (IsTargetUnder(x, y)) {
         SetCursorShape(kHandCursor);
     }
-    const bool down = g_inputDevice->IsMouseButtonDown(kLeftButton);
-    if (down) {
+    if (pointer.down) {
         if (!pressed && !buttonWasDown) {
             Press(x, y, onCandle);
         } else if (pressed) {
@@ -294,7 +295,7 @@ void MinaretPuzzle::Update()
     } else if (pressed) {
         ReleaseButton(x, y);
     }
-    buttonWasDown = down;
+    buttonWasDown = pointer.down;
 }
 
 void MinaretPuzzle::Press(const i32 x, const i32 y, const bool onCandle)
@@ -311,10 +312,7 @@ void MinaretPuzzle::Press(const i32 x, const i32 y, const bool onCandle)
 void MinaretPuzzle::Drag(const i32 x, const i32 y)
 {
     if (held) {
-        f32 angle = candleAngle;
-        if (AngleUnder(x, y, &angle)) {
-            PlaceCandle(angle);
-        }
+        FollowMouse(x, y);
         return;
     }
     if (IsTargetUnder(x, y)) {
@@ -331,9 +329,19 @@ void MinaretPuzzle::Drag(const i32 x, const i32 y)
     SetCursorShape(kRotationCursor);
 }
 
+void MinaretPuzzle::FollowMouse(const i32 x, const i32 y)
+{
+    f32 angle = candleAngle;
+    if (AngleUnder(x, y, &angle)) {
+        PlaceCandle(angle);
+    }
+}
+
 void MinaretPuzzle::ReleaseButton(const i32 x, const i32 y)
 {
     if (held) {
+        // The candle goes on to where the button came up before it drops onto the nearest slot.
+        FollowMouse(x, y);
         Sounds().Play(kPutSound);
         PutCandleInSlot(NearestSlot(candleAngle));
     }

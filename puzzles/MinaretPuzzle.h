@@ -62,6 +62,8 @@ private:
     void SetUpLights();
     void Press(i32 x, i32 y, bool onCandle);
     void Drag(i32 x, i32 y);
+    // The held candle to the angle under the mouse; it stays where the ray misses the table plane.
+    void FollowMouse(i32 x, i32 y);
     void ReleaseButton(i32 x, i32 y);
     void DrawModels();
     void DrawGhosts();

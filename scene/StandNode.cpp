@@ -255,7 +255,7 @@ void StandNode::Update()
     // A release is judged where the button came up, not where the pointer went since.
     const PointerFrame pointer = ReadPointer(g_inputDevice, buttonDown);
     UpdateCursor(pointer.x, pointer.y);
-    UpdateButton(pointer.down, pointer.x, pointer.y);
+    UpdateButton(pointer);
     UpdatePage(pointer.x, pointer.y);
     narrations.Update();
     if (Script() != nullptr) {
@@ -292,19 +292,21 @@ void StandNode::UpdateCursor(const i32 x, const i32 y)
     }
 }
 
-void StandNode::UpdateButton(const bool down, const i32 x, const i32 y)
+void StandNode::UpdateButton(const PointerFrame& pointer)
 {
-    if (down && !buttonDown) {
+    if (pointer.down && !buttonDown) {
+        // The page's control is pressed where the button went down, also when the pointer has
+        // moved on by this frame.
         if (page != nullptr) {
-            page->OnMouseDown(kLeftButton, x, y);
+            page->OnMouseDown(kLeftButton, pointer.points.downX, pointer.points.downY);
         }
         buttonDown = true;
-    } else if (!down && buttonDown) {
+    } else if (!pointer.down && buttonDown) {
         if (!IsMouseOverManagerGui()) {
             OnClick();
         }
         if (page != nullptr) {
-            page->OnMouseUp(x, y);
+            page->OnMouseUp(pointer.x, pointer.y);
         }
         buttonDown = false;
     }

@@ -14,6 +14,7 @@
 
 class GuiScreen;
 struct Item;
+struct PointerFrame;
 struct SceneObjectRecord;
 
 // A rectangle of the screen, bounds inclusive. The enabled flag lasts across visits.
@@ -104,7 +105,7 @@ private:
     void LoadPage(const TiXmlElement& element);
     void SetUpCameras(f32 fovDegrees, const Vec3& position, const Quaternion& orientation);
     void UpdateCursor(i32 x, i32 y);
-    void UpdateButton(bool down, i32 x, i32 y);
+    void UpdateButton(const PointerFrame& pointer);
     void UpdatePage(i32 x, i32 y);
 
     Camera objectCamera;

@@ -115,7 +115,9 @@ void AddCandleTower(Playthrough& play)
         EXPECT_TRUE(PixelNear(play.ReadFrame(), 90, 10, kCluePaper, 30)) << "the clue shows above the table";
         return true;
     });
-    play.Add("tower_candle", [&play, scheduled = false]() mutable {
+    // The first drag's press and its move off the candle come in the same frame: the candle is
+    // taken where the button went down.
+    play.Add("tower_candle_pressed_and_moved", [&play, scheduled = false]() mutable {
         auto* const tower = dynamic_cast<MinaretPuzzle*>(CurrentNode());
         if (tower == nullptr) {
             return false;
@@ -125,8 +127,31 @@ void AddCandleTower(Playthrough& play)
                 << "the tower's top shows above the bar in the start view";
             const Point candle = TowerPixel(tower->Candle()->GetMesh().Position() + Vec3(0.0f, 0.15f, 0.0f));
             EXPECT_TRUE(tower->IsCandleUnder(candle.x, candle.y));
+            const Point off = SlotPixel(*tower, MinaretPuzzle::SlotAngle(1) + 2.0f);
+            EXPECT_FALSE(tower->IsCandleUnder(off.x, off.y)) << "the move leaves the candle";
+            play.MoveTo(candle);
+            play.PressAndMove(candle, off);
+            for (i32 slot = 2; slot <= 4; ++slot) {
+                play.MoveTo(SlotPixel(*tower, MinaretPuzzle::SlotAngle(slot) + 2.0f));
+            }
+            play.Release(SlotPixel(*tower, MinaretPuzzle::SlotAngle(4) + 2.0f));
+            play.Schedule({});
+            scheduled = true;
+            return false;
+        }
+        EXPECT_EQ(tower->CandleSlot(), 4);
+        return true;
+    });
+    play.Add("tower_candle", [&play, scheduled = false]() mutable {
+        auto* const tower = dynamic_cast<MinaretPuzzle*>(CurrentNode());
+        if (tower == nullptr) {
+            return false;
+        }
+        if (!scheduled) {
+            const Point candle = TowerPixel(tower->Candle()->GetMesh().Position() + Vec3(0.0f, 0.15f, 0.0f));
+            EXPECT_TRUE(tower->IsCandleUnder(candle.x, candle.y));
             std::vector<Point> path{candle};
-            for (i32 slot = 1; slot <= 9; ++slot) {
+            for (i32 slot = 5; slot <= 9; ++slot) {
                 path.push_back(SlotPixel(*tower, MinaretPuzzle::SlotAngle(slot) + 2.0f));
             }
             ScheduleDrag(play, path);

@@ -10,6 +10,7 @@
 #include "compat/win32/Win32Report.h"
 #include "game/Game.h"
 #include "graphics/RenderDevice.h"
+#include "gui/CursorManager.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
@@ -267,7 +268,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MissingFile {"SystemPackage", nullptr, nullptr, "Data/System/system.kfl", false},
         MissingFile {"UnreadableSystemPackage", nullptr, "KFL10 but nothing more", "Data/System/system.kfl", false},
-        MissingFile {"CursorsFile", "cursors/cursors.xml", nullptr, "Data/System/cursors/cursors.xml", true},
         MissingFile {"FontsList", "fonts/fonts.xml", nullptr, "Data/System/fonts/fonts.xml", true},
         MissingFile {"Font", "fonts/font_3.kfn", nullptr, "Data/System/fonts/font_3.kfn", true},
         MissingFile {"MenuScreens", "screens/main.xml", nullptr, "Data/System/screens/main.xml", true},
@@ -278,6 +278,45 @@ INSTANTIATE_TEST_SUITE_P(
         MissingFile {"MainMenuScreenWithoutControls", "screens/main_menu.xml", "<screen/>",
                      "Data/System/screens/main_menu.xml", true}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
+
+struct CursorsFile {
+    const char* name;
+    const char* garbage;  // written in place of the cursors file; null: no file
+};
+
+class CursorsFileGlTest : public StartUpAndCloseGlTest, public testing::WithParamInterface<CursorsFile> {};
+
+// Without its cursors file the game is named once on stderr and plays on, from the main menu into a
+// game, drawing no cursor.
+TEST_P(CursorsFileGlTest, AMissingOrUnreadableCursorsFileIsNamedAndTheGamePlaysOnWithoutACursor)
+{
+    ASSERT_NO_FATAL_FAILURE(RepackSystemWithout("cursors/cursors.xml", GetParam().garbage));
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
+    i32 shapes = -1;
+    const RunResult run = RunAGameThen([&shapes] {
+        shapes = g_cursorManager != nullptr ? g_cursorManager->ShapeCount() : -1;
+        CaptureFrame(std::string("no_cursors_file_") + GetParam().name);
+        PushClose();
+    });
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(shapes, 0) << "a game was played, with no cursor shapes";
+    const std::string diskPath = (Installation() / "Data" / "System" / "cursors" / "cursors.xml").string();
+    const std::string line =
+        "caldrevin: the cursors file \"" + diskPath + "\" is missing or cannot be read: no cursor is drawn\n";
+    const std::size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cursors.xml", at + line.size()), std::string::npos) << "said once: " << run.err;
+    EXPECT_TRUE(boxes.empty()) << boxes.size();
+    EXPECT_TRUE(fs::is_regular_file(UserData() / "Save" / "ruma.sav")) << "the game was under way";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, CursorsFileGlTest,
+                         testing::Values(CursorsFile {"Missing", nullptr},
+                                         CursorsFile {"Unreadable", "<cursors><cursor image="}),
+                         [](const testing::TestParamInfo<CursorsFile>& info) { return std::string(info.param.name); });
 
 // Another screen that cannot be read is kept without controls, and named: the game goes on.
 TEST_F(StartUpAndCloseGlTest, AScreenThatCannotBeReadIsNamedAndTheGameGoesOn)

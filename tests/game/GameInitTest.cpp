@@ -1,4 +1,5 @@
 #include "game/ItemTable.h"
+#include "gui/CursorManager.h"
 #include "platform/FileHandle.h"
 #include "scene/TimedCallbackList.h"
 #include "tests/game/GameTestWorld.h"
@@ -62,6 +63,51 @@ TEST_F(GameInitTest, InitMakesTheSaveFolderAndTheMenu)
     EXPECT_TRUE(game->Frame());
     game->Quit();
     EXPECT_FALSE(game->Frame());
+}
+
+// Without its cursors file the game goes on drawing no cursor; the file is named once.
+TEST_F(GameInitTest, AMissingOrUnreadableCursorsFileIsNamedOnceAndTheGameGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* cursors;  // the file's text; null: no file
+        bool named;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, true},
+        {"unreadable", "<cursors><cursor hotspot=", true},
+        {"without shapes", "<cursors/>", false},
+    };
+    const std::string line = "\" is missing or cannot be read: no cursor is drawn\n";
+    for (const Case& c : cases) {
+        game.reset();
+        data.WriteStandardAdventure();
+        std::filesystem::remove(ProgramFolder() / "Data" / "System" / "cursors" / "cursors.xml");
+        if (c.cursors != nullptr) {
+            data.Write("System/cursors/cursors.xml", c.cursors);
+        }
+        testing::internal::CaptureStderr();
+        StartGame();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string diskPath = (ProgramFolder() / "Data" / "System" / "cursors" / "cursors.xml").string();
+        const std::string named = "caldrevin: the cursors file \"" + diskPath + line;
+        const std::size_t at = err.find(named);
+        EXPECT_EQ(at != std::string::npos, c.named) << c.name << ": " << err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(err.find(line, at + named.size()), std::string::npos) << c.name << ": said once";
+        }
+        ASSERT_NE(g_cursorManager, nullptr) << c.name;
+        EXPECT_EQ(g_cursorManager->ShapeCount(), 0) << c.name;
+        const char* const missing = game->MissingInterfaceFile();
+        EXPECT_TRUE(missing == nullptr || std::string(missing).find("cursors") == std::string::npos)
+            << c.name << ": " << missing;
+        // Shapes set and the pointer drawn over the menu and a game, with nothing to draw.
+        SetCursorShape(16);
+        EXPECT_TRUE(game->Frame()) << c.name;
+        ASSERT_TRUE(game->NewGame()) << c.name;
+        SetCursorShape(2);
+        EXPECT_TRUE(game->Frame()) << c.name;
+    }
 }
 
 TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndexOnlyInsideTheCatalogue)

@@ -114,6 +114,43 @@ TEST_F(MinaretTest, ADragOnTheCandleMovesItAndSnapsItToASlot)
     EXPECT_EQ(tower->Yaw(), yaw) << "a drag of the candle never turns the view";
 }
 
+TEST_F(MinaretTest, TheCandleIsTakenWhereTheButtonWentDownAndPutWhereItCameUp)
+{
+    MinaretPuzzle* const tower = EnterTower();
+    ASSERT_NE(tower, nullptr);
+    i32 x = 0;
+    i32 y = 0;
+    CandleOnScreen(*tower, x, y);
+    i32 slotX[7] = {};
+    i32 slotY[7] = {};
+    for (const i32 slot : {4, 6}) {
+        const f32 radians = (MinaretPuzzle::SlotAngle(slot) + 3.0f) / 180.0f * 3.14159265f;
+        ScreenOf(tower->TowerPosition() + Vec3(1.3f * std::cos(radians), 0.0f, 1.3f * std::sin(radians)), slotX[slot],
+                 slotY[slot]);
+    }
+    ASSERT_FALSE(tower->IsCandleUnder(slotX[4], slotY[4]));
+    const f32 yaw = tower->Yaw();
+    Frame(x, y, false);
+    // By the frame that sees the press the pointer has left the candle.
+    LateFrame(input, *tower, x, y, true, slotX[4], slotY[4]);
+    EXPECT_TRUE(tower->IsHeld());
+    Frame(slotX[4], slotY[4], true);
+    EXPECT_NEAR(tower->CandleAngle(), MinaretPuzzle::SlotAngle(4) + 3.0f, 0.5f);
+    // Let go over slot 6; the pointer is far off by the frame that sees it.
+    LateFrame(input, *tower, slotX[6], slotY[6], false, 10, 10);
+    EXPECT_FALSE(tower->IsHeld());
+    EXPECT_EQ(tower->CandleSlot(), 6);
+    EXPECT_EQ(tower->Yaw(), yaw) << "a drag of the candle never turns the view";
+
+    // A turn of the view counts from where the button went down.
+    Frame(100, 500, false);
+    LateFrame(input, *tower, 100, 500, true, 140, 500);
+    Frame(140, 500, true);
+    Frame(140, 500, false);
+    EXPECT_NEAR(tower->Yaw(), yaw + 10.0f / 180.0f * 3.14159265f, 1e-4f);
+    EXPECT_EQ(tower->CandleSlot(), 6);
+}
+
 TEST_F(MinaretTest, ADragOnTheTableTurnsTheViewWithinItsLimits)
 {
     MinaretPuzzle* const tower = EnterTower();

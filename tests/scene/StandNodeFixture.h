@@ -77,6 +77,16 @@ protected:
         node->Update();
     }
 
+    // One update of a slow frame: the left button went down (or came up) at (x, y), and the
+    // pointer had moved on to (awayX, awayY) by the time the frame read it.
+    void LateFrame(const i32 x, const i32 y, const bool down, const i32 awayX, const i32 awayY)
+    {
+        input.MoveTo(x, y);
+        input.SetButton(1, down);
+        input.MoveTo(awayX, awayY);
+        node->Update();
+    }
+
     // Press at one point and release at another, each its own update.
     void PressAndRelease(const i32 pressX, const i32 pressY, const i32 releaseX, const i32 releaseY)
     {

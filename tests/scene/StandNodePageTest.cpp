@@ -40,6 +40,29 @@ TEST_F(StandNodeTest, AClickOnPageControlSevenRunsActionSevenThenItsCommand)
     EXPECT_EQ(CommandsOf(journal, 3), (Journal{"OnCommand(3,0) a=0"}));
 }
 
+TEST_F(StandNodeTest, APageControlIsPressedWhereTheButtonWentDownNotWhereThePointerWentSince)
+{
+    // By the frames that see the button change the pointer has left control 7, for empty page or
+    // for control 12.
+    struct Case {
+        i32 awayX;
+        i32 awayY;
+    };
+    const Case cases[] = {{700, 100}, {5, 505}};
+    for (const Case& c : cases) {
+        LoadNode(kPageNode);
+        Frame(700, 100, false);
+        journal.clear();
+        LateFrame(310, 310, true, c.awayX, c.awayY);
+        LateFrame(310, 310, false, c.awayX, c.awayY);
+        Journal pageClicks;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(pageClicks), [](const std::string& entry) {
+            return entry.find(",0) ") != std::string::npos && !entry.starts_with("OnCommand(3,");
+        });
+        EXPECT_EQ(pageClicks, (Journal{"OnCommand(7,0) a=7"})) << c.awayX << "," << c.awayY;
+    }
+}
+
 TEST_F(StandNodeTest, QueuedKeysReachThePageAndSpaceTogglesTheInventoryOnlyWithAPage)
 {
     struct Case {
