@@ -164,6 +164,7 @@ public:
 
 private:
     void MountLevelPackages(const char* folder) const;
+    static void LeaveNarrationSubtitle();
     // Removes the temporary files that killed saves of the current game and the slots left.
     void RemoveLeftoverSaveTemporaries() const;
     // Keeps the current game's save that cannot be read or loaded as "<path>.bad" (or, when that

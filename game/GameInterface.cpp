@@ -54,10 +54,19 @@ SoundSlot* Game::OpenFxSound(const char* const sound)
 
 void Game::ShowSubtitle(const char* const text)
 {
+    LeaveNarrationSubtitle();
     if (introSequence.IsPending()) {
         SendToGameTop(kMessageSubtitleText, 0, TextArgument(text));
     } else {
         SendToAdventure(kMessageSubtitleText, 0, TextArgument(text));
+    }
+}
+
+// A narration sounding on under another line does not take that line away when it ends.
+void Game::LeaveNarrationSubtitle()
+{
+    if (g_narrationTable != nullptr) {
+        g_narrationTable->LeaveSubtitle();
     }
 }
 
@@ -115,6 +124,7 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
     SetCursorInput(false);
     if (fade) {
         SendToAdventure(kMessageMovieFade);
+        LeaveNarrationSubtitle();
         SendToAdventure(movie.HasSubtitles() ? kMessageSubtitleOpen : kMessageSubtitleHide);
         if (scene != nullptr) {
             scene->StartSceneFade(false);
@@ -122,6 +132,7 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
         return true;
     }
     SendToAdventure(kMessageInventorySet, 0);
+    LeaveNarrationSubtitle();
     SendToAdventure(kMessageSubtitlePanel, movie.HasSubtitles() ? 1 : 0);
     if (level != nullptr && level->Narrations() != nullptr) {
         level->Narrations()->Stop();

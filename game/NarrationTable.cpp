@@ -188,6 +188,9 @@ void NarrationTable::Release()
 
 void NarrationTable::Notify(void*)
 {
+    if (!subtitleShown) {
+        return;
+    }
     subtitleShown = false;
     if (g_game != nullptr) {
         g_game->HideSubtitle();

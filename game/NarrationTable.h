@@ -57,7 +57,9 @@ public:
     // subtitles switched off.
     void LoadSubtitles(const char* language);
 
-    // The narration sound has ended: its subtitle goes.
+    // Another line has taken the subtitle panel: the narration's end leaves that line up.
+    void LeaveSubtitle() { subtitleShown = false; }
+    // The narration sound has ended: its subtitle goes, unless another line has taken its place.
     void Notify(void* arg) override;
 
     // The narrations section of a save file: i32 count, then {name, u8 played} per narration.

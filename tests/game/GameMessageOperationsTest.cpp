@@ -1,7 +1,9 @@
+#include "audio/SoundManager.h"
 #include "game/AdventureMessage.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
 #include "game/ItemTable.h"
+#include "game/NarrationTable.h"
 #include "graphics/TiledImageWriter.h"
 #include "gui/CursorManager.h"
 #include "scene/Callback.h"
@@ -459,6 +461,46 @@ TEST_F(GameMessageOperationsTest, EnteringANodeOnlyTellsTheTopScreen)
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].msg, kMessageNodeEntered);
 }
+
+// A narration sounds on into a talk or a movie: when it ends, it takes its own line away, but
+// not a line that a topic or a movie has shown since.
+class GameNarrationSubtitleTest : public GameMessageOperationsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GameNarrationSubtitleTest, TheNarrationsEndHidesOnlyItsOwnLine)
+{
+    const bool anotherLine = GetParam();
+    std::ifstream tone(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/game/tone.mp3", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(tone), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << "the tone is built with the tests";
+    data.Write("level_00/level.xml",
+               "<level><scenes><scene name=\"Hall\" path=\"scene_01\"/></scenes><start scene=\"scene_01\"/>"
+               "<variables file=\"vars.xml\"/><items file=\"items.xml\"/>"
+               "<narrations file=\"narrations.xml\"/></level>");
+    data.Write("level_00/narrations.xml", "<narrations><narration name=\"far\" file=\"far.mp3\"/></narrations>");
+    data.Write("level_00/Narration/far.mp3", bytes);
+    data.Write("level_00/Narration/narration_en.xml",
+               "<subtitles><subtitle name=\"far\" text=\"The far end\"/></subtitles>");
+    CopyBounded(settings.language, "en");
+    settings.subtitle = 1;
+    StartAdventure();
+    ASSERT_NE(g_narrationTable, nullptr);
+    ASSERT_GT(g_narrationTable->Play("far"), 0.0f);
+    if (anotherLine) {
+        game->ShowSubtitle("The gate opens with a code.");
+    }
+    screens.log.clear();
+    g_narrationTable->Stop();
+    g_soundManager->PollCompletions();
+    const std::vector<Received> received = MessagesTo("adventure");
+    const bool hidden = std::any_of(received.begin(), received.end(),
+                                    [](const Received& entry) { return entry.msg == kMessageSubtitleHide; });
+    EXPECT_EQ(hidden, !anotherLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GameNarrationSubtitleTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("UnderAnotherLine") : std::string("Alone");
+                         });
 
 // Counts the notices of a movie's end.
 struct MovieEnd final : ICallback {
