@@ -64,26 +64,11 @@ void AddTalk(Playthrough& play, const std::string& name)
     });
 }
 
-// The talks are movies: a frame of the program a little longer than a movie frame (40 ms at
-// 25 fps) lets them play without waiting. The epilogue's pages and credits, timed over tens of
-// seconds, are watched in longer frames.
-constexpr LONGLONG kMovieFrameTicks = 41'000'000;
+// The talks are movies, played at the movie pace. The epilogue's pages and credits, timed over
+// tens of seconds, are watched in longer frames.
 constexpr LONGLONG kEpilogueFrameTicks = 200'000'000;
-constexpr LONGLONG kDefaultFrameTicks = 20'000'000;
 
-class EndToEndEndingsGlTest : public EndToEndGlTest {
-protected:
-    void SetUp() override
-    {
-        EndToEndGlTest::SetUp();
-        g_clock.SetFrameStep(kMovieFrameTicks);
-    }
-    void TearDown() override
-    {
-        g_clock.SetFrameStep(kDefaultFrameTicks);
-        EndToEndGlTest::TearDown();
-    }
-};
+class EndToEndEndingsGlTest : public EndToEndMoviePacedGlTest {};
 
 // From now on each frame of the program lasts that long.
 void AddPace(Playthrough& play, const std::string& name, const LONGLONG frameTicks)

@@ -793,4 +793,24 @@ protected:
     TempFolder user;
     std::optional<ProgramInstallation> installation;
 };
+
+// The default step of the program's clock per frame, and one a little longer than a movie frame
+// (40 ms at 25 fps), in which movies play without waiting for their next picture.
+constexpr LONGLONG kDefaultFrameTicks = 20'000'000;
+constexpr LONGLONG kMovieFrameTicks = 41'000'000;
+
+// The plays that are mostly movies (talks, calls, the endings) run at the movie pace.
+class EndToEndMoviePacedGlTest : public EndToEndGlTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndGlTest::SetUp();
+        g_clock.SetFrameStep(kMovieFrameTicks);
+    }
+    void TearDown() override
+    {
+        g_clock.SetFrameStep(kDefaultFrameTicks);
+        EndToEndGlTest::TearDown();
+    }
+};
 }  // namespace e2e

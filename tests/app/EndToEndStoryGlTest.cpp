@@ -133,12 +133,8 @@ i32 InkColumnRuns(const Bitmap& frame, const i32 left, const i32 top, const i32 
     return runs;
 }
 
-// The program's frames are a little longer than a movie frame (40 ms at 25 fps) here: the story
-// is mostly movies, which then never wait for their next frame.
-constexpr LONGLONG kMovieFrameTicks = 41'000'000;
-constexpr LONGLONG kDefaultFrameTicks = 20'000'000;
-
-class EndToEndStoryGlTest : public EndToEndGlTest {
+// The story is mostly movies.
+class EndToEndStoryGlTest : public EndToEndMoviePacedGlTest {
 protected:
     // Moves the mouse onto the lower (down) or upper half of the choice list's scroll bar, which
     // takes the highlight off the rows, clicks there on the next frame, then waits for the
@@ -182,17 +178,6 @@ protected:
             script.MoveTo({list->Left() + 60, y});
             return false;
         };
-    }
-
-    void SetUp() override
-    {
-        EndToEndGlTest::SetUp();
-        g_clock.SetFrameStep(kMovieFrameTicks);
-    }
-    void TearDown() override
-    {
-        g_clock.SetFrameStep(kDefaultFrameTicks);
-        EndToEndGlTest::TearDown();
     }
 
     // The story from a new game up to the guard's text message, waiting unread.

@@ -202,6 +202,28 @@ protected:
         return names;
     }
 
+    // The node files of every scene of the sample level, as data paths.
+    static std::vector<std::string> NodeFilePaths()
+    {
+        Level level;
+        level.SetCatalogueEntry("Caldrevin", kLevelDir);
+        level.Load();
+        std::vector<std::string> paths;
+        for (i32 index = 0; index < level.SceneCount(); ++index) {
+            const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
+            TiXmlDocument document;
+            if (!ReadDocument(folder + "\\scene.xml", document)) {
+                ADD_FAILURE() << folder << " has no scene file";
+                continue;
+            }
+            for (const TiXmlElement* node = document.RootElement()->FirstChildElement("nodes")->FirstChildElement("node");
+                 node != nullptr; node = node->NextSiblingElement("node")) {
+                paths.push_back(folder + "\\" + Attribute(*node, "file"));
+            }
+        }
+        return paths;
+    }
+
     Settings settings;
     RecordingRenderDevice device;
     std::unique_ptr<FileSystem> fileSystem;
@@ -305,45 +327,35 @@ TEST_F(SampleDataTest, EverySceneAndNodeLoads)
 // stand node's layer or numbered page control.
 TEST_F(SampleDataTest, EveryLayerAScriptShowsExists)
 {
-    Level level;
-    level.SetCatalogueEntry("Caldrevin", kLevelDir);
-    level.Load();
     i32 named = 0;
-    for (i32 index = 0; index < level.SceneCount(); ++index) {
-        const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
-        TiXmlDocument document;
-        ASSERT_TRUE(ReadDocument(folder + "\\scene.xml", document));
-        for (const TiXmlElement* node = document.RootElement()->FirstChildElement("nodes")->FirstChildElement("node");
-             node != nullptr; node = node->NextSiblingElement("node")) {
-            const std::string path = folder + "\\" + Attribute(*node, "file");
-            TiXmlDocument nodeDocument;
-            ASSERT_TRUE(ReadDocument(path, nodeDocument)) << path;
-            const TiXmlElement& root = *nodeDocument.RootElement();
-            std::vector<const TiXmlElement*> elements;
-            CollectElements(root, elements);
-            std::set<std::string> layers;
-            for (const TiXmlElement* element : elements) {
-                if (NameIs(*element, "image") || NameIs(*element, "plane")) {
-                    layers.insert(Attribute(*element, "name"));
-                }
+    for (const std::string& path : NodeFilePaths()) {
+        TiXmlDocument nodeDocument;
+        ASSERT_TRUE(ReadDocument(path, nodeDocument)) << path;
+        const TiXmlElement& root = *nodeDocument.RootElement();
+        std::vector<const TiXmlElement*> elements;
+        CollectElements(root, elements);
+        std::set<std::string> layers;
+        for (const TiXmlElement* element : elements) {
+            if (NameIs(*element, "image") || NameIs(*element, "plane")) {
+                layers.insert(Attribute(*element, "name"));
             }
-            Panorama cube;
-            const TiXmlElement* const panorama = root.FirstChildElement("panorama");
+        }
+        Panorama cube;
+        const TiXmlElement* const panorama = root.FirstChildElement("panorama");
+        if (panorama != nullptr) {
+            ASSERT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
+        }
+        for (const TiXmlElement* element : elements) {
+            if (!NameIs(*element, "cmd") || Attribute(*element, "name") != "set_layer") {
+                continue;
+            }
+            const std::string layer = Attribute(*element, "layer");
+            ++named;
             if (panorama != nullptr) {
-                ASSERT_TRUE(cube.Load((FolderOf(path) + Attribute(*panorama, "file")).c_str())) << path;
-            }
-            for (const TiXmlElement* element : elements) {
-                if (!NameIs(*element, "cmd") || Attribute(*element, "name") != "set_layer") {
-                    continue;
-                }
-                const std::string layer = Attribute(*element, "layer");
-                ++named;
-                if (panorama != nullptr) {
-                    EXPECT_NE(cube.FindLayer(layer.c_str()), -1) << path << " shows the overlay " << layer;
-                } else {
-                    EXPECT_TRUE(layers.count(layer) == 1 || (layer[0] >= '0' && layer[0] <= '9'))
-                        << path << " shows the layer " << layer;
-                }
+                EXPECT_NE(cube.FindLayer(layer.c_str()), -1) << path << " shows the overlay " << layer;
+            } else {
+                EXPECT_TRUE(layers.count(layer) == 1 || (layer[0] >= '0' && layer[0] <= '9'))
+                    << path << " shows the layer " << layer;
             }
         }
     }
@@ -359,20 +371,14 @@ TEST_F(SampleDataTest, EveryItemHasAUse)
     level.SetCatalogueEntry("Caldrevin", kLevelDir);
     level.Load();
     std::set<std::string> used;
-    for (i32 index = 0; index < level.SceneCount(); ++index) {
-        const std::string folder = std::string(kLevelDir) + "\\" + level.Scene(index).path;
-        TiXmlDocument document;
-        ASSERT_TRUE(ReadDocument(folder + "\\scene.xml", document));
-        for (const TiXmlElement* node = document.RootElement()->FirstChildElement("nodes")->FirstChildElement("node");
-             node != nullptr; node = node->NextSiblingElement("node")) {
-            TiXmlDocument nodeDocument;
-            ASSERT_TRUE(ReadDocument(folder + "\\" + Attribute(*node, "file"), nodeDocument));
-            std::vector<const TiXmlElement*> elements;
-            CollectElements(*nodeDocument.RootElement(), elements);
-            for (const TiXmlElement* element : elements) {
-                if (NameIs(*element, "use_test")) {
-                    used.insert(Attribute(*element, "item"));
-                }
+    for (const std::string& path : NodeFilePaths()) {
+        TiXmlDocument nodeDocument;
+        ASSERT_TRUE(ReadDocument(path, nodeDocument)) << path;
+        std::vector<const TiXmlElement*> elements;
+        CollectElements(*nodeDocument.RootElement(), elements);
+        for (const TiXmlElement* element : elements) {
+            if (NameIs(*element, "use_test")) {
+                used.insert(Attribute(*element, "item"));
             }
         }
     }
