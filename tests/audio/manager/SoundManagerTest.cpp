@@ -381,15 +381,20 @@ TEST_F(SoundManagerTest, OnTheNullDeviceCompletionsComeWhenTheLengthHasPassed)
         ASSERT_TRUE(manager->PlayAndNotify(slot, &callback, slot)) << streamed;
         sound_test::WaitUntilVoiceActive(*slot->sound);
         f64 passed = 0.0;
-        while (callback.notified.empty() && passed < 5.0) {
+        while (callback.notified.empty() && passed < duration + 0.2) {
             manager->PollCompletions();
             clock.Advance(0.05);
             passed += 0.05;
             Sleep(streamed ? 20 : 0);
         }
+        // The clock stands a little past the length: the end comes without more of it, however
+        // late a loaded machine runs the stream's thread.
+        for (i32 waited = 0; callback.notified.empty() && waited < 300; ++waited) {
+            manager->PollCompletions();
+            Sleep(10);
+        }
         ASSERT_EQ(callback.notified, std::vector<void*>{slot}) << streamed;
         EXPECT_GE(passed, duration) << streamed;
-        EXPECT_LE(passed, duration + 0.25) << streamed;
         manager->ReleaseSlot(slot);
     }
 }
