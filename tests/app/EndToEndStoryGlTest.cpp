@@ -11,6 +11,7 @@
 #include "tests/app/EndToEndScript.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -199,12 +200,17 @@ protected:
 
         // The far end: its narration shows its subtitle.
         script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+        // It sounds from the arrival on; its length runs on the sound output's own time, which a
+        // loaded machine's slow frames can nearly use up before the panel is up.
+        const auto heard = std::make_shared<bool>(false);
         script.Add("narration", FrameShowsWithin(
                                     script, kNarrationFrames,
-                                    [](const Bitmap& frame) { return LitShare(frame, 282, 470, 782, 530) > 0.05; },
-                                    [](const Bitmap& frame) {
-                                        EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying())
-                                            << "the narration sounds";
+                                    [heard](const Bitmap& frame) {
+                                        *heard = *heard || (g_narrationTable != nullptr && g_narrationTable->IsPlaying());
+                                        return LitShare(frame, 282, 470, 782, 530) > 0.05;
+                                    },
+                                    [heard](const Bitmap& frame) {
+                                        EXPECT_TRUE(*heard) << "the narration sounds";
                                         EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
                                         // The chest, in view on arriving, lies clear of the panel.
                                         const std::vector<Point> chest = HotspotPixels(*CurrentPano(), kChestHotspot);
