@@ -176,11 +176,18 @@ std::size_t FindSection(const ProfileText& profile, const std::string_view secti
     return kNotFound;
 }
 
+// A header line, damaged or not: either way the section above ends there.
+bool StartsSection(const std::string_view line)
+{
+    std::string_view name;
+    return ParseSectionHeader(line, name);
+}
+
 // The index past the section's last line: the next section header or the end of the file.
 std::size_t SectionEnd(const ProfileText& profile, const std::size_t header)
 {
     for (std::size_t index = header + 1; index < profile.lines.size(); ++index) {
-        if (KindOf(profile.lines[index].text) == LineKind::kSection) {
+        if (StartsSection(profile.lines[index].text)) {
             return index;
         }
     }
@@ -466,10 +473,13 @@ std::vector<DWORD> UnreadableProfileLines(const char* const fileName)
         return unreadable;
     }
     const ProfileText& profile = held != nullptr ? held->profile : read;
+    // Settings before the first header, or under a damaged one, belong to no section.
     bool inSection = false;
     for (std::size_t index = 0; index < profile.lines.size(); ++index) {
         const LineKind kind = KindOf(profile.lines[index].text);
-        inSection = inSection || kind == LineKind::kSection;
+        if (StartsSection(profile.lines[index].text)) {
+            inSection = kind == LineKind::kSection;
+        }
         if (kind == LineKind::kUnreadable || (kind == LineKind::kSetting && !inSection)) {
             unreadable.push_back(static_cast<DWORD>(index + 1));
         }

@@ -76,6 +76,8 @@ TEST_F(ProfileTest, ReadsValuesByTheProfileRules)
         {"[a]\r\nk=1\x7f\r\nk=2\r\n", "a", "k", "2"},
         {"[a]\x1b\r\nk=1\r\n", "a", "k", "<none>"},
         {"[a]\r\nk=1\r\n[b]\x02\r\nk=2\r\n", "a", "k", "1"},
+        {"[a]\r\nx=1\r\n[b]\x02\r\nk=2\r\n", "a", "k", "<none>"},
+        {"[a]\r\nx=1\r\n[a]\x02\r\nk=2\r\n", "a", "k", "<none>"},
         {"[a]\r\nk=\t1\t\r\n", "a", "k", "1"},
     };
     for (const ReadCase& test : cases) {
@@ -288,6 +290,7 @@ TEST_F(ProfileTest, LinesThatHoldNoSettingAreNamed)
         {"k=1\r\n[a]\r\nno value here\r\n=v\r\nk=2\r\n"s, {1, 3, 4}},
         {"[a]\r\nk=v\x01\r\n\x7F\x02\x03junk\x00more\r\n"s, {2, 3}},
         {"\x89PNG\r\n\x1A\n\x00\x00"s, {1, 2, 3}},
+        {"[a]\r\nk=1\r\n[b]\x02\r\nk=2\r\n; note\r\n[c]\r\nk=3\r\n"s, {3, 4}},
         {""s, {}},
     };
     for (const UnreadableCase& test : cases) {
