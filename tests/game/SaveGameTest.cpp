@@ -254,18 +254,57 @@ TEST_F(SaveGameTest, EverySaveThatFailsGivesItsOwnReason)
 
 // Whoever runs the game without the right to write in the save folder (root writes anyway, so this
 // runs only for other users) is told that there is no permission, not that the folder is read-only.
+// Root passes every permission check: as root, the save is made under the effective user
+// "nobody", who may enter the test's folders but not write in them.
+class UnprivilegedWhileRoot {
+public:
+    explicit UnprivilegedWhileRoot(const std::filesystem::path& deepest, const std::filesystem::path& top)
+    {
+        if (::geteuid() != 0) {
+            return;
+        }
+        for (std::filesystem::path folder = deepest; ; folder = folder.parent_path()) {
+            std::filesystem::permissions(folder, std::filesystem::perms::others_exec | std::filesystem::perms::others_read,
+                                         std::filesystem::perm_options::add);
+            if (folder == top || folder == folder.parent_path()) {
+                break;
+            }
+        }
+        dropped = ::seteuid(kNobody) == 0;
+    }
+    UnprivilegedWhileRoot(const UnprivilegedWhileRoot&) = delete;
+    UnprivilegedWhileRoot& operator=(const UnprivilegedWhileRoot&) = delete;
+    ~UnprivilegedWhileRoot()
+    {
+        if (dropped) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    bool Dropped() const { return dropped; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool dropped = false;
+};
+
 TEST_F(SaveGameTest, ASaveFolderWithoutWritePermissionGivesTheNoPermissionNotice)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root";
-    }
     SaveAtTheDoor();
     const std::filesystem::path folder = SlotFile().parent_path();
     std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                              std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     testing::internal::CaptureStderr();
-    const bool saved = game->SaveGame(slotPath);
+    bool saved = false;
+    {
+        const UnprivilegedWhileRoot unprivileged(folder, ProgramFolder());
+        if (::geteuid() == 0) {
+            testing::internal::GetCapturedStderr();
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+            GTEST_SKIP() << "root could not take the effective user nobody";
+        }
+        saved = game->SaveGame(slotPath);
+    }
     const std::string err = testing::internal::GetCapturedStderr();
     std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     EXPECT_FALSE(saved);
