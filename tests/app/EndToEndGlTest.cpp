@@ -324,6 +324,18 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                                               slot->Top() + 70, {200, 190, 165}, 45);
         EXPECT_EQ(backgroundShown, 0) << "the slot is no wider than its thumbnail and border";
         EXPECT_LE(slot->Width(), kThumbnailWidth + 4);
+        // The caption's plate lies below the thumbnail, never over it.
+        constexpr i32 kThumbnailHeight = 75;
+        constexpr std::array<i32, 3> kCaptionPlate = {200, 190, 165};
+        const i32 left = slot->Left() + 2;
+        const i32 right = left + kThumbnailWidth;
+        const i32 thumbnailBottom = slot->Top() + 2 + kThumbnailHeight;
+        EXPECT_LT(NearCount(frame, left, slot->Top() + 2, right, thumbnailBottom, kCaptionPlate, 20),
+                  kThumbnailWidth * kThumbnailHeight / 50)
+            << "no caption lies over the thumbnail";
+        EXPECT_GT(NearCount(frame, left, thumbnailBottom + 2, right, slot->Bottom() - 2, kCaptionPlate, 20),
+                  kThumbnailWidth * (slot->Bottom() - thumbnailBottom - 4) / 3)
+            << "the caption's plate lies below the thumbnail";
         return true;
     });
     second.Add("confirm_load", second.ClickThen([] { return MenuControl("slot_1"); },

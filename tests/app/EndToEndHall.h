@@ -175,6 +175,7 @@ inline void AddToThePuzzleHall(Playthrough& play)
     play.AimAndClick("walk_to_courtyard", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
     play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
     play.AimAndClick("to_puzzle_hall", 5, [] { return StandingAt("scene_05", "hall"); }, kFadeFrames);
+    play.Add("hall_purpose_card", PurposeCardShown(play, {44, 112}, {756, 184}));
 }
 
 // The powder room's door is locked, as its sign says, and answers a click so; the small key
@@ -216,6 +217,19 @@ inline void AddPowder(Playthrough& play)
     // The vessel poured into the bowl; the 50 jar picked up, poured back into the vessel and put down.
     play.Add("bench_saltpetre", ClicksThen(play, BenchClicks({3, 7, 5, 3, 5}), [] {
         return Variable("sal_ready") && LayerShown("50_ures") && LayerShown("saletrom_50");
+    }));
+    // Once the heap has had its say, it answers an empty jar carried to it the same way.
+    play.Add("bench_heap_heard_out", [] {
+        return g_narrationTable != nullptr && !g_narrationTable->IsPlaying() && !BarControlShown("subtitle_bg");
+    });
+    play.Add("bench_empty_jar_taken", ClicksThen(play, BenchClicks({6}), [] {
+        return g_cursorManager != nullptr && g_cursorManager->CarriedItem() != nullptr;
+    }));
+    play.Add("bench_heap_answers_the_empty_jar", play.ClickThen([] { return kBenchPlaces[2]; }, [] {
+        return g_narrationTable != nullptr && g_narrationTable->IsPlaying() && BarControlShown("subtitle_bg");
+    }), 10);
+    play.Add("bench_empty_jar_put_down", ClicksThen(play, BenchClicks({6}), [] {
+        return g_cursorManager != nullptr && g_cursorManager->CarriedItem() == nullptr;
     }));
     // 20 of sulphur: the 80 jar into the 30 jar, that into the 50 jar, the 80 jar into the 30 jar
     // again leaves 20 in the 80 jar, which goes into the bowl; the 30 jar's rest goes into the 80

@@ -169,6 +169,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_GT(WhiteCount(play.ReadFrame(), 300, 104, 500, 133), 200) << "the title STUDY shows above the doors";
         return true;
     });
+    play.Add("study_purpose_card", PurposeCardShown(play, {44, 359}, {756, 451}));
 
     // The envelope is used: it gives the note and the key.
     // Taking the items opened the drawer by itself; once it has closed again, the bar's button opens it.

@@ -123,6 +123,7 @@ void AddWalkToLibrary(Playthrough& play)
 {
     play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
     play.AimAndClick("walk_to_library", 6, [] { return AtHall(); }, kFadeFrames);
+    play.Add("library_purpose_card", PurposeCardShown(play, {44, 104}, {756, 176}));
 }
 
 // Dark ink on the sheet above the typewriter: the letters typed.

@@ -48,6 +48,7 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
     AddNewGame(play);
     play.AimAndClick("walk_to_gatehouse", 3, [] { return StandingAt("scene_02", "n3"); }, kFadeFrames);
     play.AimAndClick("walk_to_music_room", 7, [] { return StandingAt("scene_07", "secret"); }, kFadeFrames);
+    play.Add("music_room_purpose_card", PurposeCardShown(play, {84, 444}, {716, 516}));
     play.Add("secret_start", [&play] {
         EXPECT_EQ(TheGame()->GetVariable("secret_ready"), 0);
         const Bitmap& frame = play.ReadFrame();

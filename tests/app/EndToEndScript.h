@@ -683,6 +683,21 @@ inline std::optional<Point> GameControl(const char* screen, const char* name)
     return GameTop() == screen ? ControlCentre(GameScreen(screen), name) : std::nullopt;
 }
 
+// A room's card that says what its places are for: the card's paper fills most of its rectangle
+// and its dark writing is on it.
+inline Playthrough::Tick PurposeCardShown(Playthrough& play, const Point topLeft, const Point bottomRight)
+{
+    return [&play, topLeft, bottomRight] {
+        const Bitmap& frame = play.ReadFrame();
+        const i32 area = (bottomRight.x - topLeft.x) * (bottomRight.y - topLeft.y);
+        EXPECT_GT(NearCount(frame, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, {235, 225, 200}, 20), area / 2)
+            << "the card that says what the places are for shows";
+        EXPECT_GT(NearCount(frame, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, {40, 30, 20}, 30), area / 50)
+            << "the card has its writing";
+        return true;
+    };
+}
+
 // Waits until the bar button's blinking highlight shows, clicks the middle of the button at once,
 // then waits for the condition (the screen the button opens).
 inline Playthrough::Tick ClickWhileBlinking(Playthrough& play, const char* button, const char* highlight,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -344,11 +345,50 @@ protected:
         script.Add(name + "_open", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::ReadingSms; }),
                    10);
-        script.Add(name + "_code", [&script] {
+        // The message's ink, to tell its pages apart.
+        const auto pageInk = [&script] {
+            std::vector<bool> ink;
+            const Bitmap& frame = script.ReadFrame();
+            for (i32 y = kMessageTop; y < kCodeBottom; ++y) {
+                for (i32 x = kMessageLeft; x < kMessageRight; ++x) {
+                    ink.push_back(PixelNear(frame, x, y, {250, 250, 250}, 30));
+                }
+            }
+            return ink;
+        };
+        const auto firstPage = std::make_shared<std::vector<bool>>();
+        const auto codeShown = [&script, pageInk, firstPage] {
             EXPECT_EQ(InkColumnRuns(script.ReadFrame(), kMessageLeft, kCodeTop, kMessageRight, kCodeBottom, 4), 6)
                 << "the message shows the six digits of the gate code, each large enough to read";
+            *firstPage = pageInk();
+            return true;
+        };
+        script.Add(name + "_code", codeShown);
+        // PAGE turns to the message's second page and back to the first.
+        script.Add(name + "_second_page", script.ClickThen([] { return BarControl("phone_center"); },
+                                                           [] { return g_phone != nullptr && g_phone->Page() == 1; }),
+                   10);
+        script.Add(name + "_second_page_text", [&script, pageInk, firstPage] {
+            const std::vector<bool> secondPage = pageInk();
+            EXPECT_EQ(secondPage.size(), firstPage->size());
+            i32 changed = 0;
+            for (std::size_t index = 0; index < std::min(secondPage.size(), firstPage->size()); ++index) {
+                changed += secondPage[index] != (*firstPage)[index] ? 1 : 0;
+            }
+            EXPECT_GT(changed, 200) << "the second page shows other words than the first";
+            EXPECT_GE(InkColumnRuns(script.ReadFrame(), kMessageLeft, kMessageTop, kMessageRight, kMessageTop + 24, 2), 4)
+                << "the second page's words are large enough to read";
             return true;
         });
+        script.Add(name + "_first_page_again",
+                   script.ClickThen([] { return BarControl("phone_center"); },
+                                    [] { return g_phone != nullptr && g_phone->Page() == 0; }),
+                   10);
+        script.Add(name + "_code_again", codeShown);
+        // Green reads on: the second page, then the message closes.
+        script.Add(name + "_read_on", script.ClickThen([] { return BarControl("phone_b1"); },
+                                                       [] { return g_phone != nullptr && g_phone->Page() == 1; }),
+                   10);
         script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b1"); },
                                                     [] { return CurrentPhoneState() == PhoneState::Idle; }),
                    10);

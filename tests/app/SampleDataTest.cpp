@@ -831,7 +831,8 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
     phone.ReceiveSms("gate_code", nullptr, nullptr, nullptr);
     EXPECT_NE(phone.CurrentSms(), nullptr);
     for (const char* language : {"en", "hu"}) {
-        for (const char* image : {"gsm.kim", "76_181_tarcsaz.kim", "76_181_felvesz.kim", "76_181_olvas.kim", "sms_gate.kim"}) {
+        for (const char* image : {"gsm.kim", "76_181_tarcsaz.kim", "76_181_felvesz.kim", "76_181_olvas.kim", "sms_gate.kim",
+                                  "sms_gate_2.kim"}) {
             EXPECT_TRUE(IsPicture(std::string("Level_00\\Phone\\") + language + "\\" + image)) << language << " " << image;
         }
     }
