@@ -254,7 +254,8 @@ TEST_F(SettingsTest, ALineSaidToBeSkippedIsNotRead)
         {"[GAME]\r\nTransSpeed=0.0100\x01\r\n", TransSpeedMillionths, 6600, "line 2"},
         {"[GAME]\r\nTransSpeed=0.0100\x01\r\nTransSpeed=0.0125\r\n", TransSpeedMillionths, 12500, "line 2"},
         {"[ENGINE]\x1b\r\nShadowDetail=256\r\n", ShadowDetail, 512, "lines 1, 2"},
-        {"[ENGINE]\r\nShadowDetail=128\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 128, "line 3"},
+        {"[ENGINE]\r\nShadowDetail=128\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 128, "lines 3, 4"},
+        {"[ENGINE]\r\nAntiAliasing=0\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 512, "lines 3, 4"},
     };
     for (const SkippedCase& test : cases) {
         testing::internal::CaptureStderr();
