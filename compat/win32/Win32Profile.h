@@ -41,6 +41,6 @@ void ReleasePrivateProfile(const char* fileName);
 
 // The numbers (from 1) of the lines of the file that the reader passes over as no setting: text
 // without "=" that is no section header or comment, a key before the first section or without a
-// name, and lines holding control characters (also a section header: its keys then count to the
-// section before it). Empty when the file is missing or cannot be read.
+// name, and lines holding control characters (also a section header: it ends the section before
+// it, and its keys belong to none). Empty when the file is missing or cannot be read.
 std::vector<DWORD> UnreadableProfileLines(const char* fileName);

@@ -115,9 +115,7 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
                                               [] { return StandingAt("scene_01", "n2"); }));
 
     // Out to the main menu, into the extras.
-    play.Add("game_menu", play.ClickThen([] { return BarControl("menu"); },
-                                         [] { return MenuActive() && MenuTop() == "game_menu"; }),
-             kFadeFrames);
+    AddGameMenu(play, "game_menu");
     play.Add("main_menu", play.ClickThen([] { return MenuControl("exit"); },
                                          [] { return MenuActive() && MenuTop() == "main_menu"; }),
              kFadeFrames);

@@ -79,14 +79,6 @@ void AddPace(Playthrough& play, const std::string& name, const LONGLONG frameTic
     }, 1);
 }
 
-// The game menu, opened from the bar.
-void AddGameMenu(Playthrough& play, const std::string& name)
-{
-    play.Add(name, play.ClickThen([] { return BarControl("menu"); },
-                                  [] { return MenuActive() && MenuTop() == "game_menu"; }),
-             kFadeFrames);
-}
-
 TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEndingsAreChosen)
 {
     Playthrough play("endings");
@@ -135,12 +127,7 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
     });
 
     // Saved before the ending, for the other one.
-    AddGameMenu(play, "game_menu");
-    play.Add("save_screen", play.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }), 10);
-    play.Add("save_slot", play.ClickThen([] { return MenuControl("slot_1"); }, [] {
-        char path[kPathFieldSize];
-        return MenuTop() == "game_menu" && SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && IsExistingFile(path);
-    }), 10);
+    AddSaveIntoSlotOne(play);
     play.Add("back_to_the_game", play.ClickThen([] { return MenuControl("back"); },
                                                 [] { return StandingAt("scene_01", "n2"); }),
              kFadeFrames);
@@ -182,12 +169,8 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
         return true;
     });
     AddGameMenu(play, "game_menu_again");
-    play.Add("load_screen", play.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }), 10);
-    play.Add("confirm_load", play.ClickThen([] { return MenuControl("slot_1"); },
-                                            [] { return MenuTop() == "msg_okcancel"; }),
-             10);
-    play.Add("loaded", play.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
-             kFadeFrames);
+    AddLoadScreen(play);
+    AddLoadSlotOne(play, "loaded");
     play.Add("way_still_open", [] {
         EXPECT_TRUE(PanoLayerShown("door_lit")) << "the loaded game shows the lit passage";
         return true;

@@ -32,6 +32,16 @@ bool LampGlows(const Bitmap& frame)
     return bgr && (*bgr)[2] > 150 && (*bgr)[1] > 110 && (*bgr)[0] < 110;
 }
 
+// Where to click a hotspot of the current panorama, kept in place for the checks after the click.
+std::function<std::optional<Point>()> HotspotKeptIn(Point& place, const i32 hotspot)
+{
+    return [&place, hotspot]() -> std::optional<Point> {
+        const std::optional<Point> at = HotspotCentre(*CurrentPano(), hotspot);
+        place = at.value_or(Point {});
+        return at;
+    };
+}
+
 bool LampDark(const Bitmap& frame)
 {
     const std::optional<std::array<u8, 3>> bgr = LampPixel(frame);
@@ -79,16 +89,10 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     // The iron key (east of the courtyard) is taken; its place on the wall is bare afterwards.
     Point keyPlace;
     first.Add("take_key_aim", first.AimAt(2));
-    first.Add("take_key", first.ClickThen(
-                              [&keyPlace]() -> std::optional<Point> {
-                                  const std::optional<Point> at = HotspotCentre(*CurrentPano(), 2);
-                                  keyPlace = at.value_or(Point {});
-                                  return at;
-                              },
-                              [] {
-                                  return g_itemTable->FindItem("iron_key") != nullptr && g_itemTable->SlotItemId(1) == 1
-                                      && TheGame()->GetVariable("key_taken") == 1;
-                              }));
+    first.Add("take_key", first.ClickThen(HotspotKeptIn(keyPlace, 2), [] {
+        return g_itemTable->FindItem("iron_key") != nullptr && g_itemTable->SlotItemId(1) == 1
+            && TheGame()->GetVariable("key_taken") == 1;
+    }));
     first.Add("key_gone_from_the_wall", [&first, &keyPlace] {
         EXPECT_TRUE(PanoLayerShown("key_taken"));
         EXPECT_LT(MarkInkAround(first.ReadFrame(), keyPlace), 50) << "no KEY mark is left where the key hung";
@@ -180,13 +184,9 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] { return HeldIs("iron_key"); }));
     Point chestPlace;
     first.Add("open_chest_aim", first.AimAt(2));
-    first.Add("open_chest", first.ClickThen(
-                                [&chestPlace]() -> std::optional<Point> {
-                                    const std::optional<Point> at = HotspotCentre(*CurrentPano(), 2);
-                                    chestPlace = at.value_or(Point {});
-                                    return at;
-                                },
-                                [] { return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr; }));
+    first.Add("open_chest", first.ClickThen(HotspotKeptIn(chestPlace, 2), [] {
+        return TheGame()->GetVariable("chest_open") == 1 && g_itemTable->HeldItem() == nullptr;
+    }));
     // The chest is drawn open and empty, a sign in place of its mark.
     first.Add("chest_powder", [&first, &chestPlace] {
         const Item* const powder = g_itemTable->FindItem("szenpor");
@@ -277,11 +277,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     });
     first.Add("save_screen", first.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }),
               10);
-    first.Add("saved", first.ClickThen([] { return MenuControl("slot_1"); }, [] {
-        char path[kPathFieldSize];
-        return MenuTop() == "game_menu" && SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && IsExistingFile(path);
-    }),
-              10);
+    first.Add("saved", first.ClickThen([] { return MenuControl("slot_1"); }, SlotOneSaved), 10);
 
     // Out to the main menu and quit.
     first.Add("main_menu_again", first.ClickThen([] { return MenuControl("exit"); }, [] {
@@ -305,11 +301,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     Playthrough second("second");
     AddStartUp(second);
     AddNewGame(second);
-    second.Add("game_menu", second.ClickThen([] { return BarControl("menu"); },
-                                             [] { return MenuActive() && MenuTop() == "game_menu"; }),
-               kFadeFrames);
-    second.Add("load_screen", second.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }),
-               10);
+    AddGameMenu(second, "game_menu");
+    AddLoadScreen(second);
     // The thumbnail fills its slot: no slot background shows beside it, only the slot's border.
     second.Add("slot_thumbnail_fills_the_slot", [&second] {
         const GuiScreen* const screen = TheGame()->MenuScreens()->Current();
@@ -338,11 +331,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
             << "the caption's plate lies below the thumbnail";
         return true;
     });
-    second.Add("confirm_load", second.ClickThen([] { return MenuControl("slot_1"); },
-                                                [] { return MenuTop() == "msg_okcancel"; }),
-               10);
-    second.Add("loaded", second.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
-               kFadeFrames);
+    AddLoadSlotOne(second, "loaded");
     second.Add("restored", [&second, &saved] {
         const GameState loaded = CaptureGameState();
         EXPECT_EQ(loaded.scene, saved.scene);

@@ -51,10 +51,6 @@ Playthrough::Tick QuickClickThen(Playthrough& play, std::function<std::optional<
     };
 }
 
-bool GameMenuShown()
-{
-    return MenuActive() && MenuTop() == "game_menu";
-}
 
 // Back from the game menu with its "back" button: the pointer is then over the scene.
 void AddBackToGame(Playthrough& play, const std::string& name)

@@ -683,6 +683,49 @@ inline std::optional<Point> GameControl(const char* screen, const char* name)
     return GameTop() == screen ? ControlCentre(GameScreen(screen), name) : std::nullopt;
 }
 
+inline bool GameMenuShown()
+{
+    return MenuActive() && MenuTop() == "game_menu";
+}
+
+// The game menu, opened from the bar.
+inline void AddGameMenu(Playthrough& play, const std::string& name)
+{
+    play.Add(name, play.ClickThen([] { return BarControl("menu"); }, GameMenuShown), kFadeFrames);
+}
+
+// Back on the game menu with slot 1's file written.
+inline bool SlotOneSaved()
+{
+    char path[kPathFieldSize];
+    return MenuTop() == "game_menu" && SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && IsExistingFile(path);
+}
+
+// The game menu opened from the bar, its save screen, and the game saved into slot 1.
+inline void AddSaveIntoSlotOne(Playthrough& play)
+{
+    AddGameMenu(play, "game_menu");
+    play.Add("save_screen", play.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }), 10);
+    play.Add("save_slot", play.ClickThen([] { return MenuControl("slot_1"); }, SlotOneSaved), 10);
+}
+
+// The game menu's load screen.
+inline void AddLoadScreen(Playthrough& play)
+{
+    play.Add("load_screen", play.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }), 10);
+}
+
+// On the load screen: slot 1 chosen, the question answered with OK, and the game it holds goes on
+// at the far end of the courtyard.
+inline void AddLoadSlotOne(Playthrough& play, const std::string& loadedStep)
+{
+    play.Add("confirm_load", play.ClickThen([] { return MenuControl("slot_1"); },
+                                            [] { return MenuTop() == "msg_okcancel"; }),
+             10);
+    play.Add(loadedStep, play.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
+             kFadeFrames);
+}
+
 // A room's card that says what its places are for: the card's paper fills most of its rectangle
 // and its dark writing is on it.
 inline Playthrough::Tick PurposeCardShown(Playthrough& play, const Point topLeft, const Point bottomRight)

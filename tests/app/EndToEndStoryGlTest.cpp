@@ -403,21 +403,6 @@ protected:
         script.Add(name + "_notebook_closed", script.ClickThen([] { return GameControl("notebook", "exit"); },
                                                                [] { return StandingAt("scene_01", "n2"); }));
     }
-
-    // Saves into slot 1 from the game menu and goes back to the game.
-    static void AddSave(Playthrough& script)
-    {
-        script.Add("game_menu", script.ClickThen([] { return BarControl("menu"); },
-                                                 [] { return MenuActive() && MenuTop() == "game_menu"; }),
-                   kFadeFrames);
-        script.Add("save_screen", script.ClickThen([] { return MenuControl("save"); }, [] { return MenuTop() == "save"; }),
-                   10);
-        script.Add("save_slot", script.ClickThen([] { return MenuControl("slot_1"); }, [] {
-            char path[kPathFieldSize];
-            return MenuTop() == "game_menu" && SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && IsExistingFile(path);
-        }),
-                   10);
-    }
 };
 
 TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSavedAndLoaded)
@@ -425,7 +410,7 @@ TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSa
     Playthrough story("story");
     AddStartUp(story);
     AddStory(story);
-    AddSave(story);
+    AddSaveIntoSlotOne(story);
     story.Add("quit", [&story] {
         story.Abort();
         return false;
@@ -438,16 +423,9 @@ TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSa
     Playthrough loaded("story_loaded");
     AddStartUp(loaded);
     AddNewGame(loaded);
-    loaded.Add("game_menu", loaded.ClickThen([] { return BarControl("menu"); },
-                                             [] { return MenuActive() && MenuTop() == "game_menu"; }),
-               kFadeFrames);
-    loaded.Add("load_screen", loaded.ClickThen([] { return MenuControl("load"); }, [] { return MenuTop() == "load"; }),
-               10);
-    loaded.Add("confirm_load", loaded.ClickThen([] { return MenuControl("slot_1"); },
-                                                [] { return MenuTop() == "msg_okcancel"; }),
-               10);
-    loaded.Add("load_slot", loaded.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
-               kFadeFrames);
+    AddGameMenu(loaded, "game_menu");
+    AddLoadScreen(loaded);
+    AddLoadSlotOne(loaded, "load_slot");
     loaded.Add("restored", [] {
         EXPECT_EQ(CurrentPhoneState(), PhoneState::SmsWaiting) << "the waiting message is back";
         EXPECT_TRUE(HasNote("arrival"));
