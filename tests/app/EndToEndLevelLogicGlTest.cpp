@@ -14,6 +14,8 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -320,42 +322,61 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     QuitAndRun(play);
 }
 
-// Where SDL opens no audio output the game runs on its null device: the far end's narration and
-// the intercom's reply end when their length has passed, and what waits on them goes on.
-TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsReplyEnd)
+// The far end's narration and the intercom's reply end when their length has passed on the game's
+// clock, and what waits on them goes on: on the null device, where SDL opens no audio output, and on
+// the DirectSound device, here the plays' own output, on which sounds play on the plays' clock
+// whatever the machine's speed.
+TEST_F(EndToEndLevelLogicTest, TheNarrationAndTheIntercomsReplyEndByTheGamesClockOnEitherDevice)
 {
-    const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
-    ScriptSoundOutput::UseSdlOutput();
-    Playthrough play("null_device");
-    AddStartUp(play);
-    play.Add("on_the_null_device", [] {
-        EXPECT_EQ(g_soundManager->GetOpenDevice(), 1u) << "no audio output opened: the null device";
-        return true;
-    });
-    AddNewGame(play);
-    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-    play.Add("narration", FrameShowsWithin(
-                              play, kSignFrames,
-                              [](const Bitmap& frame) {
-                                  return g_narrationTable != nullptr && g_narrationTable->IsPlaying()
-                                      && LitShare(frame, 282, 470, 782, 530) > 0.05;
-                              },
-                              [](const Bitmap& frame) {
-                                  EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying());
-                                  EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
-                              }));
-    // The narration lasts 4 s: 200 frames of the play's clock.
-    play.Add("narration_ends", [frames = 0]() mutable {
-        ++frames;
-        if (g_narrationTable->IsPlaying() || BarControlShown("subtitle_bg")) {
-            return false;
+    struct Device {
+        const char* run;
+        bool sdlFindsNoOutput;
+        u32 openDevice;
+    };
+    for (const Device& device : {Device {"null_device", true, 1u}, Device {"plays_output", false, 0u}}) {
+        std::optional<ScopedVariable> noOutput;
+        if (device.sdlFindsNoOutput) {
+            noOutput.emplace("SDL_AUDIODRIVER", "no-such-audio-output");
+            ScriptSoundOutput::UseSdlOutput();
+        } else {
+            ScriptSoundOutput::UseOwnOutput();
         }
-        EXPECT_GE(frames, 150) << "it ended after its length, not at once";
-        return true;
-    });
-    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    AddIntercom(play);
-    QuitAndRun(play);
+        Playthrough play(device.run);
+        AddStartUp(play);
+        play.Add("on_the_device", [&device] {
+            EXPECT_EQ(g_soundManager->GetOpenDevice(), device.openDevice) << device.run;
+            return true;
+        });
+        AddNewGame(play);
+        play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+        // Counted from the arrival, when the narration starts.
+        const auto framesSinceArrival = std::make_shared<i32>(0);
+        play.Add("narration", FrameShowsWithin(
+                                  play, kSignFrames,
+                                  [framesSinceArrival](const Bitmap& frame) {
+                                      ++*framesSinceArrival;
+                                      return g_narrationTable != nullptr && g_narrationTable->IsPlaying()
+                                          && LitShare(frame, 282, 470, 782, 530) > 0.05;
+                                  },
+                                  [](const Bitmap& frame) {
+                                      EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying());
+                                      EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
+                                  }));
+        // The narration lasts 4 s: 200 frames of the play's clock from its start, then its panel slides
+        // away.
+        play.Add("narration_ends", [framesSinceArrival, &device] {
+            ++*framesSinceArrival;
+            if (g_narrationTable->IsPlaying() || BarControlShown("subtitle_bg")) {
+                return false;
+            }
+            EXPECT_GE(*framesSinceArrival, 150) << device.run << ": it ended after its length, not at once";
+            EXPECT_LE(*framesSinceArrival, 200) << device.run << ": it ended within its length on the game's clock";
+            return true;
+        });
+        play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+        AddIntercom(play);
+        QuitAndRun(play);
+    }
 }
 
 // The television after a hang-up in its room: the game saved as the program ended is resumed

@@ -15,17 +15,18 @@ public:
     static constexpr LONGLONG kTicksPerSecond = 1'000'000'000;
     static constexpr std::uint32_t kOutputRate = 44100;
 
+    ScriptSoundOutput() { UseOwnOutput(); }
+    ScriptSoundOutput(const ScriptSoundOutput&) = delete;
+    ScriptSoundOutput& operator=(const ScriptSoundOutput&) = delete;
+    ~ScriptSoundOutput() { SetDirectSoundTestOptions({}); }
+
     // Devices created from now on output here.
-    ScriptSoundOutput()
+    static void UseOwnOutput()
     {
         DirectSoundTestOptions options;
         options.offline = true;
         SetDirectSoundTestOptions(options);
     }
-    ScriptSoundOutput(const ScriptSoundOutput&) = delete;
-    ScriptSoundOutput& operator=(const ScriptSoundOutput&) = delete;
-    ~ScriptSoundOutput() { SetDirectSoundTestOptions({}); }
-
     // SDL's own output for devices created from now on (a test of what happens where it opens none).
     static void UseSdlOutput() { SetDirectSoundTestOptions({}); }
 
