@@ -3,6 +3,7 @@
 // script of steps, run before each frame is presented, feeds SDL input and checks the game's state
 // and the pictures drawn. Every step leaves a picture under artifacts/e2e/.
 
+#include "platform/Xml.h"
 #include "tests/app/EndToEndScript.h"
 
 namespace {
@@ -130,7 +131,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
             }
             return false;
         }
-        return StandingAt("scene_01", "n2");
+        return StandingAt("scene_09", "n2");
     });
     first.Add("walked", [&walkFrames] {
         EXPECT_GT(walkFrames, 30) << "the turn and the cross-fade of the walk take frames";
@@ -236,6 +237,30 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
             return TheGame()->GetVariable("use_kapucsengo") == ring && PanoLayerShown(("rung_" + std::to_string(ring)).c_str());
         });
     }
+    // The sign that counts the rings shows whole, above the bar and the subtitles' panel.
+    first.Add("rung_sign_in_view", [] {
+        TiXmlElement sign("hotspot");
+        sign.SetAttribute("side", "N");
+        sign.SetAttribute("min", "40,300");
+        sign.SetAttribute("max", "229,425");
+        PanoHotspot area;
+        EXPECT_TRUE(ParsePanoHotspot(sign, 0.0f, false, area));
+        area.enabled = true;
+        const PanoNode& node = *CurrentPano();
+        i32 shown = 0;
+        i32 covered = 0;
+        for (i32 y = 5; y < kHeight; y += 10) {
+            for (i32 x = 5; x < kWidth; x += 10) {
+                if (HotspotContains(area, PickDirection(node.Cameras().panorama, x, y))) {
+                    ++shown;
+                    covered += y >= kSceneBottom || (x >= kSubtitlePanelLeft && y >= kSubtitlePanelTop) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(shown, 100) << "the sign is in view beside the bell";
+        EXPECT_EQ(covered, 0) << "points of the sign under the bar or the subtitles' panel";
+        return true;
+    });
     first.AimAndClick("walk_to_keypad", 2, [] { return StandingAt("scene_02", "keypad"); }, 10);
     first.Add("keypad_awake", [&first] {
         EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
@@ -260,7 +285,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("code_accepted", [] { return TheGame()->GetVariable("door_open") == 1; }, 30);
     first.Add("leave_keypad", first.ClickThen([] { return Point {kCentreX, 580}; },
                                               [] { return StandingAt("scene_02", "n3"); }));
-    first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
 
     // The menu button, the game menu, the save into slot 1.
     first.Add("game_menu", first.ClickThen([] { return BarControl("menu"); }, [&saved] {
