@@ -3,6 +3,7 @@
 // script of steps, run before each frame is presented, feeds SDL input and checks the game's state
 // and the pictures drawn. Every step leaves a picture under artifacts/e2e/.
 
+#include "platform/DiskFile.h"
 #include "platform/Xml.h"
 #include "tests/app/EndToEndScript.h"
 
@@ -118,25 +119,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return TheGame()->GetVariable("lamp_on") == 0 && LampDark(first.ReadFrame());
     }));
 
-    // North walks to the far end with the cross-fade.
-    first.AimAndClick("walk_to_n2", 1, [&walkFrames, &first] {
-        const Scene* const scene = TheGame()->CurrentScene();
-        if (scene->WalkTarget() != nullptr) {
-            // The turn towards the hotspot comes first, then the cross-fade into the new node.
-            if (++walkFrames % 15 == 0) {
-                first.ReadFrame();
-                char name[64];
-                std::snprintf(name, sizeof name, "first_walk_%03d.bmp", walkFrames);
-                WriteBmp(ArtifactPath("e2e", name), kWidth, kHeight, first.Frame().Pixels(), first.Frame().Pitch(), 3);
-            }
-            return false;
-        }
-        return StandingAt("scene_09", "n2");
-    });
-    first.Add("walked", [&walkFrames] {
-        EXPECT_GT(walkFrames, 30) << "the turn and the cross-fade of the walk take frames";
-        return true;
-    });
+    // North leads to the far end, a place of its own.
+    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
 
     // The drawer shows the key; it is picked into the hand and used on the chest.
     first.Add("drawer_open", first.ClickThen([] { return BarControl("inventory"); }, [] { return true; }), 60);
@@ -261,7 +245,25 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         EXPECT_EQ(covered, 0) << "points of the sign under the bar or the subtitles' panel";
         return true;
     });
-    first.AimAndClick("walk_to_keypad", 2, [] { return StandingAt("scene_02", "keypad"); }, 10);
+    // The keypad is a view of the gatehouse's own: the walk to it turns towards it, then
+    // cross-fades.
+    first.AimAndClick("walk_to_keypad", 2, [&walkFrames, &first] {
+        const Scene* const scene = TheGame()->CurrentScene();
+        if (scene->WalkTarget() != nullptr) {
+            if (++walkFrames % 15 == 0) {
+                first.ReadFrame();
+                char name[64];
+                std::snprintf(name, sizeof name, "first_walk_%03d.bmp", walkFrames);
+                WriteBmp(ArtifactPath("e2e", name), kWidth, kHeight, first.Frame().Pixels(), first.Frame().Pitch(), 3);
+            }
+            return false;
+        }
+        return StandingAt("scene_02", "keypad");
+    }, 10);
+    first.Add("walked", [&walkFrames] {
+        EXPECT_GT(walkFrames, 30) << "the turn and the cross-fade of the walk take frames";
+        return true;
+    });
     first.Add("keypad_awake", [&first] {
         EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
         return true;
@@ -328,6 +330,21 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     AddNewGame(second);
     AddGameMenu(second, "game_menu");
     AddLoadScreen(second);
+    // The slot names the far end, where the game was saved, as the map's pin FAR END does.
+    second.Add("slot_names_the_far_end", [] {
+        char path[kPathFieldSize];
+        DiskFile file;
+        char levelDir[kNameFieldSize] = {};
+        char scene[kNameFieldSize] = {};
+        char date[kNameFieldSize] = {};
+        char time[kNameFieldSize] = {};
+        Bitmap thumbnail;
+        EXPECT_TRUE(SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && file.Open(path, kModeRead)
+                    && SaveHeader::Read(file, levelDir, scene, date, time, thumbnail));
+        TheGame()->LookupDisplayNames(levelDir, scene);
+        EXPECT_STREQ(scene, "Far end");
+        return true;
+    });
     // The thumbnail fills its slot: no slot background shows beside it, only the slot's border.
     second.Add("slot_thumbnail_fills_the_slot", [&second] {
         const GuiScreen* const screen = TheGame()->MenuScreens()->Current();

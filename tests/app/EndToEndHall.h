@@ -24,6 +24,9 @@ constexpr Point kArmsDoor {139, 299};
 constexpr Point kBenchDoor {399, 299};
 constexpr Point kTowerDoor {659, 299};
 constexpr Point kBackBar {400, 580};
+// Three seconds of the play's clock: past the 2.5 s after which a drawer opened by an item's
+// arrival closes by itself.
+constexpr i32 kPastTheDrawersOwnClosing = 150;
 
 // The places of the powder bench by hotspot id (2 to 8).
 constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 400}, {240, 400}, {370, 400},
@@ -154,8 +157,16 @@ inline void AddCharcoal(Playthrough& play)
 inline void AddStewardsNote(Playthrough& play)
 {
     play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    // The study's items arrive in the drawer, which it opens on them and leaves open.
-    play.Add("study_items_arrive", [] { return Holds("boritek") && DrawerShown(); }, 60);
+    // The study's items arrive in the drawer, which it opens on them and leaves open well past
+    // the time after which a drawer opened by an item's arrival alone closes by itself.
+    play.Add("study_items_arrive", [] { return Holds("boritek") && DrawerShown(); });
+    play.Add("study_drawer_stays_open", [frames = 0]() mutable {
+        if (!DrawerShown()) {
+            ADD_FAILURE() << "the drawer closed by itself after " << frames << " frames";
+            return true;
+        }
+        return ++frames >= kPastTheDrawersOwnClosing;
+    });
     play.Add("open_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
         return !Holds("boritek") && Holds("elso_level") && Holds("key") && GameTop() == "local_doc";
     }), 10);

@@ -188,16 +188,9 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     });
     play.Add("study_purpose_card", PurposeCardShown(play, {44, 359}, {756, 451}));
 
-    // The envelope is used: it gives the note and the key.
-    // The study opens the drawer on its items, and it stays open well past the time a drawer
-    // opened by an item's arrival alone would close by itself.
-    play.Add("drawer_stays_open", [frames = 0]() mutable {
-        if (!DrawerShown()) {
-            ADD_FAILURE() << "the drawer closed by itself after " << frames << " frames";
-            return true;
-        }
-        return ++frames >= kSignFrames * 2;
-    });
+    // The envelope is used: it gives the note and the key. The drawer, open on the study's items
+    // at the first visit, was closed at the far end; the bar's button opens it.
+    play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return DrawerShown(); }), 60);
     // The envelope's name, in its box right of and below the mouse, lies over the next slot.
     play.Add("envelope_name", [&play, moved = false]() mutable {
         const std::optional<Point> slot = SlotOf("boritek");
