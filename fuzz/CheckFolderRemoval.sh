@@ -31,23 +31,33 @@ wait_until_empty() {
 "$target" "$seed" >/dev/null
 wait_until_empty "after a replay"
 
-# Opening a FIFO with no writer blocks: the target stops there with its folders made.
+# Opening a FIFO with no writer blocks: the target stops there with its folders made. It is killed
+# alone (as on a finding), then as the leader of a process group killed whole (Ctrl-C, a time limit).
 mkfifo "$scratch/never"
-"$target" "$seed" "$scratch/never" >/dev/null &
-pid=$!
-for _ in $(seq 100); do
-  if [ "$(folders_left)" -gt 0 ]; then
-    break
+kill_blocked_target() {
+  local how="$1"
+  setsid "$target" "$seed" "$scratch/never" >/dev/null &
+  local pid=$!
+  for _ in $(seq 100); do
+    if [ "$(folders_left)" -gt 0 ]; then
+      break
+    fi
+    sleep 0.1
+  done
+  if [ "$(folders_left)" -eq 0 ]; then
+    kill -KILL "$pid" 2>/dev/null || true
+    echo "the target made no temporary folder" >&2
+    exit 1
   fi
-  sleep 0.1
-done
-if [ "$(folders_left)" -eq 0 ]; then
-  kill -KILL "$pid" 2>/dev/null || true
-  echo "the target made no temporary folder" >&2
-  exit 1
-fi
-sleep 0.5
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null || true
-wait_until_empty "after a kill"
+  sleep 0.5
+  if [ "$how" = group ]; then
+    kill -KILL -- "-$pid"
+  else
+    kill -KILL "$pid"
+  fi
+  wait "$pid" 2>/dev/null || true
+  wait_until_empty "after a kill of the $how"
+}
+kill_blocked_target target
+kill_blocked_target group
 echo "no temporary folder left behind"

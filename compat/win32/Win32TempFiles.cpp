@@ -177,6 +177,14 @@ void RemoveFolderAtProcessEndForTesting(const char* const diskFolder)
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
+    // Closed by the watcher's exec, once it is in a session of its own: from then on a kill of
+    // this process's whole group (Ctrl-C, a time limit) leaves it running.
+    int started[2] = {-1, -1};
+    if (::pipe2(started, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
     const pid_t watcher = ::fork();
     if (watcher == 0) {
         // Only calls that are safe after a fork, up to the exec.
@@ -190,7 +198,13 @@ void RemoveFolderAtProcessEndForTesting(const char* const diskFolder)
         ::_exit(127);
     }
     ::close(ends[0]);
+    ::close(started[1]);
     if (watcher < 0) {
         ::close(ends[1]);
+    } else {
+        char ignored = 0;
+        while (::read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
     }
+    ::close(started[0]);
 }

@@ -28,8 +28,9 @@ bool ReplaceWholeFile(const char* path, std::string_view bytes);
 bool KeepFileAside(const char* path, char* out, std::size_t outSize);
 
 // For fuzz targets: the folder (a Linux path) and all below it are removed once this process
-// ends, however it ends (a crash, an abort or a kill too): a watcher process of its own session
-// waits for the end and removes it.
+// ends, however it ends (a crash, an abort or a kill too, of this process or of its whole process
+// group): a watcher process, in a session of its own by the time this returns, waits for the end
+// and removes it.
 void RemoveFolderAtProcessEndForTesting(const char* diskFolder);
 
 // Removes what replacements of the file that did not finish left beside it: "<file>.tmp" and the

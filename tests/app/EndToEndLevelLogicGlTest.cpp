@@ -349,6 +349,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
 TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsReplyEnd)
 {
     const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
+    ScriptSoundOutput::UseSdlOutput();
     Playthrough play("null_device");
     AddStartUp(play);
     play.Add("on_the_null_device", [] {
@@ -400,6 +401,7 @@ TEST_F(EndToEndLevelLogicTest, WithoutASoundDeviceTheNarrationAndTheIntercomsRep
 TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndResume)
 {
     const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
+    ScriptSoundOutput::UseSdlOutput();
     const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
     Playthrough first("tv_hangup");
     AddStartUp(first);

@@ -33,6 +33,7 @@
 #include "screens/ScreenHandler.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
+#include "tests/app/ScriptSound.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempFolder.h"
@@ -419,10 +420,11 @@ public:
         steps.push_back({std::move(name), std::move(tick), std::max(settleFrames, 1)});
     }
 
-    // Called before each presented frame.
-    void OnFrame()
+    // Called before each presented frame: the clock and the sound move on by one frame, then the
+    // script.
+    void OnFrame(ScriptSoundOutput& sound)
     {
-        g_clock.NextFrame();
+        sound.Advance(g_clock.NextFrame());
         if (watcher && watcher()) {
             watcher = nullptr;
         }
@@ -788,10 +790,10 @@ protected:
     void TearDown() override { installation.reset(); }
 
     // One start of the program with the script driving it; its exit status.
-    static i32 RunProgram(Playthrough& script)
+    i32 RunProgram(Playthrough& script)
     {
         D3D8Overrides() = {};
-        D3D8Overrides().beforePresent = [&script]() { script.OnFrame(); };
+        D3D8Overrides().beforePresent = [this, &script]() { script.OnFrame(sound); };
         Application application;
         const i32 status = application.Run();
         D3D8Overrides() = {};
@@ -799,7 +801,7 @@ protected:
     }
 
     // A last step that quits, then the run: the program ends well, having played every step.
-    static void QuitAndRun(Playthrough& script)
+    void QuitAndRun(Playthrough& script)
     {
         script.Add("quit", [&script] {
             script.Abort();
@@ -853,6 +855,8 @@ protected:
     TempFolder folder;
     TempFolder user;
     std::optional<ProgramInstallation> installation;
+    // Sounds play on the script's clock, not in real time.
+    ScriptSoundOutput sound;
 };
 
 // The default step of the program's clock per frame, and one a little longer than a movie frame

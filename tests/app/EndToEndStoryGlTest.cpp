@@ -198,8 +198,7 @@ protected:
 
         // The far end: its narration shows its subtitle.
         script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_09", "n2"); }, 1);
-        // It sounds from the arrival on; its length runs on the sound output's own time, which a
-        // loaded machine's slow frames can nearly use up before the panel is up.
+        // It sounds from the arrival on, while its panel comes up.
         const auto heard = std::make_shared<bool>(false);
         script.Add("narration", FrameShowsWithin(
                                     script, kNarrationFrames,
@@ -300,8 +299,8 @@ protected:
             return true;
         }, 1);
         // The answer about the gate shows its subtitle, the hint to the six-digit code, once the
-        // list has slid away. The line is timed by its sound, which runs on while a loaded machine
-        // draws slowly: its text is caught wherever the panel is on its way up.
+        // list has slid away. The line lasts as long as its sound: its text is caught wherever the
+        // panel is on its way up.
         script.Add("topic_gate_subtitle", [&script] {
             const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
             const GuiControl* const panel = bar->ControlById(bar->Handler().IdOf("subtitle_bg"));

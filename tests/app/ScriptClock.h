@@ -32,12 +32,15 @@ public:
         frameStep = frameTicks;
     }
 
-    void NextFrame()
+    // Moves on to the next frame; the ticks the clock moved since the last one.
+    LONGLONG NextFrame()
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        ticks += std::max(frameStep, creep + 1);
+        const LONGLONG step = std::max(frameStep, creep + 1);
+        ticks += step;
         creep = 0;
         readsThisFrame = 0;
+        return step;
     }
 
 private:

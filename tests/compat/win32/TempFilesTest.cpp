@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -96,24 +99,51 @@ TEST(TempFilesTest, AFileIsKeptAsideUnderTheFirstFreeNumberedName)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-// However the process ends, an abort too, the folder goes with all below it.
-TEST(TempFilesDeathTest, AFolderWatchedForTheProcessEndGoesWhenTheProcessAborts)
+// How the process that watches a folder for its end comes to that end.
+enum class WatchingProcessEnd {
+    Aborts,
+    // A kill of its whole process group, as Ctrl-C in a terminal or a time limit sends.
+    ItsGroupIsKilled,
+};
+
+// Starts a process that watches the folder for its end and then ends so; waits for it. The
+// watcher's exec and its removal follow its end: they are given ten seconds, far more than they
+// take, so a watcher that never removes the folder fails the test instead of hanging it.
+bool FolderGoesWhenTheWatchingProcessEnds(const std::filesystem::path& folder, const WatchingProcessEnd end)
 {
-    const TempFolder parent;
-    const std::filesystem::path watched = parent.Path() / "program";
-    std::filesystem::create_directories(watched / "Data" / "Level_00");
-    std::ofstream(watched / "Data" / "Level_00" / "note_en.srt") << "1";
-    EXPECT_DEATH(
-        {
-            RemoveFolderAtProcessEndForTesting(watched.c_str());
-            std::abort();
-        },
-        "");
-    for (int wait = 0; wait < 500 && std::filesystem::exists(watched); ++wait) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::setpgid(0, 0);
+        RemoveFolderAtProcessEndForTesting(folder.c_str());
+        if (end == WatchingProcessEnd::ItsGroupIsKilled) {
+            ::kill(0, SIGKILL);
+        }
+        std::abort();
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int wait = 0; wait < 1000 && std::filesystem::exists(folder); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_FALSE(std::filesystem::exists(watched));
-    EXPECT_TRUE(std::filesystem::is_directory(parent.Path()));
+    return !std::filesystem::exists(folder);
+}
+
+// However the process ends, the folder goes with all below it.
+TEST(TempFilesTest, AFolderWatchedForTheProcessEndGoesHoweverTheProcessEnds)
+{
+    for (const WatchingProcessEnd end : {WatchingProcessEnd::Aborts, WatchingProcessEnd::ItsGroupIsKilled}) {
+        const TempFolder parent;
+        const std::filesystem::path watched = parent.Path() / "program";
+        std::filesystem::create_directories(watched / "Data" / "Level_00");
+        std::ofstream(watched / "Data" / "Level_00" / "note_en.srt") << "1";
+        EXPECT_TRUE(FolderGoesWhenTheWatchingProcessEnds(watched, end))
+            << (end == WatchingProcessEnd::Aborts ? "after an abort" : "after a kill of the process group");
+        EXPECT_TRUE(std::filesystem::is_directory(parent.Path()));
+    }
 }
 
 }  // namespace
