@@ -33,6 +33,8 @@
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
 #include "scene/OceanEffect.h"
+#include "scene/Layer.h"
+#include "scene/LayerList.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
@@ -907,6 +909,50 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     game->Frame();
     EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_09") << "the open gate leads back to the far end";
     EXPECT_EQ(CurrentNodeName(), "n2");
+}
+
+// The powder bench's bowl names what has gone into it, a line for each ingredient, while the
+// bench is in view; mixed, the bowl names the mixture alone.
+TEST_F(SamplePlayTest, ThePowderBowlsLinesFollowWhatHasGoneIn)
+{
+    ASSERT_TRUE(game->NewGame());
+    // Into the bench by the hall's door, as the player walks in.
+    ChangeScene("scene_05", "hall");
+    game->SetVariable("bench_unlocked", 1);
+    // The door's action, as a click on it runs it.
+    dynamic_cast<StandNode&>(*game->CurrentScene()->CurrentNode()).OnEvent(2, 0);
+    for (i32 frame = 0; frame < 100 && (CurrentNodeName() != "bench" || game->CurrentScene()->WalkTarget() != nullptr); ++frame) {
+        clock.Advance(0.05);
+        game->Frame();
+    }
+    ASSERT_EQ(CurrentNodeName(), "bench");
+    const auto* const bench = dynamic_cast<const StandNode*>(game->CurrentScene()->CurrentNode());
+    ASSERT_NE(bench, nullptr);
+    const auto shown = [bench](const char* name) {
+        const LayerList& layers = bench->BackLayers();
+        for (i32 i = 0; i < layers.Count(); ++i) {
+            if (std::strcmp(layers.At(i).Name(), name) == 0) {
+                return layers.At(i).IsVisible();
+            }
+        }
+        ADD_FAILURE() << "no layer " << name;
+        return false;
+    };
+    const auto after = [this](const char* variable) {
+        game->SetVariable(variable, 1);
+        clock.Advance(0.25);
+        game->Frame();
+        game->Frame();
+    };
+    EXPECT_FALSE(shown("bowl_saltpetre") || shown("bowl_sulphur") || shown("bowl_charcoal")) << "the bowl is empty";
+    after("sal_ready");
+    EXPECT_TRUE(shown("bowl_saltpetre"));
+    EXPECT_FALSE(shown("bowl_sulphur") || shown("bowl_charcoal"));
+    after("ken_ready");
+    EXPECT_TRUE(shown("bowl_saltpetre") && shown("bowl_sulphur"));
+    EXPECT_FALSE(shown("bowl_charcoal"));
+    after("szen_ready");
+    EXPECT_FALSE(shown("bowl_saltpetre") || shown("bowl_sulphur") || shown("bowl_charcoal")) << "mixed, no lines";
 }
 
 TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
