@@ -115,6 +115,24 @@ public:
     }
 };
 
+// The game's screens file, opened with the game's own handlers.
+class GameScreenFile {
+public:
+    GameScreenFile() : manager(new GuiManager(&input), [](GuiManager* doomed) { doomed->Release(); })
+    {
+        loaded = manager->Load("System\\screens\\game.xml", factory);
+    }
+
+    // The interface bar's screen; null when the file did not load.
+    GuiScreen* Bar() const { return loaded ? manager->Find("adventure") : nullptr; }
+
+private:
+    GameScreensOrPlain factory;
+    FakeInputDevice input;
+    std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager;
+    bool loaded = false;
+};
+
 // The engine over <build>/Data with both packages mounted, as the program starts it.
 class SampleDataTest : public testing::Test {
 protected:
@@ -589,12 +607,8 @@ TEST_F(SampleDataTest, ScreenFilesHoldTheControlsTheirHandlersName)
 // a click on its button still reaches the button.
 TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
 {
-    GameScreensOrPlain factory;
-    FakeInputDevice input;
-    const std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager(new GuiManager(&input),
-                                                                     [](GuiManager* doomed) { doomed->Release(); });
-    ASSERT_TRUE(manager->Load("System\\screens\\game.xml", factory));
-    GuiScreen* const bar = manager->Find("adventure");
+    const GameScreenFile screens;
+    GuiScreen* const bar = screens.Bar();
     ASSERT_NE(bar, nullptr);
     const struct {
         const char* button;
@@ -625,12 +639,8 @@ TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
 // its place shows.
 TEST_F(SampleDataTest, TheFixedViewsPlacesToClickLieClearOfTheSubtitlePanel)
 {
-    GameScreensOrPlain factory;
-    FakeInputDevice input;
-    const std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager(new GuiManager(&input),
-                                                                     [](GuiManager* doomed) { doomed->Release(); });
-    ASSERT_TRUE(manager->Load("System\\screens\\game.xml", factory));
-    GuiScreen* const bar = manager->Find("adventure");
+    const GameScreenFile screens;
+    GuiScreen* const bar = screens.Bar();
     ASSERT_NE(bar, nullptr);
     // Edges inclusive, as a control's and a hotspot's.
     struct Box {
