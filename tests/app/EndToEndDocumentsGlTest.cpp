@@ -54,7 +54,7 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
     Playthrough play("documents");
     AddStartUp(play);
     AddNewGame(play);
-    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
 
     // The letter: its first page, then the second.
     play.AimAndClick("open_letter", 3, [] { return GameTop() == "local_doc" && Document()->CurrentPage() == 1; });
@@ -68,7 +68,7 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
         return true;
     }));
     play.Add("close_letter", play.ClickThen([] { return GameControl("local_doc", "exit"); },
-                                            [] { return StandingAt("scene_01", "n2"); }));
+                                            [] { return StandingAt("scene_09", "n2"); }));
 
     // The sign: the translation shows under the mouse.
     play.AimAndClick("open_sign", 4, [] { return GameTop() == "local_doc"; });
@@ -85,7 +85,7 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
         return overlay != nullptr && overlay->CurrentRegion() == 1;
     });
     play.Add("close_sign", play.ClickThen([] { return GameControl("local_doc", "exit"); },
-                                          [] { return StandingAt("scene_01", "n2"); }));
+                                          [] { return StandingAt("scene_09", "n2"); }));
 
     // The notebook from the bar: day 1, the letter's note chosen in the list.
     play.Add("notebook", play.ClickThen([] { return BarControl("note"); }, [] { return GameTop() == "notebook"; }));
@@ -112,7 +112,7 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
                                   return text != nullptr && text->RowCount() > 0;
                               }));
     play.Add("close_notebook", play.ClickThen([] { return GameControl("notebook", "exit"); },
-                                              [] { return StandingAt("scene_01", "n2"); }));
+                                              [] { return StandingAt("scene_09", "n2"); }));
 
     // Out to the main menu, into the extras.
     AddGameMenu(play, "game_menu");

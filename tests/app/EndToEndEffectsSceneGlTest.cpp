@@ -86,7 +86,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
     Playthrough play("effects");
     AddStartUp(play);
     AddNewGame(play);
-    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
     play.AimAndClick("walk_to_shore", 9, [] { return StandingAt("scene_03", "shore"); }, kFadeFrames);
     play.Add("sea", FaceEffect(0.35f, 0.0f, "sea", [&play](SceneEffect& effect) {
         const auto* const ocean = dynamic_cast<OceanEffect*>(&effect);
@@ -149,7 +149,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
         return true;
     });
     play.Add("back", play.ClickThen([&play] { return DrawnMarkCentre(play.ReadFrame()); },
-                                    [] { return StandingAt("scene_01", "n2"); }),
+                                    [] { return StandingAt("scene_09", "n2"); }),
              kFadeFrames);
     QuitAndRun(play);
 }

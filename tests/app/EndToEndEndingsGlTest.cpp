@@ -46,7 +46,7 @@ void AddDoorDocument(Playthrough& play, const std::string& name)
 {
     play.Add(name, play.ClickThen(OldDoor, [] { return GameTop() == "local_doc"; }), 10);
     play.Add(name + "_closed", play.ClickThen([] { return GameControl("local_doc", "exit"); },
-                                              [] { return StandingAt("scene_01", "n2"); }));
+                                              [] { return StandingAt("scene_09", "n2"); }));
 }
 
 // A click on the open way: the coachman's choice list, whose three choices are whole beside its
@@ -98,7 +98,7 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
     play.Add("hall_back", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_02", "n3"); }),
              kFadeFrames);
     play.AimAndClick("to_courtyard", 3, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
-    play.AimAndClick("to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    play.AimAndClick("to_far_end", 1, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
 
     // The bomb on the door: the wall is down, a dark passage behind it.
     play.Add("door_aim", play.AimAt(kOldDoorHotspot));
@@ -119,7 +119,7 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
     // The talk asks first: "Not yet" keeps the game where it was.
     AddTalk(play, "talk");
     play.Add("not_yet", ChooseRow(play, kEndingChoices, kStayRow, [] {
-        return StandingAt("scene_01", "n2") && TheGame()->GetVariable("ending_choice") == 0;
+        return StandingAt("scene_09", "n2") && TheGame()->GetVariable("ending_choice") == 0;
     }), 10);
     play.Add("still_playing", [] {
         EXPECT_EQ(TheGame()->GetVariable("ending_stay"), 1) << "the choices are offered again";
@@ -129,7 +129,7 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
     // Saved before the ending, for the other one.
     AddSaveIntoSlotOne(play);
     play.Add("back_to_the_game", play.ClickThen([] { return MenuControl("back"); },
-                                                [] { return StandingAt("scene_01", "n2"); }),
+                                                [] { return StandingAt("scene_09", "n2"); }),
              kFadeFrames);
 
     // The slides and the credits, to the end of their music, then the main menu.

@@ -3,6 +3,8 @@
 // script of steps, run before each frame is presented, feeds SDL input and checks the game's state
 // and the pictures drawn. Every step leaves a picture under artifacts/e2e/.
 
+#include "platform/DiskFile.h"
+#include "platform/Xml.h"
 #include "tests/app/EndToEndScript.h"
 
 namespace {
@@ -117,25 +119,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return TheGame()->GetVariable("lamp_on") == 0 && LampDark(first.ReadFrame());
     }));
 
-    // North walks to the far end with the cross-fade.
-    first.AimAndClick("walk_to_n2", 1, [&walkFrames, &first] {
-        const Scene* const scene = TheGame()->CurrentScene();
-        if (scene->WalkTarget() != nullptr) {
-            // The turn towards the hotspot comes first, then the cross-fade into the new node.
-            if (++walkFrames % 15 == 0) {
-                first.ReadFrame();
-                char name[64];
-                std::snprintf(name, sizeof name, "first_walk_%03d.bmp", walkFrames);
-                WriteBmp(ArtifactPath("e2e", name), kWidth, kHeight, first.Frame().Pixels(), first.Frame().Pitch(), 3);
-            }
-            return false;
-        }
-        return StandingAt("scene_01", "n2");
-    });
-    first.Add("walked", [&walkFrames] {
-        EXPECT_GT(walkFrames, 30) << "the turn and the cross-fade of the walk take frames";
-        return true;
-    });
+    // North leads to the far end, a place of its own.
+    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
 
     // The drawer shows the key; it is picked into the hand and used on the chest.
     first.Add("drawer_open", first.ClickThen([] { return BarControl("inventory"); }, [] { return true; }), 60);
@@ -236,7 +221,49 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
             return TheGame()->GetVariable("use_kapucsengo") == ring && PanoLayerShown(("rung_" + std::to_string(ring)).c_str());
         });
     }
-    first.AimAndClick("walk_to_keypad", 2, [] { return StandingAt("scene_02", "keypad"); }, 10);
+    // The sign that counts the rings shows whole, above the bar and the subtitles' panel.
+    first.Add("rung_sign_in_view", [] {
+        TiXmlElement sign("hotspot");
+        sign.SetAttribute("side", "N");
+        sign.SetAttribute("min", "40,300");
+        sign.SetAttribute("max", "229,425");
+        PanoHotspot area;
+        EXPECT_TRUE(ParsePanoHotspot(sign, 0.0f, false, area));
+        area.enabled = true;
+        const PanoNode& node = *CurrentPano();
+        i32 shown = 0;
+        i32 covered = 0;
+        for (i32 y = 5; y < kHeight; y += 10) {
+            for (i32 x = 5; x < kWidth; x += 10) {
+                if (HotspotContains(area, PickDirection(node.Cameras().panorama, x, y))) {
+                    ++shown;
+                    covered += y >= kSceneBottom || (x >= kSubtitlePanelLeft && y >= kSubtitlePanelTop) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(shown, 100) << "the sign is in view beside the bell";
+        EXPECT_EQ(covered, 0) << "points of the sign under the bar or the subtitles' panel";
+        return true;
+    });
+    // The keypad is a view of the gatehouse's own: the walk to it turns towards it, then
+    // cross-fades.
+    first.AimAndClick("walk_to_keypad", 2, [&walkFrames, &first] {
+        const Scene* const scene = TheGame()->CurrentScene();
+        if (scene->WalkTarget() != nullptr) {
+            if (++walkFrames % 15 == 0) {
+                first.ReadFrame();
+                char name[64];
+                std::snprintf(name, sizeof name, "first_walk_%03d.bmp", walkFrames);
+                WriteBmp(ArtifactPath("e2e", name), kWidth, kHeight, first.Frame().Pixels(), first.Frame().Pitch(), 3);
+            }
+            return false;
+        }
+        return StandingAt("scene_02", "keypad");
+    }, 10);
+    first.Add("walked", [&walkFrames] {
+        EXPECT_GT(walkFrames, 30) << "the turn and the cross-fade of the walk take frames";
+        return true;
+    });
     first.Add("keypad_awake", [&first] {
         EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
         return true;
@@ -260,7 +287,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("code_accepted", [] { return TheGame()->GetVariable("door_open") == 1; }, 30);
     first.Add("leave_keypad", first.ClickThen([] { return Point {kCentreX, 580}; },
                                               [] { return StandingAt("scene_02", "n3"); }));
-    first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
 
     // The menu button, the game menu, the save into slot 1.
     first.Add("game_menu", first.ClickThen([] { return BarControl("menu"); }, [&saved] {
@@ -303,6 +330,21 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     AddNewGame(second);
     AddGameMenu(second, "game_menu");
     AddLoadScreen(second);
+    // The slot names the far end, where the game was saved, as the map's pin FAR END does.
+    second.Add("slot_names_the_far_end", [] {
+        char path[kPathFieldSize];
+        DiskFile file;
+        char levelDir[kNameFieldSize] = {};
+        char scene[kNameFieldSize] = {};
+        char date[kNameFieldSize] = {};
+        char time[kNameFieldSize] = {};
+        Bitmap thumbnail;
+        EXPECT_TRUE(SaveSlotPath(TheGame()->GetLevelDir(), 1, path) && file.Open(path, kModeRead)
+                    && SaveHeader::Read(file, levelDir, scene, date, time, thumbnail));
+        TheGame()->LookupDisplayNames(levelDir, scene);
+        EXPECT_STREQ(scene, "Far end");
+        return true;
+    });
     // The thumbnail fills its slot: no slot background shows beside it, only the slot's border.
     second.Add("slot_thumbnail_fills_the_slot", [&second] {
         const GuiScreen* const screen = TheGame()->MenuScreens()->Current();

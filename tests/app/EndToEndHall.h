@@ -19,13 +19,14 @@
 
 namespace e2e {
 
-// The doors of the puzzle hall, and the bar at the bottom of its rooms.
+// The doors of the puzzle hall, and the BACK bar at the bottom of its rooms and of the study.
 constexpr Point kArmsDoor {139, 299};
 constexpr Point kBenchDoor {399, 299};
 constexpr Point kTowerDoor {659, 299};
 constexpr Point kBackBar {400, 580};
-// The study's bar back to the far end.
-constexpr Point kStudyBack {400, 500};
+// Three seconds of the play's clock: past the 2.5 s after which a drawer opened by an item's
+// arrival closes by itself.
+constexpr i32 kPastTheDrawersOwnClosing = 150;
 
 // The places of the powder bench by hotspot id (2 to 8).
 constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 400}, {240, 400}, {370, 400},
@@ -144,7 +145,7 @@ inline void AddWalkInto(Playthrough& play, const std::string& name, const Point&
 inline void AddCharcoal(Playthrough& play)
 {
     play.AimAndClick("take_key", 2, [] { return Holds("iron_key"); });
-    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, kFadeFrames);
+    play.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
     AddTakeFromDrawer(play, "take_key_to_hand", "iron_key");
     play.AimAndClick("open_chest", 2, [] { return Holds("szenpor"); });
     // The drawer would cover the top of the puzzles' boards.
@@ -156,16 +157,23 @@ inline void AddCharcoal(Playthrough& play)
 inline void AddStewardsNote(Playthrough& play)
 {
     play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    // The study's items open the drawer by themselves, and close it again.
-    play.Add("study_items_arrive", [] { return Holds("boritek") && !DrawerShown(); });
-    play.Add("study_drawer", DrawerTo(play, true), 60);
+    // The study's items arrive in the drawer, which it opens on them and leaves open well past
+    // the time after which a drawer opened by an item's arrival alone closes by itself.
+    play.Add("study_items_arrive", [] { return Holds("boritek") && DrawerShown(); });
+    play.Add("study_drawer_stays_open", [frames = 0]() mutable {
+        if (!DrawerShown()) {
+            ADD_FAILURE() << "the drawer closed by itself after " << frames << " frames";
+            return true;
+        }
+        return ++frames >= kPastTheDrawersOwnClosing;
+    });
     play.Add("open_envelope", play.ClickThen([] { return SlotOf("boritek"); }, [] {
         return !Holds("boritek") && Holds("elso_level") && Holds("key") && GameTop() == "local_doc";
     }), 10);
     play.Add("close_note", play.ClickThen([] { return GameControl("local_doc", "exit"); },
                                           [] { return StandingAt("scene_04", "study"); }));
     play.Add("study_drawer_close", DrawerTo(play, false), 60);
-    play.Add("study_back", play.ClickThen([] { return kStudyBack; }, [] { return StandingAt("scene_01", "n2"); }),
+    play.Add("study_back", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_09", "n2"); }),
              kFadeFrames);
 }
 
@@ -218,6 +226,8 @@ inline void AddPowder(Playthrough& play)
     play.Add("bench_saltpetre", ClicksThen(play, BenchClicks({3, 7, 5, 3, 5}), [] {
         return Variable("sal_ready") && LayerShown("50_ures") && LayerShown("saletrom_50");
     }));
+    // The bowl names what has gone into it, a line for each ingredient.
+    play.Add("bench_bowl_saltpetre", [] { return LayerShown("bowl_saltpetre") && !LayerShown("bowl_sulphur"); });
     // Once the heap has had its say, it answers an empty jar carried to it the same way.
     play.Add("bench_heap_heard_out", [] {
         return g_narrationTable != nullptr && !g_narrationTable->IsPlaying() && !BarControlShown("subtitle_bg");
@@ -245,6 +255,9 @@ inline void AddPowder(Playthrough& play)
     });
     play.Add("bench_sulphur", ClicksThen(play, BenchClicks({6, 4, 6, 5, 6, 4, 6, 7, 6, 4, 6}),
                                          [] { return Variable("ken_ready"); }));
+    play.Add("bench_bowl_saltpetre_and_sulphur", [] {
+        return LayerShown("bowl_saltpetre") && LayerShown("bowl_sulphur") && !LayerShown("bowl_charcoal");
+    });
     AddTakeFromDrawer(play, "bench_take_charcoal", "szenpor");
     play.Add("bench_charcoal_jar", [&play, step = 0]() mutable {
         if (step == 0) {
@@ -270,8 +283,16 @@ inline void AddPowder(Playthrough& play)
     });
     play.Add("bench_drawer_close", DrawerTo(play, false), 60);
     play.Add("bench_charcoal", ClicksThen(play, BenchClicks({6, 7}), [] { return Variable("szen_ready"); }));
-    play.Add("bench_mixed", [] { return LayerShown("gyujto_kevert"); });
-    play.Add("bench_bomb", ClicksThen(play, BenchClicks({7, 8, 8}), [] { return Variable("bench_done"); }));
+    // Mixed, the bowl names the mixture alone.
+    play.Add("bench_mixed", [] {
+        return LayerShown("gyujto_kevert") && !LayerShown("bowl_saltpetre") && !LayerShown("bowl_sulphur")
+            && !LayerShown("bowl_charcoal");
+    });
+    // Poured into the bomb, the mixture leaves the bowl empty.
+    play.Add("bench_bomb_filled", ClicksThen(play, BenchClicks({7, 8}), [] {
+        return LayerShown("bomba_tele") && LayerShown("gyujto_ures") && !LayerShown("gyujto_kevert");
+    }));
+    play.Add("bench_bomb", ClicksThen(play, BenchClicks({8}), [] { return Variable("bench_done"); }));
     play.Add("bench_solved_sign", [&play] {
         EXPECT_TRUE(Holds("bomba")) << "the bomb goes into the drawer";
         EXPECT_TRUE(LayerShown("solved"));

@@ -31,6 +31,14 @@ constexpr f64 kDegrees = 3.14159265358979 / 180.0;
 // Three seconds of the script's clock: a solved sign shows well within it.
 constexpr i32 kSignFrames = 150;
 
+// The television's buttons, and the BACK bar of the study's rooms, below the subtitles' panel.
+constexpr Point kTvOn = {225, 385};
+constexpr Point kTvOff = {575, 385};
+constexpr Point kRoomBack = {400, 580};
+
+// The far end's chest.
+constexpr i32 kChestHotspot = 2;
+
 // The moon, and the stations of its track of clicks (0 to 11) inside the ring.
 constexpr std::array<i32, 3> kMoon = {250, 240, 180};
 
@@ -159,8 +167,17 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     Playthrough play("level_logic");
     AddStartUp(play);
     AddNewGame(play);
-    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
-    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); }, 1);
+    // The far end's greeting is still heard in the study: BACK, clicked while its subtitle is up,
+    // goes back, the panel lying clear of the bar along the bottom.
+    play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, 1);
+    play.Add("study_back_while_the_subtitle_is_up", play.ClickThen([]() -> std::optional<Point> {
+        if (!BarControlShown("subtitle_bg")) {
+            ADD_FAILURE() << "the greeting's subtitle is up in the study";
+        }
+        return kRoomBack;
+    }, [] { return StandingAt("scene_09", "n2"); }), kFadeFrames);
+    play.AimAndClick("walk_to_study_again", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
     play.Add("study_items", [] {
         for (const char* const item : {"boritek", "gyertya-off", "match", "csillaglap", "deltoidok"}) {
             EXPECT_TRUE(Holds(item)) << item;
@@ -173,9 +190,8 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     });
     play.Add("study_purpose_card", PurposeCardShown(play, {44, 359}, {756, 451}));
 
-    // The envelope is used: it gives the note and the key.
-    // Taking the items opened the drawer by itself; once it has closed again, the bar's button opens it.
-    play.Add("drawer_closes", [] { return !DrawerShown(); });
+    // The envelope is used: it gives the note and the key. The drawer, open on the study's items
+    // at the first visit, was closed at the far end; the bar's button opens it.
     play.Add("drawer_open", play.ClickThen([] { return BarControl("inventory"); }, [] { return DrawerShown(); }), 60);
     // The envelope's name, in its box right of and below the mouse, lies over the next slot.
     play.Add("envelope_name", [&play, moved = false]() mutable {
@@ -298,23 +314,31 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
                                   EXPECT_TRUE(BannerAt(frame, 290, 232)) << "the ring's solved sign shows";
                               }),
              5);
-    play.Add("ring_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+    play.Add("ring_back", play.ClickThen([] { return kRoomBack; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 
     // The television: on shows its picture, off ends its sound, which switches the picture off.
     play.Add("to_tv", play.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
              kFadeFrames);
-    play.Add("tv_on", play.ClickThen([] { return Point {225, 445}; }, [&play] {
+    play.Add("tv_on", play.ClickThen([] { return kTvOn; }, [&play] {
         return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50);
     }));
-    play.Add("tv_off", play.ClickThen([] { return Point {575, 445}; }, [] {
+    // The programme goes on: the picture stays for three seconds of the play's clock and more.
+    play.Add("tv_programme", [&play, frames = 0]() mutable {
+        if (!PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50)) {
+            ADD_FAILURE() << "the picture went after " << frames << " frames";
+            return true;
+        }
+        return ++frames >= kSignFrames;
+    });
+    play.Add("tv_off", play.ClickThen([] { return kTvOff; }, [] {
         return TheGame()->GetVariable("tv_watched") == 1;
     }));
     play.Add("tv_dark", [&play] {
         EXPECT_FALSE(PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50)) << "the picture is off";
         return true;
     });
-    play.Add("tv_back", play.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+    play.Add("tv_back", play.ClickThen([] { return kRoomBack; }, [] { return StandingAt("scene_04", "study"); }),
              kFadeFrames);
 
     AddIntercom(play);
@@ -348,13 +372,19 @@ TEST_F(EndToEndLevelLogicTest, TheNarrationAndTheIntercomsReplyEndByTheGamesCloc
             return true;
         });
         AddNewGame(play);
-        play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
-        // Counted from the arrival, when the narration starts.
+        play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); }, 1);
+        // Every frame is counted from the arrival, when the narration starts.
         const auto framesSinceArrival = std::make_shared<i32>(0);
+        play.Add("arrival", [&play, framesSinceArrival] {
+            play.Watch([framesSinceArrival] {
+                ++*framesSinceArrival;
+                return false;
+            });
+            return true;
+        }, 1);
         play.Add("narration", FrameShowsWithin(
                                   play, kSignFrames,
-                                  [framesSinceArrival](const Bitmap& frame) {
-                                      ++*framesSinceArrival;
+                                  [](const Bitmap& frame) {
                                       return g_narrationTable != nullptr && g_narrationTable->IsPlaying()
                                           && LitShare(frame, 282, 470, 782, 530) > 0.05;
                                   },
@@ -362,15 +392,27 @@ TEST_F(EndToEndLevelLogicTest, TheNarrationAndTheIntercomsReplyEndByTheGamesCloc
                                       EXPECT_TRUE(g_narrationTable != nullptr && g_narrationTable->IsPlaying());
                                       EXPECT_GT(LitShare(frame, 282, 470, 782, 530), 0.05) << "its subtitle panel is up";
                                   }));
-        // The narration lasts 4 s: 200 frames of the play's clock from its start, then its panel slides
-        // away.
+        // The chest, in view on arriving and clicked while the greeting's subtitle is up, answers on
+        // its sign, which no narration can drop; the greeting goes on.
+        play.Add("chest_during_the_greeting", play.ClickThen(
+                                                  []() -> std::optional<Point> {
+                                                      const PanoNode* const node = CurrentPano();
+                                                      return node != nullptr ? HotspotCentre(*node, kChestHotspot)
+                                                                             : std::nullopt;
+                                                  },
+                                                  [] { return PanoLayerShown("chest_locked"); }),
+                 1);
+        play.Add("greeting_goes_on", [] {
+            EXPECT_TRUE(g_narrationTable->IsPlaying() && BarControlShown("subtitle_bg")) << "the greeting is still heard";
+            return true;
+        });
+        // The narration lasts 4 s, 200 frames of the play's clock, and its panel slides away after it.
         play.Add("narration_ends", [framesSinceArrival, &device] {
-            ++*framesSinceArrival;
             if (g_narrationTable->IsPlaying() || BarControlShown("subtitle_bg")) {
                 return false;
             }
-            EXPECT_GE(*framesSinceArrival, 150) << device.run << ": it ended after its length, not at once";
-            EXPECT_LE(*framesSinceArrival, 200) << device.run << ": it ended within its length on the game's clock";
+            EXPECT_GE(*framesSinceArrival, 200) << device.run << ": it ended after its length, not at once";
+            EXPECT_LE(*framesSinceArrival, 240) << device.run << ": it ended after its length on the game's clock";
             return true;
         });
         play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
@@ -390,11 +432,11 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     Playthrough first("tv_hangup");
     AddStartUp(first);
     AddNewGame(first);
-    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
     first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
     first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
               kFadeFrames);
-    first.Add("tv_on", first.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(first); }));
+    first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
     first.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 1 && !pictureShown(first); });
     first.Add("hang_up", [] {
         std::raise(SIGHUP);
@@ -409,23 +451,23 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     second.Add("resume", second.ClickThen([] { return MenuControl("resume"); }, [] { return StandingAt("scene_04", "tv"); }),
                kFadeFrames);
     // The picture leaves the room's title above it readable.
-    second.Add("tv_on", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_on", second.ClickThen([] { return kTvOn; }, [&] { return pictureShown(second); }));
     second.Add("tv_title", [&] {
         EXPECT_GT(NearCount(second.ReadFrame(), 200, 50, 600, 51, {255, 255, 255}, 30), 40)
             << "TELEVISION ROOM shows above the picture";
         return true;
     });
-    second.Add("tv_off", second.ClickThen([] { return Point {575, 445}; }, [] {
+    second.Add("tv_off", second.ClickThen([] { return kTvOff; }, [] {
         return TheGame()->GetVariable("tv_watched") == 2;
     }));
     second.Add("tv_dark", [&] { return !pictureShown(second); });
-    second.Add("tv_on_again", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_on_again", second.ClickThen([] { return kTvOn; }, [&] { return pictureShown(second); }));
     second.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 3 && !pictureShown(second); });
-    second.Add("tv_back", second.ClickThen([] { return Point {400, 500}; }, [] { return StandingAt("scene_04", "study"); }),
+    second.Add("tv_back", second.ClickThen([] { return kRoomBack; }, [] { return StandingAt("scene_04", "study"); }),
                kFadeFrames);
     second.Add("to_tv", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
                kFadeFrames);
-    second.Add("tv_on_entered_again", second.ClickThen([] { return Point {225, 445}; }, [&] { return pictureShown(second); }));
+    second.Add("tv_on_entered_again", second.ClickThen([] { return kTvOn; }, [&] { return pictureShown(second); }));
     QuitAndRun(second);
 }
 

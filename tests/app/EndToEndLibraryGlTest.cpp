@@ -28,7 +28,7 @@ constexpr Point kCamera = {400, 300};
 constexpr Point kProspectus = {650, 300};
 constexpr Point kBackBar = {400, 580};
 // The sign CLOSE below the right end of the prospectus's inside page (prospectus.xml).
-constexpr Point kProspectusClose = {750, 330};
+constexpr Point kProspectusClose = {750, 355};
 constexpr Point kTypewriterOrigin = {245, 330};
 // The colours the sample's pictures give: a typewriter key's cap, the points of the prospectus.
 constexpr std::array<i32, 3> kKeyCap = {225, 220, 200};

@@ -49,7 +49,7 @@ TEST_F(EndToEndGlTest, TheCourtyardTotemIsClickedAndRunsItsFunction)
         EXPECT_TRUE(TheGame()->CurrentScene()->FindObject("totem")->visible != 0) << "still standing until the node changes";
         return true;
     });
-    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_01", "n2"); });
+    play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
     play.AimAndClick("walk_back", 1, [] { return StandingAt("scene_01", "n1"); });
     play.Add("totem_gone", [&play, &totemColour, turned = false]() mutable {
         if (!turned) {

@@ -174,7 +174,7 @@ TEST_F(EndToEndPlayerGlTest, AClickFollowedByAMoveAndTheFirstClickAfterTheGameMe
             clicked = true;
             return false;
         }
-        return StandingAt("scene_01", "n2");
+        return StandingAt("scene_09", "n2");
     }, kFadeFrames);
     play.AimAndClick("back_to_n1", 1, [] { return StandingAt("scene_01", "n1"); }, kFadeFrames);
     // GATEHOUSE clicked right after the game menu's BACK: the view darkens on from where its fade

@@ -98,9 +98,11 @@ void AddCoatOfArms(Playthrough& play)
         }
         return true;
     });
-    play.Add("arms_exit", play.ClickThen([] { return Point{730, 560}; },
-                                         [] { return Variable("arms_done") && StandingAt("scene_05", "hall"); }),
-             kFadeFrames);
+    // EXIT finds the arms right: the board shows its solved sign, then the way back to the hall.
+    play.Add("arms_exit", play.ClickThen([] { return Point {730, 570}; }, [&play] {
+        return Variable("arms_done") && LayerShown("solved") && PixelNear(play.ReadFrame(), 40, 476, kSolvedGreen, 40);
+    }));
+    play.Add("arms_back_to_hall", [] { return StandingAt("scene_05", "hall"); }, kFadeFrames);
     play.Add("arms_solved_sign", [&play] {
         EXPECT_TRUE(LayerShown("arms_solved"));
         return PixelNear(play.ReadFrame(), 60, 416, kSolvedGreen, 40);

@@ -67,6 +67,9 @@ constexpr i32 kCentreX = kWidth / 2;
 constexpr i32 kCentreY = kHeight / 2;
 // Hotspots are sought above the interface bar.
 constexpr i32 kSceneBottom = 540;
+// The subtitle panel's place in the bar's screen file: right of and below this corner.
+constexpr i32 kSubtitlePanelLeft = 272;
+constexpr i32 kSubtitlePanelTop = 462;
 constexpr const char* kVariables[] = {"use_kapucsengo", "door_open", "key_taken", "chest_open", "lamp_on"};
 
 inline ScriptClockState g_clock;
@@ -724,7 +727,7 @@ inline void AddLoadSlotOne(Playthrough& play, const std::string& loadedStep)
     play.Add("confirm_load", play.ClickThen([] { return MenuControl("slot_1"); },
                                             [] { return MenuTop() == "msg_okcancel"; }),
              10);
-    play.Add(loadedStep, play.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_01", "n2"); }),
+    play.Add(loadedStep, play.ClickThen([] { return MenuControl("ok"); }, [] { return StandingAt("scene_09", "n2"); }),
              kFadeFrames);
 }
 

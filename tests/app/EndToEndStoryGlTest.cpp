@@ -56,9 +56,6 @@ constexpr i32 kTalkMovieLeft = 200;
 constexpr i32 kTalkMovieTop = 150;
 constexpr i32 kTalkMovieRight = 600;
 constexpr i32 kTalkMovieBottom = 450;
-// The subtitle panel's place in the bar's screen file.
-constexpr i32 kSubtitlePanelLeft = 272;
-constexpr i32 kSubtitlePanelTop = 462;
 // The narration's subtitle panel is up within this many frames of arriving.
 constexpr i32 kNarrationFrames = 30;
 // The guard's first menu: three topics, then "Quit...".
@@ -200,7 +197,7 @@ protected:
         });
 
         // The far end: its narration shows its subtitle.
-        script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_01", "n2"); }, 1);
+        script.AimAndClick("walk_to_far_end", 1, [] { return StandingAt("scene_09", "n2"); }, 1);
         // It sounds from the arrival on, while its panel comes up.
         const auto heard = std::make_shared<bool>(false);
         script.Add("narration", FrameShowsWithin(
@@ -219,6 +216,14 @@ protected:
                                             return at.x >= kSubtitlePanelLeft && at.y >= kSubtitlePanelTop;
                                         });
                                         EXPECT_EQ(covered, 0) << "points of the chest under the subtitle panel";
+                                        // So is the guard, who the greeting says is watching.
+                                        const std::vector<Point> guard = HotspotPixels(*CurrentPano(), kTalkHotspot);
+                                        EXPECT_FALSE(guard.empty()) << "TALK is in view";
+                                        EXPECT_EQ(std::count_if(guard.begin(), guard.end(), [](const Point& at) {
+                                                      return at.x >= kSubtitlePanelLeft && at.y >= kSubtitlePanelTop;
+                                                  }),
+                                                  0)
+                                            << "points of TALK under the subtitle panel";
                                     }));
 
         // The first visit put the far end on the map: its button blinks, and a click on it while
@@ -226,7 +231,7 @@ protected:
         script.Add("map_blinking", ClickWhileBlinking(script, "map", "map_hi", [] { return GameTop() == "map"; }),
                    10);
         script.Add("map_back", script.ClickThen([] { return GameControl("map", "exit"); },
-                                                [] { return StandingAt("scene_01", "n2"); }));
+                                                [] { return StandingAt("scene_09", "n2"); }));
 
         // The guard: the first menu holds three topics and "Quit...", one line more than the list
         // shows; its scroll bar brings "Quit..." into reach and back. Then two topics, and "Quit...".
@@ -313,7 +318,7 @@ protected:
         }, 1);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);
         script.Add("topic_bell_over", [] { return ChoicesShown(2); }, 10);
-        script.Add("quit_talk", ChooseRow(script, 2, 1, [] { return StandingAt("scene_01", "n2"); }), 10);
+        script.Add("quit_talk", ChooseRow(script, 2, 1, [] { return StandingAt("scene_09", "n2"); }), 10);
 
         // Back at the far end, the guard calls: answered with green, the call's video plays.
         script.Add("ringing", [] {
@@ -400,7 +405,7 @@ protected:
         script.Add(name + "_notebook_blinking",
                    ClickWhileBlinking(script, "note", "note_hi", [] { return GameTop() == "notebook"; }), 10);
         script.Add(name + "_notebook_closed", script.ClickThen([] { return GameControl("notebook", "exit"); },
-                                                               [] { return StandingAt("scene_01", "n2"); }));
+                                                               [] { return StandingAt("scene_09", "n2"); }));
     }
 };
 

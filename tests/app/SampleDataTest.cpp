@@ -19,6 +19,7 @@
 #include "gui/CursorManager.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
+#include "gui/GuiButton.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
@@ -32,6 +33,8 @@
 #include "puzzles/PuzzleFactory.h"
 #include "scene/NodeFactory.h"
 #include "scene/OceanEffect.h"
+#include "scene/Layer.h"
+#include "scene/LayerList.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
@@ -43,10 +46,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +113,24 @@ public:
         out = new PlainHandler();
         return true;
     }
+};
+
+// The game's screens file, opened with the game's own handlers.
+class GameScreenFile {
+public:
+    GameScreenFile() : manager(new GuiManager(&input), [](GuiManager* doomed) { doomed->Release(); })
+    {
+        loaded = manager->Load("System\\screens\\game.xml", factory);
+    }
+
+    // The interface bar's screen; null when the file did not load.
+    GuiScreen* Bar() const { return loaded ? manager->Find("adventure") : nullptr; }
+
+private:
+    GameScreensOrPlain factory;
+    FakeInputDevice input;
+    std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager;
+    bool loaded = false;
 };
 
 // The engine over <build>/Data with both packages mounted, as the program starts it.
@@ -251,6 +274,31 @@ TEST_F(SampleDataTest, LevelNamesItsScenesVariablesAndItems)
     }
     ASSERT_NE(items.FindItem("lamp"), nullptr);
     EXPECT_NE(items.FindItem("lamp")->def, 0) << "the lamp starts in the inventory";
+}
+
+// A save slot is named by the level's name of the saved scene: each place of the map is a scene
+// of its own, so that a game saved there is named as the map names the place.
+TEST_F(SampleDataTest, EveryPlaceOfTheMapIsASceneOfItsOwn)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    ASSERT_TRUE(g_levelContent.Load(kLevelDir));
+    std::set<std::string> scenes;
+    i32 places = 0;
+    for (i32 pin = 1; pin <= MapTable::kPinCount; ++pin) {
+        const MapPlace* const place = g_levelContent.Map().Place(pin);
+        if (place == nullptr) {
+            continue;
+        }
+        ++places;
+        EXPECT_NE(level.FindScene(place->scene), nullptr) << "pin " << pin << ": " << place->scene;
+        EXPECT_TRUE(scenes.insert(place->scene).second) << "pin " << pin << " shares " << place->scene;
+    }
+    EXPECT_GE(places, 3);
+    const SceneEntry* const farEnd = level.FindScene("scene_09");
+    ASSERT_NE(farEnd, nullptr);
+    EXPECT_STREQ(farEnd->name, "Far end") << "as the map's pin FAR END names it";
 }
 
 TEST_F(SampleDataTest, ItemTipsComeInBothLanguages)
@@ -559,12 +607,8 @@ TEST_F(SampleDataTest, ScreenFilesHoldTheControlsTheirHandlersName)
 // a click on its button still reaches the button.
 TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
 {
-    GameScreensOrPlain factory;
-    FakeInputDevice input;
-    const std::unique_ptr<GuiManager, void (*)(GuiManager*)> manager(new GuiManager(&input),
-                                                                     [](GuiManager* doomed) { doomed->Release(); });
-    ASSERT_TRUE(manager->Load("System\\screens\\game.xml", factory));
-    GuiScreen* const bar = manager->Find("adventure");
+    const GameScreenFile screens;
+    GuiScreen* const bar = screens.Bar();
     ASSERT_NE(bar, nullptr);
     const struct {
         const char* button;
@@ -588,6 +632,64 @@ TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
         EXPECT_LT(highlight->Left(), button->Left()) << pair.highlight;
         EXPECT_GT(highlight->Right(), button->Right()) << pair.highlight;
     }
+}
+
+// While a subtitle is up, a click on its panel goes to the panel: no place to click of a fixed
+// view (a hotspot or a button of its page) lies under it, so that a click there always does what
+// its place shows.
+TEST_F(SampleDataTest, TheFixedViewsPlacesToClickLieClearOfTheSubtitlePanel)
+{
+    const GameScreenFile screens;
+    GuiScreen* const bar = screens.Bar();
+    ASSERT_NE(bar, nullptr);
+    // Edges inclusive, as a control's and a hotspot's.
+    struct Box {
+        i32 left;
+        i32 top;
+        i32 right;
+        i32 bottom;
+    };
+    std::optional<Box> panel;
+    for (const char* const name : {"subtitle_bg", "subtitle"}) {
+        GuiControl* const control = bar->ControlById(bar->Handler().IdOf(name));
+        ASSERT_NE(control, nullptr) << name;
+        control->Show();
+        const Box box {control->Left(), control->Top(), control->Right(), control->Bottom()};
+        panel = panel ? Box {std::min(panel->left, box.left), std::min(panel->top, box.top),
+                             std::max(panel->right, box.right), std::max(panel->bottom, box.bottom)}
+                      : box;
+    }
+    ASSERT_GT(panel->right - panel->left, 100) << "the panel's picture gives its size";
+    const auto overlaps = [&panel](const Box& box) {
+        return box.left <= panel->right && panel->left <= box.right && box.top <= panel->bottom
+            && panel->top <= box.bottom;
+    };
+    i32 places = 0;
+    for (const std::string& path : NodeFilePaths()) {
+        std::unique_ptr<SceneNode> loaded(LoadSceneNode(path.c_str(), path.c_str()));
+        const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
+        if (stand == nullptr) {
+            continue;
+        }
+        for (i32 index = 0; index < stand->HotspotCount(); ++index) {
+            const StandHotspot& hotspot = stand->Hotspot(index);
+            EXPECT_FALSE(overlaps({hotspot.minX, hotspot.minY, hotspot.maxX, hotspot.maxY}))
+                << path << ": hotspot " << hotspot.id;
+            ++places;
+        }
+        GuiScreen* const page = stand->Page();
+        for (i32 index = 0; page != nullptr && index < page->ControlCount(); ++index) {
+            GuiControl* const control = page->Control(index);
+            if (dynamic_cast<GuiButton*>(control) == nullptr) {
+                continue;
+            }
+            control->Show();
+            EXPECT_FALSE(overlaps({control->Left(), control->Top(), control->Right(), control->Bottom()}))
+                << path << ": button " << control->Id();
+            ++places;
+        }
+    }
+    EXPECT_GE(places, 50);
 }
 
 TEST_F(SampleDataTest, ScreenSoundsAndMenuMusicAreLayer3)
@@ -673,7 +775,7 @@ TEST_F(SampleDataTest, ScriptsUseOnlyKnownKeywords)
     }
     const fs::path stage = fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "level_00";
     std::string command = tool.string();
-    for (const char* file : {"level.xml", "scene_01/scene.xml", "scene_01/n1.xml", "scene_01/n2.xml",
+    for (const char* file : {"level.xml", "scene_01/scene.xml", "scene_01/n1.xml", "scene_09/scene.xml", "scene_09/n2.xml",
                              "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml", "scene_04/ring.xml",
                              "scene_05/hall.xml", "scene_05/bench.xml", "Dialogue/ending/ending.xml"}) {
         command += " '" + (stage / file).string() + "'";
@@ -786,7 +888,7 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     EXPECT_EQ(game->GetVariable("key_taken"), 1);
     EXPECT_EQ(g_itemTable->SlotItemId(1), 1) << "the iron key is taken into the inventory";
 
-    ChangeScene("scene_01", "n2");
+    ChangeScene("scene_09", "n2");
     ASSERT_EQ(CurrentNodeName(), "n2");
     game->CurrentScene()->CurrentNode()->ClickHotspot(2);
     EXPECT_EQ(game->GetVariable("chest_open"), 0) << "the chest needs the iron key in hand";
@@ -815,8 +917,52 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     clock.Advance(1.01);
     game->Frame();
     game->Frame();
-    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_01") << "the open gate leads back to the courtyard";
+    EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_09") << "the open gate leads back to the far end";
     EXPECT_EQ(CurrentNodeName(), "n2");
+}
+
+// The powder bench's bowl names what has gone into it, a line for each ingredient, while the
+// bench is in view; mixed, the bowl names the mixture alone.
+TEST_F(SamplePlayTest, ThePowderBowlsLinesFollowWhatHasGoneIn)
+{
+    ASSERT_TRUE(game->NewGame());
+    // Into the bench by the hall's door, as the player walks in.
+    ChangeScene("scene_05", "hall");
+    game->SetVariable("bench_unlocked", 1);
+    // The door's action, as a click on it runs it.
+    dynamic_cast<StandNode&>(*game->CurrentScene()->CurrentNode()).OnEvent(2, 0);
+    for (i32 frame = 0; frame < 100 && (CurrentNodeName() != "bench" || game->CurrentScene()->WalkTarget() != nullptr); ++frame) {
+        clock.Advance(0.05);
+        game->Frame();
+    }
+    ASSERT_EQ(CurrentNodeName(), "bench");
+    const auto* const bench = dynamic_cast<const StandNode*>(game->CurrentScene()->CurrentNode());
+    ASSERT_NE(bench, nullptr);
+    const auto shown = [bench](const char* name) {
+        const LayerList& layers = bench->BackLayers();
+        for (i32 i = 0; i < layers.Count(); ++i) {
+            if (std::strcmp(layers.At(i).Name(), name) == 0) {
+                return layers.At(i).IsVisible();
+            }
+        }
+        ADD_FAILURE() << "no layer " << name;
+        return false;
+    };
+    const auto after = [this](const char* variable) {
+        game->SetVariable(variable, 1);
+        clock.Advance(0.25);
+        game->Frame();
+        game->Frame();
+    };
+    EXPECT_FALSE(shown("bowl_saltpetre") || shown("bowl_sulphur") || shown("bowl_charcoal")) << "the bowl is empty";
+    after("sal_ready");
+    EXPECT_TRUE(shown("bowl_saltpetre"));
+    EXPECT_FALSE(shown("bowl_sulphur") || shown("bowl_charcoal"));
+    after("ken_ready");
+    EXPECT_TRUE(shown("bowl_saltpetre") && shown("bowl_sulphur"));
+    EXPECT_FALSE(shown("bowl_charcoal"));
+    after("szen_ready");
+    EXPECT_FALSE(shown("bowl_saltpetre") || shown("bowl_sulphur") || shown("bowl_charcoal")) << "mixed, no lines";
 }
 
 TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
