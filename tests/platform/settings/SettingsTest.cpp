@@ -220,9 +220,15 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
 
 // A value that is no number reads as 0 and a switch that does not start with "true" as false,
 // through the same checks as any value; standard error names the key, the value and the one used.
+// A switch that reads as on, or "false", is not said.
 TEST_F(SettingsTest, AValueNotUnderstoodReadsAsZeroOrFalseAndIsSaid)
 {
     const ReportedCase cases[] = {
+        {"Display", "FullScr", "true", FullScreen, 1, nullptr},
+        {"Display", "FullScr", "TRUE", FullScreen, 1, nullptr},
+        {"Display", "FullScr", "truex", FullScreen, 1, nullptr},
+        {"ENGINE", "SoftShadow", "True", SoftShadow, 1, nullptr},
+        {"Display", "FullScr", "FALSE", FullScreen, 0, nullptr},
         {"Display", "FullScr", "maybe", FullScreen, 0, "false"},
         {"Display", "FullScr", "yes", FullScreen, 0, "false"},
         {"Display", "FullScr", "", FullScreen, 0, "false"},
@@ -556,6 +562,38 @@ TEST_F(SettingsTest, AnotherLanguageForcesSubtitlesWrittenBackAsTrue)
     char value[256];
     GetPrivateProfileStringA("GAME", "Subtitle", "", value, sizeof value, SettingsFilePath());
     EXPECT_STREQ(value, "True");
+}
+
+// A "Subtitle" value not understood is said with the value used, which the language settles.
+TEST_F(SettingsTest, ASubtitleNotUnderstoodIsSaidWithTheValueTheLanguageLeaves)
+{
+    struct SubtitleCase {
+        const char* value;
+        const char* suffix;
+        u8 subtitle;
+        const char* used;  // null when nothing is said
+    };
+    const SubtitleCase cases[] = {
+        {"", "hu", 0, "false"},
+        {"", "en", 1, "True"},
+        {"maybe", "en", 1, "True"},
+        {"false", "en", 1, nullptr},
+        {"true", "hu", 1, nullptr},
+    };
+    for (const SubtitleCase& test : cases) {
+        const std::string ini = std::string("[GAME]\r\nSubtitle=") + test.value + "\r\n";
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(ini);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once the language is known: " << ini;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LoadLanguageFrom(*settings, std::string("<l><language suffix=\"") + test.suffix + "\"/></l>"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings->subtitle, test.subtitle) << ini << test.suffix;
+        EXPECT_EQ(err, test.used == nullptr ? std::string()
+                                            : std::string("caldrevin: the setting [GAME] Subtitle=") + test.value +
+                                                  " is not understood; " + test.used + " is used instead\n")
+            << ini << test.suffix;
+    }
 }
 
 struct LanguageCase {
