@@ -134,17 +134,20 @@ bool ReplaceFile(const char* const path, const WriteBuffer& bytes, DWORD& reason
     return false;
 }
 
-// A file at the path that does not read as a save (a slot shown empty) is moved aside before a
-// save replaces it, to kept; kept stays empty when there is none or it reads. False with the
-// reason when it cannot be moved: nothing is saved over it then.
-bool KeepAsideUnlessASave(const char* const path, char (&kept)[kPathFieldSize], DWORD& reason)
+// A file at the path that does not read as a save (a slot shown empty), or a folder in its place,
+// is moved aside before a save replaces it, to kept, and what it was goes to found; kept stays
+// empty when there is nothing or a save. False with the reason when it cannot be moved: nothing is
+// saved over it then.
+bool KeepAsideUnlessASave(const char* const path, char (&kept)[kPathFieldSize], const char*& found, DWORD& reason)
 {
     kept[0] = '\0';
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         return true;
     }
-    {
+    found = "is a folder, not a save";
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        found = "did not read as a save";
         DiskFile file;
         SaveHeaderRecord header;
         if (file.Open(path, kModeRead) && ReadSaveHeaderRecord(file, header)) {
@@ -155,9 +158,8 @@ bool KeepAsideUnlessASave(const char* const path, char (&kept)[kPathFieldSize], 
         return true;
     }
     reason = GetLastError();
-    SayOnStderr("caldrevin: \"%s\" does not read as a save and could not be kept aside (%s); nothing is saved "
-                "over it\n",
-                DiskPathOf(path).c_str(), DescribeFileError(reason));
+    SayOnStderr("caldrevin: \"%s\" %s and could not be kept aside (%s); nothing is saved over it\n",
+                DiskPathOf(path).c_str(), found, DescribeFileError(reason));
     return false;
 }
 
@@ -282,7 +284,8 @@ bool Game::SaveGame(const char* const path)
                             WriteSceneSaveState(bytes, parkedScene->CaptureState());
     DWORD reason = ERROR_NOT_ENOUGH_MEMORY;
     char kept[kPathFieldSize] = {};
-    if (!serialised || !KeepAsideUnlessASave(path, kept, reason) || !ReplaceFile(path, bytes, reason)) {
+    const char* found = "";
+    if (!serialised || !KeepAsideUnlessASave(path, kept, found, reason) || !ReplaceFile(path, bytes, reason)) {
         if (kept[0] != '\0') {
             PutBack(kept, path);
         }
@@ -292,9 +295,8 @@ bool Game::SaveGame(const char* const path)
         return false;
     }
     if (kept[0] != '\0') {
-        SayOnStderr("caldrevin: \"%s\" did not read as a save: it is kept as \"%s\", and the game is saved in its "
-                    "place\n",
-                    DiskPathOf(path).c_str(), DiskPathOf(kept).c_str());
+        SayOnStderr("caldrevin: \"%s\" %s: it is kept as \"%s\", and the game is saved in its place\n",
+                    DiskPathOf(path).c_str(), found, DiskPathOf(kept).c_str());
         CopyBounded(keptAsideSave, FileNameOf(kept));
     }
     return true;

@@ -105,8 +105,8 @@ public:
     // The message that tells the player why the last save failed (the disk is full, the folder is
     // read-only, no permission, or that it cannot be saved here).
     virtual i32 SaveFailureNotice() const = 0;
-    // The file name under which the last save kept aside the file it replaced, one that did not
-    // read as a save ("ruma_03.sav.bad"); empty when it kept none.
+    // The file name under which the last save kept aside what was in its place, a file that did
+    // not read as a save or a folder ("ruma_03.sav.bad"); empty when it kept none.
     virtual const char* KeptAsideSave() const = 0;
     // As ShowMessageBox, with the name in the text: at its first "%s", else after it.
     virtual void ShowMessageBoxNaming(i32 messageId, i32 kind, i32 replyCode, const char* name) = 0;

@@ -172,6 +172,23 @@ const char* BoolText(const u8 value)
     return value != 0 ? "True" : "false";
 }
 
+// The switch (1 when its value starts with "true") and its value; false when it is missing.
+bool ReadSwitch(const char* const section, const char* const key, u8& output, char (&value)[kValueBufferSize],
+    const char* const path)
+{
+    if (!ReadIniValue(section, key, value, path)) {
+        return false;
+    }
+    output = IsTrueText(value) ? 1 : 0;
+    return true;
+}
+
+// A switch's value read as on, or "false".
+bool IsUnderstoodSwitch(const char* const value, const u8 read)
+{
+    return read != 0 || EqualsNoCase(value, "false");
+}
+
 // "%f", as the settings file holds a float.
 std::string FloatText(const f32 value)
 {
@@ -236,21 +253,16 @@ bool ReadIniIntInRange(const char* const section, const char* const key, i32& ou
 bool ReadIniBool(const char* const section, const char* const key, u8& output, const char* const path)
 {
     char value[kValueBufferSize];
-    if (!ReadIniValue(section, key, value, path)) {
-        return false;
-    }
-    output = IsTrueText(value) ? 1 : 0;
-    return true;
+    return ReadSwitch(section, key, output, value, path);
 }
 
 bool ReadIniBoolChecked(const char* const section, const char* const key, u8& output, const char* const path)
 {
     char value[kValueBufferSize];
-    if (!ReadIniValue(section, key, value, path)) {
+    if (!ReadSwitch(section, key, output, value, path)) {
         return false;
     }
-    output = IsTrueText(value) ? 1 : 0;
-    if (output == 0 && !EqualsNoCase(value, "false")) {
+    if (!IsUnderstoodSwitch(value, output)) {
         ReportNotUnderstood(section, key, value, BoolText(output));
     }
     return true;
@@ -341,8 +353,14 @@ bool Settings::Read()
     transSpeed = kDefaultTransSpeed;
     ReadIniFloatInRange("GAME", "TransSpeed", transSpeed, kSlowestTransSpeed, kFastestTransSpeed, kDefaultTransSpeed,
         path);
+    // The language may still switch subtitles on: a value not understood is said once LoadLanguage
+    // has settled the one used.
     subtitle = 0;
-    ReadIniBoolChecked("GAME", "Subtitle", subtitle, path);
+    subtitleNotUnderstood.reset();
+    char subtitleValue[kValueBufferSize];
+    if (ReadSwitch("GAME", "Subtitle", subtitle, subtitleValue, path) && !IsUnderstoodSwitch(subtitleValue, subtitle)) {
+        subtitleNotUnderstood = subtitleValue;
+    }
 
     showNodeName = 0;
     ReadIniBoolChecked("DEBUG", "ShowNodeName", showNodeName, path);
@@ -373,9 +391,11 @@ bool Settings::Write() const
     return WritePrivateProfileStringA(nullptr, nullptr, nullptr, path) != FALSE;
 }
 
-bool LoadLanguage(Settings& settings)
+namespace {
+
+// The suffix of the last "language" element with one; false when the file is missing or broken.
+bool ReadLanguageSuffix(char (&language)[kNameFieldSize])
 {
-    CopyBounded(settings.language, sizeof settings.language, kDefaultLanguage);
     FileHandle file;
     if (!file.Open("languages.xml", kModeRead)) {
         return false;
@@ -389,12 +409,25 @@ bool LoadLanguage(Settings& settings)
         for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
             if (std::strcmp(child->Value(), "language") == 0) {
-                XmlElementRef(child).StringAttribute("suffix", settings.language, sizeof settings.language);
+                XmlElementRef(child).StringAttribute("suffix", language, sizeof language);
             }
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool LoadLanguage(Settings& settings)
+{
+    CopyBounded(settings.language, sizeof settings.language, kDefaultLanguage);
+    const bool loaded = ReadLanguageSuffix(settings.language);
     if (!EqualsNoCase(settings.language, kDefaultLanguage)) {
         settings.subtitle = 1;
     }
-    return true;
+    if (settings.subtitleNotUnderstood) {
+        ReportNotUnderstood("GAME", "Subtitle", settings.subtitleNotUnderstood->c_str(), BoolText(settings.subtitle));
+        settings.subtitleNotUnderstood.reset();
+    }
+    return loaded;
 }

@@ -4,6 +4,8 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 // The configuration read from "Caldrevin.ini" in the user's configuration folder and from
 // "languages.xml".
@@ -19,8 +21,8 @@ public:
     // Takes the settings file into memory once (HoldPrivateProfile): until Write, every read of it
     // (the sound volumes too) is served from there. A file larger than kLargestProfileFile is kept
     // aside as "Caldrevin.ini.bad" (or the first free "Caldrevin.ini.<n>.bad") and every key takes
-    // its default. Standard error names each line of the file that holds no setting and each value
-    // brought to one the game uses.
+    // its default. Standard error names each line of the file that no read takes and each value
+    // brought to one the game uses ("Subtitle" once LoadLanguage has settled it).
     bool Read();
     // Writes the display, subtitle and transition-speed keys back, with every write kept for the
     // settings file, in one replacement of the file, and ends the hold. False when it could not be
@@ -38,6 +40,12 @@ public:
     char language[kNameFieldSize] = {};
     u8 subtitle = 0;
     u8 showNodeName = 0;
+
+private:
+    friend bool LoadLanguage(Settings& settings);
+
+    // The "Subtitle" value not understood, said with the value used once the language is known.
+    std::optional<std::string> subtitleNotUnderstood;
 };
 
 // The settings file: the user's configuration folder, a backslash and "Caldrevin.ini". Empty while
@@ -66,7 +74,8 @@ bool ReadIniFloatInRange(const char* section, const char* key, f32& output, f32 
 bool ReadIniString(const char* section, const char* key, char* output, std::size_t outputSize, const char* path);
 
 // The language suffix from "languages.xml" ("hu" when the file is missing or broken); any other
-// language than "hu" switches subtitles on. False when the file could not be read.
+// language than "hu" switches subtitles on. Standard error then names a "Subtitle" value Read did not
+// understand, with the value used. False when the file could not be read.
 bool LoadLanguage(Settings& settings);
 
 extern Settings* g_settings;

@@ -7,6 +7,7 @@
 //     movie_huge.kmv            a movie header declaring 16384 x 16384
 //     movie_other_size.kmv      MOVIE with a 16 x 16 header over its frames of their own size
 //     settings_too_large.ini    a settings file one byte larger than a profile file may be
+//     settings_at_the_bound.ini a settings file as large as a profile file may be, most of it a comment
 // A failure is reported on standard error and the exit status is 1.
 #include "compat/win32/Win32Profile.h"
 #include "game/GlobalsTable.h"
@@ -148,6 +149,17 @@ bool WriteTooLargeSettings(const std::string& path)
     return WriteBytes(path, bytes);
 }
 
+// The game's keys added at the end would take it past the bound.
+bool WriteSettingsAtTheBound(const std::string& path)
+{
+    const std::string head = "[Display]\r\nFullScr=false\r\n[SOUND]\r\nMusic=11\r\n;";
+    std::vector<u8> bytes(head.begin(), head.end());
+    bytes.resize(kLargestProfileFile - 2, 'x');
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+    return WriteBytes(path, bytes);
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv)
@@ -161,7 +173,8 @@ int main(const int argc, char** const argv)
                          WriteHugeThumbnailSave(folder + "/save.sav", folder + "/save_thumbnail_huge.sav") &&
                          WriteJpeg(folder + "/picture.jpg") && WriteHugeMovie(folder + "/movie_huge.kmv") &&
                          WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv") &&
-                         WriteTooLargeSettings(folder + "/settings_too_large.ini");
+                         WriteTooLargeSettings(folder + "/settings_too_large.ini") &&
+                         WriteSettingsAtTheBound(folder + "/settings_at_the_bound.ini");
     if (!written) {
         std::fprintf(stderr, "fuzzcases: cannot write the cases into %s\n", folder.c_str());
         return 1;

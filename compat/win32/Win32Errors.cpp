@@ -18,7 +18,7 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
     {EACCES, ERROR_ACCESS_DENIED},
     {EPERM, ERROR_ACCESS_DENIED},
-    {EISDIR, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_DIRECTORY_NOT_SUPPORTED},
     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
     {EXDEV, ERROR_NOT_SAME_DEVICE},
     {EROFS, ERROR_WRITE_PROTECT},
@@ -52,6 +52,7 @@ constexpr CodeWords kCodeWords[] = {
     {ERROR_DISK_FULL, "the disk is full"},
     {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
     {ERROR_FILE_TOO_LARGE, "the file is larger than it may be"},
+    {ERROR_DIRECTORY_NOT_SUPPORTED, "a folder is in the file's place"},
     {ERROR_IO_DEVICE, "the disk could not be read or written"},
     {ERROR_DISK_QUOTA_EXCEEDED, "the disk quota is used up"},
 };

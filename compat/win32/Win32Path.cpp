@@ -142,6 +142,15 @@ std::string MatchComponent(const std::string& folder, const std::string& compone
 
 }  // namespace
 
+std::string AsciiLowerCase(const std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        c = AsciiLower(c);
+    }
+    return lower;
+}
+
 bool EqualsIgnoringAsciiCase(const std::string_view a, const std::string_view b)
 {
     if (a.size() != b.size()) {

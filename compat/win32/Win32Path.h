@@ -18,6 +18,8 @@ bool PathStaysInside(const char* relativePath);
 
 // Names of the disk and of INI files are compared without regard to ASCII case.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The text with ASCII capitals made small, for names kept without regard to case.
+std::string AsciiLowerCase(std::string_view text);
 
 std::string Cp1250ToUtf8(std::string_view text);
 // Decodes the UTF-8 character at text[at] and moves at past it; false for a malformed one (one

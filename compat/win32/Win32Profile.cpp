@@ -3,13 +3,16 @@
 #include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32TempFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,6 +197,45 @@ std::size_t SectionEnd(const ProfileText& profile, const std::size_t header)
     return profile.lines.size();
 }
 
+// What lookups make of a line of the file.
+enum class LineUse {
+    kNothing,         // blank or a comment
+    kHeader,          // the first header of its name: lookups of the section search below it
+    kSetting,         // the first key of its name below such a header: what a lookup of it gives
+    kRepeatedHeader,  // a header whose name came before: no lookup reaches below it
+    kNotRead,         // no setting, or one that no lookup reaches
+};
+
+// The use of every line, as FindSection and FindKey find them.
+std::vector<LineUse> UsesOf(const ProfileText& profile)
+{
+    std::vector<LineUse> uses;
+    uses.reserve(profile.lines.size());
+    std::set<std::string> sections;
+    std::set<std::string> keys;
+    bool readSection = false;
+    for (const ProfileLine& line : profile.lines) {
+        const LineKind kind = KindOf(line.text);
+        std::string_view name;
+        std::string_view value;
+        if (StartsSection(line.text)) {
+            // A damaged header ends the section above all the same; the keys below it belong to none.
+            keys.clear();
+            const bool header = kind == LineKind::kSection && ParseSectionHeader(line.text, name);
+            readSection = header && sections.insert(AsciiLowerCase(name)).second;
+            uses.push_back(readSection ? LineUse::kHeader : header ? LineUse::kRepeatedHeader : LineUse::kNotRead);
+        } else if (kind == LineKind::kNothing) {
+            uses.push_back(LineUse::kNothing);
+        } else if (kind == LineKind::kSetting && readSection && ParseKeyLine(line.text, name, value) &&
+                   keys.insert(AsciiLowerCase(name)).second) {
+            uses.push_back(LineUse::kSetting);
+        } else {
+            uses.push_back(LineUse::kNotRead);
+        }
+    }
+    return uses;
+}
+
 std::size_t FindKey(const ProfileText& profile, const std::size_t header, const std::string_view key)
 {
     const std::size_t end = SectionEnd(profile, header);
@@ -264,6 +306,128 @@ bool LookUp(const ProfileText& profile, const std::string_view section, const st
     return true;
 }
 
+// The settings looked up or written while a file is held, by section and key folded to lower case.
+using KeyNames = std::set<std::pair<std::string, std::string>>;
+
+// What a write that would pass kLargestProfileFile leaves out, from the least to the most.
+enum class LeftOut { kLinesNotRead, kWhatNoReadTakes, kSettingsNotAsked };
+
+// "key=value" with the value as a lookup gives it: the blanks around it and what lies past
+// kMaxValueLength left out, and quoted where a lookup would take something off it.
+std::string SettingAsRead(const std::string_view line)
+{
+    std::string_view key;
+    std::string_view raw;
+    ParseKeyLine(line, key, raw);
+    const std::string_view value = Unquote(raw).substr(0, kMaxValueLength);
+    const bool quoted = Unquote(value) != value;
+    std::string text(key);
+    text.append(1, '=');
+    if (quoted) {
+        text.append(1, '"');
+    }
+    text.append(value);
+    if (quoted) {
+        text.append(1, '"');
+    }
+    return text;
+}
+
+// Only headers and settings are left: a header with no setting below it goes too.
+void DropEmptySections(ProfileText& profile)
+{
+    std::vector<ProfileLine> kept;
+    kept.reserve(profile.lines.size());
+    for (std::size_t index = 0; index < profile.lines.size(); ++index) {
+        const bool emptySection = StartsSection(profile.lines[index].text) &&
+                                  (index + 1 == profile.lines.size() || StartsSection(profile.lines[index + 1].text));
+        if (!emptySection) {
+            kept.push_back(std::move(profile.lines[index]));
+        }
+    }
+    profile.lines = std::move(kept);
+}
+
+// The profile with only what lookups reach, each value as they give it from kWhatNoReadTakes on,
+// and from kSettingsNotAsked on only the settings asked.
+ProfileText LeaveOut(const ProfileText& profile, const LeftOut leftOut, const KeyNames& asked)
+{
+    const std::vector<LineUse> uses = UsesOf(profile);
+    const bool asRead = leftOut == LeftOut::kWhatNoReadTakes || leftOut == LeftOut::kSettingsNotAsked;
+    ProfileText kept;
+    kept.byteOrderMark = profile.byteOrderMark;
+    std::string section;
+    for (std::size_t index = 0; index < profile.lines.size(); ++index) {
+        const ProfileLine& line = profile.lines[index];
+        std::string_view name;
+        std::string_view value;
+        if (uses[index] == LineUse::kHeader) {
+            ParseSectionHeader(line.text, name);
+            section = AsciiLowerCase(name);
+            std::string header;
+            if (asRead) {
+                header.append(1, '[').append(name).append(1, ']');
+            }
+            kept.lines.push_back({asRead ? std::move(header) : line.text, line.ending});
+        } else if (uses[index] == LineUse::kSetting) {
+            ParseKeyLine(line.text, name, value);
+            if (leftOut != LeftOut::kSettingsNotAsked || asked.contains({section, AsciiLowerCase(name)})) {
+                kept.lines.push_back({asRead ? SettingAsRead(line.text) : line.text, line.ending});
+            }
+        }
+    }
+    DropEmptySections(kept);
+    return kept;
+}
+
+void SayLeftOut(const char* const fileName, const LeftOut leftOut)
+{
+    const char* what = "its comments and the lines no lookup reaches are left out";
+    if (leftOut == LeftOut::kWhatNoReadTakes) {
+        what = "its comments, the lines no lookup reaches, the blanks around values and what lies past a value's 255 "
+               "characters are left out";
+    } else if (leftOut == LeftOut::kSettingsNotAsked) {
+        what = "only the settings read or written in this run are kept";
+    }
+    std::string diskPath;
+    ToDiskPath(fileName, diskPath);
+    SayOnStderr("caldrevin: written whole, \"%s\" would hold more than the %u bytes it may hold and would not be "
+                "read again: %s\n", diskPath.c_str(), kLargestProfileFile, what);
+}
+
+// The profile's bytes, within what the reader takes: when the whole would pass kLargestProfileFile,
+// what no lookup takes is left out, then (with the settings asked known) the settings not asked. False
+// (ERROR_FILE_TOO_LARGE) when even that passes it.
+bool BytesWithinBound(const char* const fileName, const ProfileText& profile, const KeyNames* const asked,
+    std::string& bytes)
+{
+    bytes = JoinProfile(profile);
+    if (bytes.size() <= kLargestProfileFile) {
+        return true;
+    }
+    const KeyNames none;
+    for (const LeftOut leftOut : {LeftOut::kLinesNotRead, LeftOut::kWhatNoReadTakes, LeftOut::kSettingsNotAsked}) {
+        if (leftOut == LeftOut::kSettingsNotAsked && asked == nullptr) {
+            break;
+        }
+        bytes = JoinProfile(LeaveOut(profile, leftOut, asked != nullptr ? *asked : none));
+        if (bytes.size() <= kLargestProfileFile) {
+            SayLeftOut(fileName, leftOut);
+            return true;
+        }
+    }
+    bytes.clear();
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+}
+
+// Replaces the file with the profile, within the bound.
+BOOL WriteProfile(const char* const fileName, const ProfileText& profile, const KeyNames* const asked)
+{
+    std::string bytes;
+    return BytesWithinBound(fileName, profile, asked, bytes) && ReplaceWholeFile(fileName, bytes) ? TRUE : FALSE;
+}
+
 // The file's bytes, when it holds at most kLargestProfileFile of them; a size that grows while it
 // is read counts as it comes.
 ProfileHold ReadProfileBytes(const char* const fileName, std::string& bytes)
@@ -314,10 +478,12 @@ struct PendingWrite {
     std::string text;
 };
 
-// A file taken into memory: its text with the kept writes applied, and those writes.
+// A file taken into memory: its text with the kept writes applied, those writes, and the settings
+// looked up or written.
 struct HeldProfile {
     ProfileText profile;
     std::vector<PendingWrite> writes;
+    KeyNames asked;
 };
 
 // The held files, by the name the calls give.
@@ -361,6 +527,7 @@ BOOL FlushHeldWrites(const char* const fileName)
         return TRUE;
     }
     const std::vector<PendingWrite> writes = std::move(held->second.writes);
+    const KeyNames asked = std::move(held->second.asked);
     HeldProfiles().erase(held);
     if (writes.empty()) {
         return TRUE;
@@ -372,7 +539,7 @@ BOOL FlushHeldWrites(const char* const fileName)
     for (const PendingWrite& write : writes) {
         SetValue(profile, write.section, write.key, write.text);
     }
-    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return WriteProfile(fileName, profile, &asked);
 }
 
 DWORD CopyValue(const std::string_view value, char* const buffer, const DWORD bufferSize)
@@ -396,9 +563,12 @@ DWORD GetPrivateProfileStringA(const char* const section, const char* const key,
         return CopyValue(fallback, buffer, bufferSize);
     }
     ProfileText read;
-    const HeldProfile* const held = FindHeld(fileName);
+    HeldProfile* const held = FindHeld(fileName);
     if (held == nullptr && !LoadProfile(fileName, read)) {
         return CopyValue(fallback, buffer, bufferSize);
+    }
+    if (held != nullptr) {
+        held->asked.insert({AsciiLowerCase(section), AsciiLowerCase(key)});
     }
     std::string_view value;
     const bool found = LookUp(held != nullptr ? held->profile : read, section, key, value);
@@ -422,6 +592,7 @@ BOOL WritePrivateProfileStringA(const char* const section, const char* const key
     if (HeldProfile* const held = FindHeld(fileName)) {
         SetValue(held->profile, section, key, text);
         held->writes.push_back({section, key, text});
+        held->asked.insert({AsciiLowerCase(section), AsciiLowerCase(key)});
         return TRUE;
     }
     ProfileText profile;
@@ -429,7 +600,7 @@ BOOL WritePrivateProfileStringA(const char* const section, const char* const key
         return FALSE;
     }
     SetValue(profile, section, key, text);
-    return ReplaceWholeFile(fileName, JoinProfile(profile)) ? TRUE : FALSE;
+    return WriteProfile(fileName, profile, nullptr);
 }
 
 ProfileHold HoldPrivateProfile(const char* const fileName)
@@ -472,15 +643,9 @@ std::vector<DWORD> UnreadableProfileLines(const char* const fileName)
     if (held == nullptr && !LoadProfile(fileName, read)) {
         return unreadable;
     }
-    const ProfileText& profile = held != nullptr ? held->profile : read;
-    // Settings before the first header, or under a damaged one, belong to no section.
-    bool inSection = false;
-    for (std::size_t index = 0; index < profile.lines.size(); ++index) {
-        const LineKind kind = KindOf(profile.lines[index].text);
-        if (StartsSection(profile.lines[index].text)) {
-            inSection = kind == LineKind::kSection;
-        }
-        if (kind == LineKind::kUnreadable || (kind == LineKind::kSetting && !inSection)) {
+    const std::vector<LineUse> uses = UsesOf(held != nullptr ? held->profile : read);
+    for (std::size_t index = 0; index < uses.size(); ++index) {
+        if (uses[index] == LineUse::kNotRead) {
             unreadable.push_back(static_cast<DWORD>(index + 1));
         }
     }

@@ -8,6 +8,7 @@
 
 // The most bytes a profile file may hold: a settings file holds a few hundred. A larger file is
 // never read whole: reads of it give their defaults and writes to it fail (ERROR_FILE_TOO_LARGE).
+// A write never makes a file larger (see WritePrivateProfileStringA).
 inline constexpr DWORD kLargestProfileFile = 1u << 20;
 
 // Copies the value of key in section (or the default when the file, section or key is missing)
@@ -20,6 +21,12 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // line stays as it was. The file is replaced whole: written beside it under this process's own
 // temporary name, flushed, and renamed over it with the rename flushed. FALSE when the file could
 // not be updated (GetLastError says why); the file is then as it was.
+// A file that would pass kLargestProfileFile is written smaller, so that it is read again, and
+// standard error says so: first without the lines no lookup takes (comments, blank lines, lines
+// that hold no setting, settings no lookup reaches); then with every value as a lookup gives it
+// (no blanks around it, at most 255 characters); then, for a held file, with only the settings
+// looked up or written while it was held. When even that passes the bound, FALSE
+// (ERROR_FILE_TOO_LARGE).
 // With section, key and text all null, the writes kept for a held file are made (see below).
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* text, const char* fileName);
 
@@ -39,8 +46,9 @@ void DeferPrivateProfileWrites(const char* fileName);
 // Ends the hold of the file, its kept writes dropped.
 void ReleasePrivateProfile(const char* fileName);
 
-// The numbers (from 1) of the lines of the file that the reader passes over as no setting: text
-// without "=" that is no section header or comment, a key before the first section or without a
-// name, and lines holding control characters (also a section header: it ends the section before
-// it, and its keys belong to none). Empty when the file is missing or cannot be read.
+// The numbers (from 1) of the lines of the file that no lookup takes: text without "=" that is no
+// section header or comment, a key without a name, before the first section or below a header whose
+// name came before, a key whose name came before in its section, and lines holding control
+// characters (also a section header: it ends the section before it, and its keys belong to none).
+// Empty when the file is missing or cannot be read.
 std::vector<DWORD> UnreadableProfileLines(const char* fileName);

@@ -3,6 +3,7 @@
 #include "compat/win32/Win32Errors.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Stderr.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -118,24 +119,75 @@ bool ReplaceWholeFile(const char* const path, const std::string_view bytes)
     return true;
 }
 
+namespace {
+
+// "<file>.bad" for 1, else "<file>.<number>.bad"; false when it does not fit.
+bool KeptAsideName(const char* const path, const int number, char* const out, const std::size_t outSize)
+{
+    const int length = number == 1 ? std::snprintf(out, outSize, "%s.bad", path)
+                                   : std::snprintf(out, outSize, "%s.%d.bad", path, number);
+    if (length < 0 || static_cast<std::size_t>(length) >= outSize) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    return true;
+}
+
+// With every kept-aside name taken, the file replaces the kept file written longest ago (of equals,
+// the lowest number), in one rename; kept folders and links are never replaced.
+bool ReplaceOldestKeptFile(const char* const path, char* const out, const std::size_t outSize)
+{
+    int oldest = 0;
+    std::filesystem::file_time_type oldestTime;
+    for (int number = 1; number <= kLastKeptAsideNumber; ++number) {
+        std::string diskPath;
+        std::error_code error;
+        if (!KeptAsideName(path, number, out, outSize) || !ToDiskPath(out, diskPath) ||
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(diskPath, error))) {
+            continue;
+        }
+        const std::filesystem::file_time_type written = std::filesystem::last_write_time(diskPath, error);
+        if (!error && (oldest == 0 || written < oldestTime)) {
+            oldest = number;
+            oldestTime = written;
+        }
+    }
+    if (oldest == 0) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return false;
+    }
+    KeptAsideName(path, oldest, out, outSize);
+    if (MoveFileExA(path, out, MOVEFILE_REPLACE_EXISTING) == FALSE) {
+        return false;
+    }
+    std::string file;
+    std::string replaced;
+    ToDiskPath(path, file);
+    ToDiskPath(out, replaced);
+    SayOnStderr("caldrevin: \"%s.bad\" to \"%s.%d.bad\" are all taken: \"%s\", the oldest of them, is replaced\n",
+                file.c_str(), file.c_str(), kLastKeptAsideNumber, replaced.c_str());
+    return true;
+}
+
+}  // namespace
+
 bool KeepFileAside(const char* const path, char* const out, const std::size_t outSize)
 {
     if (out == nullptr || outSize == 0) {
         return false;
     }
-    for (int number = 1; path != nullptr && number <= kLastKeptAsideNumber; ++number) {
-        const int length = number == 1 ? std::snprintf(out, outSize, "%s.bad", path)
-                                       : std::snprintf(out, outSize, "%s.%d.bad", path, number);
-        if (length < 0 || static_cast<std::size_t>(length) >= outSize) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            break;
-        }
-        if (MoveFileExA(path, out, 0)) {
+    bool allTaken = path != nullptr;
+    for (int number = 1; allTaken && number <= kLastKeptAsideNumber; ++number) {
+        if (!KeptAsideName(path, number, out, outSize)) {
+            allTaken = false;
+        } else if (MoveFileExA(path, out, 0)) {
             return true;
+        } else {
+            allTaken = GetLastError() == ERROR_FILE_EXISTS;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
+    }
+    if (allTaken && ReplaceOldestKeptFile(path, out, outSize)) {
+        return true;
     }
     out[0] = '\0';
     return false;

@@ -23,8 +23,9 @@ bool TemporaryFileFor(const char* path, char* out, std::size_t outSize);
 bool ReplaceWholeFile(const char* path, std::string_view bytes);
 
 // Keeps the file (Windows form) aside under the first free name of "<file>.bad", "<file>.2.bad", ...
-// "<file>.99.bad", written into out; false with out empty when none is free or the file cannot be
-// moved (GetLastError says why).
+// "<file>.99.bad", written into out. When all are taken it replaces the oldest kept file of them
+// (by the time it was last written; kept folders stay), and standard error says which. False with
+// out empty when the file cannot be moved (GetLastError says why).
 bool KeepFileAside(const char* path, char* out, std::size_t outSize);
 
 // For fuzz targets: the folder (a Linux path) and all below it are removed once this process

@@ -206,6 +206,7 @@ TEST_F(SaveGameTest, AFailedSaveKeepsThePreviousFileWholeLeavesNothingAndSaysWhy
         {FileCall::kWrite, ENOSPC, 5, "the disk is full"},
         {FileCall::kFileFlush, EDQUOT, 5, "the disk quota is used up"},
         {FileCall::kRename, EIO, 1, "the disk could not be read or written"},
+        {FileCall::kRename, EISDIR, 1, "a folder is in the file's place"},
     };
     for (const FailedSaveStep& test : cases) {
         FileCallHookScope hook;
@@ -343,6 +344,37 @@ TEST_F(SaveGameTest, ASaveOverAFileThatIsNoSaveKeepsItAside)
     ASSERT_TRUE(game->SaveGame(slotPath));
     EXPECT_STREQ(game->KeptAsideSave(), "") << "the next save over a save keeps nothing";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
+}
+
+// A folder in the slot's place is said to be one and kept aside with what it holds, as a file that
+// is no save is; the save takes its place.
+TEST_F(SaveGameTest, ASaveOverAFolderInTheSlotsPlaceKeepsTheFolderAside)
+{
+    SaveAtTheDoor();
+    const std::filesystem::path folder = SlotFile().parent_path();
+    std::filesystem::remove(SlotFile());
+    data.Write("Save/level_00/ruma_01.sav/inside.txt", "left here");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(game->KeptAsideSave(), "ruma_01.sav.bad");
+    EXPECT_EQ(ReadFileBytes(folder / "ruma_01.sav.bad" / "inside.txt"), "left here");
+    EXPECT_EQ(ReadFileBytes(SlotFile()).substr(0, 4), "SAV1") << "the new save is in the slot";
+    EXPECT_EQ(err, "caldrevin: \"" + SlotFile().string() + "\" is a folder, not a save: it is kept as \"" +
+                       (folder / "ruma_01.sav.bad").string() + "\", and the game is saved in its place\n");
+
+    // One that cannot be kept aside is said to be a folder; the save fails with the notice that it
+    // cannot be saved here.
+    std::filesystem::remove(SlotFile());
+    data.Write("Save/level_00/ruma_01.sav/inside.txt", "again");
+    FileCallHookScope hook;
+    hook.Fail(FileCall::kRename, EACCES, ".bad");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game->SaveGame(slotPath));
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("\" is a folder, not a save and could not be kept aside (no permission)"),
+              std::string::npos) << refused;
+    EXPECT_EQ(ReadFileBytes(SlotFile() / "inside.txt"), "again");
 }
 
 // The save fails after the file was kept aside: it goes back to its name, as it was. A file that

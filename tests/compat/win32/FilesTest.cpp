@@ -270,6 +270,7 @@ TEST_F(FilesTest, AFailedCallSaysWhy)
         {FileCall::kWrite, EDQUOT, ERROR_DISK_QUOTA_EXCEEDED, "the disk quota is used up"},
         {FileCall::kFileFlush, EIO, ERROR_IO_DEVICE, "the disk could not be read or written"},
         {FileCall::kRename, EXDEV, ERROR_NOT_SAME_DEVICE, "the two places are on different disks"},
+        {FileCall::kRename, EISDIR, ERROR_DIRECTORY_NOT_SUPPORTED, "a folder is in the file's place"},
     };
     for (const FailedCall& test : cases) {
         folder.Write("target", "old");

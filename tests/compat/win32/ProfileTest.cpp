@@ -282,6 +282,9 @@ struct UnreadableCase {
     std::vector<DWORD> lines;
 };
 
+// Named are the lines that no lookup takes: no setting, a setting where no section is, below a
+// section header whose name came before (the first section of a name is searched), or after a key
+// of the same name in its section.
 TEST_F(ProfileTest, LinesThatHoldNoSettingAreNamed)
 {
     using namespace std::string_literals;
@@ -291,6 +294,9 @@ TEST_F(ProfileTest, LinesThatHoldNoSettingAreNamed)
         {"[a]\r\nk=v\x01\r\n\x7F\x02\x03junk\x00more\r\n"s, {2, 3}},
         {"\x89PNG\r\n\x1A\n\x00\x00"s, {1, 2, 3}},
         {"[a]\r\nk=1\r\n[b]\x02\r\nk=2\r\n; note\r\n[c]\r\nk=3\r\n"s, {3, 4}},
+        {"[Display]\r\nFullScr=false\r\n[GAME]\r\nSubtitle=true\r\n[display]\r\nFullDepth=abc\r\n"s, {6}},
+        {"[a]\r\nk=1\r\n K =2\r\nx=3\r\n[b]\r\nk=4\r\n"s, {3}},
+        {"[a]\r\n[A]\r\n; note\r\nk=1\r\n[b]\r\nk=2\r\n"s, {4}},
         {""s, {}},
     };
     for (const UnreadableCase& test : cases) {
@@ -366,6 +372,107 @@ TEST_F(ProfileTest, AFileLargerThanAProfileMayBeIsNotRead)
             EXPECT_EQ(std::filesystem::file_size(folder.Path() / kIniName), test.size);
         }
     }
+}
+
+// Text that fills a file up to the bound, the lines before and after it counted.
+std::string FillTo(const std::string& before, const std::string& after, const char fill = 'x')
+{
+    return before + std::string(kLargestProfileFile - before.size() - after.size(), fill) + after;
+}
+
+// Settings only, up to the bound: no line of it can be left out or made shorter.
+std::string FileOfSettings()
+{
+    std::string file = "[a]\r\n";
+    for (int key = 0; file.size() < kLargestProfileFile - 250; ++key) {
+        file += "k" + std::to_string(key) + "=" + std::string(200, 'v') + "\r\n";
+    }
+    return FillTo(file + "last=", "\r\n", 'v');
+}
+
+struct BoundCase {
+    std::string file;  // read at the bound
+    std::vector<std::pair<const char*, const char*>> lookedUp;
+    const char* section;
+    const char* key;
+    std::string text;
+    std::string written;
+    const char* said;  // the end of the stderr line
+};
+
+// A held file read at the bound and written with more is written no larger than the bound, so that
+// the next start reads it: first without what no lookup takes, then with each value as lookups give
+// it, then with only the settings looked up or written. Every value a lookup gave stays.
+TEST_F(ProfileTest, AWriteThatWouldPassTheBoundLeavesOutWhatNoLookupTakes)
+{
+    const std::string lines = "its comments and the lines no lookup reaches are left out\n";
+    const std::string values = "its comments, the lines no lookup reaches, the blanks around values and what lies "
+                               "past a value's 255 characters are left out\n";
+    const std::string asked = "only the settings read or written in this run are kept\n";
+    const BoundCase cases[] = {
+        {FillTo("[a]\r\nk=1\r\n; ", "\r\n[b]\r\nx=2\r\nx=3\r\nstray\r\n[a]\r\nk=4\r\n"), {{"a", "k"}}, "a", "n",
+         "2", "[a]\r\nk=1\r\nn=2\r\n[b]\r\nx=2\r\n", lines.c_str()},
+        {FillTo("\xEF\xBB\xBF; head\n[empty]\n; only a note\n[a]\nk=1\n", "\n"), {}, "b", "n", "2",
+         "\xEF\xBB\xBF[a]\nk=1\n[b]\nn=2\n", lines.c_str()},
+        {FillTo("[a]\r\nk=   spaced   \r\nq= \"  quoted \" \r\np='\"pair\"'\r\nlong=", "\r\n", 'v'),
+         {{"a", "k"}, {"a", "q"}, {"a", "p"}, {"a", "long"}}, "b", "n", "2",
+         "[a]\r\nk=spaced\r\nq=\"  quoted \"\r\np=\"\"pair\"\"\r\nlong=" + std::string(255, 'v') + "\r\n[b]\r\nn=2\r\n",
+         values.c_str()},
+        {FileOfSettings(), {{"A", "K7"}, {"a", "missing"}}, "b", "n", "2",
+         "[a]\r\nk7=" + std::string(200, 'v') + "\r\n[b]\r\nn=2\r\n", asked.c_str()},
+    };
+    const std::string path = IniPath();
+    for (const BoundCase& test : cases) {
+        folder.Write(kIniName, test.file);
+        ASSERT_EQ(test.file.size(), kLargestProfileFile);
+        ASSERT_EQ(HoldPrivateProfile(path.c_str()), ProfileHold::kRead);
+        std::vector<std::string> gave;
+        for (const auto& [section, key] : test.lookedUp) {
+            gave.push_back(Get(section, key));
+        }
+        EXPECT_TRUE(WritePrivateProfileStringA(test.section, test.key, test.text.c_str(), path.c_str()));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(folder.Read(kIniName), test.written) << test.written;
+        EXPECT_EQ(err, "caldrevin: written whole, \"" + (folder.Path() / kIniName).string() +
+                           "\" would hold more than the 1048576 bytes it may hold and would not be read again: " +
+                           test.said);
+        for (std::size_t index = 0; index < gave.size(); ++index) {
+            EXPECT_EQ(Get(test.lookedUp[index].first, test.lookedUp[index].second), gave[index]);
+        }
+        EXPECT_EQ(Get(test.section, test.key), test.text);
+    }
+}
+
+// A write of a file that is not held knows no lookups: it leaves out what no lookup takes, and
+// fails (the file as it was) where only leaving out settings would do. Nor is a held file written
+// past the bound by settings written into it.
+TEST_F(ProfileTest, AWriteThatCannotStayWithinTheBoundFailsAndLeavesTheFile)
+{
+    const std::string path = IniPath();
+    folder.Write(kIniName, FillTo("[a]\r\nk=1\r\n;", "\r\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(WritePrivateProfileStringA("a", "n", "2", path.c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the lines no lookup reaches are left out"), std::string::npos);
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=1\r\nn=2\r\n");
+
+    const std::string full = FileOfSettings();
+    folder.Write(kIniName, full);
+    EXPECT_FALSE(WritePrivateProfileStringA("b", "n", "2", path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(folder.Read(kIniName), full);
+
+    folder.Write(kIniName, "[a]\r\nk=1\r\n");
+    ASSERT_EQ(HoldPrivateProfile(path.c_str()), ProfileHold::kRead);
+    for (int key = 0; key < 110; ++key) {
+        const std::string longName = std::to_string(key) + std::string(10000, 'k');
+        EXPECT_TRUE(WritePrivateProfileStringA("a", longName.c_str(), "v", path.c_str()));
+    }
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(folder.Read(kIniName), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -66,8 +67,7 @@ TEST(TempFilesTest, LeftoversOfFinishedProcessesAreRemoved)
     EXPECT_TRUE(RemoveLeftoverTemporaries((folder.WindowsPath() + "\\missing\\ruma.sav").c_str()).empty());
 }
 
-// The first free name of "<file>.bad", "<file>.2.bad" ... "<file>.99.bad"; with all of them taken
-// the file stays where it is.
+// The first free name of "<file>.bad", "<file>.2.bad" ... "<file>.99.bad".
 TEST(TempFilesTest, AFileIsKeptAsideUnderTheFirstFreeNumberedName)
 {
     const TempFolder folder;
@@ -85,18 +85,60 @@ TEST(TempFilesTest, AFileIsKeptAsideUnderTheFirstFreeNumberedName)
     EXPECT_EQ(std::string(kept), file + ".4.bad");
     EXPECT_EQ(folder.Read("Caldrevin.ini.2.bad"), "second");
     EXPECT_EQ(folder.Read("Caldrevin.ini.3.bad"), "taken");
-
-    for (int number = 5; number <= 99; ++number) {
-        folder.Write("Caldrevin.ini." + std::to_string(number) + ".bad", "taken");
-    }
-    folder.Write("Caldrevin.ini", "last");
-    EXPECT_FALSE(KeepFileAside(file.c_str(), kept, sizeof kept));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-    EXPECT_STREQ(kept, "");
-    EXPECT_EQ(folder.Read("Caldrevin.ini"), "last");
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Caldrevin.ini.100.bad"));
     EXPECT_FALSE(KeepFileAside((folder.WindowsPath() + "\\missing.ini").c_str(), kept, sizeof kept));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_STREQ(kept, "");
+}
+
+std::string KeptName(const int number)
+{
+    return number == 1 ? "ruma.sav.bad" : "ruma.sav." + std::to_string(number) + ".bad";
+}
+
+// "<file>.99.bad" is the last name used. With every name taken, the file replaces the kept file
+// written longest ago (a kept folder stays however old), and standard error says which; a file
+// that is missing replaces nothing.
+TEST(TempFilesTest, WithEveryNameTakenTheOldestKeptFileGivesItsPlace)
+{
+    const TempFolder folder;
+    const std::string file = folder.WindowsPath() + "\\ruma.sav";
+    const auto start = std::filesystem::file_time_type::clock::now();
+    for (int number = 1; number <= 98; ++number) {
+        const std::filesystem::path kept = folder.Write(KeptName(number), "kept " + std::to_string(number));
+        std::filesystem::last_write_time(kept, start + std::chrono::hours(number));
+    }
+    folder.Write("ruma.sav", "99th");
+    char kept[512];
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(kept), file + ".99.bad");
+    std::filesystem::last_write_time(folder.Path() / KeptName(99), start + std::chrono::hours(99));
+
+    std::filesystem::last_write_time(folder.Path() / KeptName(37), start - std::chrono::hours(1));
+    std::filesystem::remove(folder.Path() / KeptName(5));
+    std::filesystem::create_directory(folder.Path() / KeptName(5));
+    std::filesystem::last_write_time(folder.Path() / KeptName(5), start - std::chrono::hours(2));
+    folder.Write("ruma.sav", "newest");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    const std::string disk = (folder.Path() / "ruma.sav").string();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "caldrevin: \"" + disk + ".bad\" to \"" + disk +
+                                                          ".99.bad\" are all taken: \"" + disk +
+                                                          ".37.bad\", the oldest of them, is replaced\n");
+    EXPECT_EQ(std::string(kept), file + ".37.bad");
+    EXPECT_EQ(folder.Read(KeptName(37)), "newest");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "ruma.sav"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / KeptName(5)));
+    EXPECT_EQ(folder.Read(KeptName(36)), "kept 36");
+    EXPECT_EQ(folder.Read(KeptName(99)), "99th");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "ruma.sav.100.bad"));
+
+    EXPECT_FALSE(KeepFileAside(file.c_str(), kept, sizeof kept)) << "the file is missing";
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_STREQ(kept, "");
+    EXPECT_EQ(folder.Read(KeptName(1)), "kept 1");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 99);
 }
 
 // How the process that watches a folder for its end comes to that end.

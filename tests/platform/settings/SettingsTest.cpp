@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +146,8 @@ i32 DynamicShadow(const Settings& s) { return s.dynamicShadow; }
 i32 LowQuality(const Settings& s) { return s.lowQuality; }
 i32 ShowNodeName(const Settings& s) { return s.showNodeName; }
 i32 TransSpeedMillionths(const Settings& s) { return static_cast<i32>(s.transSpeed * 1000000.0f + 0.5f); }
+i32 SoftShadow(const Settings& s) { return s.softShadow; }
+i32 FullDepth(const Settings& s) { return s.fullDepth; }
 
 TEST_F(SettingsTest, ValuesAreCheckedAsTheyAreRead)
 {
@@ -214,13 +217,18 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreBroughtIntoItAndSaid)
     }
 }
 
-i32 SoftShadow(const Settings& s) { return s.softShadow; }
 
 // A value that is no number reads as 0 and a switch that does not start with "true" as false,
 // through the same checks as any value; standard error names the key, the value and the one used.
+// A switch that reads as on, or "false", is not said.
 TEST_F(SettingsTest, AValueNotUnderstoodReadsAsZeroOrFalseAndIsSaid)
 {
     const ReportedCase cases[] = {
+        {"Display", "FullScr", "true", FullScreen, 1, nullptr},
+        {"Display", "FullScr", "TRUE", FullScreen, 1, nullptr},
+        {"Display", "FullScr", "truex", FullScreen, 1, nullptr},
+        {"ENGINE", "SoftShadow", "True", SoftShadow, 1, nullptr},
+        {"Display", "FullScr", "FALSE", FullScreen, 0, nullptr},
         {"Display", "FullScr", "maybe", FullScreen, 0, "false"},
         {"Display", "FullScr", "yes", FullScreen, 0, "false"},
         {"Display", "FullScr", "", FullScreen, 0, "false"},
@@ -240,8 +248,9 @@ TEST_F(SettingsTest, AValueNotUnderstoodReadsAsZeroOrFalseAndIsSaid)
     }
 }
 
-// What the report calls skipped is not read: a line holding a control character is no setting,
-// and a section header holding one opens no section.
+// What the report calls skipped is not read, and what is not read is named: a line holding a
+// control character is no setting, a section header holding one opens no section, and below a
+// section header whose name came before, or after a key of the same name, nothing is read.
 TEST_F(SettingsTest, ALineSaidToBeSkippedIsNotRead)
 {
     struct SkippedCase {
@@ -256,6 +265,9 @@ TEST_F(SettingsTest, ALineSaidToBeSkippedIsNotRead)
         {"[ENGINE]\x1b\r\nShadowDetail=256\r\n", ShadowDetail, 512, "lines 1, 2"},
         {"[ENGINE]\r\nShadowDetail=128\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 128, "lines 3, 4"},
         {"[ENGINE]\r\nAntiAliasing=0\r\n[MOVIE]\x7f\r\nShadowDetail=256\r\n", ShadowDetail, 512, "lines 3, 4"},
+        {"[Display]\r\nFullScr=false\r\n[GAME]\r\nSubtitle=true\r\n[Display]\r\nFullDepth=abc\r\n", FullDepth, 32,
+         "line 6"},
+        {"[ENGINE]\r\nShadowDetail=128\r\nshadowdetail=256\r\n", ShadowDetail, 128, "line 3"},
     };
     for (const SkippedCase& test : cases) {
         testing::internal::CaptureStderr();
@@ -330,6 +342,58 @@ TEST_F(SettingsTest, ASettingsFileTooLargeIsKeptAsideAndTheDefaultsAreUsed)
         "[Display]\r\nFullScr=True\r\nFullDepth=32\r\n"
         "[ENGINE]\r\nDesiredRefreshRate=0\r\nAntiAliasing=0\r\n"
         "[GAME]\r\nSubtitle=false\r\nTransSpeed=0.006600\r\n");
+}
+
+// A file read at the bound, whose keys the game adds to at the end, is still read at the next
+// start: what the game does not read is left out of the write, and every value read stays.
+TEST_F(SettingsTest, WhatTheGameWritesIsReadAtTheNextStart)
+{
+    const std::string head = "[Display]\r\nFullScr=false\r\n[SOUND]\r\nMusic=11\r\n;";
+    WriteIni(head + std::string(kLargestProfileFile - head.size() - 2, 'x') + "\r\n");
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.Read());
+        i32 music = 0;
+        ASSERT_TRUE(ReadIniIntInRange("SOUND", "Music", music, 0, 64, SettingsFilePath()));
+        WritePrivateProfileStringA("SOUND", "Music", std::to_string(music).c_str(), SettingsFilePath());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(settings.Write());
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_LE(std::filesystem::file_size(folder.Path() / kIniName), kLargestProfileFile);
+    testing::internal::CaptureStderr();
+    Settings next;
+    ASSERT_TRUE(next.Read());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(next.fullScreen, 0);
+    i32 music = 0;
+    EXPECT_TRUE(ReadIniIntInRange("SOUND", "Music", music, 0, 64, SettingsFilePath()));
+    EXPECT_EQ(music, 11);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / (std::string(kIniName) + ".bad")));
+}
+
+// With every kept-aside name taken, the file too large replaces the oldest kept file, and the next
+// start reads the defaults written at the end without a word.
+TEST_F(SettingsTest, ASettingsFileTooLargeIsKeptAsideWithEveryNameTaken)
+{
+    for (int number = 1; number <= 99; ++number) {
+        folder.Write(std::string(kIniName) + (number == 1 ? "" : "." + std::to_string(number)) + ".bad", "kept");
+    }
+    std::filesystem::last_write_time(folder.Path() / (std::string(kIniName) + ".2.bad"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    const std::string tooLarge(kLargestProfileFile + 1, ';');
+    testing::internal::CaptureStderr();
+    const auto settings = ReadSettings(tooLarge);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string ini = (folder.Path() / kIniName).string();
+    EXPECT_NE(err.find("it is kept as \"" + ini + ".2.bad\" and every setting takes its default"), std::string::npos)
+        << err;
+    EXPECT_EQ(folder.Read(std::string(kIniName) + ".2.bad"), tooLarge);
+    ASSERT_TRUE(settings->Write());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadSettings(Ini())->fullScreen, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Past 4 GiB the size's low 32 bits alone would pass the bound; the file is refused all the same,
@@ -498,6 +562,38 @@ TEST_F(SettingsTest, AnotherLanguageForcesSubtitlesWrittenBackAsTrue)
     char value[256];
     GetPrivateProfileStringA("GAME", "Subtitle", "", value, sizeof value, SettingsFilePath());
     EXPECT_STREQ(value, "True");
+}
+
+// A "Subtitle" value not understood is said with the value used, which the language settles.
+TEST_F(SettingsTest, ASubtitleNotUnderstoodIsSaidWithTheValueTheLanguageLeaves)
+{
+    struct SubtitleCase {
+        const char* value;
+        const char* suffix;
+        u8 subtitle;
+        const char* used;  // null when nothing is said
+    };
+    const SubtitleCase cases[] = {
+        {"", "hu", 0, "false"},
+        {"", "en", 1, "True"},
+        {"maybe", "en", 1, "True"},
+        {"false", "en", 1, nullptr},
+        {"true", "hu", 1, nullptr},
+    };
+    for (const SubtitleCase& test : cases) {
+        const std::string ini = std::string("[GAME]\r\nSubtitle=") + test.value + "\r\n";
+        testing::internal::CaptureStderr();
+        const auto settings = ReadSettings(ini);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once the language is known: " << ini;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LoadLanguageFrom(*settings, std::string("<l><language suffix=\"") + test.suffix + "\"/></l>"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings->subtitle, test.subtitle) << ini << test.suffix;
+        EXPECT_EQ(err, test.used == nullptr ? std::string()
+                                            : std::string("caldrevin: the setting [GAME] Subtitle=") + test.value +
+                                                  " is not understood; " + test.used + " is used instead\n")
+            << ini << test.suffix;
+    }
 }
 
 struct LanguageCase {
