@@ -48,7 +48,9 @@ bool MpegAudioDecoder::Setup(DataPipe* const newSource, i32* const rate, bool* c
     frameBytes = ((samplesPerFrame * sourceChannels * synthesis.BytesPerSample()) >> synthesis.Downsample()) *
                  synthesis.OutChannels() / sourceChannels;
     source = newSource;
-    refillBelow = sequential ? kInputCapacity : kRefillTarget;
+    // A sequential source is topped up once a block's worth of the buffer is used, never a few
+    // bytes at a time.
+    refillBelow = sequential ? kInputCapacity - kRefillTarget : kRefillTarget;
     ClearInput();
     sourceRate = info.rate;
     if (rate != nullptr) {

@@ -181,4 +181,25 @@ TEST(MpegRobustness, ZerosAfterTheLastFrameAreSearchedOnceAndOnlyUpToTheBound)
     EXPECT_LE(stream.bytesRead - readBefore, block);
 }
 
+// A source that cannot seek, holding a frame and then byte pairs that each look like a sync but
+// hold no valid header: the search reads it in blocks, not a few bytes at a time.
+TEST(MpegRobustness, ASequentialSourceIsReadInBlocksWhileSearching)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_48_160_joint.mp2"));
+    std::vector<u8> content(bytes.begin(), bytes.begin() + FramesEnd(bytes, 1));
+    const u32 pairs = 128 * 1024;
+    for (u32 i = 0; i < pairs; ++i) {
+        content.push_back(0xFF);
+        content.push_back(0xE0);
+    }
+    MemoryTestPipe source(content, false);
+    MpegAudioPipe decoder;
+    i32 rate = 0;
+    bool stereo = false;
+    ASSERT_EQ(decoder.Open(&source, &rate, &stereo, kMpeg16Bit, 0, 0), 0);
+    std::vector<u8> out(65536);
+    EXPECT_EQ(decoder.Read(out.data(), static_cast<u32>(out.size())), 1152u * 2 * 2);
+    EXPECT_LE(source.reads, 2 * content.size() / 2048);
+}
+
 }  // namespace
