@@ -15,6 +15,9 @@ constexpr i32 kControlVolume = 0x1000;
 constexpr i32 kControlMatrix = 0x1001;
 constexpr i32 kControlLineEqualiser = 0x1003;
 constexpr i32 kRiffHeaderBytes = 12;
+// A RIFF file's "data" chunk comes among its first chunks; a file of many small chunks is given up.
+constexpr i32 kMostRiffChunks = 256;
+constexpr u32 kSyncBlockBytes = 16384;
 constexpr u32 kEqualiserLines = 576;
 
 const std::array<f32, 9> kNeutralMatrix = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
@@ -42,23 +45,27 @@ i32 BytesRemaining(DataPipe& pipe)
 
 i32 FindFrameSync(DataPipe& pipe)
 {
-    i32 offset = pipe.Control(0, nullptr, 0);
-    u8 current = 0;
-    if (pipe.Read(&current, 1) != 1) {
-        return -1;
-    }
-    for (;;) {
-        u8 following = 0;
-        if (pipe.Read(&following, 1) != 1) {
-            return -1;
+    const i32 start = pipe.Control(0, nullptr, 0);
+    std::array<u8, kSyncBlockBytes> block;
+    // The pair's first byte lies within the bound, its second may be the byte after it.
+    const u32 searched = static_cast<u32>(kFrameSyncSearchBytes) + 1;
+    bool afterFF = false;
+    for (u32 scanned = 0; scanned < searched;) {
+        const u32 wanted = std::min<u32>(kSyncBlockBytes, searched - scanned);
+        const u32 got = pipe.Read(block.data(), wanted);
+        for (u32 i = 0; i < got; ++i) {
+            if (afterFF && IsSyncSecondByte(block[i])) {
+                return start + static_cast<i32>(scanned + i) - 1;
+            }
+            // The second byte may itself start a sync.
+            afterFF = block[i] == 0xFF;
         }
-        if (current == 0xFF && IsSyncSecondByte(following)) {
-            return offset;
+        scanned += got;
+        if (got < wanted) {
+            break;
         }
-        // The second byte may itself start a sync.
-        current = following;
-        ++offset;
     }
+    return -1;
 }
 
 MpegLocator::MpegLocator() = default;
@@ -126,11 +133,12 @@ AudioError MpegLocator::Locate()
     return kAudioOk;
 }
 
-// The body of the first "data" chunk; every chunk size is clamped to the bytes that remain.
+// The body of the first "data" chunk among the first kMostRiffChunks; every chunk size is clamped
+// to the bytes that remain.
 DataPipe* MpegLocator::SourceOfRiff()
 {
     filePipe->Read(nullptr, static_cast<u32>(std::min(kRiffHeaderBytes, BytesRemaining(*filePipe))));
-    for (;;) {
+    for (i32 chunk = 0; chunk < kMostRiffChunks; ++chunk) {
         char id[4] = {};
         if (filePipe->Read(id, 4) != 4) {
             return nullptr;
@@ -143,6 +151,7 @@ DataPipe* MpegLocator::SourceOfRiff()
         }
         filePipe->SeekRelative(size);
     }
+    return nullptr;
 }
 
 DataPipe* MpegLocator::SourceAtSync()

@@ -47,6 +47,11 @@ private:
     bool stereo = false;
 };
 
+// How far into a file its first frame is looked for. No sound starts a mebibyte in; a file that
+// holds no frame is given up after reading that much, whatever its size.
+inline constexpr i32 kFrameSyncSearchBytes = 1 << 20;
+
 // From the pipe's position: the offset of the first 0xFF followed by 0xFB, 0xFA or 0xF7
-// (MPEG-1 layer III and the MPEG-2 layer I form), or -1 when the data hold none.
+// (MPEG-1 layer III and the MPEG-2 layer I form) among the next kFrameSyncSearchBytes bytes, or
+// -1 when they hold none. Reads in blocks.
 i32 FindFrameSync(DataPipe& pipe);

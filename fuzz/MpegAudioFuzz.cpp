@@ -1,28 +1,59 @@
-// MPEG audio (layers I to III) decoded to the end, as a streamed sound reads it.
+// MPEG audio (layers I to III) decoded to the end, as a streamed sound reads it: once straight
+// from the bytes, once from where a sound file's audio is found (a RIFF "data" chunk or the
+// first frame sync).
+#include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/pipe/FilePipe.h"
 #include "fuzz/FuzzHarness.h"
 #include "tests/platform/files/StringStream.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* const data, const std::size_t size)
+namespace {
+
+// A bounded number of reads: a stream of a few kilobytes holds far fewer frames.
+void ReadToTheEnd(DataPipe& decoder)
 {
-    FuzzHarness::Get();
-    StringStream stream(std::string(FuzzHarness::AsText(data, size)));
+    std::vector<u8> buffer(16384);
+    for (int reads = 0; reads < 4096 && decoder.Read(buffer.data(), static_cast<u32>(buffer.size())) > 0; ++reads) {
+    }
+}
+
+void DecodeStraight(const std::string_view bytes)
+{
+    StringStream stream{std::string(bytes)};
     FilePipe file;
     if (file.OpenStream(&stream) != 0) {
-        return 0;
+        return;
     }
     MpegAudioPipe decoder;
     i32 rate = 0;
     bool stereo = false;
     if (decoder.Open(&file, &rate, &stereo, 1, 0, 0) != 0) {
-        return 0;
+        return;
     }
-    std::vector<u8> buffer(16384);
-    // A bounded number of reads: a stream of a few kilobytes holds far fewer frames.
-    for (int reads = 0; reads < 4096 && decoder.Read(buffer.data(), static_cast<u32>(buffer.size())) > 0; ++reads) {
+    ReadToTheEnd(decoder);
+}
+
+void DecodeAsASoundFile(const std::string_view bytes)
+{
+    StringStream stream{std::string(bytes)};
+    MpegLocator locator;
+    if (locator.OpenStream(stream) != kAudioOk) {
+        return;
     }
+    ReadToTheEnd(locator.Decoder());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* const data, const std::size_t size)
+{
+    FuzzHarness::Get();
+    const std::string_view bytes = FuzzHarness::AsText(data, size);
+    DecodeStraight(bytes);
+    DecodeAsASoundFile(bytes);
     return 0;
 }

@@ -48,7 +48,9 @@ bool MpegAudioDecoder::Setup(DataPipe* const newSource, i32* const rate, bool* c
     frameBytes = ((samplesPerFrame * sourceChannels * synthesis.BytesPerSample()) >> synthesis.Downsample()) *
                  synthesis.OutChannels() / sourceChannels;
     source = newSource;
-    refillBelow = sequential ? kInputCapacity : kRefillTarget;
+    // A sequential source is topped up once a block's worth of the buffer is used, never a few
+    // bytes at a time.
+    refillBelow = sequential ? kInputCapacity - kRefillTarget : kRefillTarget;
     ClearInput();
     sourceRate = info.rate;
     if (rate != nullptr) {
@@ -67,6 +69,7 @@ bool MpegAudioDecoder::Setup(DataPipe* const newSource, i32* const rate, bool* c
         frameCount = static_cast<i32>(std::min<i64>(frames, INT32_MAX / frameBytes));
     }
     framesDecoded = 0;
+    framesBeforeGap = INT32_MAX;
     frameOffset = frameBytes;
     frameBufferValid = false;
     outputEnded = false;
@@ -80,6 +83,8 @@ void MpegAudioDecoder::ClearInput()
     bytesHeld = 0;
     bitPos = 0;
     sourceEnded = false;
+    inputDropped = 0;
+    gapTooLong = false;
     frameStart = frameLength = 0;
     std::memset(input.data(), 0, input.size());
 }
@@ -94,6 +99,7 @@ void MpegAudioDecoder::Refill(const bool force)
     std::memmove(input.data(), input.data() + consumed, left);
     bitPos = std::min(bitPos, bytesHeld * 8) - consumed * 8;
     bytesHeld = left;
+    inputDropped += consumed;
     while (!sourceEnded && bytesHeld < kInputCapacity) {
         const u32 got = source->Read(input.data() + bytesHeld, kInputCapacity - bytesHeld);
         bytesHeld += std::min(got, kInputCapacity - bytesHeld);
@@ -125,10 +131,21 @@ bool MpegAudioDecoder::FindSync(u32& start) const
 
 bool MpegAudioDecoder::ReadHeader()
 {
+    const u64 searchStart = inputDropped + (bitPos + 7) / 8;
     for (;;) {
         Refill(false);
         u32 start = 0;
-        if (!FindSync(start)) {
+        const bool found = FindSync(start);
+        // Where the search stands: at the sync found, else before the last three bytes held.
+        const u64 reached = inputDropped + (found ? start : (bytesHeld > 3 ? bytesHeld - 3 : 0));
+        if (reached > searchStart + kLongestGap) {
+            // The data end here until a seek.
+            gapTooLong = true;
+            sourceEnded = true;
+            bitPos = bytesHeld * 8;
+            return false;
+        }
+        if (!found) {
             // Keep the last three bytes: a sync may continue in the next block.
             bitPos = std::max(bitPos, (bytesHeld > 3 ? bytesHeld - 3 : 0) * 8);
             if (sourceEnded) {
@@ -174,13 +191,27 @@ void MpegAudioDecoder::SkipToFrameEnd()
     bitPos = (frameStart + frameLength) * 8;
 }
 
-bool MpegAudioDecoder::DecodeIntoFrameBuffer()
+// The next frame into output; false at the end of the stream. A gap too long ends it there for
+// every later read, also after a seek back.
+bool MpegAudioDecoder::DecodeNext(u8* const output)
 {
-    if (!DecodeFrame(frameBuffer.data())) {
+    gapTooLong = false;
+    if (framesDecoded >= framesBeforeGap || !DecodeFrame(output)) {
+        if (gapTooLong) {
+            framesBeforeGap = framesDecoded;
+        }
         outputEnded = true;
         return false;
     }
     ++framesDecoded;
+    return true;
+}
+
+bool MpegAudioDecoder::DecodeIntoFrameBuffer()
+{
+    if (!DecodeNext(frameBuffer.data())) {
+        return false;
+    }
     frameBufferValid = true;
     frameOffset = 0;
     return true;
@@ -200,11 +231,9 @@ u32 MpegAudioDecoder::DoRead(void* const buffer, const u32 count)
             continue;
         }
         if (count - done >= whole) {
-            if (!DecodeFrame(out + done)) {
-                outputEnded = true;
+            if (!DecodeNext(out + done)) {
                 break;
             }
-            ++framesDecoded;
             frameBufferValid = false;
             frameOffset = frameBytes;
             done += whole;

@@ -5,6 +5,7 @@
 #include "audio/pipe/DataPipe.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 // Output controls of the decoder's pipe (DataPipe::Control).
@@ -21,6 +22,9 @@ class MpegAudioDecoder : public DataPipe {
 public:
     static constexpr u32 kInputCapacity = 16384;
     static constexpr i32 kMaxFrameBytes = 1152 * 2 * 4;
+    // The most bytes without a frame that the search for the next frame looks through; a longer
+    // gap ends the stream where it begins.
+    static constexpr u32 kLongestGap = 1u << 20;
 
     ~MpegAudioDecoder() override;
 
@@ -81,6 +85,7 @@ private:
 
     void Refill(bool force);
     bool FindSync(u32& start) const;
+    bool DecodeNext(u8* output);
     bool DecodeIntoFrameBuffer();
     i32 OutputControl(i32 code, const void* pointer);
 
@@ -90,6 +95,8 @@ private:
     u32 bytesHeld = 0;
     u32 bitPos = 0;
     bool sourceEnded = false;
+    u64 inputDropped = 0;     // bytes moved out of the input buffer since it was last cleared
+    bool gapTooLong = false;  // the last search for a frame gave up
     u32 frameStart = 0;
     u32 frameLength = 0;
 
@@ -100,6 +107,7 @@ private:
     i32 prerollFrames = 0;
     i32 samplesPerFrame = 1152;
     i32 framesDecoded = 0;
+    i32 framesBeforeGap = INT32_MAX;  // where a gap too long ended the stream, once one was met
     i32 frameOffset = 0;
     i32 frameCount = 0;
     i32 frameBytes = 0;

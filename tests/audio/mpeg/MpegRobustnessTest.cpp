@@ -109,4 +109,97 @@ TEST(MpegRobustness, CorruptSideInformationDecodesSilence)
     }
 }
 
+// The decoder's 16-bit output of a file read to its end.
+std::vector<u8> DecodeAll(Stream& stream)
+{
+    OpenedStream s(stream);
+    return s.Open(kMpeg16Bit) == 0 ? s.ReadAll() : std::vector<u8>{};
+}
+
+// The offset of the frame after the first count frames.
+u32 FramesEnd(const std::vector<u8>& bytes, const i32 count)
+{
+    u32 offset = 0;
+    for (i32 i = 0; i < count; ++i) {
+        MpegHeader header;
+        EXPECT_TRUE(header.Parse(&bytes[offset]));
+        offset += header.FrameBytes();
+    }
+    return offset;
+}
+
+// Layer II frames with zeros between the third and the fourth: a gap up to the bound is passed
+// over, a longer one ends the stream after the third frame.
+TEST(MpegRobustness, AGapLongerThanTheBoundEndsTheStream)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_48_160_joint.mp2"));
+    VectorStream plainStream(bytes);
+    const std::vector<u8> plain = DecodeAll(plainStream);
+    const u32 cut = FramesEnd(bytes, 3);
+    const u32 frameOutput = 1152 * 2 * 2;
+    ASSERT_GT(plain.size(), 4u * frameOutput);
+    for (const u32 gap : {MpegAudioDecoder::kLongestGap, MpegAudioDecoder::kLongestGap + 1}) {
+        PatternStream stream({0}, bytes.size() + gap, UINT64_MAX);
+        stream.Place(0, std::vector<u8>(bytes.begin(), bytes.begin() + cut));
+        stream.Place(cut + gap, std::vector<u8>(bytes.begin() + cut, bytes.end()));
+        const std::vector<u8> decoded = DecodeAll(stream);
+        if (gap <= MpegAudioDecoder::kLongestGap) {
+            EXPECT_EQ(decoded, plain) << gap;
+        } else {
+            EXPECT_EQ(decoded, std::vector<u8>(plain.begin(), plain.begin() + 3 * frameOutput)) << gap;
+        }
+    }
+}
+
+// Two frames before 64 MiB of zeros: the search after them reads no more than the bound, in
+// blocks, and once it has given up, reading again from the start stops at the same frame
+// without searching the zeros again.
+TEST(MpegRobustness, ZerosAfterTheLastFrameAreSearchedOnceAndOnlyUpToTheBound)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_48_160_joint.mp2"));
+    const u32 head = FramesEnd(bytes, 2);
+    const u64 allowance = 4ull * MpegAudioDecoder::kLongestGap;
+    PatternStream stream({0}, 64u << 20, allowance);
+    stream.Place(0, std::vector<u8>(bytes.begin(), bytes.begin() + head));
+    FilePipe file;
+    ASSERT_EQ(file.OpenStream(&stream), 0);
+    MpegAudioPipe decoder;
+    i32 rate = 0;
+    bool stereo = false;
+    ASSERT_EQ(decoder.Open(&file, &rate, &stereo, kMpeg16Bit, 0, 0), 0);
+    std::vector<u8> out(65536);
+    const u32 twoFrames = 2 * 1152 * 2 * 2;
+    EXPECT_EQ(decoder.Read(out.data(), static_cast<u32>(out.size())), twoFrames);
+    EXPECT_EQ(decoder.Read(out.data(), static_cast<u32>(out.size())), 0u);
+    const u64 block = MpegAudioDecoder::kInputCapacity;
+    EXPECT_LE(stream.bytesRead, head + MpegAudioDecoder::kLongestGap + 2 * block);
+    EXPECT_LE(stream.reads, 2 * MpegAudioDecoder::kLongestGap / block);
+
+    const u64 readBefore = stream.bytesRead;
+    decoder.Seek(0);
+    EXPECT_EQ(decoder.Read(out.data(), static_cast<u32>(out.size())), twoFrames);
+    EXPECT_LE(stream.bytesRead - readBefore, block);
+}
+
+// A source that cannot seek, holding a frame and then byte pairs that each look like a sync but
+// hold no valid header: the search reads it in blocks, not a few bytes at a time.
+TEST(MpegRobustness, ASequentialSourceIsReadInBlocksWhileSearching)
+{
+    const std::vector<u8> bytes = LoadFile(MpegFixture("l2_48_160_joint.mp2"));
+    std::vector<u8> content(bytes.begin(), bytes.begin() + FramesEnd(bytes, 1));
+    const u32 pairs = 128 * 1024;
+    for (u32 i = 0; i < pairs; ++i) {
+        content.push_back(0xFF);
+        content.push_back(0xE0);
+    }
+    MemoryTestPipe source(content, false);
+    MpegAudioPipe decoder;
+    i32 rate = 0;
+    bool stereo = false;
+    ASSERT_EQ(decoder.Open(&source, &rate, &stereo, kMpeg16Bit, 0, 0), 0);
+    std::vector<u8> out(65536);
+    EXPECT_EQ(decoder.Read(out.data(), static_cast<u32>(out.size())), 1152u * 2 * 2);
+    EXPECT_LE(source.reads, 2 * content.size() / 2048);
+}
+
 }  // namespace

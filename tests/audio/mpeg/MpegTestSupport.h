@@ -24,9 +24,10 @@ inline std::vector<u8> LoadFile(const std::string& path)
     return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A decoder opened on bytes in memory.
+// A decoder opened on bytes in memory, or on a stream that stays the caller's.
 struct OpenedStream {
     explicit OpenedStream(std::vector<u8> bytes) : stream(std::move(bytes)) { file.OpenStream(&stream); }
+    explicit OpenedStream(Stream& source) : stream({}) { file.OpenStream(&source); }
     i32 Open(const i32 format = kMpegFloat, const i32 downsample = 0, const i32 channels = 0)
     {
         return decoder.Open(&file, &rate, &stereo, format, downsample, channels);

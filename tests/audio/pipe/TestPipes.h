@@ -42,6 +42,76 @@ private:
     u32 position = 0;
 };
 
+// A read-only stream of any size that repeats a pattern, with given bytes placed at given offsets,
+// holding neither in full. It counts the reads and the bytes they gave; past allowance bytes it
+// gives nothing more, as at its end, so a reader that would go through it all stops there and
+// shows in the counts.
+class PatternStream : public Stream {
+public:
+    PatternStream(std::vector<u8> repeated, const u64 fullSize, const u64 readAllowance)
+        : pattern(std::move(repeated)), size(fullSize), allowance(readAllowance)
+    {
+    }
+
+    void Place(const u32 offset, std::vector<u8> bytes) { placed.push_back({offset, std::move(bytes)}); }
+
+    bool Open(const char*, i32) override { return true; }
+    void Close() override {}
+    u32 Read(void* buffer, const u32 count) override
+    {
+        ++reads;
+        const u64 left = std::min<u64>(GetSize() - std::min<u64>(position, GetSize()), allowance - std::min(bytesRead, allowance));
+        const u32 n = static_cast<u32>(std::min<u64>(count, left));
+        u8* const out = static_cast<u8*>(buffer);
+        for (u32 i = 0; i < n; ++i) {
+            out[i] = At(position + i);
+        }
+        position += n;
+        bytesRead += n;
+        return n;
+    }
+    u32 Write(const void*, u32) override { return 0; }
+    u32 Tell() const override { return position; }
+    u32 GetSize() const override { return static_cast<u32>(std::min<u64>(size, 0xFFFFFFFFu)); }
+    u64 GetFullSize() const override { return size; }
+    u32 Seek(i32 offset, i32 origin) override
+    {
+        i64 target = offset;
+        if (origin == kSeekFromCurrent) {
+            target += position;
+        } else if (origin == kSeekFromEnd) {
+            target += GetSize();
+        }
+        position = static_cast<u32>(std::clamp<i64>(target, 0, GetSize()));
+        return position;
+    }
+
+    u32 reads = 0;
+    u64 bytesRead = 0;
+
+private:
+    struct Placed {
+        u32 offset;
+        std::vector<u8> bytes;
+    };
+
+    u8 At(const u32 offset) const
+    {
+        for (const Placed& p : placed) {
+            if (offset >= p.offset && offset - p.offset < p.bytes.size()) {
+                return p.bytes[offset - p.offset];
+            }
+        }
+        return pattern[offset % pattern.size()];
+    }
+
+    std::vector<u8> pattern;
+    std::vector<Placed> placed;
+    u64 size;
+    u64 allowance;
+    u32 position = 0;
+};
+
 // A pipe over a byte vector: seekable (readable, writable, optionally growable) or sequential
 // (reads consume from the front, writes append).
 class MemoryTestPipe : public DataPipe {

@@ -1,0 +1,194 @@
+// bench-libs: audio
+// Sound files that hold no MPEG frame, opened as a sound opens them: 16 MiB of zeros packed as
+// the main menu's music, 4 GiB of zeros (a sparse file) read from disk, a RIFF header before
+// 16 MiB of zeros, and one frame before 16 MiB of zeros decoded to its end. Each reports its
+// time and, per open, the reads of the file and the bytes they gave. The files are written once
+// below the temporary folder ("caldrevin_bench_scan").
+#include "audio/MpegLocator.h"
+#include "audio/pipe/DataPipe.h"
+#include "platform/DiskFile.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/PackageWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u32 kMenuBytes = 16u << 20;
+constexpr u64 kHugeBytes = 4ull << 30;
+constexpr const char* kMenuPath = "System\\screens\\menu.mp3";
+constexpr const char* kRiffPath = "System\\screens\\riff.wav";
+constexpr const char* kLoneFramePath = "System\\screens\\lone.mp3";
+
+// Counts the reads of the stream it wraps.
+class CountingStream final : public Stream {
+public:
+    explicit CountingStream(Stream& wrapped) : inner(wrapped) {}
+
+    bool Open(const char*, i32) override { return true; }
+    void Close() override {}
+    u32 Read(void* buffer, const u32 count) override
+    {
+        const u32 got = inner.Read(buffer, count);
+        ++reads;
+        bytes += got;
+        return got;
+    }
+    u32 Write(const void*, u32) override { return 0; }
+    u32 Tell() const override { return inner.Tell(); }
+    u32 GetSize() const override { return inner.GetSize(); }
+    u64 GetFullSize() const override { return inner.GetFullSize(); }
+    u32 Seek(const i32 offset, const i32 origin) override { return inner.Seek(offset, origin); }
+
+    u64 reads = 0;
+    u64 bytes = 0;
+
+private:
+    Stream& inner;
+};
+
+// A mono MPEG-1 layer III frame at 128 kbit/s and 44100 Hz whose side information is all zero:
+// it decodes to silence.
+std::vector<u8> SilentFrame()
+{
+    std::vector<u8> frame(417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    frame[3] = 0xC0;
+    return frame;
+}
+
+std::vector<u8> Then(std::vector<u8> head, const u32 zeros)
+{
+    head.resize(head.size() + zeros, 0);
+    return head;
+}
+
+const std::vector<u8> kRiffHead = {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V', 'E'};
+
+fs::path Folder()
+{
+    return fs::temp_directory_path() / "caldrevin_bench_scan";
+}
+
+std::string WindowsForm(const fs::path& path)
+{
+    std::string text = path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+void WriteFiles()
+{
+    const fs::path data = Folder() / "Data";
+    fs::create_directories(data / "System");
+    const fs::path package = data / "System" / "system.kfl";
+    if (!fs::exists(package)) {
+        PackageWriter writer("system");
+        writer.AddFile("screens\\menu.mp3", std::vector<u8>(kMenuBytes, 0));
+        writer.AddFile("screens\\riff.wav", Then(kRiffHead, kMenuBytes));
+        writer.AddFile("screens\\lone.mp3", Then(SilentFrame(), kMenuBytes));
+        const std::vector<u8> bytes = writer.Build().Serialize();
+        std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+    }
+    const fs::path huge = Folder() / "zeros4g.mp3";
+    if (!fs::exists(huge) || fs::file_size(huge) != kHugeBytes) {
+        std::ofstream(huge, std::ios::binary).close();
+        fs::resize_file(huge, kHugeBytes);
+    }
+}
+
+void Report(benchmark::State& state, const CountingStream& counted)
+{
+    state.counters["reads"] = static_cast<double>(counted.reads) / static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(counted.bytes) / static_cast<double>(state.iterations());
+}
+
+// Opens the stream as a sound opens its file, and with decode reads the output to its end in the
+// pieces a streamed sound reads; fails the benchmark when the open's result is not the expected
+// one.
+void Locate(benchmark::State& state, Stream& file, const AudioError expected, const bool decode = false)
+{
+    CountingStream counted(file);
+    std::vector<u8> piece(8820);
+    for (auto _ : state) {
+        file.Seek(0, kSeekFromStart);
+        MpegLocator locator;
+        if (locator.OpenStream(counted) != expected) {
+            state.SkipWithError("unexpected result");
+            return;
+        }
+        u64 decoded = 0;
+        while (decode) {
+            const u32 got = locator.Decoder().Read(piece.data(), static_cast<u32>(piece.size()));
+            if (got == 0) {
+                break;
+            }
+            decoded += got;
+        }
+        benchmark::DoNotOptimize(decoded);
+    }
+    Report(state, counted);
+}
+
+void BenchPackedFile(benchmark::State& state, const char* const path, const AudioError expected, const bool decode)
+{
+    FileHandle file;
+    if (!file.Open(path, kModeRead)) {
+        state.SkipWithError("the package did not open");
+        return;
+    }
+    Locate(state, file, expected, decode);
+}
+
+void BenchHugeDiskFile(benchmark::State& state)
+{
+    DiskFile file;
+    if (!file.Open((Folder() / "zeros4g.mp3").c_str(), kModeRead)) {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    Locate(state, file, kAudioBadFileFormat);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    WriteFiles();
+    const std::string data = WindowsForm(Folder() / "Data") + "\\";
+    std::unique_ptr<FileSystem> files = std::make_unique<FileSystem>(data.c_str());
+    if (!files->Mount("System\\system.kfl")) {
+        std::fprintf(stderr, "sound_scan: the package did not mount\n");
+        return 1;
+    }
+    g_fileSystem = files.get();
+    benchmark::RegisterBenchmark("locate/packed_zeros_16MiB", BenchPackedFile, kMenuPath, kAudioBadFileFormat,
+                                 false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("locate/packed_riff_then_zeros_16MiB", BenchPackedFile, kRiffPath,
+                                 kAudioBadFileFormat, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("locate/disk_zeros_4GiB", BenchHugeDiskFile)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("decode/packed_frame_then_zeros_16MiB", BenchPackedFile, kLoneFramePath, kAudioOk,
+                                 true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fileSystem = nullptr;
+    return 0;
+}
