@@ -175,8 +175,8 @@ private:
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();
-    // Opens the box of that kind on the menus with the message's caption, the text and the reply.
-    void OpenMessageBox(i32 messageId, i32 kind, i32 replyCode, const char* text);
+    // Opens the box of that kind on the menus with the caption, the text and the reply.
+    void OpenMessageBox(i32 kind, i32 replyCode, const char* caption, const char* text);
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level
     // file gave one, else the level's package when it is not on the disk, else the level file) on

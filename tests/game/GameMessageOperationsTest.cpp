@@ -269,6 +269,40 @@ TEST_F(GameMessageOperationsTest, ANamedMessageBoxPutsTheNameAtItsPlaceInTheText
     }
 }
 
+// The notice that names the slot's old file kept aside (message 8) is told in the game's own words
+// where the messages lack it, and in the data's where they have it.
+TEST_F(GameMessageOperationsTest, TheKeptFileNoticeTheMessagesLackIsToldInTheGamesOwnWords)
+{
+    struct Case {
+        std::string messages;
+        const char* caption;
+        const char* text;
+    };
+    std::string upToSeven;
+    for (int id = 0; id < 8; ++id) {
+        upToSeven += "<message id=\"" + std::to_string(id) + "\" msg=\"Not saved.\" cap=\"Notice\"/>";
+    }
+    const Case cases[] = {
+        {"<messages>" + upToSeven + "</messages>", "Notice",
+         "The slot's old file could not be read. It is kept as ruma_06.sav.bad, and the game is saved there."},
+        {"", "Notice",
+         "The slot's old file could not be read. It is kept as ruma_06.sav.bad, and the game is saved there."},
+        {"<messages>" + upToSeven + "<message id=\"8\" msg=\"Megtartva: %s\" cap=\"Figyelem\"/></messages>",
+         "Figyelem", "Megtartva: ruma_06.sav.bad"},
+    };
+    for (const Case& test : cases) {
+        game.reset();
+        screens.log.clear();
+        data.Write("System/messages.xml", test.messages);
+        StartGame();
+        game->ShowMessageBoxNaming(8, 1, 3, "ruma_06.sav.bad");
+        EXPECT_EQ(MessagesTo("msg_ok"), (std::vector<Received>{{"msg_ok", kMessageBoxCaption, 0, 0, test.caption},
+                                                               {"msg_ok", kMessageBoxText, 0, 0, test.text},
+                                                               {"msg_ok", kMessageBoxReply, 0, 3, ""}}))
+            << test.messages;
+    }
+}
+
 TEST_F(GameMessageOperationsTest, WithoutAMessagesFileTheBoxStillOpens)
 {
     data.Write("System/messages.xml", "");
