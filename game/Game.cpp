@@ -189,7 +189,9 @@ bool Game::Init()
         menuMusic = g_soundManager->OpenFile("System\\screens\\menu.mp3", kSoundMusic, true);
     }
     g_guiRoot->SetActive(menuScreens);
-    if (menuScreens != nullptr) {
+    // A main menu that could not be read is named once, as a file the interface needs.
+    const GuiScreen* const mainMenu = menuScreens != nullptr ? menuScreens->Find(kMainMenuScreen) : nullptr;
+    if (mainMenu != nullptr && !mainMenu->IsUnreadable()) {
         menuScreens->Open(kMainMenuScreen);
     }
     PlayMenuMusic();

@@ -180,8 +180,11 @@ void Game::OpenMessageBox(const i32 kind, const i32 replyCode, const char* const
         return;
     }
     // An id the messages file lacks still shows the box, with empty texts, so that its reply
-    // (a question's answer) can always come.
-    menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
+    // (a question's answer) can always come. A box that is not opened gets no texts: the screen
+    // below would take them.
+    if (!menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel")) {
+        return;
+    }
     menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(caption));
     menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(text));
     menuScreens->SendToCurrent(kMessageBoxReply, 0, replyCode);

@@ -1,4 +1,5 @@
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Report.h"
 #include "game/AdventureMessage.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
@@ -301,6 +302,32 @@ TEST_F(GameMessageOperationsTest, TheKeptFileNoticeTheMessagesLackIsToldInTheGam
                                                                {"msg_ok", kMessageBoxReply, 0, 3, ""}}))
             << test.messages;
     }
+}
+
+// A box whose screen file cannot be read is named on the desktop and not opened; the screen below
+// gets none of its texts.
+TEST_F(GameMessageOperationsTest, AMessageBoxThatCannotBeReadGivesItsTextsToNoScreen)
+{
+    data.Write("System/screens/main.xml",
+               "<screens name=\"main\"><screen name=\"main_menu\" file=\"empty\"/>"
+               "<screen name=\"msg_ok\" file=\"msg_ok.xml\"/><screen name=\"msg_okcancel\" file=\"box.xml\"/></screens>");
+    data.Write("System/screens/box.xml", "<screen><statictext id=\"caption\"");
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
+    testing::internal::CaptureStderr();
+    StartGame();
+    screens.log.clear();
+    game->ShowMessageBox(0, 2, 1);
+    game->ShowMessageBoxNaming(8, 1, 3, "ruma_06.sav.bad");
+    testing::internal::GetCapturedStderr();
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_TRUE(screens.log.empty()) << screens.log.front();
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::string folder = (ProgramFolder() / "Data" / "System" / "screens").string();
+    EXPECT_NE(boxes[0].text.find(folder + "/box.xml"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(folder + "/msg_ok.xml"), std::string::npos) << boxes[1].text;
 }
 
 TEST_F(GameMessageOperationsTest, WithoutAMessagesFileTheBoxStillOpens)
