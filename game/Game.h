@@ -44,9 +44,9 @@ public:
     // Packages, levels, tables, GUI and the main menu. False only when the GUI root cannot be made.
     bool Init();
     // The first file the interface needs (the fonts list, a font, a screens file, the main menu's
-    // screen file when it gives the main menu no controls) that Init could not read, as a data
-    // path; null when every one was read. Without its cursors file the game goes on, drawing no
-    // cursor.
+    // screen file when it gives the main menu no button, the bar's screen file) that Init could
+    // not read, as a data path; null when every one was read. Without its cursors file the game
+    // goes on, drawing no cursor.
     const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();

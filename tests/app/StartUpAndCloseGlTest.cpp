@@ -254,7 +254,8 @@ TEST_P(MissingSystemFileGlTest, EndsWithStatusOneNamingTheFile)
     EXPECT_EQ(g_settings, nullptr);
 }
 
-// The main menu's own file missing or damaged would leave nothing but the pointer on the screen.
+// The main menu's own file missing, damaged or without a button would leave nothing to press on the
+// screen; the bar's, no way from a game to the menus.
 INSTANTIATE_TEST_SUITE_P(
     StartUp, MissingSystemFileGlTest,
     testing::Values(
@@ -268,7 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
         MissingFile {"DamagedMainMenuScreen", "screens/main_menu.xml", "<screen><button id=\"new_game\"",
                      "Data/System/screens/main_menu.xml", true},
         MissingFile {"MainMenuScreenWithoutControls", "screens/main_menu.xml", "<screen/>",
-                     "Data/System/screens/main_menu.xml", true}),
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"MainMenuScreenWithoutAButton", "screens/main_menu.xml",
+                     "<screen background=\"images\\menu_bg.kim\"><static id=\"title\" pos=\"10,10\"/></screen>",
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"MainMenuScreenWithAButtonItDoesNotKnow", "screens/main_menu.xml",
+                     "<screen><button id=\"play\" pos=\"10,10\" size=\"100,20\"/></screen>",
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"DamagedBarScreen", "screens/adventure.xml", "<screen><button id=\"menu\" pos=",
+                     "Data/System/screens/adventure.xml", true}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
 
 struct CursorsFile {
