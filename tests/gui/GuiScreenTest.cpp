@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -364,7 +366,12 @@ TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
     environment.Write("screens\\good.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>");
     environment.Write("screens\\cut.xml", "<screen><button id=\"1\"");
     environment.Write("screens\\bare.xml", "<!-- nothing -->");
-    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml"}) {
+    // A whole screen in its first bytes, past 4 GiB in all: read with a 32-bit size it would load.
+    const std::string whole = "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>";
+    environment.Write("screens\\huge.xml", whole);
+    std::filesystem::resize_file(environment.folder.Path() / "screens" / "huge.xml",
+                                 (std::uintmax_t {1} << 32) + whole.size());
+    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml", "huge.xml"}) {
         const std::string file = std::string("screens\\") + name;
         page.ReleaseControls();
         testing::internal::CaptureStderr();
