@@ -19,6 +19,7 @@
 #include "graphics/RenderDevice.h"
 #include "gui/CursorManager.h"
 #include "gui/FontTable.h"
+#include "gui/GuiButton.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
@@ -46,6 +47,7 @@ constexpr const char* kFontsFile = "System\\fonts\\fonts.xml";
 constexpr const char* kMenuScreensFile = "System\\screens\\main.xml";
 constexpr const char* kGameScreensFile = "System\\screens\\game.xml";
 constexpr const char* kMainMenuScreen = "main_menu";
+constexpr const char* kAdventureScreen = "adventure";
 
 // The factory used when the game is given none (the game run without its screens library): it
 // makes no handler, so the screens files give no screens.
@@ -59,6 +61,18 @@ public:
 };
 
 NoScreenHandlers g_noScreenHandlers;
+
+// A button its screen knows by name: something to press.
+bool HasButton(const GuiScreen& screen)
+{
+    for (i32 index = 0; index < screen.ControlCount(); ++index) {
+        const GuiControl* const control = screen.Control(index);
+        if (control->Id() != -1 && dynamic_cast<const GuiButton*>(control) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 
 template <class... Arguments>
 bool FormatPath(char (&out)[kPathFieldSize], const char* format, Arguments... arguments)
@@ -189,7 +203,9 @@ bool Game::Init()
         menuMusic = g_soundManager->OpenFile("System\\screens\\menu.mp3", kSoundMusic, true);
     }
     g_guiRoot->SetActive(menuScreens);
-    if (menuScreens != nullptr) {
+    // A main menu that could not be read is named once, as a file the interface needs.
+    const GuiScreen* const mainMenu = menuScreens != nullptr ? menuScreens->Find(kMainMenuScreen) : nullptr;
+    if (mainMenu != nullptr && !mainMenu->IsUnreadable()) {
         menuScreens->Open(kMainMenuScreen);
     }
     PlayMenuMusic();
@@ -244,9 +260,9 @@ void Game::CreateScreens()
     if (menuScreens != nullptr && !menuScreens->Load(kMenuScreensFile, factory)) {
         NoteMissingInterfaceFile(kMenuScreensFile);
     } else if (menuScreens != nullptr) {
-        // A main menu without controls would show nothing but the pointer, with no way on.
+        // A main menu without a button would show nothing to press, with no way on.
         const GuiScreen* const mainMenu = menuScreens->Find(kMainMenuScreen);
-        if (mainMenu == nullptr || mainMenu->ControlCount() == 0) {
+        if (mainMenu == nullptr || !HasButton(*mainMenu)) {
             const bool fromItsFile = mainMenu != nullptr && mainMenu->File()[0] != '\0';
             NoteMissingInterfaceFile(fromItsFile ? mainMenu->File() : kMenuScreensFile);
         }
@@ -254,6 +270,12 @@ void Game::CreateScreens()
     g_guiRoot->CreateGuiManager(gameScreens);
     if (gameScreens != nullptr && !gameScreens->Load(kGameScreensFile, factory)) {
         NoteMissingInterfaceFile(kGameScreensFile);
+    } else if (gameScreens != nullptr) {
+        // Without its bar a game has no way to the menus.
+        const GuiScreen* const bar = gameScreens->Find(kAdventureScreen);
+        if (bar != nullptr && bar->IsUnreadable()) {
+            NoteMissingInterfaceFile(bar->File());
+        }
     }
 }
 
@@ -361,7 +383,7 @@ void Game::ResumeClock() const
 
 i32 Game::SendToAdventure(const i32 message, const std::intptr_t a, const std::intptr_t b) const
 {
-    return gameScreens != nullptr ? gameScreens->SendTo("adventure", message, a, b) : 0;
+    return gameScreens != nullptr ? gameScreens->SendTo(kAdventureScreen, message, a, b) : 0;
 }
 
 i32 Game::SendToGameTop(const i32 message, const std::intptr_t a, const std::intptr_t b) const
@@ -391,7 +413,7 @@ void Game::ShowAdventure()
     if (gameScreens == nullptr) {
         return;
     }
-    gameScreens->Open("adventure");
+    gameScreens->Open(kAdventureScreen);
     SendToAdventure(kMessageSubtitlePanel, 0);
     // The bar that a script of an earlier game hid (the epilogue's) is shown again.
     SendToAdventure(kMessageInterface, 1);

@@ -44,9 +44,9 @@ public:
     // Packages, levels, tables, GUI and the main menu. False only when the GUI root cannot be made.
     bool Init();
     // The first file the interface needs (the fonts list, a font, a screens file, the main menu's
-    // screen file when it gives the main menu no controls) that Init could not read, as a data
-    // path; null when every one was read. Without its cursors file the game goes on, drawing no
-    // cursor.
+    // screen file when it gives the main menu no button, the bar's screen file) that Init could
+    // not read, as a data path; null when every one was read. Without its cursors file the game
+    // goes on, drawing no cursor.
     const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();
@@ -175,8 +175,8 @@ private:
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();
-    // Opens the box of that kind on the menus with the message's caption, the text and the reply.
-    void OpenMessageBox(i32 messageId, i32 kind, i32 replyCode, const char* text);
+    // Opens the box of that kind on the menus with the caption, the text and the reply.
+    void OpenMessageBox(i32 kind, i32 replyCode, const char* caption, const char* text);
     void NoteMissingInterfaceFile(const char* path);
     // Names the file that keeps a new game from starting (the start scene's file when the level
     // file gave one, else the level's package when it is not on the disk, else the level file) on

@@ -2,9 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
-#include "compat/win32/Win32Path.h"
 #include "compat/win32/Win32Stderr.h"
-#include "compat/win32/Win32Window.h"
 #include "game/DialogueIndex.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
@@ -43,17 +41,6 @@ bool LevelPackageOpens(const char* const levelDir, char (&package)[kPathFieldSiz
     }
     DiskFile file;
     return file.Open(diskPath, kModeRead);
-}
-
-// An error box naming the file that could not be read, in the data's code page.
-void ShowUnreadableFileBox(const char* const what, const std::string& diskPath)
-{
-    std::string ansiPath;
-    Utf8ToCp1250(diskPath, ansiPath);
-    std::string text(what);
-    text += ansiPath;
-    text += " cannot be read.";
-    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
 }
 
 }  // namespace

@@ -408,8 +408,14 @@ void Game::OpenGameMenu()
     if (g_guiRoot != nullptr) {
         g_guiRoot->SetActive(menuScreens);
     }
-    if (menuScreens != nullptr) {
-        menuScreens->Open("game_menu");
+    if (menuScreens != nullptr && !menuScreens->Open("game_menu")) {
+        // A menu that cannot be opened leaves the game going.
+        scene = std::exchange(parkedScene, nullptr);
+        captureThumbnail = false;
+        if (g_guiRoot != nullptr) {
+            g_guiRoot->SetActive(gameScreens);
+        }
+        return;
     }
     if (g_soundManager != nullptr) {
         g_soundManager->PauseAll();

@@ -23,6 +23,12 @@ namespace {
 constexpr i32 kMessageBoxOk = 1;
 // Where a named message box puts the name.
 constexpr std::string_view kNamePlace = "%s";
+// The notice that a save kept the slot's old file aside under a name, told in the game's own words
+// where the messages lack it: the name alone would say nothing.
+constexpr i32 kKeptAsideMessage = 8;
+constexpr const char* kKeptAsideCaption = "Notice";
+constexpr const char* kKeptAsideText =
+    "The slot's old file could not be read. It is kept as %s, and the game is saved there.";
 
 struct MenuButton {
     const char* name;
@@ -146,13 +152,14 @@ bool Game::PlayMovie(const char* const name, const bool fade, ICallback* const c
 
 void Game::ShowMessageBox(const i32 messageId, const i32 kind, const i32 replyCode)
 {
-    OpenMessageBox(messageId, kind, replyCode, TextOrEmpty(messages.Text(messageId)));
+    OpenMessageBox(kind, replyCode, TextOrEmpty(messages.Caption(messageId)), TextOrEmpty(messages.Text(messageId)));
 }
 
 void Game::ShowMessageBoxNaming(const i32 messageId, const i32 kind, const i32 replyCode, const char* const name)
 {
+    const bool ownWords = messageId == kKeptAsideMessage && messages.Find(messageId) == nullptr;
     // The name goes in as it stands: the text is no format, only its first "%s" is replaced.
-    std::string text = TextOrEmpty(messages.Text(messageId));
+    std::string text = ownWords ? kKeptAsideText : TextOrEmpty(messages.Text(messageId));
     const std::string_view named = TextOrEmpty(name);
     const std::size_t place = text.find(kNamePlace);
     if (place != std::string::npos) {
@@ -163,18 +170,22 @@ void Game::ShowMessageBoxNaming(const i32 messageId, const i32 kind, const i32 r
         }
         text += named;
     }
-    OpenMessageBox(messageId, kind, replyCode, text.c_str());
+    OpenMessageBox(kind, replyCode, ownWords ? kKeptAsideCaption : TextOrEmpty(messages.Caption(messageId)),
+                   text.c_str());
 }
 
-void Game::OpenMessageBox(const i32 messageId, const i32 kind, const i32 replyCode, const char* const text)
+void Game::OpenMessageBox(const i32 kind, const i32 replyCode, const char* const caption, const char* const text)
 {
     if (menuScreens == nullptr) {
         return;
     }
     // An id the messages file lacks still shows the box, with empty texts, so that its reply
-    // (a question's answer) can always come.
-    menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel");
-    menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(TextOrEmpty(messages.Caption(messageId))));
+    // (a question's answer) can always come. A box that is not opened gets no texts: the screen
+    // below would take them.
+    if (!menuScreens->Open(kind == kMessageBoxOk ? "msg_ok" : "msg_okcancel")) {
+        return;
+    }
+    menuScreens->SendToCurrent(kMessageBoxCaption, 0, TextArgument(caption));
     menuScreens->SendToCurrent(kMessageBoxText, 0, TextArgument(text));
     menuScreens->SendToCurrent(kMessageBoxReply, 0, replyCode);
 }

@@ -108,7 +108,8 @@ public:
     // The file name under which the last save kept aside what was in its place, a file that did
     // not read as a save or a folder ("ruma_03.sav.bad"); empty when it kept none.
     virtual const char* KeptAsideSave() const = 0;
-    // As ShowMessageBox, with the name in the text: at its first "%s", else after it.
+    // As ShowMessageBox, with the name in the text: at its first "%s", else after it. The notice of
+    // a kept file (message 8) that the messages lack is told in the game's own words.
     virtual void ShowMessageBoxNaming(i32 messageId, i32 kind, i32 replyCode, const char* name) = 0;
 };
 

@@ -1,18 +1,30 @@
 #include "gui/GuiManager.h"
 
+#include "compat/win32/Win32Stderr.h"
 #include "gui/GuiFile.h"
 #include "gui/GuiHandler.h"
 #include "gui/GuiScreen.h"
+#include "platform/DiskPaths.h"
 #include "platform/InputDevice.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
 constexpr i32 kLeftButton = 1;
+
+// A page without its controls would show nothing with no way back: the player is told, and stays.
+void RefuseUnreadable(const GuiScreen& screen, const char* const file)
+{
+    const std::string diskPath = DataFileDiskPath(file);
+    SayOnStderr("caldrevin: the screen \"%s\" cannot be opened: \"%s\" cannot be read\n", screen.Name(),
+                diskPath.c_str());
+    ShowUnreadableFileBox("The screen cannot be opened: ", diskPath);
+}
 
 }  // namespace
 
@@ -194,31 +206,34 @@ bool GuiManager::IsMouseOverControl() const
     return current->HitTest(x, y);
 }
 
-void GuiManager::OpenWithFile(const char* const screenName, const char* const file)
+bool GuiManager::OpenWithFile(const char* const screenName, const char* const file)
 {
     GuiScreen* const screen = Find(screenName);
     if (screen == nullptr) {
-        return;
+        return false;
     }
-    screen->ReleaseControls();
-    if (screen->LoadFromFile(file)) {
-        OpenScreen(screen);
+    if (!screen->ReloadFromFile(file)) {
+        RefuseUnreadable(*screen, file);
+        return false;
     }
+    return OpenScreen(screen);
 }
 
-void GuiManager::Open(const char* const screenName)
+bool GuiManager::Open(const char* const screenName)
 {
     GuiScreen* const screen = Find(screenName);
-    if (screen != nullptr) {
-        OpenScreen(screen);
-    }
+    return screen != nullptr && OpenScreen(screen);
 }
 
-void GuiManager::OpenScreen(GuiScreen* const screen)
+bool GuiManager::OpenScreen(GuiScreen* const screen)
 {
+    if (screen->IsUnreadable()) {
+        RefuseUnreadable(*screen, screen->File());
+        return false;
+    }
     if (current != nullptr) {
         if (depth == kStackSize) {
-            return;
+            return false;
         }
         stack[static_cast<std::size_t>(depth++)] = current;
     }
@@ -227,6 +242,7 @@ void GuiManager::OpenScreen(GuiScreen* const screen)
     if (current == screen) {
         screen->OnMouseMove(lastMouseX, lastMouseY);
     }
+    return true;
 }
 
 void GuiManager::Close()

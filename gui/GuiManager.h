@@ -42,8 +42,8 @@ public:
     GuiScreen* Stacked(i32 index) const { return stack[static_cast<std::size_t>(index)]; }
 
     // IScreenHost
-    void OpenWithFile(const char* screenName, const char* file) override;
-    void Open(const char* screenName) override;
+    bool OpenWithFile(const char* screenName, const char* file) override;
+    bool Open(const char* screenName) override;
     void Close() override;
     void CloseTo(GuiScreen* target) override;
     i32 SendToPrevious(i32 msg, intptr_t a, intptr_t b) override;
@@ -52,7 +52,7 @@ public:
 private:
     ~GuiManager() override;
 
-    void OpenScreen(GuiScreen* screen);
+    bool OpenScreen(GuiScreen* screen);
     void CloseAll();
     void RouteButton(i32 x, i32 y, bool down);
     void RouteKeys();

@@ -59,16 +59,34 @@ void GuiScreen::SetName(const char* const value)
 
 bool GuiScreen::LoadFromFile(const char* const path)
 {
-    CopyBounded(file, path != nullptr ? path : "");
-    char folder[kPathFieldSize];
-    FolderOfPath(path, folder);
     TiXmlDocument document;
-    if (!LoadGuiXml(path, document) || !ParseRoot(document.RootElement(), folder)) {
-        SayOnStderr("caldrevin: the screen file \"%s\" is missing or cannot be read: the screen \"%s\" has no "
-                    "controls\n",
+    const bool read = LoadGuiXml(path, document) && document.RootElement() != nullptr;
+    Build(path, read ? document.RootElement() : nullptr);
+    if (unreadable) {
+        SayOnStderr("caldrevin: the screen file \"%s\" is missing or cannot be read: the screen \"%s\" is not "
+                    "opened\n",
                     DataFileDiskPath(path).c_str(), name);
     }
     return true;
+}
+
+bool GuiScreen::ReloadFromFile(const char* const path)
+{
+    TiXmlDocument document;
+    if (!LoadGuiXml(path, document) || document.RootElement() == nullptr) {
+        return false;
+    }
+    ReleaseControls();
+    Build(path, document.RootElement());
+    return true;
+}
+
+void GuiScreen::Build(const char* const path, const TiXmlElement* const root)
+{
+    CopyBounded(file, path != nullptr ? path : "");
+    char folder[kPathFieldSize];
+    FolderOfPath(path, folder);
+    unreadable = !ParseRoot(root, folder);
 }
 
 bool GuiScreen::ParseRoot(const TiXmlElement* const root, const char* const folder)
@@ -298,18 +316,14 @@ GuiControl* GuiScreen::Focused() const
     return focus >= 0 && focus < ControlCount() ? Control(focus) : nullptr;
 }
 
-void GuiScreen::OpenWithFile(const char* const screenName, const char* const file)
+bool GuiScreen::OpenWithFile(const char* const screenName, const char* const file)
 {
-    if (host != nullptr) {
-        host->OpenWithFile(screenName, file);
-    }
+    return host != nullptr && host->OpenWithFile(screenName, file);
 }
 
-void GuiScreen::Open(const char* const screenName)
+bool GuiScreen::Open(const char* const screenName)
 {
-    if (host != nullptr) {
-        host->Open(screenName);
-    }
+    return host != nullptr && host->Open(screenName);
 }
 
 void GuiScreen::Close()

@@ -33,9 +33,14 @@ public:
     void SetHost(IScreenHost* value) { host = value; }
     IGuiHandler& Handler() const { return handler; }
 
-    // Always true: a missing or unreadable file leaves the page without controls, and stderr names
-    // it.
+    // Always true: a missing or unreadable file leaves the page without controls and marked
+    // unreadable (a screen manager does not open it), and stderr names it.
     bool LoadFromFile(const char* path);
+    // The file read first: one that cannot be read leaves the page as it was and answers false.
+    // Otherwise the controls are released and the page is built again from it.
+    bool ReloadFromFile(const char* path);
+    // The file the page was last loaded from could not be read: the page has none of its controls.
+    bool IsUnreadable() const { return unreadable; }
     // The screen file the page was last loaded from; empty for a page made without one.
     const char* File() const { return file; }
     // The root attributes and the controls. False without a root.
@@ -88,8 +93,8 @@ public:
     GuiControl* Focused() const;
 
     // IGuiScreen
-    void OpenWithFile(const char* screenName, const char* file) override;
-    void Open(const char* screenName) override;
+    bool OpenWithFile(const char* screenName, const char* file) override;
+    bool Open(const char* screenName) override;
     void Close() override;
     void CloseToThis() override;
     void SetVisible(i32 id, bool visible) override;
@@ -110,6 +115,8 @@ public:
 private:
     class DispatchScope;
 
+    // The page from the root of its file (null: the file could not be read).
+    void Build(const char* path, const TiXmlElement* root);
     void ParseRootAttributes(const TiXmlElement& root, const char* folder);
     void CreateControls(const TiXmlElement& root, const char* folder);
     i32 IndexAt(i32 x, i32 y) const;
@@ -130,6 +137,7 @@ private:
 
     char name[kNameFieldSize] = {};
     char file[kPathFieldSize] = {};
+    bool unreadable = false;
     IGuiHandler& handler;
     IScreenHost* host = nullptr;
     std::vector<std::unique_ptr<GuiControl>> controls;

@@ -8,8 +8,9 @@
 // host (a stand node's page) opens and closes nothing and answers 0.
 class IGuiScreen {
 public:
-    virtual void OpenWithFile(const char* name, const char* file) = 0;
-    virtual void Open(const char* name) = 0;
+    // False when the screen was not opened (see IScreenHost).
+    virtual bool OpenWithFile(const char* name, const char* file) = 0;
+    virtual bool Open(const char* name) = 0;
     virtual void Close() = 0;
     virtual void CloseToThis() = 0;
     // The first control with the id.

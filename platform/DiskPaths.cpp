@@ -1,6 +1,7 @@
 #include "platform/DiskPaths.h"
 
 #include "compat/win32/Win32Path.h"
+#include "compat/win32/Win32Window.h"
 #include "platform/DataPath.h"
 #include "platform/FileSystem.h"
 
@@ -47,4 +48,15 @@ std::string DataFileDiskPath(const char* const dataPath)
         return AsGiven(base[0] != '\0' && !standsAlone ? DiskPathOf(base) : std::string(), path);
     }
     return DiskPathOf((std::string(base) + path).c_str());
+}
+
+void ShowUnreadableFileBox(const char* const what, const std::string& diskPath)
+{
+    // The box takes the data's code page.
+    std::string ansiPath;
+    Utf8ToCp1250(diskPath, ansiPath);
+    std::string text(what != nullptr ? what : "");
+    text += ansiPath;
+    text += " cannot be read.";
+    MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
 }

@@ -11,3 +11,6 @@ std::string DiskPathOf(const char* windowsPath);
 // wherever it lies (packages hold files under the same names). A name that leaves the data folder
 // (a name from data) is shown as it stands, without a look at the disk outside the folder.
 std::string DataFileDiskPath(const char* dataPath);
+// An error box on the desktop ("ERROR") naming a file that could not be read: what, the disk path,
+// then " cannot be read.".
+void ShowUnreadableFileBox(const char* what, const std::string& diskPath);

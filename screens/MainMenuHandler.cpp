@@ -25,6 +25,14 @@ bool CurrentGameExists()
     return SaveFilePath("ruma", path) && IsExistingFile(path);
 }
 
+// The sounds the fade out took down.
+void RestoreSounds()
+{
+    if (g_soundManager != nullptr) {
+        g_soundManager->RestoreVolumes();
+    }
+}
+
 }  // namespace
 
 MainMenuHandler::MainMenuHandler() : ScreenHandler(kControls) {}
@@ -112,7 +120,9 @@ void MainMenuHandler::RunAction(const i32 action)
         g_game->Quit();
         break;
     case kActionExtras:
-        screen->Open("extra");
+        if (!screen->Open("extra")) {
+            ComeBack();
+        }
         break;
     default:
         break;
@@ -121,10 +131,14 @@ void MainMenuHandler::RunAction(const i32 action)
 
 void MainMenuHandler::Reopen()
 {
-    if (g_soundManager != nullptr) {
-        g_soundManager->RestoreVolumes();
-    }
+    RestoreSounds();
     if (IGuiScreen* const screen = Screen()) {
         screen->Open(page->Name());
     }
+}
+
+void MainMenuHandler::ComeBack()
+{
+    RestoreSounds();
+    fade.StartIn();
 }

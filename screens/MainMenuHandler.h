@@ -35,6 +35,8 @@ private:
     void RunAction(i32 action);
     // A failed start leaves the menu on screen again, with the sounds it had faded.
     void Reopen();
+    // Extras that cannot be opened: the menu, still current, comes back from black with its sounds.
+    void ComeBack();
 
     ScreenFade fade;
 };

@@ -1,5 +1,6 @@
 #include "compat/win32/Win32Report.h"
 
+#include "compat/win32/Win32BoxLayout.h"
 #include "compat/win32/Win32KeysSdl.h"
 #include "compat/win32/Win32Stderr.h"
 #include "compat/win32/Win32WindowInternal.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <sys/syscall.h>
@@ -35,13 +37,45 @@ Uint32 SdlBoxFlags(const Win32BoxKind kind)
     return SDL_MESSAGEBOX_INFORMATION;
 }
 
-void ShowSdlBox(const Win32ModalBox& box)
+Win32DeskRect DeskRectOf(const SDL_Rect& rect)
 {
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+// The displays and the owner window as they are now, read on the thread that runs the window. Before
+// the video is up the box is laid out for a display of the game's own size.
+Win32BoxDesk DeskOf(SDL_Window* const owner)
+{
+    Win32BoxDesk desk {{0, 0, kWin32LogicalWidth, kWin32LogicalHeight}, std::nullopt, {}};
+    SDL_Rect bounds {};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0) {
+        desk.firstDisplay = DeskRectOf(bounds);
+    }
+    desk.ownerDisplay = desk.firstDisplay;
+    const Uint32 flags = owner != nullptr ? SDL_GetWindowFlags(owner) : 0;
+    if ((flags & SDL_WINDOW_SHOWN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0) {
+        return desk;
+    }
+    Win32DeskRect window {};
+    SDL_GetWindowPosition(owner, &window.x, &window.y);
+    SDL_GetWindowSize(owner, &window.width, &window.height);
+    desk.owner = window;
+    const int display = SDL_GetWindowDisplayIndex(owner);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        desk.ownerDisplay = DeskRectOf(bounds);
+    }
+    return desk;
+}
+
+void ShowSdlBox(const Win32ModalBox& box, const Win32BoxDesk& desk, SDL_Window* const owner)
+{
+    const Win32BoxLayout layout = Win32LayOutBox(box.text, desk);
     const SDL_MessageBoxButtonData button {
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, box.button.c_str()
     };
     const SDL_MessageBoxData data {
-        SdlBoxFlags(box.kind), Win32GetSdlWindow(box.owner), box.title.c_str(), box.text.c_str(), 1, &button, nullptr
+        SdlBoxFlags(box.kind), layout.overOwner ? owner : nullptr, box.title.c_str(), layout.text.c_str(), 1, &button,
+        nullptr
     };
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
@@ -52,13 +86,13 @@ void ShowSdlBox(const Win32ModalBox& box)
 
 constexpr Uint32 kCloseWatchMilliseconds = 10;
 
-void Show(const Win32ModalBox& box)
+void Show(const Win32ModalBox& box, const Win32BoxDesk& desk, SDL_Window* const owner)
 {
     const Win32ModalBoxPresenter& presenter = Presenter();
     if (presenter) {
         presenter(box);
     } else {
-        ShowSdlBox(box);
+        ShowSdlBox(box, desk, owner);
     }
 }
 
@@ -96,17 +130,19 @@ void Present(Win32ModalBox box)
     std::atomic<bool> shown {false};
     std::atomic<pid_t> shower {0};
     box.closing = &closing;
+    SDL_Window* const owner = Win32GetSdlWindow(box.owner);
+    const Win32BoxDesk desk = DeskOf(owner);
     std::thread worker;
     try {
-        worker = std::thread([&box, &shown, &shower] {
+        worker = std::thread([&box, &desk, owner, &shown, &shower] {
             shower = static_cast<pid_t>(::syscall(SYS_gettid));
-            Show(box);
+            Show(box, desk, owner);
             // SDL keeps per-thread data (its error text) that only this call frees.
             SDL_TLSCleanup();
             shown = true;
         });
     } catch (const std::system_error&) {
-        Show(box);
+        Show(box, desk, owner);
         return;
     }
     while (!shown) {

@@ -21,6 +21,7 @@
 #include "screens/MainMenuHandler.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
+#include "tests/app/SystemPackage.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/FileCallHook.h"
@@ -140,16 +141,7 @@ protected:
     // these bytes in its place when they are given.
     void RepackSystemWithout(const std::string& relative, const char* const replacement = nullptr) const
     {
-        const fs::path stage = root.Path() / "stage" / "System";
-        fs::create_directories(stage.parent_path());
-        fs::copy(fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "System", stage, fs::copy_options::recursive);
-        ASSERT_TRUE(fs::remove(stage / relative)) << relative;
-        if (replacement != nullptr) {
-            std::ofstream(stage / relative, std::ios::binary) << replacement;
-        }
-        const std::string command = std::string("\"") + CALDREVIN_TOOLS_DIR + "/kfltool\" pack \"" + stage.string()
-            + "\" \"" + (Installation() / "Data" / "System" / "system.kfl").string() + "\" > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "build the kfltool target";
+        RepackSystem(Installation(), root.Path(), {{relative, replacement}});
     }
 
     // One start of the program; the step runs before each presented frame until it answers true.
@@ -262,7 +254,8 @@ TEST_P(MissingSystemFileGlTest, EndsWithStatusOneNamingTheFile)
     EXPECT_EQ(g_settings, nullptr);
 }
 
-// The main menu's own file missing or damaged would leave nothing but the pointer on the screen.
+// The main menu's own file missing, damaged or without a button would leave nothing to press on the
+// screen; the bar's, no way from a game to the menus.
 INSTANTIATE_TEST_SUITE_P(
     StartUp, MissingSystemFileGlTest,
     testing::Values(
@@ -276,7 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
         MissingFile {"DamagedMainMenuScreen", "screens/main_menu.xml", "<screen><button id=\"new_game\"",
                      "Data/System/screens/main_menu.xml", true},
         MissingFile {"MainMenuScreenWithoutControls", "screens/main_menu.xml", "<screen/>",
-                     "Data/System/screens/main_menu.xml", true}),
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"MainMenuScreenWithoutAButton", "screens/main_menu.xml",
+                     "<screen background=\"images\\menu_bg.kim\"><static id=\"title\" pos=\"10,10\"/></screen>",
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"MainMenuScreenWithAButtonItDoesNotKnow", "screens/main_menu.xml",
+                     "<screen><button id=\"play\" pos=\"10,10\" size=\"100,20\"/></screen>",
+                     "Data/System/screens/main_menu.xml", true},
+        MissingFile {"DamagedBarScreen", "screens/adventure.xml", "<screen><button id=\"menu\" pos=",
+                     "Data/System/screens/adventure.xml", true}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
 
 struct CursorsFile {
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(StartUp, CursorsFileGlTest,
                                          CursorsFile {"Unreadable", "<cursors><cursor image="}),
                          [](const testing::TestParamInfo<CursorsFile>& info) { return std::string(info.param.name); });
 
-// Another screen that cannot be read is kept without controls, and named: the game goes on.
+// Another screen that cannot be read is named: the game goes on (the screen is not opened).
 TEST_F(StartUpAndCloseGlTest, AScreenThatCannotBeReadIsNamedAndTheGameGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(RepackSystemWithout("screens/options.xml", "<screen><button"));
@@ -326,7 +327,7 @@ TEST_F(StartUpAndCloseGlTest, AScreenThatCannotBeReadIsNamedAndTheGameGoesOn)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("caldrevin: the screen file \"" +
                            (Installation() / "Data" / "System" / "screens" / "options.xml").string() +
-                           "\" is missing or cannot be read: the screen \"options\" has no controls\n"),
+                           "\" is missing or cannot be read: the screen \"options\" is not opened\n"),
               std::string::npos)
         << run.err;
 }

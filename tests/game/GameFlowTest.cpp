@@ -135,6 +135,38 @@ TEST_F(GameFlowTest, AFailedSceneChangeLeavesTheOldScenePlaying)
     EXPECT_TRUE(g_timedCallbacks->Cancel(&timer, nullptr));
 }
 
+// A game menu whose file cannot be read is named and not opened: the game goes on where it was.
+TEST_F(GameFlowTest, AGameMenuThatCannotBeReadLeavesTheGameGoing)
+{
+    data.Write("System/screens/main.xml",
+               "<screens name=\"main\"><screen name=\"main_menu\" file=\"empty\"/>"
+               "<screen name=\"game_menu\" file=\"game_menu.xml\"/><screen name=\"msg_ok\" file=\"empty\"/></screens>");
+    data.Write("System/screens/game_menu.xml", "<screen><button id=\"back\"");
+    testing::internal::CaptureStderr();
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const playing = game->CurrentScene();
+    screens.log.clear();
+    game->OpenGameMenu();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string file = (ProgramFolder() / "Data" / "System" / "screens" / "game_menu.xml").string();
+    ASSERT_EQ(boxes.size(), 1u) << said;
+    EXPECT_EQ(boxes[0].text, "The screen cannot be opened: " + file + " cannot be read.");
+    EXPECT_NE(said.find("caldrevin: the screen \"game_menu\" cannot be opened: \"" + file + "\" cannot be read\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(game->CurrentScene(), playing);
+    EXPECT_EQ(game->ParkedScene(), nullptr);
+    EXPECT_FALSE(game->IsGameMenuOpen());
+    EXPECT_EQ(g_guiRoot->Active(), game->GameScreens());
+    EXPECT_NE(TopScreen(game->MenuScreens()), "game_menu");
+    EXPECT_FALSE(Logged("show game_menu"));
+    game->LoadNode("door", false);
+    Frames(2);
+    EXPECT_EQ(CurrentNodeName(), "door") << "the game goes on";
+    EXPECT_EQ(game->GetVariable("door_entry"), 1);
+}
+
 // A scene whose start node's file is refused cannot be entered: the player is told, as for a scene
 // that cannot be read, and goes on where they were, their timers kept.
 TEST_F(GameFlowTest, ASceneWhoseStartNodeIsRefusedIsToldAndTheOldSceneGoesOn)

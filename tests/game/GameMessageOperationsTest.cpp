@@ -1,4 +1,5 @@
 #include "audio/SoundManager.h"
+#include "compat/win32/Win32Report.h"
 #include "game/AdventureMessage.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
@@ -267,6 +268,66 @@ TEST_F(GameMessageOperationsTest, ANamedMessageBoxPutsTheNameAtItsPlaceInTheText
         game->MenuScreens()->Close();
         screens.log.clear();
     }
+}
+
+// The notice that names the slot's old file kept aside (message 8) is told in the game's own words
+// where the messages lack it, and in the data's where they have it.
+TEST_F(GameMessageOperationsTest, TheKeptFileNoticeTheMessagesLackIsToldInTheGamesOwnWords)
+{
+    struct Case {
+        std::string messages;
+        const char* caption;
+        const char* text;
+    };
+    std::string upToSeven;
+    for (int id = 0; id < 8; ++id) {
+        upToSeven += "<message id=\"" + std::to_string(id) + "\" msg=\"Not saved.\" cap=\"Notice\"/>";
+    }
+    const Case cases[] = {
+        {"<messages>" + upToSeven + "</messages>", "Notice",
+         "The slot's old file could not be read. It is kept as ruma_06.sav.bad, and the game is saved there."},
+        {"", "Notice",
+         "The slot's old file could not be read. It is kept as ruma_06.sav.bad, and the game is saved there."},
+        {"<messages>" + upToSeven + "<message id=\"8\" msg=\"Megtartva: %s\" cap=\"Figyelem\"/></messages>",
+         "Figyelem", "Megtartva: ruma_06.sav.bad"},
+    };
+    for (const Case& test : cases) {
+        game.reset();
+        screens.log.clear();
+        data.Write("System/messages.xml", test.messages);
+        StartGame();
+        game->ShowMessageBoxNaming(8, 1, 3, "ruma_06.sav.bad");
+        EXPECT_EQ(MessagesTo("msg_ok"), (std::vector<Received>{{"msg_ok", kMessageBoxCaption, 0, 0, test.caption},
+                                                               {"msg_ok", kMessageBoxText, 0, 0, test.text},
+                                                               {"msg_ok", kMessageBoxReply, 0, 3, ""}}))
+            << test.messages;
+    }
+}
+
+// A box whose screen file cannot be read is named on the desktop and not opened; the screen below
+// gets none of its texts.
+TEST_F(GameMessageOperationsTest, AMessageBoxThatCannotBeReadGivesItsTextsToNoScreen)
+{
+    data.Write("System/screens/main.xml",
+               "<screens name=\"main\"><screen name=\"main_menu\" file=\"empty\"/>"
+               "<screen name=\"msg_ok\" file=\"msg_ok.xml\"/><screen name=\"msg_okcancel\" file=\"box.xml\"/></screens>");
+    data.Write("System/screens/box.xml", "<screen><statictext id=\"caption\"");
+    std::vector<Win32ModalBox> boxes;
+    const Win32ModalBoxPresenter previous =
+        Win32SetModalBoxPresenter([&boxes](const Win32ModalBox& box) { boxes.push_back(box); });
+    testing::internal::CaptureStderr();
+    StartGame();
+    screens.log.clear();
+    game->ShowMessageBox(0, 2, 1);
+    game->ShowMessageBoxNaming(8, 1, 3, "ruma_06.sav.bad");
+    testing::internal::GetCapturedStderr();
+    Win32SetModalBoxPresenter(previous);
+    EXPECT_EQ(TopScreen(game->MenuScreens()), "main_menu");
+    EXPECT_TRUE(screens.log.empty()) << screens.log.front();
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::string folder = (ProgramFolder() / "Data" / "System" / "screens").string();
+    EXPECT_NE(boxes[0].text.find(folder + "/box.xml"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(folder + "/msg_ok.xml"), std::string::npos) << boxes[1].text;
 }
 
 TEST_F(GameMessageOperationsTest, WithoutAMessagesFileTheBoxStillOpens)

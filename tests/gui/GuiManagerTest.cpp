@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Report.h"
 #include "gui/ColourVertex.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiScreen.h"
@@ -411,6 +412,110 @@ TEST_F(ManagerTest, ReleasingTheManagerClosesEveryOpenScreenTopFirst)
     }
     EXPECT_EQ(hidden, (Journal{"B:OnHide", "A:OnHide"}));
     EXPECT_EQ(EntriesOf(journal, "A:Released").size(), 1u);
+}
+
+// Screens whose files could not be read when the screens file was loaded, beside one that reads and
+// one made without a file.
+class UnreadableScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        environment.Write("screens\\main.xml",
+                          "<screens><screen name=\"A\" file=\"a.xml\"/><screen name=\"missing\" file=\"missing.xml\"/>"
+                          "<screen name=\"cut\" file=\"cut.xml\"/><screen name=\"bare\" file=\"bare.xml\"/>"
+                          "<screen name=\"B\" file=\"empty\"/></screens>");
+        environment.Write("screens\\a.xml", Page(false, "<button id=\"1\" pos=\"0,0\" size=\"100,100\"/>"));
+        environment.Write("screens\\cut.xml", "<page size=\"800,600\"><button id=\"1\"");
+        environment.Write("screens\\bare.xml", "<!-- nothing -->");
+        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
+        manager = new GuiManager(&input);
+        testing::internal::CaptureStderr();
+        const bool loaded = manager->Load("screens\\main.xml", factory);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded);
+        journal.clear();
+    }
+
+    void TearDown() override
+    {
+        manager->Release();
+        Win32SetModalBoxPresenter(previousPresenter);
+    }
+
+    std::string DiskPath(const char* name) const { return (environment.folder.Path() / "screens" / name).string(); }
+
+    GuiEnvironment environment;
+    Journal journal;
+    RecordingFactory factory {journal, {"A", "missing", "cut", "bare", "B"}};
+    FakeInputDevice input;
+    GuiManager* manager = nullptr;
+    std::vector<Win32ModalBox> boxes;
+    Win32ModalBoxPresenter previousPresenter;
+};
+
+// A page without its controls would leave nothing to press and no way back: the screen is named on
+// stderr and in a message box, and the screen that was current stays so.
+TEST_F(UnreadableScreenTest, AScreenWhoseFileCouldNotBeReadIsNamedAndNotOpened)
+{
+    struct Case {
+        const char* screen;
+        const char* file;
+    };
+    const Case cases[] = {{"missing", "missing.xml"}, {"cut", "cut.xml"}, {"bare", "bare.xml"}};
+    for (const bool overAScreen : {false, true}) {
+        if (overAScreen) {
+            ASSERT_TRUE(manager->Open("A"));
+        }
+        GuiScreen* const before = manager->Current();
+        for (const Case& test : cases) {
+            boxes.clear();
+            journal.clear();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(manager->Open(test.screen)) << test.screen;
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(manager->Current(), before) << test.screen;
+            EXPECT_EQ(manager->Depth(), 0) << test.screen;
+            EXPECT_TRUE(journal.empty()) << test.screen << ": " << journal.front();
+            const std::string diskPath = DiskPath(test.file);
+            EXPECT_EQ(err, "caldrevin: the screen \"" + std::string(test.screen) + "\" cannot be opened: \"" +
+                               diskPath + "\" cannot be read\n");
+            ASSERT_EQ(boxes.size(), 1u) << test.screen;
+            EXPECT_EQ(boxes[0].kind, Win32BoxKind::Error);
+            EXPECT_EQ(boxes[0].title, "ERROR");
+            EXPECT_EQ(boxes[0].text, "The screen cannot be opened: " + diskPath + " cannot be read.");
+        }
+    }
+    boxes.clear();
+    EXPECT_TRUE(manager->Open("B")) << "a screen made without a file opens";
+    EXPECT_STREQ(manager->Current()->Name(), "B");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A screen loaded again from a file that cannot be read keeps its controls and is not opened; one
+// that could not be read before opens once a file that reads is given.
+TEST_F(UnreadableScreenTest, AScreenOpenedWithAFileThatCannotBeReadStaysAsItWas)
+{
+    ASSERT_TRUE(manager->Open("A"));
+    GuiScreen* const page = manager->Current();
+    ASSERT_EQ(page->ControlCount(), 1);
+    for (const char* const file : {"cut.xml", "bare.xml", "nowhere.xml"}) {
+        boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(manager->OpenWithFile("A", (std::string("screens\\") + file).c_str())) << file;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(manager->Current(), page) << file;
+        EXPECT_EQ(manager->Depth(), 0) << file;
+        EXPECT_EQ(page->ControlCount(), 1) << file << ": the controls stay";
+        EXPECT_STREQ(page->File(), "screens\\a.xml") << file;
+        EXPECT_NE(err.find("the screen \"A\" cannot be opened: \"" + DiskPath(file) + "\""), std::string::npos) << err;
+        ASSERT_EQ(boxes.size(), 1u) << file;
+        EXPECT_NE(boxes[0].text.find(DiskPath(file)), std::string::npos) << boxes[0].text;
+    }
+    boxes.clear();
+    EXPECT_TRUE(manager->OpenWithFile("cut", "screens\\a.xml"));
+    EXPECT_STREQ(manager->Current()->Name(), "cut");
+    EXPECT_EQ(manager->Current()->ControlCount(), 1);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

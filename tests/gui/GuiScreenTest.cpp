@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -356,15 +358,20 @@ TEST_F(HintFileTest, HintsGoToTheControlsTheyName)
 
 using ScreenFileTest = HintFileTest;
 
-// A screen file that is missing, damaged or without a root leaves the page without controls, and
-// stderr names the file and the screen; a file that reads says nothing.
+// A screen file that is missing, damaged or without a root leaves the page without controls and
+// marked unreadable, and stderr names the file and the screen; a file that reads says nothing.
 TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
 {
     page.SetName("options");
     environment.Write("screens\\good.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>");
     environment.Write("screens\\cut.xml", "<screen><button id=\"1\"");
     environment.Write("screens\\bare.xml", "<!-- nothing -->");
-    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml"}) {
+    // A whole screen in its first bytes, past 4 GiB in all: read with a 32-bit size it would load.
+    const std::string whole = "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>";
+    environment.Write("screens\\huge.xml", whole);
+    std::filesystem::resize_file(environment.folder.Path() / "screens" / "huge.xml",
+                                 (std::uintmax_t {1} << 32) + whole.size());
+    for (const char* const name : {"missing.xml", "cut.xml", "bare.xml", "huge.xml"}) {
         const std::string file = std::string("screens\\") + name;
         page.ReleaseControls();
         testing::internal::CaptureStderr();
@@ -372,9 +379,10 @@ TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(page.ControlCount(), 0) << file;
         EXPECT_EQ(page.File(), file);
+        EXPECT_TRUE(page.IsUnreadable()) << file;
         const std::string diskPath = (environment.folder.Path() / "screens" / name).string();
         EXPECT_NE(err.find("caldrevin: the screen file \"" + diskPath +
-                           "\" is missing or cannot be read: the screen \"options\" has no controls\n"),
+                           "\" is missing or cannot be read: the screen \"options\" is not opened\n"),
                   std::string::npos)
             << err;
     }
@@ -383,6 +391,29 @@ TEST_F(ScreenFileTest, AScreenFileThatCannotBeReadIsNamedAndLeavesThePageEmpty)
     EXPECT_TRUE(page.LoadFromFile("screens\\good.xml"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(page.ControlCount(), 1);
+    EXPECT_FALSE(page.IsUnreadable());
+}
+
+// Loading again reads the file first: one that cannot be read changes nothing on the page.
+TEST_F(ScreenFileTest, ReloadingFromAFileThatCannotBeReadKeepsThePage)
+{
+    environment.Write("screens\\good.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/></screen>");
+    environment.Write("screens\\two.xml", "<screen><button id=\"1\" pos=\"0,0\" size=\"1,1\"/>"
+                                          "<button id=\"2\" pos=\"5,5\" size=\"1,1\"/></screen>");
+    environment.Write("screens\\cut.xml", "<screen><button id=\"1\"");
+    ASSERT_TRUE(page.ReloadFromFile("screens\\good.xml"));
+    ASSERT_EQ(page.ControlCount(), 1);
+    for (const char* const file : {"screens\\cut.xml", "screens\\missing.xml"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(page.ReloadFromFile(file)) << file;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(page.ControlCount(), 1) << file;
+        EXPECT_STREQ(page.File(), "screens\\good.xml") << file;
+        EXPECT_FALSE(page.IsUnreadable()) << file;
+    }
+    EXPECT_TRUE(page.ReloadFromFile("screens\\two.xml"));
+    EXPECT_EQ(page.ControlCount(), 2) << "the old controls go";
+    EXPECT_STREQ(page.File(), "screens\\two.xml");
 }
 
 }  // namespace

@@ -43,8 +43,16 @@ public:
 
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
-    void OpenWithFile(const char* name, const char* file) override { log.push_back(std::string("OpenWithFile(") + name + "," + file + ")"); }
-    void Open(const char* name) override { log.push_back(std::string("Open(") + name + ")"); }
+    bool OpenWithFile(const char* name, const char* file) override
+    {
+        log.push_back(std::string("OpenWithFile(") + name + "," + file + ")");
+        return true;
+    }
+    bool Open(const char* name) override
+    {
+        log.push_back(std::string("Open(") + name + ")");
+        return true;
+    }
     void Close() override { log.emplace_back("Close()"); }
     void CloseToThis() override { log.emplace_back("CloseToThis()"); }
     void SetVisible(const i32 id, const bool visible) override

@@ -1,3 +1,4 @@
+#include "compat/win32/Win32Report.h"
 #include "screens/GameMenuHandler.h"
 #include "screens/MainMenuHandler.h"
 #include "tests/screens/ScreenTestWorld.h"
@@ -142,6 +143,91 @@ TEST_F(MenuTest, ScreensThatDoNotExistYetLeaveTheMenuAsItIs)
     FinishFade();
     EXPECT_STREQ(CurrentName(), "main_menu");
     EXPECT_TRUE(cursors.IsInputEnabled());
+}
+
+// Menus whose next screens have files that cannot be read (damaged, cut inside a tag, missing):
+// every click on one names its file in a box and leaves the menu current and working.
+class UnreadableScreensTest : public MenuTest {
+protected:
+    UnreadableScreensTest()
+    {
+        data.Write("System/screens/main.xml",
+                   "<screens name=\"main\">"
+                   "<screen name=\"main_menu\" file=\"empty\"/><screen name=\"game_menu\" file=\"empty\"/>"
+                   "<screen name=\"options\" file=\"options.xml\"/><screen name=\"extra\" file=\"extra.xml\"/>"
+                   "<screen name=\"encyclopedia\" file=\"encyclopedia.xml\"/>"
+                   "<screen name=\"load\" file=\"load.xml\"/><screen name=\"save\" file=\"save.xml\"/>"
+                   "</screens>");
+        data.Write("System/screens/options.xml", "\x01\x02 not a screen");
+        data.Write("System/screens/save.xml", "<screen><button id=\"slot_1\" pos=\"10,10\"");
+        data.Write("System/screens/load.xml", "<screen><static id=\"x\"/></scr");
+        data.Write("System/screens/encyclopedia.xml", "");
+        previousPresenter = Win32SetModalBoxPresenter([this](const Win32ModalBox& box) { boxes.push_back(box); });
+        testing::internal::CaptureStderr();
+        menu->Load("System\\screens\\main.xml", g_guiHandlerFactory);
+        testing::internal::GetCapturedStderr();
+    }
+    ~UnreadableScreensTest() override { Win32SetModalBoxPresenter(previousPresenter); }
+
+    // The one box shown since the last call names the screen file.
+    void ExpectOneBoxNaming(const char* file)
+    {
+        const std::string diskPath = (ProgramFolder() / "Data" / "System" / "screens" / file).string();
+        ASSERT_EQ(boxes.size(), 1u) << file;
+        EXPECT_EQ(boxes[0].text, "The screen cannot be opened: " + diskPath + " cannot be read.");
+        boxes.clear();
+    }
+
+    std::vector<Win32ModalBox> boxes;
+    Win32ModalBoxPresenter previousPresenter;
+};
+
+TEST_F(UnreadableScreensTest, TheMainMenuStaysWhenItsScreensCannotBeRead)
+{
+    menu->Open("main_menu");
+    testing::internal::CaptureStderr();
+    Click("main_menu", MainMenuHandler::kOptions);
+    ExpectOneBoxNaming("options.xml");
+    Click("main_menu", MainMenuHandler::kEncyclopedia);
+    ExpectOneBoxNaming("encyclopedia.xml");
+    EXPECT_STREQ(CurrentName(), "main_menu");
+    EXPECT_EQ(menu->Depth(), 0);
+
+    // The extras come after the fade to black: the menu comes back from it.
+    Frame();
+    Wait(1.0);
+    Frame();
+    Click("main_menu", MainMenuHandler::kExtras);
+    FinishFade();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ExpectOneBoxNaming("extra.xml");
+    EXPECT_STREQ(CurrentName(), "main_menu");
+    EXPECT_TRUE(cursors.IsInputEnabled());
+    EXPECT_TRUE(As<MainMenuHandler>("main_menu").Fade().IsFadingIn());
+    EXPECT_FALSE(As<MainMenuHandler>("main_menu").Fade().IsLeaving());
+    EXPECT_NE(err.find("the screen \"extra\" cannot be opened"), std::string::npos) << err;
+
+    // Still a menu that works.
+    Click("main_menu", MainMenuHandler::kQuit);
+    FinishFade();
+    EXPECT_TRUE(game.WasCalled("Quit()"));
+}
+
+TEST_F(UnreadableScreensTest, TheGameMenuStaysWhenTheLoadAndSaveScreensCannotBeRead)
+{
+    game.parked = true;
+    menu->Open("game_menu");
+    testing::internal::CaptureStderr();
+    Click("game_menu", GameMenuHandler::kLoad);
+    ExpectOneBoxNaming("load.xml");
+    Click("game_menu", GameMenuHandler::kSave);
+    ExpectOneBoxNaming("save.xml");
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(CurrentName(), "game_menu");
+    EXPECT_EQ(menu->Depth(), 0);
+    Click("game_menu", GameMenuHandler::kBack);
+    FinishFade();
+    EXPECT_TRUE(game.WasCalled("ResumeFromGameMenu()"));
 }
 
 TEST_F(MenuTest, GameMenuSaveAndBackNeedAParkedGame)
