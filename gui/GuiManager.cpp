@@ -220,6 +220,8 @@ void GuiManager::OpenScreen(GuiScreen* const screen)
         if (depth == kStackSize) {
             return;
         }
+        // The pointer goes to the new screen.
+        current->LosePointer();
         stack[static_cast<std::size_t>(depth++)] = current;
     }
     current = screen;

@@ -200,4 +200,41 @@ TEST_F(AdventureBarGlTest, AHoveredItemsNameLiesOverTheNextSlot)
     EXPECT_GT(letters, 20) << "the name's letters show over the key";
 }
 
+// The drawer closed under the pointer resting on the lamp takes the lamp's name with it; opened
+// again, it shows the slots without the name until the pointer moves over one.
+TEST_F(AdventureBarGlTest, AHoveredItemsNameGoesWithTheDrawerAndStaysAwayWhenItOpensAgain)
+{
+    FakeClock clock;
+    AdventureHandler* const handler = ShowDrawerOfTwoItems("A lamp with a long name");
+    page->Update();
+    page->OnMouseMove(262, 60);
+    handler->OnMessage(kMessageInventoryClose, 0, 0);
+    page->Update();
+    clock.Advance(0.3);
+    page->Update();
+    const render_test::Picture closing = DrawOverScene("adventure_bar_name_closing.bmp");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(render_test::Near(closing.At(281, 79), {0x5A, 0x46, 0x32}, 3))
+        << "the slots have slid from under the pointer: the drawer's plane, not darkened by a box";
+    clock.Advance(0.3);
+    page->Update();
+    handler->OnMessage(kMessageInventoryOpen, 0, 0);
+    page->Update();
+    clock.Advance(0.6);
+    page->Update();
+    const render_test::Picture opened = DrawOverScene("adventure_bar_name_gone.bmp");
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(render_test::Near(opened.At(222 + 12, 55 + 4), {0xD4, 0xAF, 0x37}, 6)) << "the lamp is back";
+    EXPECT_TRUE(render_test::Near(opened.At(281, 79), {0x9A, 0xB4, 0xD2}, 6)) << "the key's icon, not darkened by a box";
+    i32 letters = 0;
+    for (i32 y = 70; y < 110; ++y) {
+        for (i32 x = 270; x < 500; ++x) {
+            const render_test::Rgb pixel = opened.At(x, y);
+            letters += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(letters, 0) << "no name beside the pointer";
+}
+
 }  // namespace
