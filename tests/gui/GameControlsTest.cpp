@@ -128,12 +128,23 @@ protected:
 
     Journal Events() const { return EntriesOf(journal, "page:OnEvent"); }
 
+    // The inventory slot of id 5 made from the element, holding an item image of 32 x 32.
+    GuiAInvSlot& SlotWithItem(const std::string& element)
+    {
+        Parse(element);
+        EXPECT_TRUE(slotItem.Create(32, 32, false));
+        slotItem.Upload(true);
+        page.SendMessage(5, kAInvSlotSetItem, 6, reinterpret_cast<intptr_t>(&slotItem));
+        return ControlOf<GuiAInvSlot>(5);
+    }
+
     GuiEnvironment environment;
     FakeClock clock;
     FontTable table;
     Journal journal;
     RecordingHandler* handler = new RecordingHandler("page", journal);
     GuiScreen page {*handler};
+    TiledImage slotItem;
 };
 
 // Textures of the recording device of the size, in creation order.
@@ -408,12 +419,7 @@ std::optional<std::pair<f32, f32>> NameBoxCorner(const std::vector<Drawn>& drawn
 // came: after a press without a move first, not where an old move was.
 TEST_F(GameControlsTest, AnInventorySlotsNameShowsOnlyWhileThePointerIsOverIt)
 {
-    Parse("<ainvslot id=\"5\" pos=\"400,300\" size=\"32,32\" group=\"3\"/>");
-    GuiAInvSlot& slot = ControlOf<GuiAInvSlot>(5);
-    TiledImage item;
-    ASSERT_TRUE(item.Create(32, 32, false));
-    item.Upload(true);
-    page.SendMessage(5, kAInvSlotSetItem, 6, reinterpret_cast<intptr_t>(&item));
+    GuiAInvSlot& slot = SlotWithItem("<ainvslot id=\"5\" pos=\"400,300\" size=\"32,32\" group=\"3\"/>");
     page.SendMessage(5, kAInvSlotSetName, 0, reinterpret_cast<intptr_t>("Key"));
     page.OnMouseMove(700, 500);
     page.OnMouseDown(1, 410, 310);
@@ -454,12 +460,7 @@ TEST_F(GameControlsTest, AnInventorySlotsNameBoxStaysInsideTheScreen)
         {799, 599, "Key", 762.0f, 576.0f},
         {710, 550, wide.c_str(), 0.0f, 566.0f},
     };
-    Parse("<ainvslot id=\"5\" pos=\"700,540\" size=\"99,59\"/>");
-    GuiAInvSlot& slot = ControlOf<GuiAInvSlot>(5);
-    TiledImage item;
-    ASSERT_TRUE(item.Create(32, 32, false));
-    item.Upload(true);
-    page.SendMessage(5, kAInvSlotSetItem, 6, reinterpret_cast<intptr_t>(&item));
+    GuiAInvSlot& slot = SlotWithItem("<ainvslot id=\"5\" pos=\"700,540\" size=\"99,59\"/>");
     for (const Case& c : cases) {
         page.SendMessage(5, kAInvSlotSetName, 0, reinterpret_cast<intptr_t>(c.name));
         page.OnMouseMove(c.x, c.y);
