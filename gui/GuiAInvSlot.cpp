@@ -2,10 +2,11 @@
 
 #include "graphics/RenderDevice.h"
 #include "graphics/TiledImage.h"
-#include "gui/ColourVertex.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiHandler.h"
+#include "gui/GuiRoot.h"
+#include "gui/ScreenDrawing.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr f32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // The name box sits this far right of and below the mouse; the name is inset by the margin.
 constexpr i32 kBoxOffset = 16;
 constexpr i32 kBoxMargin = 4;
-constexpr u8 kBoxAlpha = 128;
 
 }  // namespace
 
@@ -81,25 +81,19 @@ void GuiAInvSlot::Draw()
 
 void GuiAInvSlot::DrawFloating()
 {
-    if (item == nullptr || hovered == 0 || name.empty() || g_renderDevice == nullptr) {
+    // Only while the pointer is over the slot: not once it has been dragged off, nor once the slot
+    // has moved from under it.
+    if (item == nullptr || hovered == 0 || name.empty() || !Contains(mouseX, mouseY) || g_renderDevice == nullptr) {
         return;
     }
     const Font* const font = FontAt(kNameFont);
     const i32 lineHeight = font != nullptr ? font->LineHeight() : 0;
-    const f32 x0 = static_cast<f32>(mouseX + kBoxOffset);
-    const f32 y0 = static_cast<f32>(mouseY + kBoxOffset);
-    const f32 x1 = x0 + static_cast<f32>(nameWidth + 2 * kBoxMargin);
-    const f32 y1 = y0 + static_cast<f32>(lineHeight + 2 * kBoxMargin);
-    const u32 shade = PackArgb(0, 0, 0, kBoxAlpha);
-    const ColourVertex box[4] = {{x0, y0, 0.0f, shade}, {x1, y0, 0.0f, shade}, {x0, y1, 0.0f, shade},
-                                 {x1, y1, 0.0f, shade}};
-    RenderDevice& device = *g_renderDevice;
-    device.SetTexture(nullptr);
-    device.SetState(RenderState::AlphaBlendEnable, 1);
-    device.SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-    device.SetVertexFormat(kColourVertexFormat);
-    device.DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), box, 4);
-    nameLine.MoveTo(mouseX + kBoxOffset + kBoxMargin, mouseY + kBoxOffset + kBoxMargin);
+    const i32 boxWidth = nameWidth + 2 * kBoxMargin;
+    const i32 boxHeight = lineHeight + 2 * kBoxMargin;
+    const i32 boxLeft = KeptWithin(mouseX + kBoxOffset, boxWidth, kGuiScreenWidth);
+    const i32 boxTop = KeptWithin(mouseY + kBoxOffset, boxHeight, kGuiScreenHeight);
+    DrawShadeBox(boxLeft, boxTop, boxWidth, boxHeight);
+    nameLine.MoveTo(boxLeft + kBoxMargin, boxTop + kBoxMargin);
     nameLine.Draw();
 }
 
@@ -122,11 +116,25 @@ void GuiAInvSlot::OnMouseLeave()
 
 void GuiAInvSlot::OnMouseMove(const i32 x, const i32 y)
 {
-    mouseX = left + x;
-    mouseY = top + y;
+    KeepMouse(x, y);
 }
 
 void GuiAInvSlot::OnMouseDrag(const i32 x, const i32 y)
+{
+    KeepMouse(x, y);
+}
+
+void GuiAInvSlot::OnMouseDown(const i32 x, const i32 y)
+{
+    KeepMouse(x, y);
+}
+
+void GuiAInvSlot::OnMouseUp(const i32 x, const i32 y)
+{
+    KeepMouse(x, y);
+}
+
+void GuiAInvSlot::KeepMouse(const i32 x, const i32 y)
 {
     mouseX = left + x;
     mouseY = top + y;

@@ -16,8 +16,9 @@ enum AInvSlotMessage : i32 {
     kAInvSlotSetName = 1,
 };
 
-// An inventory slot ("ainvslot"): an item image and, while hovered, the item's name in a box at
-// the mouse. Reports clicks (id, 0), entering (id, 1) and leaving (id, 2).
+// An inventory slot ("ainvslot"): an item image and, while the pointer is over it, the item's
+// name in a box at the pointer, kept inside the screen. Reports clicks (id, 0), entering (id, 1)
+// and leaving (id, 2).
 class GuiAInvSlot : public GuiControl {
 public:
     GuiAInvSlot(i32 x, i32 y, i32 w, i32 h, i32 id, IGuiHandler* owner);
@@ -33,6 +34,8 @@ public:
     void OnMouseLeave() override;
     void OnMouseMove(i32 x, i32 y) override;
     void OnMouseDrag(i32 x, i32 y) override;
+    void OnMouseDown(i32 x, i32 y) override;
+    void OnMouseUp(i32 x, i32 y) override;
 
     void SetItem(const TiledImage* image, i32 cursorShape);
     void SetName(const char* value);
@@ -41,6 +44,9 @@ public:
     bool IsHovered() const { return hovered != 0; }
 
 private:
+    // The pointer at local (x, y), in screen coordinates.
+    void KeepMouse(i32 x, i32 y);
+
     const TiledImage* item = nullptr;
     Sprite itemSprite;
     std::string name;

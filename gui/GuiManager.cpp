@@ -235,6 +235,8 @@ bool GuiManager::OpenScreen(GuiScreen* const screen)
         if (depth == kStackSize) {
             return false;
         }
+        // The pointer goes to the new screen.
+        current->LosePointer();
         stack[static_cast<std::size_t>(depth++)] = current;
     }
     current = screen;

@@ -210,6 +210,43 @@ void GuiScreen::Update()
         SetCursorShape(hovered->Cursor());
     }
     handler.OnUpdate();
+    if (!scope.Replaced() && HoverLost()) {
+        EndHover();
+    }
+}
+
+bool GuiScreen::HoverLost() const
+{
+    if (hovered == nullptr) {
+        return false;
+    }
+    // While the button is held the hover stays where it went down, wherever the pointer goes.
+    return !hovered->IsLive() || (pressed == 0 && !hovered->Contains(lastMouseX, lastMouseY));
+}
+
+void GuiScreen::EndHover()
+{
+    GuiControl* const left = hovered;
+    if (left == nullptr) {
+        return;
+    }
+    hovered = nullptr;
+    SetCursorShape(0);
+    left->OnMouseLeave();
+}
+
+void GuiScreen::LosePointer()
+{
+    const DispatchScope scope(*this);
+    EndHover();
+}
+
+void GuiScreen::EndHoverOfHidden()
+{
+    if (hovered != nullptr && !hovered->IsLive()) {
+        const DispatchScope scope(*this);
+        EndHover();
+    }
 }
 
 void GuiScreen::UpdateHandler()
@@ -346,20 +383,17 @@ void GuiScreen::SetVisible(const i32 id, const bool visible)
     if (control != nullptr) {
         control->SetVisible(visible);
     }
+    EndHoverOfHidden();
 }
 
 void GuiScreen::SetGroupVisible(const i32 group, const bool visible)
 {
     for (const auto& control : controls) {
-        if (control->Group() != group) {
-            continue;
-        }
-        control->SetVisible(visible);
-        if (control.get() == hovered) {
-            hovered = nullptr;
-            SetCursorShape(0);
+        if (control->Group() == group) {
+            control->SetVisible(visible);
         }
     }
+    EndHoverOfHidden();
 }
 
 void GuiScreen::SetVisibleRange(const i32 idFrom, const i32 idTo, const bool visible)
@@ -369,6 +403,7 @@ void GuiScreen::SetVisibleRange(const i32 idFrom, const i32 idTo, const bool vis
             control->SetVisible(visible);
         }
     }
+    EndHoverOfHidden();
 }
 
 void GuiScreen::SetEnabled(const i32 id, const bool enabled)
@@ -377,6 +412,7 @@ void GuiScreen::SetEnabled(const i32 id, const bool enabled)
     if (control != nullptr) {
         control->SetEnabled(enabled);
     }
+    EndHoverOfHidden();
 }
 
 i32 GuiScreen::SendMessage(const i32 id, const i32 msg, const intptr_t a, const intptr_t b)

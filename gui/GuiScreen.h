@@ -53,6 +53,8 @@ public:
 
     bool Show();
     void Hide();
+    // The handler's update; then a hovered control that the pointer has lost without a move
+    // (hidden, disabled, or moved from under it while no button is held) leaves.
     void Update();
     void UpdateHandler();
     // Background, visible controls, then the handler.
@@ -63,8 +65,12 @@ public:
     void DrawOnTop();
     void DrawHint();
 
-    // Mouse input does nothing while the cursor manager takes no input; moves still record the
-    // position.
+    // The pointer is taken from the page (a screen opened over it): the hovered control leaves and
+    // the cursor shape becomes 0.
+    void LosePointer();
+
+    // Mouse input does nothing while the cursor manager takes no input; the position is still
+    // recorded.
     void OnMouseMove(i32 x, i32 y);
     void OnMouseDown(i32 button, i32 x, i32 y);
     void OnMouseUp(i32 x, i32 y);
@@ -124,6 +130,12 @@ private:
     // Hover moves to the control: the old one leaves (when live), the new one enters and sets the
     // cursor shape. False when the page's controls were released meanwhile.
     bool HoverControl(GuiControl* control, const DispatchScope& scope);
+    bool HoverLost() const;
+    // The hover ends: the cursor shape becomes 0 and the control leaves, whatever its state. Only
+    // within a dispatch scope, which keeps controls released by the leave until it ends.
+    void EndHover();
+    // A hidden or disabled control keeps no hover.
+    void EndHoverOfHidden();
     bool ClickHotkey(i32 ch, const DispatchScope& scope);
     void TabFocus(const DispatchScope& scope);
     // The old focused control loses the focus, the control at the index gains it.

@@ -55,6 +55,8 @@ void GuiScreen::OnMouseMove(const i32 x, const i32 y)
 
 void GuiScreen::OnMouseDown(const i32 /*button*/, const i32 x, const i32 y)
 {
+    lastMouseX = x;
+    lastMouseY = y;
     if (!CursorInputEnabled()) {
         return;
     }
@@ -89,6 +91,8 @@ void GuiScreen::OnMouseDown(const i32 /*button*/, const i32 x, const i32 y)
 
 void GuiScreen::OnMouseUp(const i32 x, const i32 y)
 {
+    lastMouseX = x;
+    lastMouseY = y;
     if (!CursorInputEnabled()) {
         return;
     }
@@ -115,6 +119,8 @@ void GuiScreen::OnMouseUp(const i32 x, const i32 y)
 
 void GuiScreen::OnMouseDrag(const i32 x, const i32 y)
 {
+    lastMouseX = x;
+    lastMouseY = y;
     if (!CursorInputEnabled()) {
         return;
     }

@@ -1,10 +1,10 @@
 #include "gui/HintBox.h"
 
 #include "graphics/RenderDevice.h"
-#include "gui/ColourVertex.h"
 #include "gui/Font.h"
 #include "gui/FontTable.h"
 #include "gui/GuiRoot.h"
+#include "gui/ScreenDrawing.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -18,7 +18,6 @@ constexpr char kLineBreak = '^';
 constexpr i32 kMargin = 4;
 constexpr i32 kOffsetX = 16;
 constexpr i32 kOffsetY = 32;
-constexpr u8 kBoxAlpha = 128;
 
 }  // namespace
 
@@ -78,15 +77,8 @@ i32 HintBox::FindCut(const char* const start, const Font& font, i32& next) const
 
 void HintBox::Draw(const i32 mouseX, const i32 mouseY)
 {
-    i32 left = mouseX + kOffsetX;
-    i32 top = mouseY + kOffsetY;
-    if (left + boxWidth > kGuiScreenWidth) {
-        left = kGuiScreenWidth - boxWidth;
-    }
-    if (top + boxHeight > kGuiScreenHeight) {
-        top = kGuiScreenHeight - boxHeight;
-    }
-    DrawAt(left, top);
+    DrawAt(KeptWithin(mouseX + kOffsetX, boxWidth, kGuiScreenWidth),
+           KeptWithin(mouseY + kOffsetY, boxHeight, kGuiScreenHeight));
 }
 
 void HintBox::DrawAt(const i32 left, const i32 top)
@@ -94,19 +86,7 @@ void HintBox::DrawAt(const i32 left, const i32 top)
     if (g_renderDevice == nullptr) {
         return;
     }
-    const f32 x0 = static_cast<f32>(left);
-    const f32 y0 = static_cast<f32>(top);
-    const f32 x1 = static_cast<f32>(left + boxWidth);
-    const f32 y1 = static_cast<f32>(top + boxHeight);
-    const u32 shade = PackArgb(0, 0, 0, kBoxAlpha);
-    const ColourVertex box[4] = {{x0, y0, 0.0f, shade}, {x1, y0, 0.0f, shade}, {x0, y1, 0.0f, shade},
-                                 {x1, y1, 0.0f, shade}};
-    RenderDevice& device = *g_renderDevice;
-    device.SetTexture(nullptr);
-    device.SetState(RenderState::AlphaBlendEnable, 1);
-    device.SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-    device.SetVertexFormat(kColourVertexFormat);
-    device.DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), box, 4);
+    DrawShadeBox(left, top, boxWidth, boxHeight);
     for (i32 index = 0; index < lineCount; ++index) {
         lines[index].MoveTo(left + kMargin, top + kMargin + index * lineHeight);
         lines[index].Draw();

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr u8 kShadeAlpha = 128;
+
 struct ColourTexturedVertex {
     f32 x;
     f32 y;
@@ -58,6 +60,31 @@ void DrawFilledRect(const f32 left, const f32 top, const f32 right, const f32 bo
     device->SetVertexFormat(VertexFormat::Position | VertexFormat::Diffuse);
     device->SetTexture(nullptr);
     device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), quad.data(), static_cast<u32>(quad.size()));
+}
+
+void DrawShadeBox(const i32 left, const i32 top, const i32 width, const i32 height)
+{
+    RenderDevice* const device = g_renderDevice;
+    if (device == nullptr) {
+        return;
+    }
+    const f32 x0 = static_cast<f32>(left);
+    const f32 y0 = static_cast<f32>(top);
+    const f32 x1 = static_cast<f32>(left + width);
+    const f32 y1 = static_cast<f32>(top + height);
+    const u32 shade = PackArgb(0, 0, 0, kShadeAlpha);
+    const ColourVertex box[4] = {{x0, y0, 0.0f, shade}, {x1, y0, 0.0f, shade}, {x0, y1, 0.0f, shade},
+                                 {x1, y1, 0.0f, shade}};
+    device->SetTexture(nullptr);
+    device->SetState(RenderState::AlphaBlendEnable, 1);
+    device->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    device->SetVertexFormat(kColourVertexFormat);
+    device->DrawUP(static_cast<u32>(PrimitiveType::TriangleStrip), box, 4);
+}
+
+i32 KeptWithin(const i32 start, const i32 size, const i32 limit)
+{
+    return std::max(0, std::min(start, limit - size));
 }
 
 void DrawTexturedQuad(const QuadCorner (&corners)[4], Texture* const texture, const u32 colour, const bool blended)

@@ -16,6 +16,10 @@ u32 WhiteWithAlphaByte(i32 alpha);
 void DrawBlackScreen();
 // An untextured, unblended rectangle of one colour (0xAARRGGBB) in screen pixels.
 void DrawFilledRect(f32 left, f32 top, f32 right, f32 bottom, u32 colour);
+// The half-see-through black box under a hint or a name, untextured and blended.
+void DrawShadeBox(i32 left, i32 top, i32 width, i32 height);
+// The start of a span of that size moved back inside 0 to limit; 0 when the span is longer.
+i32 KeptWithin(i32 start, i32 size, i32 limit);
 
 // A corner of a textured quad.
 struct QuadCorner {

@@ -143,7 +143,7 @@ public:
     // The fade-in back from the game menu: the view was there before, so the node keeps taking
     // clicks while it lifts (the scene script stays held, as in every scene fade).
     void StartResumeFade();
-    bool IsFadingOut() const { return sceneFade && !fadeIn; }
+    bool IsFadingOut() const { return sceneFade && !sceneFadeIn; }
     bool FadeOutDone() const { return fadeOutDone; }
     void ClearFadeOutDone() { fadeOutDone = false; }
     void SetInputLocked(const bool locked) { inputLocked = locked; }
@@ -259,7 +259,12 @@ private:
     void SetSceneSoundFactors(f32 factor, bool withAmbient) const;
     bool EnterSavedNode(const SceneSaveState& state);
     void ReopenSavedDialogue(const char* id);
+    // Draws the fades that run; each ends on its own clock.
     void RenderFade();
+    // The black of each fade this frame, from 0 (clear) to 1 (black); a fade whose time is up ends
+    // (a finished scripted fade hands back its callback to notify).
+    f32 UpdateSceneFade();
+    f32 UpdateScriptedFade(ICallback*& notify, void*& notifyArg);
     // The black of the scene fade now, from 0 (clear) to 1 (black).
     f64 SceneFadeLevel() const;
     void DrawFadeQuad(u8 alpha) const;
@@ -319,12 +324,13 @@ private:
     bool sceneFade = false;
     i64 sceneFadeStart = 0;
     bool fadeKeepsInput = false;
-    bool fadeIn = false;
+    bool sceneFadeIn = false;
     bool fadeOutDone = false;
     bool autoTurn = true;
     bool inputLocked = false;
     bool musicPaused = false;
     bool scriptedFade = false;
+    bool scriptedFadeIn = false;
     bool fadeSound = false;
     ICallback* fadeCallback = nullptr;
     f32 fadeSeconds = 0.0f;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,13 @@ void SetCursorInput(const bool on)
     if (g_cursorManager != nullptr) {
         g_cursorManager->SetInputEnabled(on);
     }
+}
+
+// The black of a fade that has run for elapsed of its duration seconds, from 0 to 1.
+f32 FadeLevel(const f64 elapsed, const f64 duration, const bool in)
+{
+    const f32 share = elapsed < duration ? static_cast<f32>(elapsed / duration) : 1.0f;
+    return in ? 1.0f - share : share;
 }
 
 // Game-clock ticks of that many seconds; 0 without a clock.
@@ -364,17 +372,17 @@ void Scene::StartSceneFade(const bool in)
 {
     const i64 now = EngineClockNow();
     // A fade-out over a fade-in still lifting goes on from the darkness reached.
-    const f64 darkness = sceneFade && fadeIn && !in ? SceneFadeLevel() : 0.0;
+    const f64 darkness = sceneFade && sceneFadeIn && !in ? SceneFadeLevel() : 0.0;
     sceneFade = true;
     fadeKeepsInput = false;
-    fadeIn = in;
+    sceneFadeIn = in;
     sceneFadeStart = now - EngineTicksOf(darkness * kSceneFadeSeconds);
 }
 
 f64 Scene::SceneFadeLevel() const
 {
     const f64 share = std::clamp(EngineSecondsSince(sceneFadeStart) / kSceneFadeSeconds, 0.0, 1.0);
-    return fadeIn ? 1.0 - share : share;
+    return sceneFadeIn ? 1.0 - share : share;
 }
 
 void Scene::StartResumeFade()
@@ -386,7 +394,7 @@ void Scene::StartResumeFade()
 void Scene::StartFade(const bool in, ICallback* const callback, void* const arg, const bool sound, const f32 seconds)
 {
     CancelFadeCallback();
-    fadeIn = in;
+    scriptedFadeIn = in;
     fadeCallback = callback;
     fadeArg = arg;
     fadeSound = sound;
@@ -407,39 +415,60 @@ void Scene::CancelFadeCallback()
     }
 }
 
-void Scene::RenderFade()
+f32 Scene::UpdateSceneFade()
 {
-    const bool scripted = scriptedFade;
-    const f64 duration = scripted ? static_cast<f64>(fadeSeconds) : static_cast<f64>(kSceneFadeSeconds);
-    const f64 elapsed = EngineSecondsSince(scripted ? startTime : sceneFadeStart);
-    f32 level = 0.0f;
-    ICallback* notify = nullptr;
-    void* notifyArg = nullptr;
-    if (elapsed < duration) {
-        level = static_cast<f32>(elapsed / duration);
-        if (fadeIn) {
-            level = 1.0f - level;
+    const f64 elapsed = EngineSecondsSince(sceneFadeStart);
+    const f32 level = FadeLevel(elapsed, kSceneFadeSeconds, sceneFadeIn);
+    if (elapsed >= kSceneFadeSeconds) {
+        sceneFade = false;
+        // A scripted fade that runs on keeps its own lock.
+        if (!scriptedFade) {
+            inputLocked = false;
         }
-    } else {
-        inputLocked = false;
-        level = fadeIn ? 0.0f : 1.0f;
-        if (sceneFade) {
-            sceneFade = false;
-            if (!fadeIn) {
-                SetCursorInput(false);
-                fadeOutDone = true;
-            }
-        }
-        if (scripted) {
-            scriptedFade = false;
-            notify = fadeCallback;
-            notifyArg = fadeArg;
-            fadeCallback = nullptr;
-            fadeArg = nullptr;
+        if (!sceneFadeIn) {
+            SetCursorInput(false);
+            fadeOutDone = true;
         }
     }
-    if ((!scripted || fadeSound) && g_soundManager != nullptr) {
-        g_soundManager->ScaleVolumes(1.0f - level);
+    return level;
+}
+
+f32 Scene::UpdateScriptedFade(ICallback*& notify, void*& notifyArg)
+{
+    const f64 duration = static_cast<f64>(fadeSeconds);
+    const f64 elapsed = EngineSecondsSince(startTime);
+    const f32 level = FadeLevel(elapsed, duration, scriptedFadeIn);
+    if (elapsed >= duration) {
+        scriptedFade = false;
+        inputLocked = false;
+        notify = fadeCallback;
+        notifyArg = fadeArg;
+        fadeCallback = nullptr;
+        fadeArg = nullptr;
+    }
+    return level;
+}
+
+void Scene::RenderFade()
+{
+    // The two fades run and end apart; the screen shows the darker of them.
+    f32 level = 0.0f;
+    std::optional<f32> soundLevel;
+    if (sceneFade) {
+        level = UpdateSceneFade();
+        soundLevel = level;
+    }
+    ICallback* notify = nullptr;
+    void* notifyArg = nullptr;
+    if (scriptedFade) {
+        const f32 scripted = UpdateScriptedFade(notify, notifyArg);
+        level = std::max(level, scripted);
+        if (fadeSound) {
+            soundLevel = std::max(soundLevel.value_or(0.0f), scripted);
+        }
+    }
+    if (soundLevel.has_value() && g_soundManager != nullptr) {
+        g_soundManager->ScaleVolumes(1.0f - *soundLevel);
     }
     DrawFadeQuad(static_cast<u8>(std::clamp(level, 0.0f, 1.0f) * 255.0f));
     if (notify != nullptr) {

@@ -3,6 +3,7 @@
 // script of steps, run before each frame is presented, feeds SDL input and checks the game's state
 // and the pictures drawn. Every step leaves a picture under artifacts/e2e/.
 
+#include "gui/GuiAInvSlot.h"
 #include "platform/DiskFile.h"
 #include "platform/Xml.h"
 #include "tests/app/EndToEndScript.h"
@@ -136,9 +137,17 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
         return true;
     });
+    // The sky below the drawer darkened by the key's name box, for the pointer resting below the
+    // key's slot (the snow's white flakes pass unseen).
+    const auto keyNameShade = [&first] {
+        const std::optional<Point> slot = BarControl("slot_2");
+        return slot ? NearCount(first.ReadFrame(), slot->x + 20, slot->y + 47, slot->x + 77, slot->y + 62,
+                                {47, 65, 98}, 20)
+                    : -1;
+    };
     // The key's name shows in a box below and right of the mouse, whole, though it reaches below
     // the drawer.
-    first.Add("key_name", [&first, moved = false]() mutable {
+    first.Add("key_name", [&first, &keyNameShade, moved = false]() mutable {
         const std::optional<Point> slot = BarControl("slot_2");
         if (!slot) {
             return false;
@@ -164,6 +173,25 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
         EXPECT_GE(inkBottom - inkTop, 8) << "the name is drawn whole";
         EXPECT_GT(inkBottom, kDrawerBottom) << "the name reaches below the drawer";
+        EXPECT_GT(keyNameShade(), 500) << "the name's box darkens the sky below the drawer";
+        return true;
+    });
+    // The space key closes the drawer under the pointer resting on the key: the name goes with it,
+    // and does not come back when the bar's button opens the drawer again.
+    first.Add("drawer_closed_under_the_name", [&first, typed = false]() mutable {
+        if (!typed) {
+            first.Schedule({window_test::Text(Playthrough::Window(), " ")});
+            typed = true;
+            return false;
+        }
+        return !DrawerShown();
+    });
+    first.Add("drawer_open_again", first.ClickThen([] { return BarControl("inventory"); }, DrawerShown), 60);
+    first.Add("key_name_gone", [&keyNameShade] {
+        EXPECT_EQ(keyNameShade(), 0) << "no name where the pointer rested when the drawer closed";
+        const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
+        const auto* const slot = dynamic_cast<const GuiAInvSlot*>(bar->ControlById(bar->Handler().IdOf("slot_2")));
+        EXPECT_TRUE(slot != nullptr && !slot->IsHovered()) << "the key's slot lost the pointer with the drawer";
         return true;
     });
     first.Add("pick_key", first.ClickThen([] { return BarControl("slot_2"); }, [] { return HeldIs("iron_key"); }));

@@ -418,6 +418,28 @@ TEST_F(GameFlowTest, LeavingTheGameMenuFadesTheSceneBackIn)
     Frames(2);
 }
 
+// A scripted fade-out clicked while the view lifts from the game menu's black ends as a fade of
+// the node's own: the game neither changes the scene nor says that a place cannot be entered.
+TEST_F(GameFlowTest, AScriptedFadeOutDuringTheFadeBackFromTheGameMenuChangesNoScene)
+{
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    Scene* const scene = game->CurrentScene();
+    game->OpenGameMenu();
+    game->Frame();
+    game->ResumeFromGameMenu();
+    clock.Advance(0.2);
+    game->Frame();
+    scene->StartFade(false, nullptr, nullptr, false, 0.3f);
+    clock.Advance(0.31);
+    Frames(3);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(game->CurrentScene(), scene);
+    EXPECT_EQ(CurrentNodeName(), "hall");
+    EXPECT_TRUE(g_cursorManager->IsInputEnabled());
+    EXPECT_FALSE(scene->IsFadingOut());
+}
+
 TEST_F(GameFlowTest, TheRightButtonReturnsTheHeldItemInTheGameFrame)
 {
     StartGame();

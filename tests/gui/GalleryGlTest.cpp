@@ -102,20 +102,6 @@ protected:
         Write("system\\cursors\\arrow.kim", KimBytesOf(arrow, &arrowMask));
         Write("system\\cursors\\cursors.xml", "<cursors><cursor hotspot=\"0,0\" image=\"arrow.kim\"/></cursors>");
     }
-
-    i32 BrightPixels(const render_test::Picture& screen, const i32 left, const i32 top, const i32 right,
-                     const i32 bottom) const
-    {
-        i32 count = 0;
-        for (i32 y = top; y < bottom; ++y) {
-            for (i32 x = left; x < right; ++x) {
-                const render_test::Rgb pixel = screen.At(x, y);
-                count += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
 };
 
 TEST_F(GalleryGlTest, AMenuWithATransparentOverlayHintAndCursor)
@@ -147,8 +133,8 @@ TEST_F(GalleryGlTest, AMenuWithATransparentOverlayHintAndCursor)
     EXPECT_TRUE(render_test::Near(screen.At(520, 510), {115, 45, 60}, 5));
     EXPECT_TRUE(render_test::Near(screen.At(kMouseX + 1, kMouseY + 20), {255, 255, 255}, 8));
     EXPECT_TRUE(render_test::Near(screen.At(798, 549), {15, 25, 40}, 5));
-    EXPECT_GT(BrightPixels(screen, 40, 40, 400, 62), 100);
-    EXPECT_GT(BrightPixels(screen, 560, 550, 800, 600), 50);
+    EXPECT_GT(gl_test::BrightPixels(screen, 40, 40, 400, 62), 100);
+    EXPECT_GT(gl_test::BrightPixels(screen, 560, 550, 800, 600), 50);
     manager->Release();
 }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,12 +128,23 @@ protected:
 
     Journal Events() const { return EntriesOf(journal, "page:OnEvent"); }
 
+    // The inventory slot of id 5 made from the element, holding an item image of 32 x 32.
+    GuiAInvSlot& SlotWithItem(const std::string& element)
+    {
+        Parse(element);
+        EXPECT_TRUE(slotItem.Create(32, 32, false));
+        slotItem.Upload(true);
+        page.SendMessage(5, kAInvSlotSetItem, 6, reinterpret_cast<intptr_t>(&slotItem));
+        return ControlOf<GuiAInvSlot>(5);
+    }
+
     GuiEnvironment environment;
     FakeClock clock;
     FontTable table;
     Journal journal;
     RecordingHandler* handler = new RecordingHandler("page", journal);
     GuiScreen page {*handler};
+    TiledImage slotItem;
 };
 
 // Textures of the recording device of the size, in creation order.
@@ -389,6 +402,82 @@ TEST_F(GameControlsTest, AnInventorySlotShowsTheHoveredItemsNameAtTheMouse)
     page.Show();
     EXPECT_EQ(slot.Item(), nullptr);
     EXPECT_FALSE(slot.IsHovered());
+}
+
+// The corner of the name box the slot draws over the others; none when it draws no box.
+std::optional<std::pair<f32, f32>> NameBoxCorner(const std::vector<Drawn>& drawn)
+{
+    for (const Drawn& draw : drawn) {
+        if (draw.format == kColourVertexFormat) {
+            return std::make_pair(draw.x, draw.y);
+        }
+    }
+    return std::nullopt;
+}
+
+// The name box shows only while the pointer is over its slot, at the pointer however the hover
+// came: after a press without a move first, not where an old move was.
+TEST_F(GameControlsTest, AnInventorySlotsNameShowsOnlyWhileThePointerIsOverIt)
+{
+    GuiAInvSlot& slot = SlotWithItem("<ainvslot id=\"5\" pos=\"400,300\" size=\"32,32\" group=\"3\"/>");
+    page.SendMessage(5, kAInvSlotSetName, 0, reinterpret_cast<intptr_t>("Key"));
+    page.OnMouseMove(700, 500);
+    page.OnMouseDown(1, 410, 310);
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::make_pair(426.0f, 326.0f)) << "at the press";
+    page.OnMouseDrag(600, 500);
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::nullopt) << "dragged off the slot";
+    page.OnMouseUp(415, 315);
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::make_pair(431.0f, 331.0f)) << "back over it at the release";
+
+    page.SetGroupOffset(3, 0, -94);
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::nullopt) << "moved from under the pointer";
+    page.ResetGroupOffset(3);
+    page.SetGroupVisible(3, false);
+    page.SetGroupVisible(3, true);
+    EXPECT_FALSE(slot.IsHovered()) << "a hidden slot has lost the pointer";
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::nullopt) << "shown again, the slot waits for the pointer's move";
+    page.OnMouseMove(412, 312);
+    EXPECT_EQ(NameBoxCorner(Draw(slot)), std::make_pair(428.0f, 328.0f));
+}
+
+// The box lies inside the 800 x 600 screen: at a right or bottom edge it moves back in, and a name
+// wider than the screen starts at its left edge.
+TEST_F(GameControlsTest, AnInventorySlotsNameBoxStaysInsideTheScreen)
+{
+    struct Case {
+        i32 x;
+        i32 y;
+        const char* name;
+        f32 left;
+        f32 top;
+    };
+    // "Key": 30 pixels of letters, a box of 38 x 24.
+    const std::string wide(90, 'W');
+    const Case cases[] = {
+        {710, 550, "Key", 726.0f, 566.0f},
+        {790, 550, "Key", 762.0f, 566.0f},
+        {710, 599, "Key", 726.0f, 576.0f},
+        {799, 599, "Key", 762.0f, 576.0f},
+        {710, 550, wide.c_str(), 0.0f, 566.0f},
+    };
+    GuiAInvSlot& slot = SlotWithItem("<ainvslot id=\"5\" pos=\"700,540\" size=\"99,59\"/>");
+    for (const Case& c : cases) {
+        page.SendMessage(5, kAInvSlotSetName, 0, reinterpret_cast<intptr_t>(c.name));
+        page.OnMouseMove(c.x, c.y);
+        environment.device.ClearDraws();
+        slot.DrawFloating();
+        const std::vector<DrawRecord>& draws = environment.device.Draws();
+        ASSERT_EQ(draws.size(), 2u) << c.x << "," << c.y;
+        const std::vector<ColourVertex> box = draws[0].VerticesAs<ColourVertex>();
+        EXPECT_EQ(box[0].x, c.left) << c.x << "," << c.y;
+        EXPECT_EQ(box[0].y, c.top) << c.x << "," << c.y;
+        EXPECT_LE(box[3].y, 600.0f) << c.x << "," << c.y;
+        if (c.left > 0.0f) {
+            EXPECT_LE(box[3].x, 800.0f) << c.x << "," << c.y;
+        }
+        EXPECT_EQ(draws[1].VerticesAs<SpriteVertex>()[0].x, c.left + 4.0f) << "the name inside its box";
+        EXPECT_EQ(draws[1].VerticesAs<SpriteVertex>()[0].y, c.top + 4.0f) << "the name inside its box";
+    }
 }
 
 TEST_F(GameControlsTest, APinReportsClicksOnlyWhileOn)

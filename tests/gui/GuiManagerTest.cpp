@@ -387,6 +387,26 @@ TEST_F(ManagerTest, AClickThatReloadsItsPageTellsTheOldControlsNothingMore)
     EXPECT_EQ(EntriesOf(journal, "key:"), (Journal{"key:Click", "key:Deleted"}));
 }
 
+// A screen opened over the hovered control takes the pointer from it, also when the screen is
+// transparent and draws the one below; closing it gives the pointer back where it is.
+TEST_F(ManagerTest, AScreenOpenedOverTheHoveredControlTakesThePointerUntilItCloses)
+{
+    GuiScreen* const below = manager->Find("B");
+    below->AddControl(new RecordingControl("rec", journal, 0, 0, 100, 100, 1, &below->Handler()));
+    manager->Open("B");
+    Frame(10, 10, false);
+    ASSERT_NE(below->Hovered(), nullptr);
+    journal.clear();
+    manager->Open("T");
+    EXPECT_EQ(EntriesOf(journal, "rec:"), Journal{"rec:Leave"});
+    EXPECT_EQ(below->Hovered(), nullptr);
+    Frame(12, 10, false);
+    EXPECT_EQ(below->Hovered(), nullptr) << "the covered screen gets no move";
+    journal.clear();
+    manager->Close();
+    EXPECT_EQ(EntriesOf(journal, "rec:"), (Journal{"rec:Enter", "rec:Move(12,10)"}));
+}
+
 TEST_F(ManagerTest, TheMouseIsOverTheGuiOnlyOverALiveControlOfTheCurrentScreen)
 {
     EXPECT_FALSE(manager->IsMouseOverControl());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -231,7 +232,7 @@ TEST_F(PageTest, QueuedCodesFromTwoHundredFiftyFiveOnAreKeys)
     }
 }
 
-TEST_F(PageTest, HidingTheHoveredGroupEndsTheHoverWithoutLeaving)
+TEST_F(PageTest, HidingTheHoveredGroupEndsTheHoverWithALeave)
 {
     CursorManager cursors;
     g_cursorManager = &cursors;
@@ -241,10 +242,72 @@ TEST_F(PageTest, HidingTheHoveredGroupEndsTheHoverWithoutLeaving)
     EXPECT_EQ(cursors.CurrentId(), 3);
     Forget();
     page.SetGroupVisible(4, false);
-    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(journal, Journal{"page:OnEvent(1,2)"}) << "the button is told that it has lost the pointer";
     EXPECT_FALSE(page.IsHovered(1));
     EXPECT_EQ(cursors.CurrentId(), 0);
     g_cursorManager = nullptr;
+}
+
+// A hovered control that loses the pointer without a move leaves by the frame's update, and the
+// cursor shape goes back to 0; a control shown again under the pointer waits for its next move.
+TEST_F(PageTest, AHoveredControlThatLosesThePointerWithoutAMoveLeaves)
+{
+    struct Case {
+        const char* way;
+        std::function<void(GuiScreen&, RecordingControl&)> take;
+    };
+    const Case cases[] = {
+        {"its group hidden", [](GuiScreen& screen, RecordingControl&) { screen.SetGroupVisible(4, false); }},
+        {"hidden by id", [](GuiScreen& screen, RecordingControl&) { screen.SetVisible(1, false); }},
+        {"hidden in a range", [](GuiScreen& screen, RecordingControl&) { screen.SetVisibleRange(0, 2, false); }},
+        {"disabled by id", [](GuiScreen& screen, RecordingControl&) { screen.SetEnabled(1, false); }},
+        {"disabled by itself", [](GuiScreen&, RecordingControl& control) { control.SetEnabled(false); }},
+        {"hidden by itself", [](GuiScreen&, RecordingControl& control) { control.SetVisible(false); }},
+        {"its group moved from under the pointer", [](GuiScreen& screen, RecordingControl&) {
+             screen.SetGroupOffset(4, 0, -94);
+         }},
+    };
+    CursorManager cursors;
+    g_cursorManager = &cursors;
+    for (const Case& c : cases) {
+        page.ReleaseControls();
+        RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
+        control->SetGroup(4);
+        control->SetCursorShape(3);
+        page.OnMouseMove(50, 50);
+        ASSERT_EQ(cursors.CurrentId(), 3);
+        Forget();
+        c.take(page, *control);
+        page.Update();
+        EXPECT_EQ(EntriesOf(journal, "a:"), Journal{"a:Leave"}) << c.way;
+        EXPECT_EQ(page.Hovered(), nullptr) << c.way;
+        EXPECT_EQ(cursors.CurrentId(), 0) << c.way;
+        control->SetVisible(true);
+        control->SetEnabled(true);
+        page.ResetGroupOffset(4);
+        page.Update();
+        EXPECT_EQ(page.Hovered(), nullptr) << c.way;
+        page.OnMouseMove(51, 50);
+        EXPECT_EQ(page.Hovered(), control) << c.way;
+    }
+    g_cursorManager = nullptr;
+}
+
+// While the button is held the hover stays where it went down, the pointer off the control or
+// not; a release away from it ends the hover.
+TEST_F(PageTest, AHoverHeldThroughADragOffEndsWhenTheButtonComesUpAway)
+{
+    RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
+    page.OnMouseMove(10, 10);
+    page.OnMouseDown(1, 10, 10);
+    page.OnMouseDrag(300, 300);
+    Forget();
+    page.Update();
+    EXPECT_EQ(page.Hovered(), control);
+    page.OnMouseUp(300, 300);
+    page.Update();
+    EXPECT_EQ(EntriesOf(journal, "a:"), (Journal{"a:Up(300,300)", "a:Leave"}));
+    EXPECT_EQ(page.Hovered(), nullptr);
 }
 
 TEST_F(PageTest, GroupOffsetsMoveControlsFromTheirHome)

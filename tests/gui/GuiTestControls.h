@@ -140,6 +140,8 @@ public:
 
     void SetFocusable(const bool on) { focusable = on ? 1 : 0; }
     void SetHotkey(const i32 code) { hotkey = code; }
+    void SetGroup(const i32 value) { group = value; }
+    void SetCursorShape(const i32 shape) { cursor = shape; }
 
     ~RecordingControl() override { Log("Deleted"); }
 

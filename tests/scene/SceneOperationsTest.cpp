@@ -295,6 +295,66 @@ TEST_F(WalkTest, AWalkDuringTheResumeFadeLeavesTheFadeItsOwnTime)
     EXPECT_NE(scene->WalkTarget(), nullptr) << "the cross-fade takes its own 1.5 s";
 }
 
+// A hotspot whose list starts a scripted fade-out, clicked while the view lifts from the game
+// menu's black: the scripted fade ends as the fade-out it is, the resume fade lifts on as the
+// fade-in it is, and nothing asks the game for a scene change.
+TEST_F(WalkTest, AScriptedFadeOutDuringTheResumeFadeIsNoSceneFadeOut)
+{
+    WriteNode("hall.xml", PanoNodeFile("hall", "<hotspots><hotspot id=\"2\" side=\"N\" min=\"0,0\" max=\"768,768\"/>"
+                                               "</hotspots><actions><action id=\"2\">"
+                                               "<cmd name=\"fade\" type=\"out\" time=\"0.3\"/></action></actions>"));
+    LoadWalkScene();
+    scene->StartResumeFade();
+    FrameAfter(0.2);
+    Node("hall")->ClickHotspot(2);
+    ASSERT_TRUE(scene->IsInputLocked()) << "the scripted fade runs";
+    FrameAfter(0.31);
+    EXPECT_FALSE(scene->FadeOutDone()) << "the scripted fade-out has ended, not the scene's fade";
+    EXPECT_FALSE(scene->IsInputLocked());
+    EXPECT_TRUE(cursors.IsInputEnabled());
+    FrameAfter(0.0);
+    EXPECT_EQ(LastFadeAlpha(device), 124) << "the resume fade lifts on from its own 0.51 s";
+    FrameAfter(0.5);
+    EXPECT_EQ(LastFadeAlpha(device), 0);
+    EXPECT_FALSE(scene->FadeOutDone());
+    EXPECT_FALSE(scene->IsFadingOut());
+}
+
+// A scripted fade-in run while the scene fades out for a change (a timer's list): the scene's
+// fade-out still darkens to its end and asks for the change there.
+TEST_F(WalkTest, AScriptedFadeInDuringASceneFadeOutLeavesItsChange)
+{
+    LoadWalkScene();
+    scene->StartSceneFade(false);
+    FrameAfter(0.2);
+    scene->StartFade(true, nullptr, nullptr, false, 0.3f);
+    FrameAfter(0.31);
+    EXPECT_TRUE(scene->IsFadingOut()) << "the scripted fade-in has ended, not the scene's fade-out";
+    EXPECT_FALSE(scene->FadeOutDone());
+    FrameAfter(0.0);
+    EXPECT_EQ(LastFadeAlpha(device), 130) << "the scene's fade-out at its 0.51 s";
+    FrameAfter(0.5);
+    EXPECT_TRUE(scene->FadeOutDone());
+    EXPECT_EQ(LastFadeAlpha(device), 255);
+}
+
+// The scene fade ends on its own clock and leaves the input lock of a scripted fade that runs on.
+TEST_F(WalkTest, TheResumeFadesEndKeepsALongerScriptedFadesLock)
+{
+    LoadWalkScene();
+    CountingCallback callback;
+    scene->StartResumeFade();
+    FrameAfter(0.2);
+    scene->StartFade(false, &callback, nullptr, false, 2.0f);
+    FrameAfter(0.81);
+    EXPECT_TRUE(scene->IsInputLocked()) << "the scripted fade holds the node to its own end";
+    EXPECT_EQ(callback.notified, 0);
+    FrameAfter(1.2);
+    EXPECT_EQ(callback.notified, 1);
+    EXPECT_FALSE(scene->IsInputLocked());
+    EXPECT_FALSE(scene->FadeOutDone());
+}
+
 TEST_F(WalkTest, TheSaveStateHoldsTheCurrentNodeAndItsRotation)
 {
     LoadWalkScene();

@@ -63,6 +63,24 @@ TEST_F(StandNodeTest, APageControlIsPressedWhereTheButtonWentDownNotWhereThePoin
     }
 }
 
+// The page is told of the release where the button came up, not where it went down: a press on
+// control 7 held onto control 12 and let go there clicks neither.
+TEST_F(StandNodeTest, APageControlLetGoAwayFromWhereItWasPressedIsNoClick)
+{
+    LoadNode(kPageNode);
+    Frame(310, 310, false);
+    Frame(310, 310, true);
+    Frame(5, 505, true);
+    journal.clear();
+    LateFrame(5, 505, false, 700, 100);
+    Journal pageClicks;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(pageClicks), [](const std::string& entry) {
+        return entry.find(",0) ") != std::string::npos && !entry.starts_with("OnCommand(3,");
+    });
+    EXPECT_EQ(pageClicks, Journal{});
+    EXPECT_EQ(node->Page()->Hovered(), node->Page()->ControlById(12)) << "the page saw the release over control 12";
+}
+
 TEST_F(StandNodeTest, QueuedKeysReachThePageAndSpaceTogglesTheInventoryOnlyWithAPage)
 {
     struct Case {

@@ -166,15 +166,7 @@ TEST_F(AdventureBarGlTest, DrawerOpenOverAScene)
     EXPECT_TRUE(render_test::Near(screen.At(222 + 12, 55 + 4), {0xD4, 0xAF, 0x37}, 6));
     EXPECT_TRUE(render_test::Near(screen.At(276 + 12, 55 + 4), {0x9A, 0xB4, 0xD2}, 6));
     EXPECT_TRUE(render_test::Near(screen.At(330 + 12, 55 + 4), {0x5A, 0x46, 0x32}, 3));
-    // The subtitle's letters over its panel.
-    i32 bright = 0;
-    for (i32 y = 500; y < 580; ++y) {
-        for (i32 x = 100; x < 700; ++x) {
-            const render_test::Rgb pixel = screen.At(x, y);
-            bright += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(bright, 100);
+    EXPECT_GT(gl_test::BrightPixels(screen, 100, 500, 700, 580), 100) << "the subtitle's letters over its panel";
 }
 
 // The name of a hovered slot lies over the next slot's icon, not under it.
@@ -190,14 +182,37 @@ TEST_F(AdventureBarGlTest, AHoveredItemsNameLiesOverTheNextSlot)
 
     // In the box's margin over a light square of the key's icon: the icon darkened by the box.
     EXPECT_TRUE(render_test::Near(screen.At(281, 79), {77, 90, 105}, 5)) << "the box is drawn over the key";
-    i32 letters = 0;
-    for (i32 y = 80; y < 100; ++y) {
-        for (i32 x = 282; x < 324; ++x) {
-            const render_test::Rgb pixel = screen.At(x, y);
-            letters += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(letters, 20) << "the name's letters show over the key";
+    EXPECT_GT(gl_test::BrightPixels(screen, 282, 80, 324, 100), 20) << "the name's letters show over the key";
+}
+
+// The drawer closed under the pointer resting on the lamp takes the lamp's name with it; opened
+// again, it shows the slots without the name until the pointer moves over one.
+TEST_F(AdventureBarGlTest, AHoveredItemsNameGoesWithTheDrawerAndStaysAwayWhenItOpensAgain)
+{
+    FakeClock clock;
+    AdventureHandler* const handler = ShowDrawerOfTwoItems("A lamp with a long name");
+    page->Update();
+    page->OnMouseMove(262, 60);
+    handler->OnMessage(kMessageInventoryClose, 0, 0);
+    page->Update();
+    clock.Advance(0.3);
+    page->Update();
+    const render_test::Picture closing = DrawOverScene("adventure_bar_name_closing.bmp");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(render_test::Near(closing.At(281, 79), {0x5A, 0x46, 0x32}, 3))
+        << "the slots have slid from under the pointer: the drawer's plane, not darkened by a box";
+    clock.Advance(0.3);
+    page->Update();
+    handler->OnMessage(kMessageInventoryOpen, 0, 0);
+    page->Update();
+    clock.Advance(0.6);
+    page->Update();
+    const render_test::Picture opened = DrawOverScene("adventure_bar_name_gone.bmp");
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_TRUE(render_test::Near(opened.At(222 + 12, 55 + 4), {0xD4, 0xAF, 0x37}, 6)) << "the lamp is back";
+    EXPECT_TRUE(render_test::Near(opened.At(281, 79), {0x9A, 0xB4, 0xD2}, 6)) << "the key's icon, not darkened by a box";
+    EXPECT_EQ(gl_test::BrightPixels(opened, 270, 70, 500, 110), 0) << "no name beside the pointer";
 }
 
 }  // namespace

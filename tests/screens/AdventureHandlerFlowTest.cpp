@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "game/ItemTable.h"
 #include "gui/CursorManager.h"
+#include "gui/GuiAInvSlot.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiRoot.h"
 #include "gui/GuiScreen.h"
@@ -126,6 +127,52 @@ TEST_F(AdventureFlowTest, TakenItemIsPickedFromTheDrawerAndUsedOnAHotspot)
     clock.Advance(2.5);
     game->Frame();
     EXPECT_FALSE(Bar().IsDrawerOpen()) << "the drawer closes by itself";
+}
+
+// The drawer closes by itself under a still pointer: the slot under it loses the pointer with the
+// drawer, the held key stops asking about it, and neither comes back when the drawer opens again.
+// A screen opened over the bar takes the pointer too, and gives it back when it closes.
+TEST_F(AdventureFlowTest, ASlotTheDrawerTakesFromUnderThePointerIsHoveredNoMore)
+{
+    StartAdventure();
+    ClickAt(450, 350);
+    ASSERT_TRUE(Bar().IsDrawerOpen());
+    clock.Advance(0.6);
+    ClickAt(300, 80);
+    ASSERT_NE(g_itemTable->HeldItem(), nullptr) << "the key in the hand";
+    GuiScreen* const bar = game->GameScreens()->Find("adventure");
+    const auto lampSlot = [bar] { return static_cast<const GuiAInvSlot*>(bar->ControlById(bar->Handler().IdOf("slot_1"))); };
+    input.MoveTo(240, 80);
+    game->Frame();
+    ASSERT_TRUE(lampSlot()->IsHovered());
+    ASSERT_EQ(Bar().HoveredSlot(), 0) << "the key asks about the lamp";
+
+    clock.Advance(2.5);
+    game->Frame();
+    clock.Advance(0.6);
+    game->Frame();
+    ASSERT_FALSE(Bar().IsDrawerOpen()) << "the drawer has closed by itself";
+    EXPECT_FALSE(lampSlot()->IsHovered());
+    EXPECT_EQ(Bar().HoveredSlot(), -1);
+    EXPECT_EQ(bar->Hovered(), nullptr);
+
+    game->ToggleInventory();
+    game->Frame();
+    clock.Advance(0.6);
+    game->Frame();
+    ASSERT_TRUE(Bar().IsDrawerOpen());
+    EXPECT_FALSE(lampSlot()->IsHovered()) << "its name does not come back with the drawer";
+    EXPECT_EQ(Bar().HoveredSlot(), -1);
+
+    input.MoveTo(241, 80);
+    game->Frame();
+    ASSERT_TRUE(lampSlot()->IsHovered());
+    game->OpenMap();
+    EXPECT_FALSE(lampSlot()->IsHovered()) << "the map has the pointer";
+    EXPECT_EQ(Bar().HoveredSlot(), -1);
+    game->Frame();
+    game->GameScreens()->Close();
+    EXPECT_TRUE(lampSlot()->IsHovered()) << "back on the bar, the pointer is over the lamp again";
 }
 
 TEST_F(AdventureFlowTest, MenuButtonFadesIntoTheGameMenuAndBack)

@@ -381,6 +381,38 @@ TEST_F(AdventureBarTest, ALineAfterAPauseBringsThePanelBackFromBelow)
     EXPECT_EQ(screen.subtitle, "Second line");
 }
 
+// A line that ends just before the bar is shown again (back from the map or the game menu): the
+// show hides the empty panel and drops the end, so the next line brings the panel back from
+// below, and without one nothing slides.
+TEST_F(AdventureBarTest, ALineEndedJustBeforeTheBarIsShownAgainLeavesNoPendingEnd)
+{
+    const auto endLineThenShow = [this] {
+        bar.OnShow(screen);
+        Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("First line"));
+        Update(0.5);
+        Update(0.1);
+        Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>(""));
+        bar.OnShow(screen);
+        EXPECT_FALSE(screen.groupShown[kGroupSubtitle]);
+        screen.log.clear();
+    };
+    endLineThenShow();
+    Message(kMessageSubtitleText, 0, reinterpret_cast<intptr_t>("Second line"));
+    Update(0.0);
+    EXPECT_TRUE(screen.groupShown[kGroupSubtitle]) << "the next line brings the panel back";
+    EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 100) << "it comes from 100 pixels below";
+    Update(0.5);
+    EXPECT_EQ(screen.groupOffset[kGroupSubtitle], 0);
+
+    Message(kMessageSubtitlePanel, 0);
+    endLineThenShow();
+    Update(0.0);
+    Update(0.25);
+    EXPECT_FALSE(std::any_of(screen.log.begin(), screen.log.end(), [](const std::string& entry) {
+        return entry.rfind("GroupOffset(4,", 0) == 0 || entry.rfind("GroupVisible(4,", 0) == 0;
+    })) << "the dropped end slides nothing";
+}
+
 TEST_F(AdventureBarTest, DialogueChoicesCloseTheSubtitleAndAChoiceClosesTheDialogue)
 {
     bar.OnShow(screen);

@@ -26,6 +26,20 @@
 
 namespace gl_test {
 
+// The white pixels of a rectangle of the picture (text drawn in white).
+inline i32 BrightPixels(const render_test::Picture& picture, const i32 left, const i32 top, const i32 right,
+                        const i32 bottom)
+{
+    i32 count = 0;
+    for (i32 y = top; y < bottom; ++y) {
+        for (i32 x = left; x < right; ++x) {
+            const render_test::Rgb pixel = picture.At(x, y);
+            count += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // The GUI over the data a test opens in OpenData, which sets g_fileSystem (owning it in fileSystem).
 class GuiGlTest : public render_test::RenderGlTest {
 protected:
