@@ -194,7 +194,7 @@ void Scene::Frame()
         UpdateTransition();
     }
     DrawSnow();
-    if (sceneFade || scriptedFade) {
+    if (sceneFade || scriptedFade || scriptedBlackHeld) {
         RenderFade();
     }
 }

@@ -331,6 +331,8 @@ private:
     bool musicPaused = false;
     bool scriptedFade = false;
     bool scriptedFadeIn = false;
+    // A finished scripted fade-out keeps the screen black until a fade-in starts.
+    bool scriptedBlackHeld = false;
     bool fadeSound = false;
     ICallback* fadeCallback = nullptr;
     f32 fadeSeconds = 0.0f;

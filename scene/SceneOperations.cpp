@@ -376,6 +376,9 @@ void Scene::StartSceneFade(const bool in)
     sceneFade = true;
     fadeKeepsInput = false;
     sceneFadeIn = in;
+    if (in) {
+        scriptedBlackHeld = false;
+    }
     sceneFadeStart = now - EngineTicksOf(darkness * kSceneFadeSeconds);
 }
 
@@ -395,6 +398,9 @@ void Scene::StartFade(const bool in, ICallback* const callback, void* const arg,
 {
     CancelFadeCallback();
     scriptedFadeIn = in;
+    if (in) {
+        scriptedBlackHeld = false;
+    }
     fadeCallback = callback;
     fadeArg = arg;
     fadeSound = sound;
@@ -440,6 +446,7 @@ f32 Scene::UpdateScriptedFade(ICallback*& notify, void*& notifyArg)
     const f32 level = FadeLevel(elapsed, duration, scriptedFadeIn);
     if (elapsed >= duration) {
         scriptedFade = false;
+        scriptedBlackHeld = !scriptedFadeIn;
         inputLocked = false;
         notify = fadeCallback;
         notifyArg = fadeArg;
@@ -451,8 +458,9 @@ f32 Scene::UpdateScriptedFade(ICallback*& notify, void*& notifyArg)
 
 void Scene::RenderFade()
 {
-    // The two fades run and end apart; the screen shows the darker of them.
-    f32 level = 0.0f;
+    // The two fades run and end apart; the screen shows the darker of them, and stays black after
+    // a scripted fade-out.
+    f32 level = scriptedBlackHeld ? 1.0f : 0.0f;
     std::optional<f32> soundLevel;
     if (sceneFade) {
         level = UpdateSceneFade();

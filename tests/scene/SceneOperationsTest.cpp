@@ -279,6 +279,33 @@ TEST_F(WalkTest, AFadeOutStartedDuringTheResumeFadeGoesOnFromItsDarkness)
     EXPECT_EQ(LastFadeAlpha(device), 255);
 }
 
+// A scripted fade-out leaves the screen black, frame after frame, until a fade-in lifts it: a
+// scripted one or the scene's own (back from the game menu).
+TEST_F(WalkTest, AScriptedFadeOutLeavesTheScreenBlackUntilAFadeInLiftsIt)
+{
+    for (const bool scriptedFadeIn : {true, false}) {
+        LoadWalkScene();
+        // The fade's alpha drawn in the next frame, -1 when the frame draws no fade.
+        const auto fadeOfFrameAfter = [this](const double seconds) {
+            const std::size_t before = device.Draws().size();
+            FrameAfter(seconds);
+            return device.Draws().size() > before ? LastFadeAlpha(device) : -1;
+        };
+        scene->StartFade(false, nullptr, nullptr, false, 2.0f);
+        EXPECT_EQ(fadeOfFrameAfter(2.0), 255);
+        EXPECT_EQ(fadeOfFrameAfter(1.0), 255) << "black after the fade-out's end";
+        EXPECT_EQ(fadeOfFrameAfter(5.0), 255);
+        if (scriptedFadeIn) {
+            scene->StartFade(true, nullptr, nullptr, false, 1.0f);
+        } else {
+            scene->StartResumeFade();
+        }
+        EXPECT_EQ(fadeOfFrameAfter(0.5), 127);
+        EXPECT_EQ(fadeOfFrameAfter(0.6), 0);
+        EXPECT_EQ(fadeOfFrameAfter(0.1), -1) << "lifted";
+    }
+}
+
 // A walk clicked during the fade back from the game menu runs on the transition's clock: the
 // fade lifts on its own and does not start again from black.
 TEST_F(WalkTest, AWalkDuringTheResumeFadeLeavesTheFadeItsOwnTime)
