@@ -385,7 +385,7 @@ std::string FileOfSettings()
 {
     std::string file = "[a]\r\n";
     for (int key = 0; file.size() < kLargestProfileFile - 250; ++key) {
-        file += "k" + std::to_string(key) + "=" + std::string(200, 'v') + "\r\n";
+        file.append("k").append(std::to_string(key)).append("=").append(200, 'v').append("\r\n");
     }
     return FillTo(file + "last=", "\r\n", 'v');
 }

@@ -377,7 +377,11 @@ TEST_F(SettingsTest, WhatTheGameWritesIsReadAtTheNextStart)
 TEST_F(SettingsTest, ASettingsFileTooLargeIsKeptAsideWithEveryNameTaken)
 {
     for (int number = 1; number <= 99; ++number) {
-        folder.Write(std::string(kIniName) + (number == 1 ? "" : "." + std::to_string(number)) + ".bad", "kept");
+        std::string kept = kIniName;
+        if (number != 1) {
+            kept.append(".").append(std::to_string(number));
+        }
+        folder.Write(kept + ".bad", "kept");
     }
     std::filesystem::last_write_time(folder.Path() / (std::string(kIniName) + ".2.bad"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
