@@ -243,6 +243,9 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("keypad_asleep_back", first.ClickThen([] { return Point {kCentreX, 580}; },
                                                     [] { return StandingAt("scene_02", "n3"); }));
 
+    // The gate before the code: shut, and its sign says what opens it.
+    first.AimAndClick("gate_shut", 4, [] { return StandingAt("scene_02", "n3") && PanoLayerShown("gate_shut"); }, 10);
+
     // Three rings of the bell, each counted on the sign beside it, then the keypad.
     for (i32 ring = 1; ring <= 3; ++ring) {
         first.AimAndClick("ring_" + std::to_string(ring), 1, [ring] {
@@ -253,24 +256,27 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("rung_sign_in_view", [] {
         TiXmlElement sign("hotspot");
         sign.SetAttribute("side", "N");
-        sign.SetAttribute("min", "40,300");
-        sign.SetAttribute("max", "229,425");
+        sign.SetAttribute("min", "90,300");
+        sign.SetAttribute("max", "279,425");
         PanoHotspot area;
         EXPECT_TRUE(ParsePanoHotspot(sign, 0.0f, false, area));
         area.enabled = true;
         const PanoNode& node = *CurrentPano();
         i32 shown = 0;
         i32 covered = 0;
+        i32 cut = 0;
         for (i32 y = 5; y < kHeight; y += 10) {
             for (i32 x = 5; x < kWidth; x += 10) {
                 if (HotspotContains(area, PickDirection(node.Cameras().panorama, x, y))) {
                     ++shown;
                     covered += y >= kSceneBottom || (x >= kSubtitlePanelLeft && y >= kSubtitlePanelTop) ? 1 : 0;
+                    cut += x == 5 || x + 10 >= kWidth ? 1 : 0;
                 }
             }
         }
         EXPECT_GT(shown, 100) << "the sign is in view beside the bell";
         EXPECT_EQ(covered, 0) << "points of the sign under the bar or the subtitles' panel";
+        EXPECT_EQ(cut, 0) << "points of the sign at the screen's edge, where it would be cut";
         return true;
     });
     // The keypad is a view of the gatehouse's own: the walk to it turns towards it, then

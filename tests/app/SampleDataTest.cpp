@@ -824,6 +824,14 @@ protected:
         const Scene* current = game->CurrentScene();
         return current != nullptr && current->CurrentNode() != nullptr ? current->CurrentNode()->Name() : "";
     }
+    bool LayerShown(const char* name) const
+    {
+        const Scene* current = game->CurrentScene();
+        SceneNode* const node = current != nullptr ? current->CurrentNode() : nullptr;
+        Panorama* const panorama = node != nullptr ? node->GetPanorama() : nullptr;
+        const i32 layer = panorama != nullptr ? panorama->FindLayer(name) : -1;
+        return layer >= 0 && panorama->Layer(layer).IsVisible();
+    }
     // A requested scene change: the fade out, then the change in the frame after it.
     void ChangeScene(const char* scene, const char* node)
     {
@@ -903,6 +911,14 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     }
     EXPECT_EQ(game->GetVariable("use_kapucsengo"), 3) << "three rings show the keypad's buttons";
 
+    // The gate is shut before the code, and its sign says what opens it.
+    ASSERT_FALSE(LayerShown("gate_shut"));
+    game->CurrentScene()->CurrentNode()->ClickHotspot(4);
+    ChangeScene("scene_02", "n3");
+    EXPECT_EQ(CurrentNodeName(), "n3") << "the shut gate leads nowhere";
+    game->CurrentScene()->CurrentNode()->ClickHotspot(4);
+    EXPECT_TRUE(LayerShown("gate_shut"));
+
     ChangeScene("scene_02", "keypad");
     EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_02");
     ASSERT_EQ(CurrentNodeName(), "keypad");
@@ -919,6 +935,28 @@ TEST_F(SamplePlayTest, ANewGameStartsInTheCourtyardAndTheKeypadCodeOpensTheGate)
     game->Frame();
     EXPECT_STREQ(game->CurrentScene()->SceneKey(), "scene_09") << "the open gate leads back to the far end";
     EXPECT_EQ(CurrentNodeName(), "n2");
+}
+
+// With every topic talked through the guard's talk no longer opens: TALK shows his sign instead,
+// also when the far end is entered again.
+TEST_F(SamplePlayTest, TheGuardWhoHasSaidAllSaysSoOnHisSign)
+{
+    ASSERT_TRUE(game->NewGame());
+    ChangeScene("scene_09", "n2");
+    ASSERT_EQ(CurrentNodeName(), "n2");
+    for (const char* topic : {"topic_gate", "topic_bell", "topic_name"}) {
+        game->SetVariable(topic, 2);
+    }
+    EXPECT_FALSE(LayerShown("guard_done"));
+    game->CurrentScene()->CurrentNode()->ClickHotspot(6);
+    game->Frame();
+    EXPECT_EQ(CurrentNodeName(), "n2") << "no talk opens";
+    EXPECT_TRUE(LayerShown("guard_done"));
+
+    ChangeScene("scene_01", "n1");
+    ChangeScene("scene_09", "n2");
+    ASSERT_EQ(CurrentNodeName(), "n2");
+    EXPECT_TRUE(LayerShown("guard_done")) << "the sign stays";
 }
 
 // The powder bench's bowl names what has gone into it, a line for each ingredient, while the
