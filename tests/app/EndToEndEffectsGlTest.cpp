@@ -5,6 +5,8 @@
 #include "scene/fx/SnowEmitter.h"
 #include "tests/app/EndToEndScript.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace e2e;
@@ -61,13 +63,17 @@ TEST_F(EndToEndGlTest, TheCourtyardShowsItsTorchSmokeAndSnow)
         litTorch = MeanShade(frame, kTorchLeft, kTorchTop, kTorchRight, kTorchBottom);
         return true;
     });
-    play.Add("torch_hidden", [&play, &litTorch, hidden = false]() mutable {
-        if (!hidden) {
+    // Snow falls at random, and a flake near the eye can cover the torch's box for a few frames: the
+    // darkest of half a second of frames is the view without the torch.
+    play.Add("torch_hidden", [&play, &litTorch, frames = 0, dark = 255.0]() mutable {
+        if (frames++ == 0) {
             TheGame()->CurrentScene()->SetVisibleByName("torch", false);
-            hidden = true;
             return false;
         }
-        const f64 dark = MeanShade(play.ReadFrame(), kTorchLeft, kTorchTop, kTorchRight, kTorchBottom);
+        dark = std::min(dark, MeanShade(play.ReadFrame(), kTorchLeft, kTorchTop, kTorchRight, kTorchBottom));
+        if (frames <= 25) {
+            return false;
+        }
         EXPECT_GT(litTorch, dark + 20.0) << "the torch's flames brightened the view";
         return true;
     });
