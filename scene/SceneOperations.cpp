@@ -431,7 +431,9 @@ f32 Scene::UpdateSceneFade()
         if (!scriptedFade) {
             inputLocked = false;
         }
-        if (!sceneFadeIn) {
+        if (sceneFadeIn) {
+            scriptedBlackHeld = false;
+        } else {
             SetCursorInput(false);
             fadeOutDone = true;
         }
@@ -463,8 +465,11 @@ void Scene::RenderFade()
     f32 level = scriptedBlackHeld ? 1.0f : 0.0f;
     std::optional<f32> soundLevel;
     if (sceneFade) {
-        level = UpdateSceneFade();
-        soundLevel = level;
+        // A fade-in lifts the held black; a fade-out darkens on from it.
+        const bool lifting = sceneFadeIn;
+        const f32 sceneLevel = UpdateSceneFade();
+        level = lifting ? sceneLevel : std::max(level, sceneLevel);
+        soundLevel = sceneLevel;
     }
     ICallback* notify = nullptr;
     void* notifyArg = nullptr;

@@ -353,7 +353,7 @@ void DropEmptySections(ProfileText& profile)
 ProfileText LeaveOut(const ProfileText& profile, const LeftOut leftOut, const KeyNames& asked)
 {
     const std::vector<LineUse> uses = UsesOf(profile);
-    const bool asRead = leftOut == LeftOut::kWhatNoReadTakes || leftOut == LeftOut::kSettingsNotAsked;
+    const bool asRead = leftOut != LeftOut::kLinesNotRead;
     ProfileText kept;
     kept.byteOrderMark = profile.byteOrderMark;
     std::string section;

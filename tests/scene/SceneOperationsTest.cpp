@@ -304,6 +304,13 @@ TEST_F(WalkTest, AScriptedFadeOutLeavesTheScreenBlackUntilAFadeInLiftsIt)
         EXPECT_EQ(fadeOfFrameAfter(0.6), 0);
         EXPECT_EQ(fadeOfFrameAfter(0.1), -1) << "lifted";
     }
+    // A scene change's fade-out over the held black stays black.
+    LoadWalkScene();
+    scene->StartFade(false, nullptr, nullptr, false, 1.0f);
+    FrameAfter(1.0);
+    scene->StartSceneFade(false);
+    FrameAfter(0.2);
+    EXPECT_EQ(LastFadeAlpha(device), 255) << "no light between the two fade-outs";
 }
 
 // A walk clicked during the fade back from the game menu runs on the transition's clock: the
@@ -345,6 +352,9 @@ TEST_F(WalkTest, AScriptedFadeOutDuringTheResumeFadeIsNoSceneFadeOut)
     EXPECT_EQ(LastFadeAlpha(device), 0);
     EXPECT_FALSE(scene->FadeOutDone());
     EXPECT_FALSE(scene->IsFadingOut());
+    const std::size_t draws = device.Draws().size();
+    FrameAfter(0.1);
+    EXPECT_TRUE(device.Draws().size() == draws || LastFadeAlpha(device) != 255) << "the view stays lifted";
 }
 
 // A scripted fade-in run while the scene fades out for a change (a timer's list): the scene's
