@@ -106,9 +106,7 @@ BenchOutcome PowderBench::ClickCarrying(const i32 place)
         return OnBowl();
     case kBomb:
         if (state.carried == kMixingVessel && !state.bombFull) {
-            // The mixture goes into the bomb: the bowl put back is empty.
             state.bombFull = true;
-            state.collector = kBowlEmpty;
             return Drop(kPourLargeSound);
         }
         return outcome;

@@ -288,9 +288,9 @@ inline void AddPowder(Playthrough& play)
         return LayerShown("gyujto_kevert") && !LayerShown("bowl_saltpetre") && !LayerShown("bowl_sulphur")
             && !LayerShown("bowl_charcoal");
     });
-    // Poured into the bomb, the mixture leaves the bowl empty.
+    // Poured into the bomb, the mixture fills it; the bowl shows as it did.
     play.Add("bench_bomb_filled", ClicksThen(play, BenchClicks({7, 8}), [] {
-        return LayerShown("bomba_tele") && LayerShown("gyujto_ures") && !LayerShown("gyujto_kevert");
+        return LayerShown("bomba_tele") && LayerShown("gyujto_kevert") && !LayerShown("gyujto_ures");
     }));
     play.Add("bench_bomb", ClicksThen(play, BenchClicks({8}), [] { return Variable("bench_done"); }));
     play.Add("bench_solved_sign", [&play] {

@@ -34,7 +34,6 @@ constexpr Rgb kChooser{200, 200, 40};
 constexpr Rgb kEmptyBomb{90, 90, 90};
 constexpr Rgb kFullBomb{220, 120, 30};
 constexpr Rgb kMixedBowl{150, 60, 150};
-constexpr Rgb kEmptyBowl{110, 80, 60};
 
 class HallPuzzlesGlTest : public gl_test::GuiGlTest {
 protected:
@@ -256,7 +255,7 @@ TEST_F(HallPuzzlesGlTest, ThePowderBenchAtItsStartAndWithTheBombFilled)
     EXPECT_EQ(game.Variable("done"), 1);
     ASSERT_NO_FATAL_FAILURE(Draw("bomba_solved.bmp"));
     EXPECT_TRUE(Near(screen.At(650, 200), kFullBomb, 8)) << screen.At(650, 200);
-    EXPECT_TRUE(Near(screen.At(350, 230), kEmptyBowl, 8)) << "the mixture went into the bomb: " << screen.At(350, 230);
+    EXPECT_TRUE(Near(screen.At(350, 230), kMixedBowl, 8)) << "the pour leaves the bowl's picture: " << screen.At(350, 230);
 }
 
 TEST_F(HallPuzzlesGlTest, TheCandleTowerAtItsStartAndWithTheCandleInItsPlace)

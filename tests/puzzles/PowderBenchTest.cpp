@@ -130,7 +130,7 @@ TEST(PowderBenchTest, TheThreeIngredientsMixAndFillTheBomb)
     bench.Click(kBomb);
     EXPECT_TRUE(bench.State().bombFull);
     EXPECT_EQ(bench.State().carried, kNothing);
-    EXPECT_EQ(bench.State().collector, kBowlEmpty) << "the mixture was poured out of the bowl";
+    EXPECT_EQ(bench.State().collector, kBowlMixed) << "the pour leaves the bowl as it was";
     const BenchOutcome picked = bench.Click(kBomb);
     EXPECT_TRUE(picked.solved);
     EXPECT_EQ(picked.sound, kPickBombSound);
