@@ -1,7 +1,7 @@
 // bench-libs: audio
 // Sound files that hold no MPEG frame, opened as a sound opens them: 16 MiB of zeros packed as
 // the main menu's music, 4 GiB of zeros (a sparse file) read from disk, a RIFF header before
-// 16 MiB of zeros, and one frame before 16 MiB of zeros decoded to its end. And 3 s of sound
+// 16 MiB of zeros, and two frames before 16 MiB of zeros decoded to its end. And 3 s of sound
 // behind what other writers leave before the first frame (an encoder's tag with a cover, a tag of
 // 1.5 MiB, a false sync, 900 KiB of random bytes), opened and looped four times through. Each
 // reports its time and, per open, the reads of the file and the bytes they gave. The files are
@@ -32,7 +32,8 @@ constexpr u32 kMenuBytes = 16u << 20;
 constexpr u64 kHugeBytes = 4ull << 30;
 constexpr const char* kMenuPath = "System\\screens\\menu.mp3";
 constexpr const char* kRiffPath = "System\\screens\\riff.wav";
-constexpr const char* kLoneFramePath = "System\\screens\\lone.mp3";
+// Two frames, the first followed by the second as a sound's first frame must be.
+constexpr const char* kFramesPath = "Headed\\frames.mp3";
 // 3 s of silent frames behind heads, in a package of their own.
 constexpr u32 kHeadedFrames = 115;
 constexpr i32 kLoopPasses = 4;
@@ -125,7 +126,6 @@ void WriteFiles()
         PackageWriter writer("system");
         writer.AddFile("screens\\menu.mp3", std::vector<u8>(kMenuBytes, 0));
         writer.AddFile("screens\\riff.wav", Then(kRiffHead, kMenuBytes));
-        writer.AddFile("screens\\lone.mp3", Then(SilentFrame(), kMenuBytes));
         const std::vector<u8> bytes = writer.Build().Serialize();
         std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                        static_cast<std::streamsize>(bytes.size()));
@@ -138,6 +138,10 @@ void WriteFiles()
         writer.AddFile("bigtag.mp3", Behind(sound_heads::CoverTag(3u << 19, false)));
         writer.AddFile("falsesync.mp3", Behind(sound_heads::FalseSyncHead()));
         writer.AddFile("random.mp3", Behind(sound_heads::RandomHead(900u << 10)));
+        const std::vector<u8> frame = SilentFrame();
+        std::vector<u8> frames = frame;
+        frames.insert(frames.end(), frame.begin(), frame.end());
+        writer.AddFile("frames.mp3", Then(frames, kMenuBytes));
         const std::vector<u8> bytes = writer.Build().Serialize();
         std::ofstream(headed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
@@ -219,7 +223,7 @@ int main(int argc, char** argv)
                                  kAudioBadFileFormat, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("locate/disk_zeros_4GiB", BenchHugeDiskFile)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("decode/packed_frame_then_zeros_16MiB", BenchPackedFile, kLoneFramePath, kAudioOk, 1)
+    benchmark::RegisterBenchmark("decode/packed_frames_then_zeros_16MiB", BenchPackedFile, kFramesPath, kAudioOk, 1)
         ->Unit(benchmark::kMillisecond);
     for (const HeadedSound& sound : kHeadedSounds) {
         benchmark::RegisterBenchmark(sound.benchmark, BenchPackedFile, sound.path, kAudioOk, kLoopPasses)
