@@ -64,6 +64,7 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
     audio.CreateAudioData(wave.get());
     wave->data = samples.get();
     audio.WriteAudioData(wave.get(), 0, length);
+    name = path;
     duration = static_cast<f32>(length) / static_cast<f32>(2 * (stereo ? 2 : 1) * rate);
     return kAudioOk;
 }
@@ -78,6 +79,8 @@ void MemorySound::Unload()
         wave.reset();
     }
     samples.reset();
+    name.clear();
+    noSamplesSaid = false;
     voice = 0;
     length = 0;
     duration = 0.0f;
@@ -93,6 +96,12 @@ void MemorySound::StartVoiceAt(const u32 position)
 void MemorySound::Play(const bool loop)
 {
     if (!wave) {
+        return;
+    }
+    if (length == 0) {
+        if (loop) {
+            SayLoopGivesNoSamples(name, noSamplesSaid);
+        }
         return;
     }
     paused = false;

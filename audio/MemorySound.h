@@ -4,6 +4,7 @@
 #include "audio/Sound.h"
 
 #include <memory>
+#include <string>
 
 class AudioSystem;
 
@@ -17,7 +18,8 @@ public:
     AudioError LoadFromStream(Stream& stream) override;
     AudioError Load(const char* path, bool fromArchive) override;
     void Unload() override;
-    // A loop once asked for stays on for the sound's life.
+    // A loop once asked for stays on for the sound's life. A sound without samples plays nothing;
+    // asked to loop, it says so once.
     void Play(bool loop) override;
     void Stop() override;
     void SetVolume(i32 newVolume) override;
@@ -43,4 +45,6 @@ private:
     u32 pausedAt = 0;
     bool paused = false;
     i32 pan = kSoundCentrePan;
+    std::string name;
+    bool noSamplesSaid = false;
 };

@@ -1,11 +1,13 @@
 #include "audio/MpegLocator.h"
 
 #include "audio/mpeg/MpegAudioPipe.h"
+#include "audio/mpeg/MpegHeader.h"
 #include "audio/pipe/FilePipe.h"
 #include "audio/pipe/RangePipe.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +20,12 @@ constexpr i32 kRiffHeaderBytes = 12;
 // A RIFF file's "data" chunk comes among its first chunks; a file of many small chunks is given up.
 constexpr i32 kMostRiffChunks = 256;
 constexpr u32 kSyncBlockBytes = 16384;
+// Room behind a block for a candidate frame, its whole length and the next header: the longest
+// frame the scan accepts is layer III at 320 kbit/s and 32000 Hz, 1441 bytes.
+constexpr u32 kFrameViewBytes = 2048;
+constexpr u32 kHeaderBytes = 4;
+constexpr u32 kId3HeaderBytes = 10;
+constexpr u8 kId3FooterFlag = 0x10;
 constexpr u32 kEqualiserLines = 576;
 
 const std::array<f32, 9> kNeutralMatrix = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
@@ -41,31 +49,118 @@ i32 BytesRemaining(DataPipe& pipe)
     return std::max(length - position, 0);
 }
 
-} // namespace
-
-i32 FindFrameSync(DataPipe& pipe)
+// The bytes of the ID3v2 tag at the pipe's position, header and footer included: "ID3", the
+// version, the flags and a syncsafe size of the rest. 0 when no tag begins there.
+i64 Id3TagBytes(DataPipe& pipe)
 {
-    const i32 start = pipe.Control(0, nullptr, 0);
-    std::array<u8, kSyncBlockBytes> block;
-    // The pair's first byte lies within the bound, its second may be the byte after it.
-    const u32 searched = static_cast<u32>(kFrameSyncSearchBytes) + 1;
-    bool afterFF = false;
-    for (u32 scanned = 0; scanned < searched;) {
-        const u32 wanted = std::min<u32>(kSyncBlockBytes, searched - scanned);
-        const u32 got = pipe.Read(block.data(), wanted);
-        for (u32 i = 0; i < got; ++i) {
-            if (afterFF && IsSyncSecondByte(block[i])) {
-                return start + static_cast<i32>(scanned + i) - 1;
-            }
-            // The second byte may itself start a sync.
-            afterFF = block[i] == 0xFF;
+    u8 header[kId3HeaderBytes] = {};
+    if (pipe.Peek(header, kId3HeaderBytes) != kId3HeaderBytes || std::memcmp(header, "ID3", 3) != 0 ||
+        header[3] == 0xFF || header[4] == 0xFF) {
+        return 0;
+    }
+    i64 size = 0;
+    for (u32 i = 6; i < kId3HeaderBytes; ++i) {
+        if ((header[i] & 0x80) != 0) {
+            return 0;
         }
-        scanned += got;
-        if (got < wanted) {
-            break;
+        size = (size << 7) | header[i];
+    }
+    const i64 footer = (header[5] & kId3FooterFlag) != 0 ? kId3HeaderBytes : 0;
+    return kId3HeaderBytes + size + footer;
+}
+
+// Reads a pipe forwards in blocks for the first frame, keeping a candidate frame and the header
+// after it in view.
+class FirstFrameScan {
+public:
+    explicit FirstFrameScan(DataPipe& source)
+        : pipe(source), windowStart(source.Control(0, nullptr, 0)),
+          searchEnd(windowStart + kFrameSyncSearchBytes), readEnd(searchEnd + kFrameViewBytes)
+    {
+    }
+
+    i32 Find()
+    {
+        for (;;) {
+            if (Hold(2) < 2) {
+                return -1;
+            }
+            const u8* const from = window.data() + at;
+            const void* const ff = std::memchr(from, 0xFF, held - 1 - at);
+            // The last byte held may begin a pair with the next block.
+            at = ff != nullptr ? static_cast<u32>(static_cast<const u8*>(ff) - window.data()) : held - 1;
+            if (Offset() >= searchEnd) {
+                return -1;
+            }
+            if (ff == nullptr) {
+                continue;
+            }
+            if (IsSyncSecondByte(window[at + 1]) && IsFirstFrame()) {
+                return static_cast<i32>(Offset());
+            }
+            ++at;
         }
     }
-    return -1;
+
+private:
+    i64 Offset() const { return windowStart + at; }
+
+    // The bytes in view from the scan position, at most count: fewer only where the data end.
+    u32 Hold(const u32 count)
+    {
+        while (held - at < count && !ended) {
+            std::memmove(window.data(), window.data() + at, held - at);
+            windowStart += at;
+            held -= at;
+            at = 0;
+            const i64 allowed = std::max<i64>(0, readEnd - (windowStart + held));
+            const u32 wanted = static_cast<u32>(std::min<i64>(window.size() - held, allowed));
+            const u32 got = wanted != 0 ? pipe.Read(window.data() + held, wanted) : 0;
+            held += got;
+            ended = got == 0;
+        }
+        return std::min(count, held - at);
+    }
+
+    // A header the decoder accepts whose frame ends at the end of the data or before the header
+    // of a later frame of its stream.
+    bool IsFirstFrame()
+    {
+        MpegHeader first;
+        if (Hold(kHeaderBytes) < kHeaderBytes || !first.Parse(window.data() + at)) {
+            return false;
+        }
+        const u32 length = first.FrameBytes();
+        const u32 inView = Hold(length + kHeaderBytes);
+        if (inView == length) {
+            return true;
+        }
+        MpegHeader next;
+        return inView == length + kHeaderBytes && next.Parse(window.data() + at + length) && next.Continues(first);
+    }
+
+    DataPipe& pipe;
+    std::array<u8, kSyncBlockBytes + kFrameViewBytes> window;
+    i64 windowStart;
+    const i64 searchEnd;
+    const i64 readEnd;
+    u32 at = 0;
+    u32 held = 0;
+    bool ended = false;
+};
+
+} // namespace
+
+i32 FindFirstFrame(DataPipe& pipe)
+{
+    const i64 tag = Id3TagBytes(pipe);
+    if (tag != 0) {
+        const i64 end = pipe.Control(0, nullptr, 0) + tag;
+        if (pipe.Seek(static_cast<i32>(std::min<i64>(end, INT32_MAX))) != end) {
+            return -1;
+        }
+    }
+    return FirstFrameScan(pipe).Find();
 }
 
 MpegLocator::MpegLocator() = default;
@@ -125,7 +220,7 @@ AudioError MpegLocator::Locate()
     rangePipe = std::make_unique<RangePipe>();
     char magic[4] = {};
     const bool riff = filePipe->Peek(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
-    DataPipe* source = riff ? SourceOfRiff() : SourceAtSync();
+    DataPipe* source = riff ? SourceOfRiff() : SourceAtFirstFrame();
     if (source == nullptr || !OpenDecoder(*source)) {
         Close();
         return kAudioBadFileFormat;
@@ -154,22 +249,20 @@ DataPipe* MpegLocator::SourceOfRiff()
     return nullptr;
 }
 
-DataPipe* MpegLocator::SourceAtSync()
+// The stream from its first frame to the end of the file: a decoder seeking back to its start,
+// as a loop does, reads none of what lies before.
+DataPipe* MpegLocator::SourceAtFirstFrame()
 {
     if ((filePipe->GetFlags() & kPipeSeekable) == 0) {
         return filePipe.get();
     }
     filePipe->Seek(0);
-    const i32 sync = FindFrameSync(*filePipe);
-    if (sync < 0) {
+    const i32 first = FindFirstFrame(*filePipe);
+    if (first < 0) {
         return nullptr;
     }
     const i32 length = filePipe->Control(kControlLength, nullptr, 0);
-    if (rangePipe->Open(filePipe.get(), 0, length) != 0) {
-        return nullptr;
-    }
-    rangePipe->Seek(sync);
-    return rangePipe.get();
+    return rangePipe->Open(filePipe.get(), first, length - first) == 0 ? rangePipe.get() : nullptr;
 }
 
 bool MpegLocator::OpenDecoder(DataPipe& source)

@@ -11,8 +11,9 @@ class RangePipe;
 class MpegAudioPipe;
 class Stream;
 
-// Finds the MPEG audio of a sound file (the body of a RIFF "data" chunk, else the first frame
-// sync) and opens the decoder on it: 16-bit output at the source's rate and channel count.
+// Finds the MPEG audio of a sound file (the body of a RIFF "data" chunk, else the stream from its
+// first frame on) and opens the decoder on it: 16-bit output at the source's rate and channel
+// count.
 class MpegLocator {
 public:
     MpegLocator();
@@ -37,7 +38,7 @@ public:
 private:
     AudioError Locate();
     DataPipe* SourceOfRiff();
-    DataPipe* SourceAtSync();
+    DataPipe* SourceAtFirstFrame();
     bool OpenDecoder(DataPipe& source);
 
     std::unique_ptr<FilePipe> filePipe;
@@ -47,11 +48,14 @@ private:
     bool stereo = false;
 };
 
-// How far into a file its first frame is looked for. No sound starts a mebibyte in; a file that
-// holds no frame is given up after reading that much, whatever its size.
+// How far past the start of a file, or past the ID3v2 tag it begins with, its first frame is
+// looked for. No sound starts a mebibyte in; a file that holds no frame is given up after reading
+// that much, whatever its size. A tag is skipped unread, whatever its size.
 inline constexpr i32 kFrameSyncSearchBytes = 1 << 20;
 
-// From the pipe's position: the offset of the first 0xFF followed by 0xFB, 0xFA or 0xF7
-// (MPEG-1 layer III and the MPEG-2 layer I form) among the next kFrameSyncSearchBytes bytes, or
-// -1 when they hold none. Reads in blocks.
-i32 FindFrameSync(DataPipe& pipe);
+// From the pipe's position, past an ID3v2 tag that begins there: the offset of the first 0xFF
+// followed by 0xFB, 0xFA or 0xF7 (MPEG-1 layer III and the MPEG-2 layer I form) whose four bytes
+// are a header the decoder accepts and whose frame ends where the data end or where the header of
+// a later frame of the same stream begins. -1 when none begins among the next
+// kFrameSyncSearchBytes bytes. Reads in blocks.
+i32 FindFirstFrame(DataPipe& pipe);

@@ -3,6 +3,8 @@
 #include "audio/AudioError.h"
 #include "platform/Types.h"
 
+#include <string>
+
 class Stream;
 
 inline constexpr i32 kSoundFullVolume = 64;
@@ -37,3 +39,7 @@ public:
 // Sleeps in 1 ms steps until the sound reports that it plays, at most timeoutMs; false when it
 // never did.
 bool WaitUntilPlaying(const Sound& sound, u32 timeoutMs = 2000);
+
+// Says once, on standard error, that the looped sound loaded from path (empty: from a stream)
+// gives no samples from its start and ends; said is the sound's own flag, kept until it unloads.
+void SayLoopGivesNoSamples(const std::string& path, bool& said);

@@ -32,6 +32,7 @@ AudioError StreamSound::Load(const char* path, const bool fromArchive)
     if (locator.Open(path, fromArchive) != kAudioOk) {
         return kAudioBadFileFormat;
     }
+    name = path;
     return CreateBuffer();
 }
 
@@ -85,6 +86,8 @@ void StreamSound::Unload()
     }
     ring.reset();
     locator.Close();
+    name.clear();
+    noSamplesSaid = false;
     voice = 0;
     duration = 0.0f;
     paused = false;
@@ -186,8 +189,9 @@ void StreamSound::FillHalf(const u32 half)
     }
     if (DecoderAtEnd()) {
         if (loop) {
-            FillFromStart(target + got, halfBytes - got);
-        } else {
+            got += FillFromStart(target + got, halfBytes - got);
+        }
+        if (!loop || got < halfBytes) {
             std::memset(target + got, 0, halfBytes - got);
             endPos = half * halfBytes + got;
         }
@@ -195,9 +199,10 @@ void StreamSound::FillHalf(const u32 half)
     audio.WriteAudioData(wave.get(), half * halfBytes, halfBytes);
 }
 
-// Loops the decoder from its start until count bytes came; a sound shorter than the rest
-// repeats. A decoder that yields nothing leaves silence.
-void StreamSound::FillFromStart(u8* target, const u32 count)
+// Loops the decoder from its start until count bytes came, and gives the bytes filled; a sound
+// shorter than the rest repeats. A pass from the start that yields nothing ends the loop: the
+// decoder is left at its end, so that the sound ends after what came.
+u32 StreamSound::FillFromStart(u8* target, const u32 count)
 {
     DataPipe& decoder = locator.Decoder();
     u32 got = 0;
@@ -205,11 +210,13 @@ void StreamSound::FillFromStart(u8* target, const u32 count)
         decoder.Seek(0);
         const u32 read = decoder.Read(target + got, count - got);
         if (read == 0) {
-            std::memset(target + got, 0, count - got);
-            return;
+            decoder.Seek(decoder.Control(kControlLength, nullptr, 0));
+            SayLoopGivesNoSamples(name, noSamplesSaid);
+            return got;
         }
         got += read;
     }
+    return got;
 }
 
 void StreamSound::ClearHalf(const u32 half)

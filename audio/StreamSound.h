@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 class AudioSystem;
 
@@ -36,7 +37,7 @@ public:
 private:
     AudioError CreateBuffer();
     void FillHalf(u32 half);
-    void FillFromStart(u8* target, u32 count);
+    u32 FillFromStart(u8* target, u32 count);
     void ClearHalf(u32 half);
     void WaitForEnd();
     u32 ReadCursor() const;
@@ -46,6 +47,8 @@ private:
     AudioSystem& audio;
     u32 voice = 0;
     MpegLocator locator;
+    std::string name;
+    bool noSamplesSaid = false;
     std::unique_ptr<u8[]> ring;
     i32 rate = 0;
     bool stereo = false;

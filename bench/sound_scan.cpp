@@ -1,15 +1,18 @@
 // bench-libs: audio
 // Sound files that hold no MPEG frame, opened as a sound opens them: 16 MiB of zeros packed as
 // the main menu's music, 4 GiB of zeros (a sparse file) read from disk, a RIFF header before
-// 16 MiB of zeros, and one frame before 16 MiB of zeros decoded to its end. Each reports its
-// time and, per open, the reads of the file and the bytes they gave. The files are written once
-// below the temporary folder ("caldrevin_bench_scan").
+// 16 MiB of zeros, and two frames before 16 MiB of zeros decoded to its end. And 3 s of sound
+// behind what other writers leave before the first frame (an encoder's tag with a cover, a tag of
+// 1.5 MiB, a false sync, 900 KiB of random bytes), opened and looped four times through. Each
+// reports its time and, per open, the reads of the file and the bytes they gave. The files are
+// written once below the temporary folder ("caldrevin_bench_scan").
 #include "audio/MpegLocator.h"
 #include "audio/pipe/DataPipe.h"
 #include "platform/DiskFile.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/PackageWriter.h"
+#include "tools/common/SoundHeads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +32,21 @@ constexpr u32 kMenuBytes = 16u << 20;
 constexpr u64 kHugeBytes = 4ull << 30;
 constexpr const char* kMenuPath = "System\\screens\\menu.mp3";
 constexpr const char* kRiffPath = "System\\screens\\riff.wav";
-constexpr const char* kLoneFramePath = "System\\screens\\lone.mp3";
+// Two frames, the first followed by the second as a sound's first frame must be.
+constexpr const char* kFramesPath = "Headed\\frames.mp3";
+// 3 s of silent frames behind heads, in a package of their own.
+constexpr u32 kHeadedFrames = 115;
+constexpr i32 kLoopPasses = 4;
+struct HeadedSound {
+    const char* benchmark;
+    const char* path;
+};
+constexpr HeadedSound kHeadedSounds[] = {
+    {"loop/packed_cover_tag_120KB", "Headed\\cover.mp3"},
+    {"loop/packed_tag_1_5MiB", "Headed\\bigtag.mp3"},
+    {"loop/packed_false_sync", "Headed\\falsesync.mp3"},
+    {"loop/packed_random_900KiB", "Headed\\random.mp3"},
+};
 
 // Counts the reads of the stream it wraps.
 class CountingStream final : public Stream {
@@ -76,6 +93,16 @@ std::vector<u8> Then(std::vector<u8> head, const u32 zeros)
     return head;
 }
 
+std::vector<u8> Behind(const sound_heads::Bytes& head)
+{
+    std::vector<u8> file(head.begin(), head.end());
+    const std::vector<u8> frame = SilentFrame();
+    for (u32 i = 0; i < kHeadedFrames; ++i) {
+        file.insert(file.end(), frame.begin(), frame.end());
+    }
+    return file;
+}
+
 const std::vector<u8> kRiffHead = {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V', 'E'};
 
 fs::path Folder()
@@ -99,10 +126,25 @@ void WriteFiles()
         PackageWriter writer("system");
         writer.AddFile("screens\\menu.mp3", std::vector<u8>(kMenuBytes, 0));
         writer.AddFile("screens\\riff.wav", Then(kRiffHead, kMenuBytes));
-        writer.AddFile("screens\\lone.mp3", Then(SilentFrame(), kMenuBytes));
         const std::vector<u8> bytes = writer.Build().Serialize();
         std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                        static_cast<std::streamsize>(bytes.size()));
+    }
+    const fs::path headed = data / "Headed" / "headed.kfl";
+    if (!fs::exists(headed)) {
+        fs::create_directories(data / "Headed");
+        PackageWriter writer("headed");
+        writer.AddFile("cover.mp3", Behind(sound_heads::CoverTag(120000, false)));
+        writer.AddFile("bigtag.mp3", Behind(sound_heads::CoverTag(3u << 19, false)));
+        writer.AddFile("falsesync.mp3", Behind(sound_heads::FalseSyncHead()));
+        writer.AddFile("random.mp3", Behind(sound_heads::RandomHead(900u << 10)));
+        const std::vector<u8> frame = SilentFrame();
+        std::vector<u8> frames = frame;
+        frames.insert(frames.end(), frame.begin(), frame.end());
+        writer.AddFile("frames.mp3", Then(frames, kMenuBytes));
+        const std::vector<u8> bytes = writer.Build().Serialize();
+        std::ofstream(headed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
     }
     const fs::path huge = Folder() / "zeros4g.mp3";
     if (!fs::exists(huge) || fs::file_size(huge) != kHugeBytes) {
@@ -117,10 +159,10 @@ void Report(benchmark::State& state, const CountingStream& counted)
     state.counters["bytes"] = static_cast<double>(counted.bytes) / static_cast<double>(state.iterations());
 }
 
-// Opens the stream as a sound opens its file, and with decode reads the output to its end in the
-// pieces a streamed sound reads; fails the benchmark when the open's result is not the expected
-// one.
-void Locate(benchmark::State& state, Stream& file, const AudioError expected, const bool decode = false)
+// Opens the stream as a sound opens its file, and reads the output to its end in the pieces a
+// streamed sound reads as many times as passes asks, from its start each time, as a loop does;
+// fails the benchmark when the open's result is not the expected one.
+void Locate(benchmark::State& state, Stream& file, const AudioError expected, const i32 passes = 0)
 {
     CountingStream counted(file);
     std::vector<u8> piece(8820);
@@ -132,26 +174,25 @@ void Locate(benchmark::State& state, Stream& file, const AudioError expected, co
             return;
         }
         u64 decoded = 0;
-        while (decode) {
-            const u32 got = locator.Decoder().Read(piece.data(), static_cast<u32>(piece.size()));
-            if (got == 0) {
-                break;
+        for (i32 pass = 0; pass < passes; ++pass) {
+            locator.Decoder().Seek(0);
+            for (u32 got = 1; got != 0; decoded += got) {
+                got = locator.Decoder().Read(piece.data(), static_cast<u32>(piece.size()));
             }
-            decoded += got;
         }
         benchmark::DoNotOptimize(decoded);
     }
     Report(state, counted);
 }
 
-void BenchPackedFile(benchmark::State& state, const char* const path, const AudioError expected, const bool decode)
+void BenchPackedFile(benchmark::State& state, const char* const path, const AudioError expected, const i32 passes)
 {
     FileHandle file;
     if (!file.Open(path, kModeRead)) {
         state.SkipWithError("the package did not open");
         return;
     }
-    Locate(state, file, expected, decode);
+    Locate(state, file, expected, passes);
 }
 
 void BenchHugeDiskFile(benchmark::State& state)
@@ -171,21 +212,23 @@ int main(int argc, char** argv)
     WriteFiles();
     const std::string data = WindowsForm(Folder() / "Data") + "\\";
     std::unique_ptr<FileSystem> files = std::make_unique<FileSystem>(data.c_str());
-    if (!files->Mount("System\\system.kfl")) {
+    if (!files->Mount("System\\system.kfl") || !files->Mount("Headed\\headed.kfl")) {
         std::fprintf(stderr, "sound_scan: the package did not mount\n");
         return 1;
     }
     g_fileSystem = files.get();
-    benchmark::RegisterBenchmark("locate/packed_zeros_16MiB", BenchPackedFile, kMenuPath, kAudioBadFileFormat,
-                                 false)
+    benchmark::RegisterBenchmark("locate/packed_zeros_16MiB", BenchPackedFile, kMenuPath, kAudioBadFileFormat, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("locate/packed_riff_then_zeros_16MiB", BenchPackedFile, kRiffPath,
-                                 kAudioBadFileFormat, false)
+                                 kAudioBadFileFormat, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("locate/disk_zeros_4GiB", BenchHugeDiskFile)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("decode/packed_frame_then_zeros_16MiB", BenchPackedFile, kLoneFramePath, kAudioOk,
-                                 true)
+    benchmark::RegisterBenchmark("decode/packed_frames_then_zeros_16MiB", BenchPackedFile, kFramesPath, kAudioOk, 1)
         ->Unit(benchmark::kMillisecond);
+    for (const HeadedSound& sound : kHeadedSounds) {
+        benchmark::RegisterBenchmark(sound.benchmark, BenchPackedFile, sound.path, kAudioOk, kLoopPasses)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // MPEG audio (layers I to III) decoded to the end, as a streamed sound reads it: once straight
-// from the bytes, once from where a sound file's audio is found (a RIFF "data" chunk or the
-// first frame sync).
+// from the bytes, once from where a sound file's audio is found (a RIFF "data" chunk, else the
+// first frame past an ID3v2 tag), and from there again after a seek back to its start, as a loop
+// reads it.
 #include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/pipe/FilePipe.h"
@@ -44,6 +45,8 @@ void DecodeAsASoundFile(const std::string_view bytes)
     if (locator.OpenStream(stream) != kAudioOk) {
         return;
     }
+    ReadToTheEnd(locator.Decoder());
+    locator.Decoder().Seek(0);
     ReadToTheEnd(locator.Decoder());
 }
 

@@ -1,15 +1,22 @@
 // tool-libs: audio
 // mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames N] [--mixed yes|no]
+//        [--tag BYTES] [--footer yes|no] [--junk false|BYTES]
 // Writes an MPEG layer III stream made directly from quantised spectra: tones on fixed lines with
 // known scalefactors, Huffman-coded with the decoder's own code tables. Its granules run through
 // every block type (long, start, short, mixed short, stop), every big-value table and both count1
 // tables, with mid-side and intensity stereo as the mode asks. MPEG-1 at 32000, 44100 and 48000
 // Hz; MPEG-2 at 16000, 22050 and 24000; MPEG 2.5 at 8000, 11025 and 12000. The stream is read back
 // through the engine's decoder, which must give every frame.
+// Before an MPEG-1 stream it writes what other writers leave there: --tag an ID3v2 tag of BYTES
+// after its header, as an encoder writes it with a cover picture whose bytes hold stray frame
+// syncs (--footer: with the tag's footer); --junk a false frame sync and 100 zero bytes, or BYTES
+// seeded random bytes holding stray syncs. Such a file is read back as the game opens a sound.
+#include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/mpeg/MpegHuffmanTables.h"
 #include "audio/pipe/FilePipe.h"
 #include "tools/common/BitWriter.h"
+#include "tools/common/SoundHeads.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +38,9 @@ struct Options {
     std::string mode = "msis";
     int frames = 40;
     bool mixed = true;
+    long tagBytes = 0;
+    bool footer = false;
+    std::string junk;
 };
 
 struct Format {
@@ -445,6 +455,62 @@ bool ReadBack(const char* path, const Format& format, const int frames, std::str
     return true;
 }
 
+// A stream behind a head read back as the game opens a sound file: every frame from the first.
+bool ReadBackAsSound(const char* path, const Format& format, const int frames, std::string& error)
+{
+    MpegLocator locator;
+    if (locator.Open(path, false) != kAudioOk) {
+        error = "the engine finds no sound in what was written";
+        return false;
+    }
+    if (locator.GetRate() != format.rate || locator.GetChannels() != format.channels) {
+        error = "the engine reads another rate or channel count behind the head";
+        return false;
+    }
+    std::vector<u8> buffer(1 << 16);
+    u64 bytes = 0;
+    for (u32 got = locator.Decoder().Read(buffer.data(), static_cast<u32>(buffer.size())); got != 0;
+         got = locator.Decoder().Read(buffer.data(), static_cast<u32>(buffer.size()))) {
+        bytes += got;
+    }
+    const u64 expected = 1152ull * static_cast<u64>(format.channels) * 2 * static_cast<u64>(frames);
+    if (bytes != expected) {
+        error = "the engine gives " + std::to_string(bytes) + " bytes of samples behind the head, not " +
+                std::to_string(expected);
+        return false;
+    }
+    return true;
+}
+
+// The tag and the junk asked for, in that order; false when they are asked wrongly.
+bool MakeHead(const Options& options, const Format& format, sound_heads::Bytes& head)
+{
+    const bool wrapped = options.tagBytes != 0 || !options.junk.empty();
+    if (!wrapped) {
+        return !options.footer;
+    }
+    if (format.version != Version::Mpeg1) {
+        return false;
+    }
+    if (options.tagBytes != 0) {
+        head = sound_heads::CoverTag(static_cast<std::size_t>(options.tagBytes), options.footer);
+    } else if (options.footer) {
+        return false;
+    }
+    if (options.junk == "false") {
+        const sound_heads::Bytes junk = sound_heads::FalseSyncHead();
+        head.insert(head.end(), junk.begin(), junk.end());
+    } else if (!options.junk.empty()) {
+        const long bytes = std::atol(options.junk.c_str());
+        if (bytes <= 0 || bytes > (16L << 20)) {
+            return false;
+        }
+        const sound_heads::Bytes junk = sound_heads::RandomHead(static_cast<std::size_t>(bytes));
+        head.insert(head.end(), junk.begin(), junk.end());
+    }
+    return true;
+}
+
 bool ParseOptions(const int argc, char** argv, Options& options)
 {
     for (int i = 2; i < argc; ++i) {
@@ -464,6 +530,18 @@ bool ParseOptions(const int argc, char** argv, Options& options)
             if (!options.mixed && std::strcmp(value, "no") != 0) {
                 return false;
             }
+        } else if (name == "--tag") {
+            options.tagBytes = std::atol(value);
+            if (options.tagBytes < static_cast<long>(sound_heads::kSmallestTagBody) || options.tagBytes > (64L << 20)) {
+                return false;
+            }
+        } else if (name == "--footer") {
+            options.footer = std::strcmp(value, "yes") == 0;
+            if (!options.footer && std::strcmp(value, "no") != 0) {
+                return false;
+            }
+        } else if (name == "--junk") {
+            options.junk = value;
         } else {
             return false;
         }
@@ -478,13 +556,17 @@ int main(int argc, char** argv)
     Options options;
     if (argc < 2 || !ParseOptions(argc, argv, options)) {
         return Fail("usage: mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames 1..10000] "
-                    "[--mixed yes|no]");
+                    "[--mixed yes|no] [--tag 8192..67108864] [--footer yes|no] [--junk false|1..16777216]");
     }
     Format format;
     if (!ChooseFormat(options, format)) {
         return Fail("no layer III format at that rate and mode");
     }
     std::vector<unsigned char> stream;
+    if (!MakeHead(options, format, stream)) {
+        return Fail("a tag or junk goes only before an MPEG-1 stream, a footer only with a tag");
+    }
+    const bool wrapped = !stream.empty();
     std::string error;
     for (int frame = 0; frame < options.frames; ++frame) {
         if (!WriteFrame(format, frame, stream, error)) {
@@ -498,7 +580,9 @@ int main(int argc, char** argv)
             return Fail(std::string("cannot write ") + argv[1]);
         }
     }
-    if (!ReadBack(argv[1], format, options.frames, error)) {
+    const bool readBack = wrapped ? ReadBackAsSound(argv[1], format, options.frames, error)
+                                  : ReadBack(argv[1], format, options.frames, error);
+    if (!readBack) {
         return Fail(error);
     }
     return 0;

@@ -1,7 +1,11 @@
 // tool-libs: audio
 // mpadec INPUT OUTPUT.wav [--float]: decodes MPEG audio (raw, or the "data" chunk of a RIFF file)
-// through the engine's decoder into a 16-bit PCM (or 32-bit float) WAV file.
+// through the engine's decoder into a 16-bit PCM (or 32-bit float) WAV file. A raw stream that does
+// not begin with a frame is decoded from its first frame as a sound file's is found: past an ID3v2
+// tag, the first frame of layer III or of the MPEG-2 layer I form followed by another.
+#include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
+#include "audio/mpeg/MpegProbe.h"
 #include "audio/pipe/FilePipe.h"
 #include "audio/pipe/RangePipe.h"
 
@@ -44,6 +48,19 @@ bool OpenRiffData(FilePipe& file, RangePipe& range)
         const i32 padded = std::min(size + (size & 1), Remaining(file));
         file.SeekRelative(padded);
     }
+}
+
+bool BeginsWithFrame(FilePipe& file)
+{
+    MpegStreamInfo info;
+    return MpegProbe(file, info);
+}
+
+// Positions a range pipe over the stream from its first frame to the end of the file.
+bool OpenFromFirstFrame(FilePipe& file, RangePipe& range)
+{
+    const i32 first = FindFirstFrame(file);
+    return first >= 0 && range.Open(&file, first, file.Control(kPipeGetLength, nullptr, 0) - first) == 0;
 }
 
 void PutU16(std::vector<u8>& out, const u32 value)
@@ -101,6 +118,11 @@ int main(int argc, char** argv)
     if (file.Peek(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
         if (!OpenRiffData(file, range)) {
             return Fail("no \"data\" chunk in the RIFF file");
+        }
+        source = &range;
+    } else if (!BeginsWithFrame(file)) {
+        if (!OpenFromFirstFrame(file, range)) {
+            return Fail("no MPEG audio stream found");
         }
         source = &range;
     }

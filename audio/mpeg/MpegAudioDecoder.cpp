@@ -156,10 +156,7 @@ bool MpegAudioDecoder::ReadHeader()
             continue;
         }
         MpegHeader candidate;
-        const bool agrees = candidate.Parse(&input[start]) && candidate.version == version &&
-                            candidate.layer == layer && candidate.rateIndex == rateIndex &&
-                            (candidate.mode == kModeMono) == mono;
-        if (!agrees) {
+        if (!candidate.Parse(&input[start]) || !candidate.Continues(StreamHeader())) {
             bitPos = (start + 1) * 8;
             continue;
         }
@@ -179,6 +176,16 @@ bool MpegAudioDecoder::ReadHeader()
         bitPos = (start + 4 + (candidate.crc ? 2 : 0)) * 8;
         return true;
     }
+}
+
+MpegHeader MpegAudioDecoder::StreamHeader() const
+{
+    MpegHeader stream;
+    stream.version = version;
+    stream.layer = layer;
+    stream.rateIndex = rateIndex;
+    stream.mode = mono ? kModeMono : kModeStereo;
+    return stream;
 }
 
 i32 MpegAudioDecoder::BitsLeftInFrame() const

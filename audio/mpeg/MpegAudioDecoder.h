@@ -84,6 +84,8 @@ private:
     static constexpr u32 kInputPadding = 512;
 
     void Refill(bool force);
+    // The stream's fixed values as a header that later frames must continue.
+    MpegHeader StreamHeader() const;
     bool FindSync(u32& start) const;
     bool DecodeNext(u8* output);
     bool DecodeIntoFrameBuffer();

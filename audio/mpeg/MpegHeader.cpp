@@ -93,3 +93,9 @@ i32 MpegHeader::SamplesPerFrame() const
     }
     return (layer == kLayer3 && version != kMpeg1) ? 576 : 1152;
 }
+
+bool MpegHeader::Continues(const MpegHeader& first) const
+{
+    return version == first.version && layer == first.layer && rateIndex == first.rateIndex &&
+           (mode == kModeMono) == (first.mode == kModeMono);
+}

@@ -28,6 +28,9 @@ struct MpegHeader {
     u32 FrameBytes() const;
     // Samples per channel of one frame.
     i32 SamplesPerFrame() const;
+    // Whether a frame with this header is taken by the decoder as a later frame of the stream
+    // that first begins: the same version, layer and rate, one channel exactly when first has one.
+    bool Continues(const MpegHeader& first) const;
 };
 
 // Sample rate of a rate index (0..2) for a version; 0 for an invalid index.

@@ -1,3 +1,4 @@
+#include "audio/MpegLocator.h"
 #include "tests/audio/mpeg/MpegTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellQuoted.h"
@@ -38,18 +39,29 @@ TEST_F(Mp3gen, WritesWholeFramesOfTheRatesVersionThatTheDecoderReadsBack)
     const struct {
         const char* arguments;
         std::uintmax_t bytes;
+        bool headed = false;
     } cases[] = {
         {"--rate 44100 --mode msis --frames 3", 3 * 1044},
         {"--rate 48000 --mode mono --frames 2", 2 * 960},
         {"--rate 22050 --mode is --frames 5", 5 * 522},
         {"--rate 8000 --mode stereo --frames 4", 4 * 1440},
         {"--rate 11025 --mode msis --frames 2 --mixed no", 2 * 1044},
+        // Behind a tag (10 bytes of header, 10 of footer), a false sync and random bytes: read back
+        // as a sound file.
+        {"--rate 44100 --mode stereo --frames 2 --tag 8192", 10 + 8192 + 2 * 1044, true},
+        {"--rate 32000 --mode mono --frames 2 --tag 9000 --footer yes --junk false", 20 + 9000 + 104 + 2 * 1440, true},
+        {"--rate 48000 --mode ms --frames 2 --junk 70000", 70000 + 2 * 960, true},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(Run(Output() + " " + testCase.arguments), 0) << testCase.arguments << ": " << errors;
         EXPECT_EQ(std::filesystem::file_size(folder / "out.mp3"), testCase.bytes) << testCase.arguments;
-        OpenedStream stream(LoadFile((folder / "out.mp3").string()));
-        EXPECT_EQ(stream.Open(), 0) << testCase.arguments;
+        if (testCase.headed) {
+            MpegLocator locator;
+            EXPECT_EQ(locator.Open((folder / "out.mp3").c_str(), false), kAudioOk) << testCase.arguments;
+        } else {
+            OpenedStream stream(LoadFile((folder / "out.mp3").string()));
+            EXPECT_EQ(stream.Open(), 0) << testCase.arguments;
+        }
     }
 }
 
@@ -79,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Mp3genRefusal,
                                          BadArguments{"TooManyFrames", "--frames 10001"},
                                          BadArguments{"UnknownOption", "--bitrate 128"},
                                          BadArguments{"OptionWithoutValue", "--rate"},
-                                         BadArguments{"MixedNeitherYesNorNo", "--mixed maybe"}),
+                                         BadArguments{"MixedNeitherYesNorNo", "--mixed maybe"},
+                                         BadArguments{"TagBeforeMpeg2", "--rate 22050 --tag 8192"},
+                                         BadArguments{"JunkBeforeMpeg25", "--rate 8000 --junk false"},
+                                         BadArguments{"TagTooSmall", "--tag 100"},
+                                         BadArguments{"FooterWithoutTag", "--footer yes"},
+                                         BadArguments{"JunkOfNoSize", "--junk some"}),
                          [](const testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
 
 TEST_F(Mp3gen, AnOutputThatCannotBeWrittenExits1)

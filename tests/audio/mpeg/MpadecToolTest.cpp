@@ -51,6 +51,34 @@ TEST_F(Mpadec, DecodesRawAndRiffStreams)
     EXPECT_EQ(LoadFile(floatOut).size() - 44, (wav.size() - 44) * 2);
 }
 
+// A raw stream that does not begin with a frame is decoded from its first frame as a sound file's
+// is found: behind an encoder's tag with a cover, a tag larger than a mebibyte, a false sync and
+// 900 KiB of random bytes.
+TEST_F(Mpadec, DecodesStreamsBehindTagsFalseSyncsAndJunkAsTheStreamAlone)
+{
+    const auto sound = [](const std::string& name) {
+        return std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound/" + name;
+    };
+    const struct {
+        const char* name;
+        const char* alone;
+    } cases[] = {
+        {"gencover3s44s.mp3", "gen3s44s.mp3"},
+        {"gentag1536k44s.mp3", "gen44s.mp3"},
+        {"genfalsesync44s.mp3", "gen44s.mp3"},
+        {"genjunk900k44s.mp3", "gen44s.mp3"},
+    };
+    for (const auto& c : cases) {
+        const std::string aloneOut = Artifact(std::string("alone_") + c.name + ".wav");
+        const std::string out = Artifact(std::string(c.name) + ".wav");
+        ASSERT_EQ(RunMpadec(sound(c.alone), aloneOut), 0) << c.alone;
+        ASSERT_EQ(RunMpadec(sound(c.name), out), 0) << c.name;
+        const std::vector<u8> expected = LoadFile(aloneOut);
+        EXPECT_GT(expected.size(), 44u + 4608u) << c.alone;
+        EXPECT_EQ(LoadFile(out), expected) << c.name;
+    }
+}
+
 TEST_F(Mpadec, BadInputFailsWithStatusOne)
 {
     const std::string garbage = Artifact("mpadec_garbage.bin");

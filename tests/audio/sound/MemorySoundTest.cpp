@@ -3,10 +3,13 @@
 #include "audio/NullAudioDriver.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -117,6 +120,26 @@ TEST_F(MemorySoundTest, OtherRatesAndMonoPlayResampledForTheirDuration)
         }
         EXPECT_GT(loud, out.size() / 4) << c.name;
     }
+}
+
+// A sound whose decoding gives no sample (a "data" chunk holding a frame cut short) plays nothing;
+// asked to loop, it says so once.
+TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
+{
+    OfflineAudio offline;
+    ASSERT_TRUE(offline.opened);
+    const std::string path = WriteCutFrameRiff(TestScratchFolder());
+    MemorySound sound(offline.audio);
+    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    sound.Play(true);
+    EXPECT_FALSE(sound.IsPlaying());
+    sound.Play(false);
+    sound.Play(true);
+    EXPECT_FALSE(sound.IsPlaying());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
 }
 
 TEST(MemorySoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockAndPausesWithIt)

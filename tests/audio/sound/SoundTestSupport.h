@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,27 @@ using Samples = std::vector<std::int16_t>;
 inline std::string FixturePath(const std::string& name)
 {
     return std::string(CALDREVIN_BINARY_DIR) + "/fixtures/audio/sound/" + name;
+}
+
+inline std::vector<u8> FixtureBytes(const std::string& name)
+{
+    std::ifstream in(FixturePath(name), std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes into folder a RIFF file whose "data" chunk holds the first 600 bytes of a 1044-byte
+// frame: the decoder opens on its header, estimates one frame and decodes none. Its path.
+inline std::string WriteCutFrameRiff(const std::filesystem::path& folder)
+{
+    constexpr u32 kKept = 600;
+    const std::vector<u8> sound = FixtureBytes("gen44s.mp3");
+    std::vector<u8> bytes = {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a',
+                             static_cast<u8>(kKept & 0xFF), static_cast<u8>(kKept >> 8), 0, 0};
+    bytes.insert(bytes.end(), sound.begin(), sound.begin() + std::min<std::size_t>(kKept, sound.size()));
+    const std::string path = (folder / "cutframe.wav").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 // The decoder's 16-bit output of a file that starts with a frame, up to its length estimate;
@@ -61,10 +85,10 @@ inline bool WaitUntilVoiceActive(const Sound& sound)
     return sound.IsVoiceActive();
 }
 
-// A read-only stream over bytes in memory.
+// A read-only stream over bytes in memory. It counts the bytes read before headEnd and from it on.
 class BytesStream final : public Stream {
 public:
-    explicit BytesStream(std::vector<u8> content) : bytes(std::move(content)) {}
+    explicit BytesStream(std::vector<u8> content, const u32 headEnd = 0) : bytes(std::move(content)), head(headEnd) {}
 
     bool Open(const char*, i32) override { return true; }
     void Close() override {}
@@ -73,6 +97,9 @@ public:
         const u32 n = std::min<u32>(count, static_cast<u32>(bytes.size()) - position);
         if (n != 0) {
             std::memcpy(buffer, bytes.data() + position, n);
+            const u32 inHead = position < head ? std::min(n, head - position) : 0;
+            headBytesRead += inHead;
+            bodyBytesRead += n - inHead;
             position += n;
         }
         return n;
@@ -87,8 +114,12 @@ public:
         return position;
     }
 
+    u64 headBytesRead = 0;
+    u64 bodyBytesRead = 0;
+
 private:
     std::vector<u8> bytes;
+    u32 head;
     u32 position = 0;
 };
 

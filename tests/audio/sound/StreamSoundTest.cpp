@@ -4,12 +4,14 @@
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +84,55 @@ TEST_F(StreamSoundNullDeviceTest, LoadsFromAStreamAndFailsWithCode11WithoutAudio
     sound.Play(false);
     EXPECT_FALSE(sound.IsPlaying());
     EXPECT_EQ(sound.Load(FixturePath("missing.mp3").c_str(), false), kAudioBadFileFormat);
+}
+
+// A looped sound reads what lies before its first frame once, when it loads: every pass from its
+// start begins at that frame. Behind 900 KiB of random bytes, and behind an encoder's tag with a
+// cover (3 s of sound).
+TEST_F(StreamSoundNullDeviceTest, ALoopReadsWhatLiesBeforeItsFirstFrameOnce)
+{
+    struct Case {
+        const char* name;
+        const char* alone;
+    };
+    for (const Case& c : {Case{"genjunk900k44s.mp3", "gen44s.mp3"}, Case{"gencover3s44s.mp3", "gen3s44s.mp3"}}) {
+        const std::vector<u8> bytes = FixtureBytes(c.name);
+        const u64 streamBytes = FixtureBytes(c.alone).size();
+        ASSERT_GT(bytes.size(), streamBytes) << c.name;
+        const u32 headBytes = static_cast<u32>(bytes.size() - streamBytes);
+        BytesStream stream(bytes, headBytes);
+        StreamSound sound(audio);
+        ASSERT_EQ(sound.LoadFromStream(stream), kAudioOk) << c.name;
+        sound.Play(true);
+        // Three passes, on the engine clock; real time only lets the decode thread follow.
+        for (int step = 0; step < 6000 && stream.bodyBytesRead < 3 * streamBytes; ++step) {
+            clock.Advance(0.05);
+            Sleep(5);
+        }
+        sound.Stop();
+        EXPECT_GE(stream.bodyBytesRead, 3 * streamBytes) << c.name;
+        EXPECT_LT(stream.headBytesRead, 2ull * headBytes) << c.name;
+    }
+}
+
+// A looped sound whose pass from its start gives no sample (a "data" chunk holding a frame cut
+// short) is not started again and again: it ends, and says so once.
+TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOnce)
+{
+    const std::string path = WriteCutFrameRiff(TestScratchFolder());
+    StreamSound sound(audio);
+    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    for (int play = 0; play < 2; ++play) {
+        sound.Play(true);
+        for (int waited = 0; sound.IsPlaying() && waited < 10000; ++waited) {
+            Sleep(1);
+        }
+        EXPECT_FALSE(sound.IsPlaying()) << play;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
 }
 
 // A stream on the offline mixer, whose output the test renders itself.

@@ -37,8 +37,29 @@ add_custom_command(
 list(APPEND sound_fixture_files ${SOUND_FIXTURES}/junk44s.mp3 ${SOUND_FIXTURES}/riff44s.wav
   ${SOUND_FIXTURES}/riffbig44s.wav ${SOUND_FIXTURES}/nosync.bin)
 
+# Streams of our own layer III writer, alone and behind what other writers leave before the first
+# frame: ID3v2 tags like an encoder's with a cover picture, a false sync, random bytes.
+function(sound_fixture_generated name)
+  set(out ${SOUND_FIXTURES}/${name})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SOUND_FIXTURES}
+    COMMAND mp3gen ${out} --rate 44100 --mode stereo ${ARGN}
+    DEPENDS mp3gen
+    COMMENT "Writing sound fixture ${name}")
+  set(sound_fixture_files ${sound_fixture_files} ${out} PARENT_SCOPE)
+endfunction()
+
+sound_fixture_generated(gen44s.mp3 --frames 12)
+sound_fixture_generated(gentag1536k44s.mp3 --frames 12 --tag 1572864)
+sound_fixture_generated(gentagfooter44s.mp3 --frames 12 --tag 8192 --footer yes)
+sound_fixture_generated(genfalsesync44s.mp3 --frames 12 --junk false)
+sound_fixture_generated(genjunk900k44s.mp3 --frames 12 --junk 921600)
+sound_fixture_generated(gen3s44s.mp3 --frames 115)
+sound_fixture_generated(gencover3s44s.mp3 --frames 115 --tag 120000)
+
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
-foreach(test_target test_audio_sound test_audio_manager test_scene)
+foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene)
   if(TARGET ${test_target})
     add_dependencies(${test_target} sound_fixtures)
   endif()
