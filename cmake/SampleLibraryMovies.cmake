@@ -1,7 +1,8 @@
 # The movies of the sample library (scene_06): the librarian's greetings, loops and answers and the
 # camera obscura's places. One generated movie of two seconds at 160 x 120 (framegen frames,
-# kmvtool, a lame-encoded tone) is copied under every name, as loose files of the Data folder.
-# Include after cmake/SampleData.cmake.
+# kmvtool, a lame-encoded tone) is copied under every name, as loose files of the Data folder, but
+# the mill's: four seconds of one picture (picgen) that says nobody is there, long enough to be read
+# between its fades on the table. Include after cmake/SampleData.cmake.
 set(library_movie_work ${CMAKE_BINARY_DIR}/sample_library_movie)
 set(library_movie ${library_movie_work}/library.kmv)
 set(library_movie_fps 25)
@@ -36,6 +37,35 @@ add_custom_command(
   DEPENDS kmvtool ${library_movie_frames} ${library_movie_work}/library.mp3
   COMMENT "Encoding the sample library movie")
 
+set(mill_movie ${library_movie_work}/mill.kmv)
+set(mill_movie_frame ${library_movie_work}/mill.bmp)
+set(mill_movie_frames "")
+foreach(index RANGE 1 100)
+  list(APPEND mill_movie_frames ${mill_movie_frame})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${mill_movie_frame}
+  COMMAND picgen picture ${mill_movie_frame} --size 160x120 --top 200,40,40 --bottom 200,40,40
+          --ink 255,255,255 --label "THE MILL:|NOBODY|IS THERE"
+  DEPENDS picgen
+  COMMENT "Drawing the picture of the camera obscura's mill"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${library_movie_work}/mill.mp3
+  COMMAND framegen tone ${library_movie_work}/mill.wav --seconds 4 --hz 262
+  COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${library_movie_work}/mill.wav ${library_movie_work}/mill.mp3
+  DEPENDS framegen
+  COMMENT "Encoding the track of the camera obscura's mill")
+
+add_custom_command(
+  OUTPUT ${mill_movie}
+  COMMAND kmvtool make ${mill_movie} --fps ${library_movie_fps} --frames-per-chunk ${library_movie_fps}
+          --audio ${library_movie_work}/mill.mp3 ${mill_movie_frames}
+  DEPENDS kmvtool ${mill_movie_frame} ${library_movie_work}/mill.mp3
+  COMMENT "Encoding the camera obscura's mill")
+
 set(library_movie_names
     "Konyvtaros/Konyvtar - gepelos loop.kmv"
     "Konyvtaros/loop ulo.kmv"
@@ -46,19 +76,22 @@ set(library_movie_names
     "Konyvtaros/5-10-5 Konyvtaros - nincs ilyen konyv v2.kmv"
     "Konyvtaros/5-11-1 Konyvtaros - konyv 1.kmv"
     "Konyvtaros/5-11-2 Konyvtaros - konyv 2.kmv"
-    "Camera/malom.kmv"
     "Camera/malom_ugynok.kmv"
     "Camera/hid.kmv"
     "Camera/hid_ugynok.kmv")
 set(library_movie_outputs "")
-foreach(name ${library_movie_names})
+foreach(name ${library_movie_names} "Camera/malom.kmv")
   set(output "${SAMPLE_DATA}/level_00/Movie/${name}")
+  set(source ${library_movie})
+  if(name STREQUAL "Camera/malom.kmv")
+    set(source ${mill_movie})
+  endif()
   get_filename_component(folder "${output}" DIRECTORY)
   add_custom_command(
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
-    COMMAND ${CMAKE_COMMAND} -E copy ${library_movie} "${output}"
-    DEPENDS ${library_movie}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} "${output}"
+    DEPENDS ${source}
     VERBATIM)
   list(APPEND library_movie_outputs "${output}")
 endforeach()

@@ -1,7 +1,7 @@
 // The seashore (scene_03) played through the real program: reached west of the courtyard's far
 // end, its view turned to the sea, the mirror, the flag and the rainy window, then the dream mark
-// clicked to show the ripple warp, BACK found where the rippled view draws it, the dream's end,
-// and BACK clicked there. Every step leaves a picture under artifacts/e2e/.
+// clicked to show the ripple warp and the mark's sign, BACK found where the rippled view draws it,
+// the dream's end, and BACK clicked there. Every step leaves a picture under artifacts/e2e/.
 
 #include "scene/ClothEffect.h"
 #include "scene/MirrorEffect.h"
@@ -21,8 +21,9 @@ constexpr i32 kVeilFrames = 110;
 constexpr i32 kDreamFrames = 500;
 // The top of the interface bar.
 constexpr i32 kBarTop = 540;
-// The hotspot frames' yellow ink.
+// The hotspot frames' yellow ink, and the dark plate of a sign.
 constexpr std::array<i32, 3> kMarkInk = {250, 220, 40};
+constexpr std::array<i32, 3> kSignPlate = {35, 30, 25};
 
 SceneEffectEntry* Effect(const char* name)
 {
@@ -119,6 +120,16 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
         const Bitmap& frame = play.ReadFrame();
         EXPECT_FALSE(PixelNear(frame, kCentreX, 150, {255, 255, 255}, 40)) << "the veil has faded";
         EXPECT_GT(LitShare(frame, 100, 100, 700, 500), 0.9) << "the rippled view fills the screen";
+        // The dream mark's sign says what happens, for a player without sound.
+        EXPECT_TRUE(PanoLayerShown("dreaming"));
+        const std::optional<Point> mark = HotspotCentre(*CurrentPano(), 1);
+        EXPECT_TRUE(mark.has_value());
+        if (mark) {
+            EXPECT_GT(NearCount(frame, std::max(0, mark->x - 100), std::max(0, mark->y - 65), std::min(kWidth, mark->x + 100),
+                                std::min(kBarTop, mark->y + 65), kSignPlate, 20),
+                      2000)
+                << "the dream's sign shows on the mark";
+        }
         return true;
     });
     // Eye height again after looking up at the dream mark.
@@ -146,6 +157,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
             return false;
         }
         EXPECT_TRUE(awake) << "the dream's timer hides the warp again";
+        EXPECT_FALSE(PanoLayerShown("dreaming")) << "and the dream's sign";
         return true;
     });
     play.Add("back", play.ClickThen([&play] { return DrawnMarkCentre(play.ReadFrame()); },

@@ -8,9 +8,6 @@
 #include "game/NarrationTable.h"
 #include "graphics/TiledImage.h"
 #include "gui/CursorManager.h"
-#include "platform/Text.h"
-#include "scene/Layer.h"
-#include "scene/LayerList.h"
 #include "tests/app/EndToEndScript.h"
 
 #include <array>
@@ -34,8 +31,9 @@ constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 400}, {240, 400}, {370, 
 
 // The solved signs of the sample are green banners.
 constexpr std::array<i32, 3> kSolvedGreen = {56, 132, 56};
-// The clue cards are light paper.
+// The clue cards are light paper in a brown frame.
 constexpr std::array<i32, 3> kCluePaper = {235, 225, 200};
+constexpr std::array<i32, 3> kCardFrame = {120, 90, 50};
 
 // Clicks every point in turn, then waits for the condition.
 inline Playthrough::Tick ClicksThen(Playthrough& play, std::vector<Point> points, std::function<bool()> done)
@@ -81,22 +79,6 @@ inline Playthrough::Tick DrawerTo(Playthrough& play, const bool open)
         }
         return DrawerShown() == open;
     };
-}
-
-// A layer of the current stand node by name is shown.
-inline bool LayerShown(const char* const name)
-{
-    const auto* const stand = dynamic_cast<const StandNode*>(CurrentNode());
-    if (stand == nullptr) {
-        return false;
-    }
-    const LayerList& layers = stand->BackLayers();
-    for (i32 i = 0; i < layers.Count(); ++i) {
-        if (CompareNoCase(layers.At(i).Name(), name) == 0) {
-            return layers.At(i).IsVisible();
-        }
-    }
-    return false;
 }
 
 // Clicks the drawer's arrows until the item shows in it.
@@ -196,9 +178,16 @@ inline void AddUnlockPowderRoom(Playthrough& play)
         }
         EXPECT_TRUE(StandingAt("scene_05", "hall")) << "the locked door keeps the player out";
         EXPECT_TRUE(LayerShown("bench_locked"));
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), 310, 440, kCluePaper, 30)) << "the lock's sign hangs under the door";
         return true;
     }));
+    // The lock's sign hangs under the door, wholly above the subtitles' panel that the click's
+    // answer brings up.
+    play.Add("powder_locked_sign", CardShown(play, {242, 407}, {558, 453}, "what opens the powder room"));
+    play.Add("powder_locked_sign_above_the_subtitles", [&play] {
+        EXPECT_EQ(NearCount(play.ReadFrame(), 240, kSubtitlePanelTop, 560, kSceneBottom, kCardFrame, 20), 0)
+            << "no part of the lock's sign's frame lies where the subtitles' panel shows";
+        return true;
+    });
     AddTakeFromDrawer(play, "powder_take_key", "key");
     play.Add("powder_unlock", play.ClickThen([] { return kBenchDoor; }, [] {
         return StandingAt("scene_05", "bench") && !Holds("key") && Variable("bench_unlocked");

@@ -1,9 +1,10 @@
 // The study played through the real program: the envelope used (it shows the steward's note,
 // which a click reads again) and two pairs of items combined by level_00's rules, the star plate
 // solved by dragging its kites, the moon ring clicked in its order (the moon counting the clicks
-// on its own track), the television switched on and off (also after a hang-up and a resume), and
-// the intercom's reply hiding the digit keys (also on the null sound device, with the far end's
-// narration). Every step leaves a picture under artifacts/e2e/.
+// on its own track, clear of the ring's places), the television switched on and off (also after a
+// hang-up and a resume), and the intercom's reply hiding the digit keys while its card says what
+// it says (also on the null sound device, with the far end's narration). Every step leaves a
+// picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
 #include "game/NarrationTable.h"
@@ -39,12 +40,14 @@ constexpr Point kRoomBack = {400, 580};
 // The far end's chest.
 constexpr i32 kChestHotspot = 2;
 
-// The moon, and the stations of its track of clicks (0 to 11) inside the ring.
+// The moon, and the stations of its track of clicks (0 to 11) on the counter's plate inside the
+// ring, and the plate's colour.
 constexpr std::array<i32, 3> kMoon = {250, 240, 180};
+constexpr std::array<i32, 3> kCounterPlate = {20, 50, 100};
 
 Point MoonStation(const i32 clicks)
 {
-    return {290 + 20 * clicks, 322};
+    return {312 + 16 * clicks, 338};
 }
 
 Point RingPosition(const i32 position)
@@ -158,7 +161,24 @@ protected:
             return true;
         });
         play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
+        // What the reply says shows on its card below the bell, for a player without sound.
+        play.Add("reply_card", [card = CardShown(play, {172, 192}, {628, 237}, "what the reply says")] {
+            EXPECT_TRUE(LayerShown("reply_line"));
+            return card();
+        });
+        // The card stays a while after the reply to be read, then goes by the game's clock.
         play.Add("reply_ends", [] { return ControlShown(10) && ControlShown(19); });
+        play.Add("reply_card_read", [] {
+            EXPECT_TRUE(LayerShown("reply_line")) << "the card outlasts the reply";
+            return true;
+        });
+        play.Add("reply_card_goes", [frames = 0]() mutable {
+            if (LayerShown("reply_line") && ++frames < kSignFrames) {
+                return false;
+            }
+            EXPECT_FALSE(LayerShown("reply_line")) << "the card goes three seconds after the ring";
+            return true;
+        });
     }
 };
 
@@ -279,6 +299,13 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         const Point first = RingPosition(1);
         EXPECT_EQ(NearCount(frame, first.x - 24, first.y - 24, first.x + 24, first.y + 24, kMoon, 40), 0)
             << "the ring's 1 is free of the moon";
+        // The counter's plate lies inside the ring, clear of every place around it.
+        EXPECT_GT(NearCount(frame, 300, 296, 500, 352, kCounterPlate, 12), 200 * 56 / 2) << "the counter's plate shows";
+        for (i32 position = 1; position <= 12; ++position) {
+            const Point at = RingPosition(position);
+            EXPECT_EQ(NearCount(frame, at.x - 26, at.y - 26, at.x + 26, at.y + 26, kCounterPlate, 12), 0)
+                << "the counter lies clear of position " << position;
+        }
         return true;
     });
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {

@@ -1,7 +1,7 @@
 // The library of the sample adventure (scene_06) played through the real program: the author's
-// name typed on the librarian's typewriter, a place shown by the camera obscura and the steward
-// found at the bridge as its card asks, and the prospectus's two lines marked. Every step leaves
-// a picture under artifacts/e2e/.
+// name typed on the librarian's typewriter, the mill shown by the camera obscura, where nobody is,
+// and the steward found at the bridge as its card asks, and the prospectus's two lines marked.
+// Every step leaves a picture under artifacts/e2e/.
 
 #include "game/LevelContent.h"
 #include "game/NarrationTable.h"
@@ -15,6 +15,7 @@
 #include "screens/AdventureControls.h"
 #include "tests/app/EndToEndScript.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -33,10 +34,14 @@ constexpr Point kTypewriterOrigin = {245, 330};
 // The colours the sample's pictures give: a typewriter key's cap, the points of the prospectus.
 constexpr std::array<i32, 3> kKeyCap = {225, 220, 200};
 constexpr std::array<i32, 3> kProspectusPoint = {220, 90, 60};
-// The camera obscura's projection: a point of the round table in the movie's red top half, and a
-// point of the projection square outside the table.
-constexpr Point kOnTable = {485, 308};
+// The camera obscura's projection: a box on the round table, and a point of the projection square
+// outside the table.
+constexpr Point kTableTopLeft = {300, 270};
+constexpr Point kTableBottomRight = {500, 470};
 constexpr Point kOffTable = {656, 185};
+// The white writing on the table while the mill's picture is at its full light, in pixels: its
+// letters cover a tenth of the box.
+constexpr i32 kMillWordsInk = 4000;
 // The choice list's font, and the band of its rows above the top of the lower-case letters.
 constexpr i32 kChoiceFont = 3;
 constexpr i32 kAccentBand = 9;
@@ -117,6 +122,24 @@ bool MovieRedAt(const Bitmap& frame, const Point at)
 {
     const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(at.y) * frame.Pitch() + at.x * 3;
     return pixel[2] > 150 && pixel[1] < 80 && pixel[0] < 80;
+}
+
+// The share of the box on the table that shows the movie's red.
+f64 MovieRedShare(const Bitmap& frame)
+{
+    i32 red = 0;
+    for (i32 y = kTableTopLeft.y; y < kTableBottomRight.y; ++y) {
+        for (i32 x = kTableTopLeft.x; x < kTableBottomRight.x; ++x) {
+            red += MovieRedAt(frame, {x, y}) ? 1 : 0;
+        }
+    }
+    return red / static_cast<f64>((kTableBottomRight.x - kTableTopLeft.x) * (kTableBottomRight.y - kTableTopLeft.y));
+}
+
+// The white pixels of the box on the table: the writing of a picture projected there.
+i32 WordsInk(const Bitmap& frame)
+{
+    return NearCount(frame, kTableTopLeft.x, kTableTopLeft.y, kTableBottomRight.x, kTableBottomRight.y, {255, 255, 255}, 50);
 }
 
 void AddWalkToLibrary(Playthrough& play)
@@ -211,24 +234,29 @@ void AddCameraObscura(Playthrough& play)
         const GuiADialogue* const list = ChoiceList();
         EXPECT_TRUE(list != nullptr && list->FirstLine() == 0 && AccentAboveFirstE(play.ReadFrame(), *list))
             << "the choice font draws the e with its acute accent";
+        EXPECT_LT(WordsInk(play.ReadFrame()), kMillWordsInk / 10) << "the table shows no writing of its own";
         return true;
     });
     play.Add("choose_mill", ChooseRow(play, 1, [] {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         return camera != nullptr && camera->IsMovieOpen();
     }), 20);
-    play.Add("mill_cut_to_table", [&play, seenOnTable = false]() mutable {
+    // The mill's picture, red, shows on the table and says in white that nobody is there, every
+    // frame cut to the round table by the mask.
+    play.Add("mill_cut_to_table", [&play, red = 0.0, words = 0]() mutable {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         if (camera == nullptr || !camera->IsMovieOpen()) {
-            EXPECT_TRUE(seenOnTable) << "the movie shows on the table";
+            EXPECT_GT(red, 0.25) << "the movie shows on the table";
+            EXPECT_GT(words, kMillWordsInk) << "the mill's picture says that nobody is there";
             return true;
         }
         const Bitmap& frame = play.ReadFrame();
-        if (frame.HasPixels() && MovieRedAt(frame, kOnTable)) {
-            seenOnTable = true;
+        if (frame.HasPixels()) {
             EXPECT_FALSE(MovieRedAt(frame, kOffTable)) << "the mask cuts the movie to the round table";
+            red = std::max(red, MovieRedShare(frame));
+            words = std::max(words, WordsInk(frame));
         }
-        return seenOnTable;
+        return false;
     });
     play.Add("mill_projected", [] {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();

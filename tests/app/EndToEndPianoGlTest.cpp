@@ -5,6 +5,7 @@
 
 #include "tests/app/EndToEndScript.h"
 
+#include <array>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ using namespace e2e;
 constexpr std::string_view kSymbols = "MEATHIL";
 constexpr std::string_view kLetters = "ABEHILMNST";
 constexpr i32 kPressedFrames = 40;  // more than the half second a piano key stays down
+// The letters on the piano's keys.
+constexpr std::array<i32, 3> kKeyInk = {30, 30, 30};
 
 Point SymbolPlace(const std::size_t index)
 {
@@ -76,6 +79,12 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
         for (i32 id = 111; id <= 118; ++id) {
             EXPECT_FALSE(ControlShown(id)) << "pressed picture " << id;
         }
+        return true;
+    });
+    // The keys read C D E F G A B C2, the English names: the seventh key's letter is a B, closed
+    // across its top, where an H would be open.
+    play.Add("piano_key_b", [&play] {
+        EXPECT_GT(NearCount(play.ReadFrame(), 581, 294, 590, 303, kKeyInk, 30), 60) << "the seventh key reads B";
         return true;
     });
     // C and a wrong D, which start the melody again, then C E G C2.

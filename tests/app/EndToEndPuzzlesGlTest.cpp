@@ -2,8 +2,8 @@
 // the small key from the study's envelope, the coat of arms painted and filled with figures after
 // the arms asked for, the powder room unlocked, the powder measured into the bowl and the bomb
 // after the recipe, and the candle carried to the place whose shadow points at W; each puzzle
-// shows its clue, runs its "puzzle_ready" function and shows that it is solved. Every step leaves
-// a picture under artifacts/e2e/.
+// shows its clue, runs its "puzzle_ready" function and shows that it is solved, the signs clear of
+// what they would hide. Every step leaves a picture under artifacts/e2e/.
 
 #include "game/LevelContent.h"
 #include "graphics/Camera.h"
@@ -20,6 +20,10 @@ using namespace e2e;
 
 // Well below the full pitch of a panorama (radians).
 constexpr f32 kLevelPitch = 0.4f;
+// The map's disc B, by its middle on the map's picture, its radius and its colour (pictures.txt).
+constexpr Point kDiscB = {251, 441};
+constexpr i32 kDiscRadius = 20;
+constexpr std::array<i32, 3> kDiscColour = {150, 60, 40};
 
 // Presses at one point, moves through the others and releases at the last.
 void ScheduleDrag(Playthrough& play, const std::vector<Point>& path)
@@ -41,14 +45,25 @@ Point TowerPixel(const Vec3& point)
             static_cast<i32>(std::lround((1.0f - clip.y / clip.w) * 300.0f))};
 }
 
-// The middle of the content's map spot on the sample's table top (4 x 3 around the origin), by
-// the puzzle's measure: u from the table's right end, v from its near end.
+// A point of the sample's table top (4 x 3 around the origin), by the puzzle's measure: u from the
+// table's right end, v from its near end.
+Vec3 TablePoint(const f32 u, const f32 v)
+{
+    return {-2.0f + (1.0f - u) * 4.0f, 0.0f, -1.5f + v * 3.0f};
+}
+
+// The middle of the content's map spot.
 Vec3 MapSpot()
 {
     const CandleTowerSolution& solution = g_levelContent.CandleTower();
-    const f32 u = (solution.uMin + solution.uMax) * 0.5f;
-    const f32 v = (solution.vMin + solution.vMax) * 0.5f;
-    return {-2.0f + (1.0f - u) * 4.0f, 0.0f, -1.5f + v * 3.0f};
+    return TablePoint((solution.uMin + solution.uMax) * 0.5f, (solution.vMin + solution.vMax) * 0.5f);
+}
+
+// A point of the map as its recipe draws it (512 x 512, before the picture is turned half round),
+// in the puzzle's measure.
+Vec3 MapPoint(const Point& pixel)
+{
+    return TablePoint(static_cast<f32>(pixel.x) / 512.0f, static_cast<f32>(pixel.y) / 512.0f);
 }
 
 bool OnScreen(const Point& point)
@@ -165,9 +180,25 @@ void AddCandleTower(Playthrough& play)
     });
     play.Add("tower_spot", play.ClickThen([] { return TowerPixel(MapSpot()); },
                                           [] { return Variable("tower_done"); }));
+    // The solved sign shows below the clue, and the map's places stay in view: the B disc, in front
+    // at the table's near edge, shows its red-brown all round its letter.
     play.Add("tower_solved_sign", [&play] {
         EXPECT_TRUE(LayerShown("solved"));
-        return PixelNear(play.ReadFrame(), 260, 474, kSolvedGreen, 40);
+        return PixelNear(play.ReadFrame(), 30, 66, kSolvedGreen, 40);
+    });
+    play.Add("tower_places_uncovered", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        const Point centre = TowerPixel(MapPoint(kDiscB));
+        const Point rim = TowerPixel(MapPoint({kDiscB.x + kDiscRadius, kDiscB.y}));
+        const i32 radius = std::abs(rim.x - centre.x);
+        EXPECT_TRUE(OnScreen(centre) && centre.y > 400) << "B lies in view, at the table's near edge";
+        EXPECT_GT(radius, 10) << "the disc is large enough to be seen";
+        // The disc's upper half, above its letter's middle.
+        const i32 area = 2 * radius * (radius / 2);
+        EXPECT_GT(NearCount(frame, centre.x - radius, centre.y - radius / 2, centre.x + radius, centre.y, kDiscColour, 40),
+                  area / 4)
+            << "the B disc shows";
+        return true;
     });
     play.Add("tower_leave", play.ClickThen([] { return kBackBar; }, [] { return StandingAt("scene_05", "hall"); }),
              kFadeFrames);

@@ -24,7 +24,10 @@
 #include "platform/Bitmap.h"
 #include "platform/FileSystem.h"
 #include "platform/Settings.h"
+#include "platform/Text.h"
 #include "scene/PanoHotspot.h"
+#include "scene/Layer.h"
+#include "scene/LayerList.h"
 #include "scene/PanoNode.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
@@ -258,6 +261,22 @@ inline bool PanoLayerShown(const char* name)
     Panorama* const panorama = node != nullptr ? node->GetPanorama() : nullptr;
     const i32 layer = panorama != nullptr ? panorama->FindLayer(name) : -1;
     return layer >= 0 && panorama->Layer(layer).IsVisible();
+}
+
+// A layer of the current stand node by name is shown.
+inline bool LayerShown(const char* const name)
+{
+    const auto* const stand = dynamic_cast<const StandNode*>(CurrentNode());
+    if (stand == nullptr) {
+        return false;
+    }
+    const LayerList& layers = stand->BackLayers();
+    for (i32 i = 0; i < layers.Count(); ++i) {
+        if (CompareNoCase(layers.At(i).Name(), name) == 0) {
+            return layers.At(i).IsVisible();
+        }
+    }
+    return false;
 }
 
 // The drawer of the interface bar is shown and open to the mouse.
@@ -731,19 +750,25 @@ inline void AddLoadSlotOne(Playthrough& play, const std::string& loadedStep)
              kFadeFrames);
 }
 
-// A room's card that says what its places are for: the card's paper fills most of its rectangle
-// and its dark writing is on it.
-inline Playthrough::Tick PurposeCardShown(Playthrough& play, const Point topLeft, const Point bottomRight)
+// A card of the sample, named by what it says: the card's paper fills most of its rectangle and
+// its dark writing is on it.
+inline Playthrough::Tick CardShown(Playthrough& play, const Point topLeft, const Point bottomRight, std::string what)
 {
-    return [&play, topLeft, bottomRight] {
+    return [&play, topLeft, bottomRight, what = std::move(what)] {
         const Bitmap& frame = play.ReadFrame();
         const i32 area = (bottomRight.x - topLeft.x) * (bottomRight.y - topLeft.y);
         EXPECT_GT(NearCount(frame, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, {235, 225, 200}, 20), area / 2)
-            << "the card that says what the places are for shows";
+            << "the card that says " << what << " shows";
         EXPECT_GT(NearCount(frame, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, {40, 30, 20}, 30), area / 50)
-            << "the card has its writing";
+            << "the card that says " << what << " has its writing";
         return true;
     };
+}
+
+// A room's card that says what its places are for.
+inline Playthrough::Tick PurposeCardShown(Playthrough& play, const Point topLeft, const Point bottomRight)
+{
+    return CardShown(play, topLeft, bottomRight, "what the places are for");
 }
 
 // Waits until the bar button's blinking highlight shows, clicks the middle of the button at once,

@@ -40,6 +40,7 @@
 #include "scene/StandNode.h"
 #include "scene/VariableTable.h"
 #include "screens/GuiHandlerFactory.h"
+#include "screens/SlotScreenHandler.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeInputDevice.h"
 #include "tests/support/RecordingRenderDevice.h"
@@ -47,6 +48,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +90,74 @@ void CollectElements(const TiXmlElement& root, std::vector<const TiXmlElement*>&
     for (const TiXmlElement* child = root.FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         CollectElements(*child, out);
     }
+}
+
+// A rectangle of the screen, edges inclusive, as a control's and a hotspot's.
+struct Box {
+    i32 left = 0;
+    i32 top = 0;
+    i32 right = 0;
+    i32 bottom = 0;
+};
+
+bool Overlap(const Box& one, const Box& other)
+{
+    return one.left <= other.right && other.left <= one.right && one.top <= other.bottom && other.top <= one.bottom;
+}
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top && inner.bottom <= outer.bottom;
+}
+
+Box HotspotBox(const StandHotspot& hotspot)
+{
+    return {hotspot.minX, hotspot.minY, hotspot.maxX, hotspot.maxY};
+}
+
+// A control's rectangle; a shown control takes the size of its picture.
+Box ControlBox(const GuiControl& control)
+{
+    return {control.Left(), control.Top(), control.Right(), control.Bottom()};
+}
+
+// Where the bar shows subtitles: its panel's picture and the text over it.
+std::optional<Box> SubtitlePanel(GuiScreen& bar)
+{
+    std::optional<Box> panel;
+    for (const char* const name : {"subtitle_bg", "subtitle"}) {
+        GuiControl* const control = bar.ControlById(bar.Handler().IdOf(name));
+        if (control == nullptr) {
+            ADD_FAILURE() << "the bar has no " << name;
+            return std::nullopt;
+        }
+        control->Show();
+        const Box box = ControlBox(*control);
+        panel = panel ? Box {std::min(panel->left, box.left), std::min(panel->top, box.top),
+                             std::max(panel->right, box.right), std::max(panel->bottom, box.bottom)}
+                      : box;
+    }
+    if (panel->right - panel->left <= 100) {
+        ADD_FAILURE() << "the panel's picture gives its size";
+        return std::nullopt;
+    }
+    return panel;
+}
+
+// The two numbers of an "X,Y" attribute.
+std::optional<std::array<i32, 2>> NumberPair(const std::string& text)
+{
+    std::array<i32, 2> numbers {};
+    const char* const end = text.data() + text.size();
+    const auto [afterFirst, first] = std::from_chars(text.data(), end, numbers[0]);
+    if (first != std::errc() || afterFirst == end || *afterFirst != ',') {
+        return std::nullopt;
+    }
+    const auto [afterSecond, second] = std::from_chars(afterFirst + 1, end, numbers[1]);
+    if (second != std::errc() || afterSecond != end) {
+        return std::nullopt;
+    }
+    return numbers;
 }
 
 // A handler that does nothing: the page keeps the controls the file gives.
@@ -183,6 +254,33 @@ protected:
     {
         FileHandle file;
         return file.Open(path.c_str()) && LoadXml(file, document) && document.RootElement() != nullptr;
+    }
+
+    // Where a stand node's file places the picture of its layer, as large as the picture; none when
+    // the file names no such layer or its picture does not load.
+    static std::optional<Box> LayerBox(const std::string& path, const char* const layer)
+    {
+        TiXmlDocument document;
+        if (!ReadDocument(path, document)) {
+            return std::nullopt;
+        }
+        const TiXmlElement& root = *document.RootElement();
+        std::vector<const TiXmlElement*> elements;
+        CollectElements(root, elements);
+        for (const TiXmlElement* element : elements) {
+            if (!NameIs(*element, "image") || Attribute(*element, "name") != layer) {
+                continue;
+            }
+            const std::optional<std::array<i32, 2>> position = NumberPair(Attribute(*element, "pos"));
+            TiledImage picture;
+            const std::string file = FolderOf(path) + Attribute(root, "path") + "\\" + Attribute(*element, "file");
+            if (!position || !picture.Load(file.c_str())) {
+                return std::nullopt;
+            }
+            const auto [x, y] = *position;
+            return Box {x, y, x + picture.Width() - 1, y + picture.Height() - 1};
+        }
+        return std::nullopt;
     }
 
     // The first bytes of the file are an MPEG-1 layer III frame header.
@@ -299,6 +397,40 @@ TEST_F(SampleDataTest, EveryPlaceOfTheMapIsASceneOfItsOwn)
     const SceneEntry* const farEnd = level.FindScene("scene_09");
     ASSERT_NE(farEnd, nullptr);
     EXPECT_STREQ(farEnd->name, "Far end") << "as the map's pin FAR END names it";
+}
+
+// A room is named by the place of the map it is reached from, then its own name ("Gatehouse:
+// library"), so that a game saved there is found on the map by the name of its slot; every name
+// fits the slot, drawn in the slots' font (the sixth of fonts.xml).
+TEST_F(SampleDataTest, EveryScenesNameBeginsWithItsPlaceOnTheMapAndFitsASlot)
+{
+    Level level;
+    level.SetCatalogueEntry("Caldrevin", kLevelDir);
+    level.Load();
+    ASSERT_TRUE(g_levelContent.Load(kLevelDir));
+    std::vector<std::string> places;
+    for (i32 pin = 1; pin <= MapTable::kPinCount; ++pin) {
+        const MapPlace* const place = g_levelContent.Map().Place(pin);
+        const SceneEntry* const scene = place != nullptr ? level.FindScene(place->scene) : nullptr;
+        if (scene != nullptr) {
+            places.emplace_back(scene->name);
+        }
+    }
+    g_levelContent.Clear();
+    ASSERT_GE(places.size(), 3u);
+    FontTable fonts;
+    ASSERT_TRUE(fonts.Load("System\\fonts\\fonts.xml"));
+    constexpr i32 kSlotFont = 5;
+    const Font* const slotFont = fonts.Get(kSlotFont);
+    ASSERT_NE(slotFont, nullptr);
+    for (i32 index = 0; index < level.SceneCount(); ++index) {
+        const std::string name = level.Scene(index).name;
+        const bool onTheMap = std::any_of(places.begin(), places.end(), [&name](const std::string& place) {
+            return name == place || name.starts_with(place + ": ");
+        });
+        EXPECT_TRUE(onTheMap) << level.Scene(index).path << " is named \"" << name << "\", which the map does not show";
+        EXPECT_LE(slotFont->MeasureText(name), SlotScreenHandler::kThumbnailWidth) << name << " is wider than a slot";
+    }
 }
 
 TEST_F(SampleDataTest, ItemTipsComeInBothLanguages)
@@ -640,30 +772,9 @@ TEST_F(SampleDataTest, TheBarsBlinkingHighlightsLeaveTheClicksToTheirButtons)
 TEST_F(SampleDataTest, TheFixedViewsPlacesToClickLieClearOfTheSubtitlePanel)
 {
     const GameScreenFile screens;
-    GuiScreen* const bar = screens.Bar();
-    ASSERT_NE(bar, nullptr);
-    // Edges inclusive, as a control's and a hotspot's.
-    struct Box {
-        i32 left;
-        i32 top;
-        i32 right;
-        i32 bottom;
-    };
-    std::optional<Box> panel;
-    for (const char* const name : {"subtitle_bg", "subtitle"}) {
-        GuiControl* const control = bar->ControlById(bar->Handler().IdOf(name));
-        ASSERT_NE(control, nullptr) << name;
-        control->Show();
-        const Box box {control->Left(), control->Top(), control->Right(), control->Bottom()};
-        panel = panel ? Box {std::min(panel->left, box.left), std::min(panel->top, box.top),
-                             std::max(panel->right, box.right), std::max(panel->bottom, box.bottom)}
-                      : box;
-    }
-    ASSERT_GT(panel->right - panel->left, 100) << "the panel's picture gives its size";
-    const auto overlaps = [&panel](const Box& box) {
-        return box.left <= panel->right && panel->left <= box.right && box.top <= panel->bottom
-            && panel->top <= box.bottom;
-    };
+    ASSERT_NE(screens.Bar(), nullptr);
+    const std::optional<Box> panel = SubtitlePanel(*screens.Bar());
+    ASSERT_TRUE(panel.has_value());
     i32 places = 0;
     for (const std::string& path : NodeFilePaths()) {
         std::unique_ptr<SceneNode> loaded(LoadSceneNode(path.c_str(), path.c_str()));
@@ -673,8 +784,7 @@ TEST_F(SampleDataTest, TheFixedViewsPlacesToClickLieClearOfTheSubtitlePanel)
         }
         for (i32 index = 0; index < stand->HotspotCount(); ++index) {
             const StandHotspot& hotspot = stand->Hotspot(index);
-            EXPECT_FALSE(overlaps({hotspot.minX, hotspot.minY, hotspot.maxX, hotspot.maxY}))
-                << path << ": hotspot " << hotspot.id;
+            EXPECT_FALSE(Overlap(HotspotBox(hotspot), *panel)) << path << ": hotspot " << hotspot.id;
             ++places;
         }
         GuiScreen* const page = stand->Page();
@@ -684,12 +794,67 @@ TEST_F(SampleDataTest, TheFixedViewsPlacesToClickLieClearOfTheSubtitlePanel)
                 continue;
             }
             control->Show();
-            EXPECT_FALSE(overlaps({control->Left(), control->Top(), control->Right(), control->Bottom()}))
-                << path << ": button " << control->Id();
+            EXPECT_FALSE(Overlap(ControlBox(*control), *panel)) << path << ": button " << control->Id();
             ++places;
         }
     }
     EXPECT_GE(places, 50);
+}
+
+// The signs and the counter of the fixed views hide nothing: they lie clear of the places to click
+// and the controls of their view, and of the subtitles' panel, which would come up over them.
+TEST_F(SampleDataTest, TheSignsOfTheFixedViewsLieClearOfTheirPlacesAndTheSubtitlePanel)
+{
+    const GameScreenFile screens;
+    ASSERT_NE(screens.Bar(), nullptr);
+    const std::optional<Box> panel = SubtitlePanel(*screens.Bar());
+    ASSERT_TRUE(panel.has_value());
+    const struct {
+        const char* node;
+        const char* layer;
+    } signs[] = {
+        {"scene_04\\ring.xml", "counter"},         // the moon's count of the clicks, inside the ring
+        {"scene_04\\kapucsengo.xml", "reply_line"}, // the intercom's reply, below its bell
+        {"scene_05\\hall.xml", "bench_locked"},     // what opens the powder room, under its door
+        {"scene_05\\tower.xml", "solved"},          // the candle tower's solved sign
+    };
+    for (const auto& sign : signs) {
+        const std::string path = std::string(kLevelDir) + "\\" + sign.node;
+        const std::optional<Box> box = LayerBox(path, sign.layer);
+        if (!box) {
+            ADD_FAILURE() << path << " places no picture for " << sign.layer;
+            continue;
+        }
+        EXPECT_FALSE(Overlap(*box, *panel)) << path << ": " << sign.layer << " lies under the subtitles' panel";
+        std::unique_ptr<SceneNode> loaded(LoadSceneNode(path.c_str(), path.c_str()));
+        const StandNode* const stand = dynamic_cast<const StandNode*>(loaded.get());
+        ASSERT_NE(stand, nullptr) << path;
+        for (i32 index = 0; index < stand->HotspotCount(); ++index) {
+            const StandHotspot& hotspot = stand->Hotspot(index);
+            EXPECT_FALSE(Overlap(*box, HotspotBox(hotspot))) << path << ": " << sign.layer << " over hotspot " << hotspot.id;
+        }
+        GuiScreen* const page = stand->Page();
+        for (i32 index = 0; page != nullptr && index < page->ControlCount(); ++index) {
+            GuiControl* const control = page->Control(index);
+            control->Show();
+            EXPECT_FALSE(Overlap(*box, ControlBox(*control))) << path << ": " << sign.layer << " over control "
+                                                               << control->Id();
+        }
+    }
+}
+
+// The moon ring's moon moves along the counter's track: every station lies on its plate.
+TEST_F(SampleDataTest, TheMoonsStationsLieOnTheRingsCounter)
+{
+    const std::string path = std::string(kLevelDir) + "\\scene_04\\ring.xml";
+    const std::optional<Box> counter = LayerBox(path, "counter");
+    ASSERT_TRUE(counter.has_value());
+    for (i32 station = 1; station <= 12; ++station) {
+        const std::string name = "moon-" + std::to_string(station);
+        const std::optional<Box> moon = LayerBox(path, name.c_str());
+        ASSERT_TRUE(moon.has_value()) << name;
+        EXPECT_TRUE(Inside(*moon, *counter)) << name;
+    }
 }
 
 TEST_F(SampleDataTest, ScreenSoundsAndMenuMusicAreLayer3)
@@ -776,8 +941,9 @@ TEST_F(SampleDataTest, ScriptsUseOnlyKnownKeywords)
     const fs::path stage = fs::path(CALDREVIN_BINARY_DIR) / "sample_stage" / "level_00";
     std::string command = tool.string();
     for (const char* file : {"level.xml", "scene_01/scene.xml", "scene_01/n1.xml", "scene_09/scene.xml", "scene_09/n2.xml",
-                             "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml", "scene_04/ring.xml",
-                             "scene_05/hall.xml", "scene_05/bench.xml", "Dialogue/ending/ending.xml"}) {
+                             "scene_02/scene.xml", "scene_02/n3.xml", "scene_02/keypad.xml", "scene_03/shore.xml",
+                             "scene_04/ring.xml", "scene_04/kapucsengo.xml", "scene_05/hall.xml", "scene_05/bench.xml",
+                             "scene_05/tower.xml", "scene_07/piano.xml", "Dialogue/ending/ending.xml"}) {
         command += " '" + (stage / file).string() + "'";
     }
     command += " >/dev/null";
