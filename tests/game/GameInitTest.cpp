@@ -160,13 +160,10 @@ TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed
         StartGame();
         testing::internal::GetCapturedStderr();
         const char* const missing = game->MissingInterfaceFile();
-        if (test.named == nullptr) {
-            EXPECT_EQ(missing, nullptr) << test.name << ": " << missing;
-            continue;
-        }
-        ASSERT_NE(missing, nullptr) << test.name;
         EXPECT_STREQ(missing, test.named) << test.name;
-        EXPECT_EQ(game->MissingInterfaceFault(), test.fault) << test.name;
+        if (missing != nullptr && test.named != nullptr) {
+            EXPECT_EQ(game->MissingInterfaceFault(), test.fault) << test.name;
+        }
     }
 }
 
