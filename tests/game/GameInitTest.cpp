@@ -135,7 +135,8 @@ TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed
         {"a known name on a control that is no button", "<screen><static id=\"new_game\" pos=\"10,10\"/></screen>",
          "<screen/>", mainMenuFile, Fault::kNoMainMenuButton},
         {"no controls", "<screen/>", "<screen/>", mainMenuFile, Fault::kNoMainMenuButton},
-        {"no main menu file", nullptr, "<screen/>", "System\\screens\\main.xml", Fault::kNoMainMenuButton},
+        {"the screens file gives it no file", nullptr, "<screen/>", "System\\screens\\main.xml",
+         Fault::kNoMainMenuButton},
         {"a damaged main menu", damaged, "<screen/>", mainMenuFile, Fault::kMissingOrUnreadable},
         {"a damaged bar", button, damaged, "System\\screens\\adventure.xml", Fault::kMissingOrUnreadable},
         {"both damaged", damaged, damaged, mainMenuFile, Fault::kMissingOrUnreadable},
@@ -150,8 +151,9 @@ TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed
                        (test.mainMenu != nullptr ? "main_menu.xml" : "empty") +
                        "\"/><screen name=\"game_menu\" file=\"empty\"/><screen name=\"msg_ok\" file=\"empty\"/>"
                        "</screens>");
-        data.Write("System/screens/game.xml", "<screens name=\"game\"><screen name=\"adventure\" file=\"adventure.xml\"/>"
-                                              "<screen name=\"map\" file=\"empty\"/></screens>");
+        data.Write("System/screens/game.xml",
+                   "<screens name=\"game\"><screen name=\"adventure\" file=\"adventure.xml\"/>"
+                   "<screen name=\"map\" file=\"empty\"/></screens>");
         if (test.mainMenu != nullptr) {
             data.Write("System/screens/main_menu.xml", test.mainMenu);
         }
