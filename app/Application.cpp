@@ -63,12 +63,19 @@ void RemoveLeftoverSettingsWrites()
     }
 }
 
+// What is wrong with a file the game's interface needs, as the player is told.
+const char* InterfaceFaultText(const Game::InterfaceFault fault)
+{
+    return fault == Game::InterfaceFault::kNoMainMenuButton ? "gives the main menu no button"
+                                                            : "is missing or cannot be read";
+}
+
 // Without the file the game shows no menu at all: the box names it before the program ends.
-void ShowMissingInterfaceFileBox(const std::string& diskPath)
+void ShowMissingInterfaceFileBox(const std::string& diskPath, const Game::InterfaceFault fault)
 {
     std::string text;
     Utf8ToCp1250(diskPath, text);
-    text += ", a file the game's interface needs, is missing or cannot be read.";
+    text.append(", a file the game's interface needs, ").append(InterfaceFaultText(fault)).append(".");
     MessageBoxA(nullptr, text.c_str(), "ERROR", MB_ICONERROR);
 }
 
@@ -319,9 +326,10 @@ void Application::StartGame()
         SayOnStderr("caldrevin: the game's interface cannot be made\n");
     } else if (const char* const missing = game->MissingInterfaceFile()) {
         const std::string diskPath = DataFileDiskPath(missing);
-        SayOnStderr("caldrevin: \"%s\", a file the game's interface needs, is missing or cannot be read\n",
-                    diskPath.c_str());
-        ShowMissingInterfaceFileBox(diskPath);
+        const Game::InterfaceFault fault = game->MissingInterfaceFault();
+        SayOnStderr("caldrevin: \"%s\", a file the game's interface needs, %s\n", diskPath.c_str(),
+                    InterfaceFaultText(fault));
+        ShowMissingInterfaceFileBox(diskPath, fault);
     }
     if (!ready || game->MissingInterfaceFile() != nullptr) {
         cannotRun = true;

@@ -262,9 +262,12 @@ void Game::CreateScreens()
     } else if (menuScreens != nullptr) {
         // A main menu without a button would show nothing to press, with no way on.
         const GuiScreen* const mainMenu = menuScreens->Find(kMainMenuScreen);
-        if (mainMenu == nullptr || !HasButton(*mainMenu)) {
+        if (mainMenu != nullptr && mainMenu->IsUnreadable()) {
+            NoteMissingInterfaceFile(mainMenu->File());
+        } else if (mainMenu == nullptr || !HasButton(*mainMenu)) {
             const bool fromItsFile = mainMenu != nullptr && mainMenu->File()[0] != '\0';
-            NoteMissingInterfaceFile(fromItsFile ? mainMenu->File() : kMenuScreensFile);
+            NoteMissingInterfaceFile(fromItsFile ? mainMenu->File() : kMenuScreensFile,
+                                     InterfaceFault::kNoMainMenuButton);
         }
     }
     g_guiRoot->CreateGuiManager(gameScreens);
@@ -279,10 +282,11 @@ void Game::CreateScreens()
     }
 }
 
-void Game::NoteMissingInterfaceFile(const char* const path)
+void Game::NoteMissingInterfaceFile(const char* const path, const InterfaceFault fault)
 {
     if (missingInterfaceFile[0] == '\0') {
         CopyBounded(missingInterfaceFile, path);
+        missingInterfaceFault = fault;
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // not read, as a data path; null when every one was read. Without its cursors file the game
     // goes on, drawing no cursor.
     const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
+    // What is wrong with the file MissingInterfaceFile names.
+    enum class InterfaceFault { kMissingOrUnreadable, kNoMainMenuButton };
+    InterfaceFault MissingInterfaceFault() const { return missingInterfaceFault; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();
 
@@ -177,7 +180,7 @@ private:
     void CreateScreens();
     // Opens the box of that kind on the menus with the caption, the text and the reply.
     void OpenMessageBox(i32 kind, i32 replyCode, const char* caption, const char* text);
-    void NoteMissingInterfaceFile(const char* path);
+    void NoteMissingInterfaceFile(const char* path, InterfaceFault fault = InterfaceFault::kMissingOrUnreadable);
     // Names the file that keeps a new game from starting (the start scene's file when the level
     // file gave one, else the level's package when it is not on the disk, else the level file) on
     // stderr and in a message box.
@@ -225,6 +228,7 @@ private:
 
     char adventureDir[kNameFieldSize] = {};
     char missingInterfaceFile[kPathFieldSize] = {};
+    InterfaceFault missingInterfaceFault = InterfaceFault::kMissingOrUnreadable;
     char unreadableSceneFile[kPathFieldSize] = {};
     i32 levelCount = 0;
     std::unique_ptr<Level[]> levels;

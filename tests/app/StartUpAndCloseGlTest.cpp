@@ -219,6 +219,7 @@ struct MissingFile {
     const char* garbage;  // written as the package, or in place of the removed file, when set
     const char* named;    // below the installation
     bool boxed;           // the file is named in a message box too (once the window is open)
+    const char* said = "is missing or cannot be read";  // of a boxed file
 };
 
 class MissingSystemFileGlTest : public StartUpAndCloseGlTest, public testing::WithParamInterface<MissingFile> {};
@@ -244,9 +245,11 @@ TEST_P(MissingSystemFileGlTest, EndsWithStatusOneNamingTheFile)
     EXPECT_NE(run.err.find("caldrevin: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"" + diskPath + "\""), std::string::npos) << run.err;
     if (test.boxed) {
+        const std::string named = "\"" + diskPath + "\", a file the game's interface needs, " + test.said;
+        EXPECT_NE(run.err.find("caldrevin: " + named + "\n"), std::string::npos) << run.err;
         ASSERT_EQ(boxes.size(), 1u) << run.err;
         EXPECT_EQ(boxes[0].title, "ERROR");
-        EXPECT_NE(boxes[0].text.find(diskPath), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text, diskPath + ", a file the game's interface needs, " + test.said + ".");
     } else {
         EXPECT_TRUE(boxes.empty()) << boxes.size();
     }
@@ -269,13 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
         MissingFile {"DamagedMainMenuScreen", "screens/main_menu.xml", "<screen><button id=\"new_game\"",
                      "Data/System/screens/main_menu.xml", true},
         MissingFile {"MainMenuScreenWithoutControls", "screens/main_menu.xml", "<screen/>",
-                     "Data/System/screens/main_menu.xml", true},
+                     "Data/System/screens/main_menu.xml", true, "gives the main menu no button"},
         MissingFile {"MainMenuScreenWithoutAButton", "screens/main_menu.xml",
                      "<screen background=\"images\\menu_bg.kim\"><static id=\"title\" pos=\"10,10\"/></screen>",
-                     "Data/System/screens/main_menu.xml", true},
+                     "Data/System/screens/main_menu.xml", true, "gives the main menu no button"},
         MissingFile {"MainMenuScreenWithAButtonItDoesNotKnow", "screens/main_menu.xml",
                      "<screen><button id=\"play\" pos=\"10,10\" size=\"100,20\"/></screen>",
-                     "Data/System/screens/main_menu.xml", true},
+                     "Data/System/screens/main_menu.xml", true, "gives the main menu no button"},
         MissingFile {"DamagedBarScreen", "screens/adventure.xml", "<screen><button id=\"menu\" pos=",
                      "Data/System/screens/adventure.xml", true}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });

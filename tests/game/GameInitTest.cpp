@@ -110,6 +110,65 @@ TEST_F(GameInitTest, AMissingOrUnreadableCursorsFileIsNamedOnceAndTheGameGoesOn)
     }
 }
 
+struct InterfaceCase {
+    const char* name;
+    const char* mainMenu;  // the main menu's screen file; null: the screens file gives it none
+    const char* bar;       // the bar's screen file
+    const char* named;     // what MissingInterfaceFile names; null: nothing
+    Game::InterfaceFault fault;
+};
+
+// The main menu needs a button its handler knows, for something to press, and a game its bar, for
+// a way to the menus: the first file that gives neither is named with what is wrong with it.
+TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed)
+{
+    using Fault = Game::InterfaceFault;
+    const char* const button = "<screen><button id=\"new_game\" pos=\"10,10\" size=\"100,20\"/></screen>";
+    const char* const damaged = "<screen><button id=\"new_game\" pos=";
+    const char* const mainMenuFile = "System\\screens\\main_menu.xml";
+    const InterfaceCase cases[] = {
+        {"a button it knows", button, "<screen/>", nullptr, Fault::kMissingOrUnreadable},
+        {"its only button without an id", "<screen><button pos=\"10,10\" size=\"100,20\"/></screen>", "<screen/>",
+         mainMenuFile, Fault::kNoMainMenuButton},
+        {"a button it does not know", "<screen><button id=\"play\" pos=\"10,10\" size=\"100,20\"/></screen>",
+         "<screen/>", mainMenuFile, Fault::kNoMainMenuButton},
+        {"a known name on a control that is no button", "<screen><static id=\"new_game\" pos=\"10,10\"/></screen>",
+         "<screen/>", mainMenuFile, Fault::kNoMainMenuButton},
+        {"no controls", "<screen/>", "<screen/>", mainMenuFile, Fault::kNoMainMenuButton},
+        {"the screens file gives it no file", nullptr, "<screen/>", "System\\screens\\main.xml",
+         Fault::kNoMainMenuButton},
+        {"a damaged main menu", damaged, "<screen/>", mainMenuFile, Fault::kMissingOrUnreadable},
+        {"a damaged bar", button, damaged, "System\\screens\\adventure.xml", Fault::kMissingOrUnreadable},
+        {"both damaged", damaged, damaged, mainMenuFile, Fault::kMissingOrUnreadable},
+    };
+    screens.knownIds = {"new_game"};
+    for (const InterfaceCase& test : cases) {
+        game.reset();
+        data.WriteStandardAdventure();
+        data.Write("System/fonts/fonts.xml", "<fonts/>");
+        data.Write("System/screens/main.xml",
+                   std::string("<screens name=\"main\"><screen name=\"main_menu\" file=\"") +
+                       (test.mainMenu != nullptr ? "main_menu.xml" : "empty") +
+                       "\"/><screen name=\"game_menu\" file=\"empty\"/><screen name=\"msg_ok\" file=\"empty\"/>"
+                       "</screens>");
+        data.Write("System/screens/game.xml",
+                   "<screens name=\"game\"><screen name=\"adventure\" file=\"adventure.xml\"/>"
+                   "<screen name=\"map\" file=\"empty\"/></screens>");
+        if (test.mainMenu != nullptr) {
+            data.Write("System/screens/main_menu.xml", test.mainMenu);
+        }
+        data.Write("System/screens/adventure.xml", test.bar);
+        testing::internal::CaptureStderr();
+        StartGame();
+        testing::internal::GetCapturedStderr();
+        const char* const missing = game->MissingInterfaceFile();
+        EXPECT_STREQ(missing, test.named) << test.name;
+        if (missing != nullptr && test.named != nullptr) {
+            EXPECT_EQ(game->MissingInterfaceFault(), test.fault) << test.name;
+        }
+    }
+}
+
 TEST_F(GameInitTest, TheSessionInfoGivesTheAdventureIndexOnlyInsideTheCatalogue)
 {
     std::string info(34, '\0');

@@ -28,10 +28,14 @@ public:
     bool GetEndFlag() const override { return false; }
 };
 
-// A screen handler that logs "show name", "hide name" and "name:message".
+// A screen handler that logs "show name", "hide name" and "name:message", and knows the controls
+// named in knownIds by their place there.
 class LoggingHandler final : public IGuiHandler {
 public:
-    LoggingHandler(std::string screenName, std::vector<std::string>& log) : name(std::move(screenName)), log(log) {}
+    LoggingHandler(std::string screenName, std::vector<std::string>& log, const std::vector<std::string>& knownIds)
+        : name(std::move(screenName)), log(log), knownIds(knownIds)
+    {
+    }
 
     bool OnShow() override
     {
@@ -44,21 +48,29 @@ public:
         log.push_back(name + ":" + std::to_string(msg));
         return 0;
     }
+    i32 IdOf(const char* const control) override
+    {
+        const auto known = std::find(knownIds.begin(), knownIds.end(), control);
+        return known != knownIds.end() ? static_cast<i32>(known - knownIds.begin()) : -1;
+    }
 
 private:
     std::string name;
     std::vector<std::string>& log;
+    const std::vector<std::string>& knownIds;
 };
 
 class LoggingHandlerFactory final : public IGuiHandlerFactory {
 public:
     bool Create(const char* screenName, IGuiHandler*& out) override
     {
-        out = new LoggingHandler(screenName, log);
+        out = new LoggingHandler(screenName, log, knownIds);
         return true;
     }
 
     std::vector<std::string> log;
+    // The control names every screen's handler knows.
+    std::vector<std::string> knownIds;
 };
 
 // What the scene scripts of the tests saw.

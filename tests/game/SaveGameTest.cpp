@@ -377,9 +377,9 @@ TEST_F(SaveGameTest, ASaveOverAFolderInTheSlotsPlaceKeepsTheFolderAside)
     EXPECT_EQ(ReadFileBytes(SlotFile() / "inside.txt"), "again");
 }
 
-// The save fails after the file was kept aside: it goes back to its name, as it was. A file that
-// cannot be kept aside is not saved over.
-TEST_F(SaveGameTest, AFileThatIsNoSaveStaysWhenTheSaveOverItFails)
+// The save fails after the file or the folder in the slot's place was kept aside: it goes back to
+// its name, as it was, with what it holds. One that cannot be kept aside is not saved over.
+TEST_F(SaveGameTest, AFileThatIsNoSaveOrAFolderStaysWhenTheSaveOverItFails)
 {
     SaveAtTheDoor();
     const std::filesystem::path folder = SlotFile().parent_path();
@@ -391,20 +391,29 @@ TEST_F(SaveGameTest, AFileThatIsNoSaveStaysWhenTheSaveOverItFails)
     };
     const Case cases[] = {
         {FileCall::kCreate, ENOSPC, ".tmp", 5},
+        {FileCall::kWrite, ENOSPC, ".tmp", 5},
         {FileCall::kRename, EACCES, ".bad", 7},
     };
-    for (const Case& test : cases) {
-        data.Write("Save/level_00/ruma_01.sav", "not a save");
-        FileCallHookScope hook;
-        hook.Fail(test.call, test.error, test.pathPart);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(game->SaveGame(slotPath)) << test.pathPart;
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(ReadFileBytes(SlotFile()), "not a save") << test.pathPart;
-        EXPECT_STREQ(game->KeptAsideSave(), "");
-        EXPECT_EQ(game->SaveFailureNotice(), test.notice) << test.pathPart;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
-            << "nothing is left beside the slot after " << test.pathPart;
+    for (const bool inPlaceIsAFolder : {false, true}) {
+        const char* const what = inPlaceIsAFolder ? "a folder" : "a file";
+        for (const Case& test : cases) {
+            std::filesystem::remove_all(SlotFile());
+            data.Write(inPlaceIsAFolder ? "Save/level_00/ruma_01.sav/inside.txt" : "Save/level_00/ruma_01.sav",
+                       "not a save");
+            FileCallHookScope hook;
+            hook.Fail(test.call, test.error, test.pathPart);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(game->SaveGame(slotPath)) << what << ", " << test.pathPart;
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err.find("could not go back"), std::string::npos) << err;
+            EXPECT_EQ(std::filesystem::is_directory(SlotFile()), inPlaceIsAFolder) << what << ", " << test.pathPart;
+            EXPECT_EQ(ReadFileBytes(inPlaceIsAFolder ? SlotFile() / "inside.txt" : SlotFile()), "not a save")
+                << what << ", " << test.pathPart;
+            EXPECT_STREQ(game->KeptAsideSave(), "");
+            EXPECT_EQ(game->SaveFailureNotice(), test.notice) << what << ", " << test.pathPart;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+                << "nothing is left beside the slot after " << what << ", " << test.pathPart;
+        }
     }
 }
 

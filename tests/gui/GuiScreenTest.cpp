@@ -294,20 +294,25 @@ TEST_F(PageTest, AHoveredControlThatLosesThePointerWithoutAMoveLeaves)
 }
 
 // While the button is held the hover stays where it went down, the pointer off the control or
-// not; a release away from it ends the hover.
+// not; a release away from it ends the hover, also where no move or drag came between.
 TEST_F(PageTest, AHoverHeldThroughADragOffEndsWhenTheButtonComesUpAway)
 {
-    RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
-    page.OnMouseMove(10, 10);
-    page.OnMouseDown(1, 10, 10);
-    page.OnMouseDrag(300, 300);
-    Forget();
-    page.Update();
-    EXPECT_EQ(page.Hovered(), control);
-    page.OnMouseUp(300, 300);
-    page.Update();
-    EXPECT_EQ(EntriesOf(journal, "a:"), (Journal{"a:Up(300,300)", "a:Leave"}));
-    EXPECT_EQ(page.Hovered(), nullptr);
+    for (const bool dragged : {true, false}) {
+        page.ReleaseControls();
+        RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
+        page.OnMouseMove(10, 10);
+        page.OnMouseDown(1, 10, 10);
+        if (dragged) {
+            page.OnMouseDrag(300, 300);
+        }
+        Forget();
+        page.Update();
+        EXPECT_EQ(page.Hovered(), control) << dragged;
+        page.OnMouseUp(300, 300);
+        page.Update();
+        EXPECT_EQ(EntriesOf(journal, "a:"), (Journal{"a:Up(300,300)", "a:Leave"})) << dragged;
+        EXPECT_EQ(page.Hovered(), nullptr) << dragged;
+    }
 }
 
 TEST_F(PageTest, GroupOffsetsMoveControlsFromTheirHome)

@@ -261,22 +261,68 @@ i32 LastFadeAlpha(const RecordingRenderDevice& device)
 }
 
 // A scene change or a faded movie clicked while the view still lifts from the game menu's black
-// darkens from where the fade has come: no bright frame between the two.
+// darkens from where the fade has come: no bright frame between the two, nor a black one where the
+// resume fade lifts the black a scripted fade-out left.
 TEST_F(WalkTest, AFadeOutStartedDuringTheResumeFadeGoesOnFromItsDarkness)
 {
-    LoadWalkScene();
-    scene->StartResumeFade();
-    FrameAfter(0.7);
-    EXPECT_EQ(LastFadeAlpha(device), 76);
-    scene->StartSceneFade(false);
-    FrameAfter(0.0);
-    EXPECT_EQ(LastFadeAlpha(device), 76);
-    FrameAfter(0.4);
-    EXPECT_EQ(LastFadeAlpha(device), 178);
-    EXPECT_FALSE(scene->FadeOutDone());
-    FrameAfter(0.31);
-    EXPECT_TRUE(scene->FadeOutDone()) << "the rest of the second darkens";
-    EXPECT_EQ(LastFadeAlpha(device), 255);
+    for (const bool overHeldBlack : {false, true}) {
+        const char* const over = overHeldBlack ? "over a scripted fade-out's black" : "over the view";
+        LoadWalkScene();
+        if (overHeldBlack) {
+            scene->StartFade(false, nullptr, nullptr, false, 1.0f);
+            FrameAfter(1.0);
+            ASSERT_EQ(LastFadeAlpha(device), 255);
+        }
+        scene->StartResumeFade();
+        FrameAfter(0.7);
+        EXPECT_EQ(LastFadeAlpha(device), 76) << over;
+        scene->StartSceneFade(false);
+        FrameAfter(0.0);
+        EXPECT_EQ(LastFadeAlpha(device), 76) << over;
+        FrameAfter(0.4);
+        EXPECT_EQ(LastFadeAlpha(device), 178) << over;
+        EXPECT_FALSE(scene->FadeOutDone()) << over;
+        FrameAfter(0.31);
+        EXPECT_TRUE(scene->FadeOutDone()) << over << ": the rest of the second darkens";
+        EXPECT_EQ(LastFadeAlpha(device), 255) << over;
+    }
+}
+
+struct TwoFadesCase {
+    const char* name;
+    bool sceneFadeIn;         // the scene's own fade: in from the game menu, or out for a change
+    bool scriptedFadeIn;
+    float scriptedSeconds;
+};
+
+// While the scene's fade and a scripted fade both run, every frame shows the darker of the two.
+TEST_F(WalkTest, WhileTheSceneAndAScriptedFadeBothRunEachFrameShowsTheDarkerOfThem)
+{
+    const TwoFadesCase cases[] = {
+        {"scene fade-out, scripted fade-in", false, true, 1.0f},
+        {"resume fade, slower scripted fade-out", true, false, 2.0f},
+    };
+    for (const TwoFadesCase& test : cases) {
+        LoadWalkScene();
+        if (test.sceneFadeIn) {
+            scene->StartResumeFade();
+        } else {
+            scene->StartSceneFade(false);
+        }
+        scene->StartFade(test.scriptedFadeIn, nullptr, nullptr, false, test.scriptedSeconds);
+        for (int frame = 1; frame < 20; ++frame) {
+            const double seconds = frame * 0.05;
+            const std::size_t draws = device.Draws().size();
+            FrameAfter(0.05);
+            const double sceneShare = seconds;
+            const double scriptedShare = seconds / test.scriptedSeconds;
+            const double sceneLevel = test.sceneFadeIn ? 1.0 - sceneShare : sceneShare;
+            const double scriptedLevel = test.scriptedFadeIn ? 1.0 - scriptedShare : scriptedShare;
+            ASSERT_GT(device.Draws().size(), draws) << test.name;
+            EXPECT_NEAR(LastFadeAlpha(device), std::max(sceneLevel, scriptedLevel) * 255.0, 1.0)
+                << test.name << " at " << seconds << " s";
+        }
+    }
 }
 
 // A scripted fade-out leaves the screen black, frame after frame, until a fade-in lifts it: a

@@ -4,9 +4,13 @@
 #include "tests/scene/WalkFixture.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <array>
-#include <memory>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -302,6 +306,44 @@ TEST_F(SceneSoundTest, AWalkCrossFadesTheAmbientsOfTheTwoNodes)
     FrameAfter(0.5);
     EXPECT_EQ(scene->CurrentNode(), Node("yard"));
     EXPECT_NEAR(scene->Ambient()->volume, noise, 1.0f);
+}
+
+// The loudest sample the offline mixer gives over more than a second, after a short render that
+// lets a volume just set take hold.
+int PeakOfTheNextSecond()
+{
+    std::vector<std::int16_t> out(4096 * 2);
+    RenderDirectSoundOffline(out.data(), 4096);
+    int peak = 0;
+    for (int chunk = 0; chunk < 16; ++chunk) {
+        RenderDirectSoundOffline(out.data(), 4096);
+        for (const std::int16_t sample : out) {
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+    }
+    return peak;
+}
+
+// A scripted fade darkens the screen alone, unless it is told to fade the sounds too: then they are
+// heard lower as it darkens.
+TEST_F(SceneSoundTest, AScriptedFadeLowersTheSoundsOnlyWhenItFadesTheSound)
+{
+    LoadSceneWithFootstep();
+    SoundSlot* const step = scene->StepSound(0);
+    step->sound->Play(true);
+    FrameAfter(0.0);
+    const int full = PeakOfTheNextSecond();
+    ASSERT_GT(full, 1000);
+    scene->StartFade(false, nullptr, nullptr, false, 1.0f);
+    for (int frame = 0; frame < 4; ++frame) {
+        FrameAfter(0.25);
+        EXPECT_EQ(PeakOfTheNextSecond(), full) << "a fade without sound, frame " << frame;
+    }
+    scene->StartFade(true, nullptr, nullptr, false, 1.0f);
+    FrameAfter(1.0);
+    scene->StartFade(false, nullptr, nullptr, true, 1.0f);
+    FrameAfter(0.5);
+    EXPECT_LT(PeakOfTheNextSecond(), full * 3 / 4) << "a fade with its sound, halfway";
 }
 
 }  // namespace

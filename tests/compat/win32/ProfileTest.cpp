@@ -380,10 +380,10 @@ std::string FillTo(const std::string& before, const std::string& after, const ch
     return before + std::string(kLargestProfileFile - before.size() - after.size(), fill) + after;
 }
 
-// Settings only, up to the bound: no line of it can be left out or made shorter.
-std::string FileOfSettings()
+// Settings only, after the head's, up to the bound: no line of it can be left out or made shorter.
+std::string FileOfSettings(const std::string& head = "")
 {
-    std::string file = "[a]\r\n";
+    std::string file = head + "[a]\r\n";
     for (int key = 0; file.size() < kLargestProfileFile - 250; ++key) {
         file.append("k").append(std::to_string(key)).append("=").append(200, 'v').append("\r\n");
     }
@@ -420,6 +420,8 @@ TEST_F(ProfileTest, AWriteThatWouldPassTheBoundLeavesOutWhatNoLookupTakes)
          values.c_str()},
         {FileOfSettings(), {{"A", "K7"}, {"a", "missing"}}, "b", "n", "2",
          "[a]\r\nk7=" + std::string(200, 'v') + "\r\n[b]\r\nn=2\r\n", asked.c_str()},
+        {FileOfSettings("[Display]\r\nFullScr=false\r\n"), {{"Display", "FullScr"}}, "SOUND", "Music", "40",
+         "[Display]\r\nFullScr=false\r\n[SOUND]\r\nMusic=40\r\n", asked.c_str()},
     };
     const std::string path = IniPath();
     for (const BoundCase& test : cases) {

@@ -96,8 +96,8 @@ std::string KeptName(const int number)
 }
 
 // "<file>.99.bad" is the last name used. With every name taken, the file replaces the kept file
-// written longest ago (a kept folder stays however old), and standard error says which; a file
-// that is missing replaces nothing.
+// written longest ago, the last name's among them (a kept folder stays however old), and standard
+// error says which; a file that is missing replaces nothing.
 TEST(TempFilesTest, WithEveryNameTakenTheOldestKeptFileGivesItsPlace)
 {
     const TempFolder folder;
@@ -133,6 +133,15 @@ TEST(TempFilesTest, WithEveryNameTakenTheOldestKeptFileGivesItsPlace)
     EXPECT_EQ(folder.Read(KeptName(36)), "kept 36");
     EXPECT_EQ(folder.Read(KeptName(99)), "99th");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "ruma.sav.100.bad"));
+
+    std::filesystem::last_write_time(folder.Path() / KeptName(99), start - std::chrono::hours(3));
+    folder.Write("ruma.sav", "after the last");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(KeepFileAside(file.c_str(), kept, sizeof kept));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(kept), file + ".99.bad") << "the last name is one of the kept files";
+    EXPECT_EQ(folder.Read(KeptName(99)), "after the last");
+    EXPECT_EQ(folder.Read(KeptName(37)), "newest");
 
     EXPECT_FALSE(KeepFileAside(file.c_str(), kept, sizeof kept)) << "the file is missing";
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,19 +93,48 @@ TEST(WindowBoxLayoutTest, AShortTextKeepsItsLinesOverTheWindow)
     EXPECT_EQ(layout.box.y, 84 + (600 - layout.box.height) / 3);
 }
 
+std::size_t CharacterCount(const std::string& line)
+{
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), [](const char byte) { return (byte & 0xC0) != 0x80; }));
+}
+
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::string front;  // how the first line starts
+};
+
+// Cut where it would pass the display's height, the last line kept ends in an ellipsis, and that
+// line too stays within the wrap width: an 800-wide display, less its margins and the text's
+// padding, holds 81 characters a line.
 TEST(WindowBoxLayoutTest, ATextTooLongForTheDisplayIsCutWithAnEllipsis)
 {
-    std::string text;
+    std::string words;
     for (int word = 0; word < 3000; ++word) {
-        text += "word" + std::to_string(word) + ' ';
+        words += "word" + std::to_string(word) + ' ';
     }
+    std::string accented;
+    for (int letter = 0; letter < 10000; ++letter) {
+        accented += "\xC3\xA9";
+    }
+    const CutCase cases[] = {
+        {"words", words, "word0 word1 "},
+        {"one unbroken word", std::string(10000, 'x'), std::string(81, 'x')},
+        {"one unbroken word of two-byte letters", accented, accented.substr(0, 81 * 2)},
+    };
     const Win32BoxDesk desk {{0, 0, 800, 600}, std::nullopt, {0, 0, 800, 600}};
-    const Win32BoxLayout layout = Win32LayOutBox(text, desk);
-    EXPECT_TRUE(Inside(layout.box, desk.firstDisplay));
-    const std::vector<std::string> lines = Lines(layout.text);
-    ASSERT_GT(lines.size(), 3u);
-    EXPECT_TRUE(lines.back().ends_with("\xE2\x80\xA6")) << lines.back();
-    EXPECT_TRUE(lines.front().starts_with("word0 word1 ")) << lines.front();
+    for (const CutCase& test : cases) {
+        const Win32BoxLayout layout = Win32LayOutBox(test.text, desk);
+        EXPECT_TRUE(Inside(layout.box, desk.firstDisplay)) << test.name;
+        const std::vector<std::string> lines = Lines(layout.text);
+        ASSERT_GT(lines.size(), 3u) << test.name;
+        EXPECT_TRUE(lines.back().ends_with("\xE2\x80\xA6")) << test.name << ": " << lines.back();
+        EXPECT_TRUE(lines.front().starts_with(test.front)) << test.name << ": " << lines.front();
+        for (const std::string& line : lines) {
+            EXPECT_LE(CharacterCount(line), 81u) << test.name << ": " << line;
+        }
+    }
 }
 
 struct WordCase {
