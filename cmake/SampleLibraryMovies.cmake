@@ -23,12 +23,18 @@ add_custom_command(
   DEPENDS framegen
   COMMENT "Generating the frames of the sample library movie")
 
-add_custom_command(
-  OUTPUT ${library_movie_work}/library.mp3
-  COMMAND framegen tone ${library_movie_work}/library.wav --seconds 2 --hz 262
-  COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${library_movie_work}/library.wav ${library_movie_work}/library.mp3
-  DEPENDS framegen
-  COMMENT "Encoding the track of the sample library movie")
+# A movie's track: STEM.mp3, a tone of SECONDS encoded by lame.
+function(library_movie_track stem seconds comment)
+  add_custom_command(
+    OUTPUT ${library_movie_work}/${stem}.mp3
+    COMMAND framegen tone ${library_movie_work}/${stem}.wav --seconds ${seconds} --hz 262
+    COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${library_movie_work}/${stem}.wav
+            ${library_movie_work}/${stem}.mp3
+    DEPENDS framegen
+    COMMENT "${comment}")
+endfunction()
+
+library_movie_track(library 2 "Encoding the track of the sample library movie")
 
 add_custom_command(
   OUTPUT ${library_movie}
@@ -52,12 +58,7 @@ add_custom_command(
   COMMENT "Drawing the picture of the camera obscura's mill"
   VERBATIM)
 
-add_custom_command(
-  OUTPUT ${library_movie_work}/mill.mp3
-  COMMAND framegen tone ${library_movie_work}/mill.wav --seconds 4 --hz 262
-  COMMAND ${LAME_EXECUTABLE} --quiet -t -b 96 -m m ${library_movie_work}/mill.wav ${library_movie_work}/mill.mp3
-  DEPENDS framegen
-  COMMENT "Encoding the track of the camera obscura's mill")
+library_movie_track(mill 4 "Encoding the track of the camera obscura's mill")
 
 add_custom_command(
   OUTPUT ${mill_movie}
