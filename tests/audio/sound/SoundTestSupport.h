@@ -51,11 +51,12 @@ inline Samples DecodeReference(const std::string& name, const bool afterRewind =
     return samples;
 }
 
-// Sleeps in 1 ms steps, at most 2 s, until the device reports the sound's voice as playing: a
-// stream's thread starts it once it has decoded its first half. True when it did.
+// Sleeps in 1 ms steps until the device reports the sound's voice as playing: a stream's thread
+// starts it once it has decoded its first half, late on a loaded machine. A minute guards against
+// a hang. True when it did.
 inline bool WaitUntilVoiceActive(const Sound& sound)
 {
-    for (int waited = 0; !sound.IsVoiceActive() && waited < 2000; ++waited) {
+    for (int waited = 0; !sound.IsVoiceActive() && waited < 60000; ++waited) {
         Sleep(1);
     }
     return sound.IsVoiceActive();

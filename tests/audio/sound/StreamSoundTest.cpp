@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -30,15 +31,21 @@ protected:
     AudioSystem audio{null, 1};
 };
 
-// Moves the fake clock on in steps of 50 ms, giving the decode thread real time to follow, until
-// the sound ends or the seconds given have passed on the clock; the seconds it took.
+// Moves the fake clock on in steps of 50 ms until the sound ends or the seconds given have passed
+// on the clock; the seconds it took. After each step it waits until the decode thread has read the
+// clock, so the thread sees every step however late a loaded machine runs it (a minute of real
+// time guards against a hang).
 f64 AdvanceUntilEnded(FakeClock& clock, const StreamSound& sound, const f64 seconds)
 {
     f64 passed = 0.0;
     while (sound.IsPlaying() && passed < seconds) {
         clock.Advance(0.05);
         passed += 0.05;
-        Sleep(20);
+        const i64 reads = FakeClock::Reads();
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (sound.IsPlaying() && FakeClock::Reads() == reads && std::chrono::steady_clock::now() < guard) {
+            Sleep(1);
+        }
     }
     return passed;
 }
