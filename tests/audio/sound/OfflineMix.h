@@ -5,10 +5,10 @@
 
 #include "compat/dsound/DSoundTest.h"
 #include "compat/win32/Win32Time.h"
+#include "tests/support/HangGuard.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -19,32 +19,31 @@ class OfflineMix {
 public:
     static constexpr std::uint32_t kStepFrames = 441;
 
-    // Renders one step; the loudest sample in it.
-    int Step()
+    // Renders one step.
+    void Step()
     {
         RenderDirectSoundOffline(out.data(), kStepFrames);
         lastPeak = 0;
         for (const std::int16_t sample : out) {
             lastPeak = std::max(lastPeak, std::abs(static_cast<int>(sample)));
         }
-        return lastPeak;
     }
+    // The loudest sample of the last step.
     int LastPeak() const { return lastPeak; }
 
     // Renders steps until done() holds after one, and at least the seconds given. A stream's decode
     // thread starts and stops its voice in real time, late on a loaded machine, so a real
-    // millisecond passes between steps and the wait ends only on done(): the minute of real time
-    // is a guard against a hang, nothing more. False when it hung.
+    // millisecond passes between steps and the wait ends only on done(). False when it hung.
     bool Until(const std::function<bool()>& done, const double atLeastSeconds = 0.0)
     {
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         const int leastSteps = static_cast<int>(atLeastSeconds * 100.0 + 0.5);
+        const HangGuard guard;
         for (int steps = 1;; ++steps) {
             Step();
             if (done() && steps >= leastSteps) {
                 return true;
             }
-            if (std::chrono::steady_clock::now() > guard) {
+            if (guard.Expired()) {
                 return false;
             }
             Sleep(1);

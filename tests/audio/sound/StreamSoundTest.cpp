@@ -4,11 +4,11 @@
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -33,8 +33,7 @@ protected:
 
 // Moves the fake clock on in steps of 50 ms until the sound ends or the seconds given have passed
 // on the clock; the seconds it took. After each step it waits until the decode thread has read the
-// clock, so the thread sees every step however late a loaded machine runs it (a minute of real
-// time guards against a hang).
+// clock, so the thread sees every step however late a loaded machine runs it.
 f64 AdvanceUntilEnded(FakeClock& clock, const StreamSound& sound, const f64 seconds)
 {
     f64 passed = 0.0;
@@ -42,8 +41,7 @@ f64 AdvanceUntilEnded(FakeClock& clock, const StreamSound& sound, const f64 seco
         clock.Advance(0.05);
         passed += 0.05;
         const i64 reads = FakeClock::Reads();
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (sound.IsPlaying() && FakeClock::Reads() == reads && std::chrono::steady_clock::now() < guard) {
+        for (const HangGuard guard; sound.IsPlaying() && FakeClock::Reads() == reads && !guard.Expired();) {
             Sleep(1);
         }
     }
