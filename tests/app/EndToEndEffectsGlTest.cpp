@@ -6,6 +6,7 @@
 #include "tests/app/EndToEndScript.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -46,11 +47,18 @@ TEST_F(EndToEndGlTest, TheCourtyardShowsItsTorchSmokeAndSnow)
         return true;
     });
     f64 litTorch = 0.0;
-    play.Add("effects_burn", [&play, &litTorch, frames = 0]() mutable {
-        // A second of frames for the flames, smoke and snow to fill in.
+    // A second of frames for the flames, smoke and snow to fill in. The flames flicker and the snow
+    // falls at random: the median of the next half second of frames is the torch's glow.
+    play.Add("effects_burn", [&play, &litTorch, frames = 0, shades = std::vector<f64> {}]() mutable {
         if (++frames < 30) {
             return false;
         }
+        if (frames < 55) {
+            shades.push_back(MeanShade(play.ReadFrame(), kTorchLeft, kTorchTop, kTorchRight, kTorchBottom));
+            return false;
+        }
+        std::nth_element(shades.begin(), shades.begin() + shades.size() / 2, shades.end());
+        litTorch = shades[shades.size() / 2];
         const SceneEffectEntry* const torch = Effect("torch");
         const SceneEffectEntry* const chimney = Effect("chimney");
         EXPECT_TRUE(torch != nullptr && torch->visible != 0 && torch->outOfView == 0) << "the torch is in view";
@@ -60,7 +68,6 @@ TEST_F(EndToEndGlTest, TheCourtyardShowsItsTorchSmokeAndSnow)
         EXPECT_TRUE(snow != nullptr && snow->ParticleCount() > 0) << "snow falls in the courtyard";
         const Bitmap& frame = play.ReadFrame();
         ExpectAdventurePicture(frame);
-        litTorch = MeanShade(frame, kTorchLeft, kTorchTop, kTorchRight, kTorchBottom);
         return true;
     });
     // Snow falls at random, and a flake near the eye can cover the torch's box for a few frames: the

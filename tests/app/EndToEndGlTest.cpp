@@ -45,10 +45,22 @@ std::function<std::optional<Point>()> HotspotKeptIn(Point& place, const i32 hots
     };
 }
 
-bool LampDark(const Bitmap& frame)
+// The lamp's pixel summed over its blue, green and red; brighter than any pixel while the lamp is
+// out of the view.
+i32 LampShade(const Bitmap& frame)
 {
     const std::optional<std::array<u8, 3>> bgr = LampPixel(frame);
-    return bgr && (*bgr)[0] + (*bgr)[1] + (*bgr)[2] < 240;
+    return bgr ? (*bgr)[0] + (*bgr)[1] + (*bgr)[2] : 3 * 255 + 1;
+}
+
+bool LampDark(const i32 shade)
+{
+    return shade < 240;
+}
+
+bool LampDark(const Bitmap& frame)
+{
+    return LampDark(LampShade(frame));
 }
 
 TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
@@ -108,9 +120,15 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return node != nullptr ? HotspotCentre(*node, 4) : std::nullopt;
     };
     first.Add("lamp_aim", first.AimAt(4));
-    first.Add("lamp_dark", [&first] {
+    // Snow falls at random, and a flake near the eye can cover the lamp for a few frames: the
+    // darkest of half a second of frames is the lamp's own.
+    first.Add("lamp_dark", [&first, frames = 0, darkest = 3 * 255 + 1]() mutable {
+        darkest = std::min(darkest, LampShade(first.ReadFrame()));
+        if (++frames < 25) {
+            return false;
+        }
         EXPECT_EQ(TheGame()->GetVariable("lamp_on"), 0);
-        EXPECT_TRUE(LampDark(first.ReadFrame())) << "the lamp is off at the start";
+        EXPECT_TRUE(LampDark(darkest)) << "the lamp is off at the start";
         return true;
     });
     first.Add("lamp_on", first.ClickThen(lampSwitch, [&first] {

@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "tests/game/GameTestWorld.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -583,10 +584,12 @@ protected:
         screens.log.clear();
     }
 
-    // Frames of a twentieth of a second until the movie has ended; false when it never does.
+    // Frames of a twentieth of a second until the movie has ended; false when it never does. The
+    // movie's reader fills its first chunk in real time, late on a loaded machine: the frames go on
+    // until the end.
     bool FramesUntilTheMovieEnds()
     {
-        for (i32 frame = 0; frame < 400 && game->IsMoviePlaying(); ++frame) {
+        for (const HangGuard guard; game->IsMoviePlaying() && !guard.Expired();) {
             clock.Advance(0.05);
             game->Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

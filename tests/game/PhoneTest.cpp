@@ -7,6 +7,7 @@
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/platform/files/StringStream.h"
+#include "tests/support/HangGuard.h"
 
 #include <chrono>
 #include <map>
@@ -87,7 +88,7 @@ protected:
 
     void RunVideoToEnd()
     {
-        for (i32 frame = 0; frame < 20000 && phone.State() == PhoneState::CallVideo; ++frame) {
+        for (const HangGuard guard; !guard.Expired() && phone.State() == PhoneState::CallVideo;) {
             phone.Update();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -8,6 +8,7 @@
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ protected:
     // Renders frames 40 ms apart until the condition holds; false when it never does.
     bool RenderUntil(const std::function<bool()>& condition)
     {
-        for (i32 frame = 0; frame < 20000; ++frame) {
+        for (const HangGuard guard; !guard.Expired();) {
             if (condition()) {
                 return true;
             }

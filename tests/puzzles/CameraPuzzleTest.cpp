@@ -9,6 +9,7 @@
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/OpenWatch.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ protected:
 
     bool RenderUntil(const std::function<bool()>& condition)
     {
-        for (i32 frame = 0; frame < 20000; ++frame) {
+        for (const HangGuard guard; !guard.Expired();) {
             if (condition()) {
                 return true;
             }

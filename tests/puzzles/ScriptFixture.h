@@ -3,20 +3,19 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "compat/dsound/DSoundTest.h"
-#include "compat/win32/Win32Time.h"
 #include "game/IGame.h"
 #include "game/LevelContent.h"
 #include "platform/Xml.h"
 #include "scene/SceneScript.h"
 #include "scene/StandNode.h"
 #include "scene/TimedCallbackList.h"
+#include "tests/audio/sound/OfflineMix.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
 #include "tests/support/FakeScene.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -121,15 +120,17 @@ protected:
         data.Write("level_00/scene_04/" + name, bytes);
     }
 
-    // Mixes until every watched sound has ended, polling completions as the game frame does.
+    // Mixes a second, then on until every speech has ended, polling completions as the game frame
+    // does.
     void PlayOut()
     {
-        std::vector<std::int16_t> out(4096 * 2);
-        for (int frame = 0; frame < 200; ++frame) {
-            RenderDirectSoundOffline(out.data(), 4096);
-            Sleep(1);
-            g_soundManager->PollCompletions();
-        }
+        EXPECT_TRUE(sound_test::OfflineMix().Until(
+            [this] {
+                g_soundManager->PollCompletions();
+                return FreeSpeechSlots() == kSoundSlotsPerCategory;
+            },
+            1.0))
+            << "every speech ends";
     }
 
     i32 FreeSpeechSlots() const

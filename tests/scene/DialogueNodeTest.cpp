@@ -7,6 +7,7 @@
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/SceneTestWorld.h"
+#include "tests/support/HangGuard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,7 +77,7 @@ protected:
     // Renders until the condition holds; false when it never does.
     bool RenderUntil(const std::function<bool()>& condition)
     {
-        for (i32 frame = 0; frame < 20000; ++frame) {
+        for (const HangGuard guard; !guard.Expired();) {
             if (condition()) {
                 return true;
             }
@@ -201,7 +202,7 @@ TEST_F(DialogueNodeTest, EveryFrameFromTheLoopsStartThroughATopicAndBackShowsAPi
     node->OnMenuSelect("dialogue", 0);
     i32 blankFrames = 0;
     bool topicSeen = false;
-    for (i32 frame = 0; frame < 400 && !(topicSeen && !node->IsTopicPlaying()); ++frame) {
+    for (const HangGuard guard; !guard.Expired() && !(topicSeen && !node->IsTopicPlaying());) {
         const std::size_t decodedBefore = log.Decoded().size();
         node->Render();
         clock.Advance(0.04);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,24 +138,35 @@ TEST_F(SceneFxTest, RainFallsOnTheEngineClockAndStartsAgainBelow)
     }
     clock.Advance(0.02);
     rain.Animate();
-    int fell = 0;
+    // The drops start at random: each one is checked, against where it stood a frame before.
+    const auto insideTheWindow = [&rain](const Vec3& drop) {
+        return drop.x >= 0.0f && drop.x <= rain.ExtentB() && drop.y <= 0.0f && drop.y >= -rain.ExtentA();
+    };
     for (i32 i = 0; i < rain.DropCount(); ++i) {
-        if (std::fabs(rain.DropAt(i).y - (before[i].y - 0.1f)) < 1e-4f) {
-            ++fell;
-        }
+        SCOPED_TRACE(i);
+        const Vec3& drop = rain.DropAt(i);
+        const bool fell = std::fabs(drop.x - before[i].x) < 1e-4f && std::fabs(drop.y - (before[i].y - 0.1f)) < 1e-4f;
+        const bool leftTheWindow = before[i].y - 0.1f < -rain.ExtentA() + 1e-4f;
+        EXPECT_TRUE(fell || (leftTheWindow && insideTheWindow(drop)))
+            << "5 units a second for 0.02 s, or started again inside the window once below it";
     }
-    EXPECT_GE(fell, 95) << "5 units a second for 0.02 s, except drops that left the window";
 
+    std::vector<Vec3> atPause;
+    for (i32 i = 0; i < rain.DropCount(); ++i) {
+        atPause.push_back(rain.DropAt(i));
+    }
     clock.Pause();
     clock.Advance(1.0);
     rain.Animate();
-    EXPECT_NEAR(rain.DropAt(0).y, before[0].y - 0.1f, 1e-4f) << "a paused clock moves nothing";
+    for (i32 i = 0; i < rain.DropCount(); ++i) {
+        EXPECT_TRUE(rain.DropAt(i) == atPause[i]) << "a paused clock moves no drop: " << i;
+    }
     clock.Resume();
 
     clock.Advance(3.0);
     rain.Animate();
     for (i32 i = 0; i < rain.DropCount(); ++i) {
-        ASSERT_GE(rain.DropAt(i).y, -rain.ExtentA()) << "a drop below the window starts again inside it";
+        ASSERT_TRUE(insideTheWindow(rain.DropAt(i))) << "a drop below the window starts again inside it: " << i;
     }
 }
 

@@ -2,16 +2,15 @@
 
 #include "audio/SoundManager.h"
 #include "compat/dsound/DSoundTest.h"
-#include "compat/win32/Win32Time.h"
 #include "game/Notebook.h"
 #include "platform/FileSystem.h"
 #include "scene/ScriptActionRun.h"
+#include "tests/audio/sound/OfflineMix.h"
 #include "tests/scene/ScriptFixture.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,13 +138,15 @@ TEST_F(ScriptFixture, PlayStreamPlaysTheNodesFileAsSpeechUntilItEnds)
         };
         Run(R"(<cmd name="play_stream" stream="short44s.mp3"/><cmd name="play_stream" stream="missing.mp3"/>)");
         EXPECT_EQ(freeSpeechSlots(), 49u);
-        std::vector<std::int16_t> out(4096 * 2);
-        for (int frame = 0; frame < 100; ++frame) {
-            RenderDirectSoundOffline(out.data(), 4096);
-            Sleep(1);
+        // The stream's voice moves only as the mix is rendered, so the tone heard has only begun.
+        sound_test::OfflineMix mix;
+        EXPECT_TRUE(mix.Until([&mix] { return mix.LastPeak() > 1000; })) << "the tone is heard";
+        manager.PollCompletions();
+        EXPECT_EQ(freeSpeechSlots(), 49u) << "the slot is held while the sound plays";
+        EXPECT_TRUE(mix.Until([&manager, &freeSpeechSlots] {
             manager.PollCompletions();
-        }
-        EXPECT_EQ(freeSpeechSlots(), 50u);
+            return freeSpeechSlots() == 50u;
+        })) << "the slot is released when the sound has ended";
         g_soundManager = nullptr;
     }
     g_fileSystem = nullptr;

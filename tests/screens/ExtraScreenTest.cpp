@@ -2,6 +2,7 @@
 #include "screens/IntroHandler.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/screens/ReadingScreensWorld.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     // Draws until the movie has closed; false when it never does.
     bool DrawToTheEnd()
     {
-        for (i32 frame = 0; frame < 20000 && Extra().Movie().IsOpen(); ++frame) {
+        for (const HangGuard guard; !guard.Expired() && Extra().Movie().IsOpen();) {
             Draw();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -28,6 +28,9 @@ public:
     }
 
     void Advance(const double seconds) { Ticks().fetch_add(static_cast<i64>(seconds * kTicksPerSecond)); }
+    // How often the clock was read, on any thread: a test that reads it not itself sees when a
+    // thread has seen the time it set.
+    static i64 Reads() { return ReadCount().load(); }
     void Pause() { g_engineClock->Pause(); }
     void Resume() { g_engineClock->Resume(); }
 
@@ -37,7 +40,16 @@ private:
         static std::atomic<i64> ticks {0};
         return ticks;
     }
-    static LONGLONG Counter() { return Ticks().load(); }
+    static std::atomic<i64>& ReadCount()
+    {
+        static std::atomic<i64> reads {0};
+        return reads;
+    }
+    static LONGLONG Counter()
+    {
+        ReadCount().fetch_add(1);
+        return Ticks().load();
+    }
 
     PerformanceCounterSource previousSource = nullptr;
 };

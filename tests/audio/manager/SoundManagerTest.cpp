@@ -388,8 +388,8 @@ TEST_F(SoundManagerTest, OnTheNullDeviceCompletionsComeWhenTheLengthHasPassed)
             Sleep(streamed ? 20 : 0);
         }
         // The clock stands a little past the length: the end comes without more of it, however
-        // late a loaded machine runs the stream's thread.
-        for (i32 waited = 0; callback.notified.empty() && waited < 300; ++waited) {
+        // late a loaded machine runs the stream's thread (a minute guards against a hang).
+        for (i32 waited = 0; callback.notified.empty() && waited < 6000; ++waited) {
             manager->PollCompletions();
             Sleep(10);
         }

@@ -9,6 +9,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -75,17 +76,19 @@ inline Samples DecodeReference(const std::string& name, const bool afterRewind =
     return samples;
 }
 
-// Sleeps in 1 ms steps, at most 2 s, until the device reports the sound's voice as playing: a
-// stream's thread starts it once it has decoded its first half. True when it did.
+// Sleeps in 1 ms steps until the device reports the sound's voice as playing: a stream's thread
+// starts it once it has decoded its first half, late on a loaded machine. A minute guards against
+// a hang. True when it did.
 inline bool WaitUntilVoiceActive(const Sound& sound)
 {
-    for (int waited = 0; !sound.IsVoiceActive() && waited < 2000; ++waited) {
+    for (int waited = 0; !sound.IsVoiceActive() && waited < 60000; ++waited) {
         Sleep(1);
     }
     return sound.IsVoiceActive();
 }
 
-// A read-only stream over bytes in memory. It counts the bytes read before headEnd and from it on.
+// A read-only stream over bytes in memory. It counts the bytes read before headEnd and from it on,
+// for a test thread to read while a decode thread reads the stream.
 class BytesStream final : public Stream {
 public:
     explicit BytesStream(std::vector<u8> content, const u32 headEnd = 0) : bytes(std::move(content)), head(headEnd) {}
@@ -114,8 +117,8 @@ public:
         return position;
     }
 
-    u64 headBytesRead = 0;
-    u64 bodyBytesRead = 0;
+    std::atomic<u64> headBytesRead = 0;
+    std::atomic<u64> bodyBytesRead = 0;
 
 private:
     std::vector<u8> bytes;

@@ -4,6 +4,7 @@
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,17 +34,30 @@ protected:
     AudioSystem audio{null, 1};
 };
 
-// Moves the fake clock on in steps of 50 ms, giving the decode thread real time to follow, until
-// the sound ends or the seconds given have passed on the clock; the seconds it took.
+// Moves the fake clock on in steps of 50 ms until the sound ends or the seconds given have passed
+// on the clock; the seconds it took. After each step it waits until the decode thread has read the
+// clock, so the thread sees every step however late a loaded machine runs it.
+f64 AdvanceWhile(FakeClock& clock, const StreamSound& sound, const std::function<bool()>& goOn)
+{
+    f64 passed = 0.0;
+    for (const HangGuard hang; sound.IsPlaying() && goOn() && !hang.Expired();) {
+        clock.Advance(0.05);
+        passed += 0.05;
+        const i64 reads = FakeClock::Reads();
+        for (const HangGuard guard; sound.IsPlaying() && FakeClock::Reads() == reads && !guard.Expired();) {
+            Sleep(1);
+        }
+    }
+    return passed;
+}
+
 f64 AdvanceUntilEnded(FakeClock& clock, const StreamSound& sound, const f64 seconds)
 {
     f64 passed = 0.0;
-    while (sound.IsPlaying() && passed < seconds) {
-        clock.Advance(0.05);
+    return AdvanceWhile(clock, sound, [&passed, seconds] {
         passed += 0.05;
-        Sleep(20);
-    }
-    return passed;
+        return passed <= seconds + 0.025;
+    });
 }
 
 TEST_F(StreamSoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockThenEnds)
@@ -104,14 +119,11 @@ TEST_F(StreamSoundNullDeviceTest, ALoopReadsWhatLiesBeforeItsFirstFrameOnce)
         StreamSound sound(audio);
         ASSERT_EQ(sound.LoadFromStream(stream), kAudioOk) << c.name;
         sound.Play(true);
-        // Three passes, on the engine clock; real time only lets the decode thread follow.
-        for (int step = 0; step < 6000 && stream.bodyBytesRead < 3 * streamBytes; ++step) {
-            clock.Advance(0.05);
-            Sleep(5);
-        }
+        // Three passes, on the engine clock, which moves on once the decode thread has read it.
+        AdvanceWhile(clock, sound, [&stream, streamBytes] { return stream.bodyBytesRead < 3 * streamBytes; });
         sound.Stop();
-        EXPECT_GE(stream.bodyBytesRead, 3 * streamBytes) << c.name;
-        EXPECT_LT(stream.headBytesRead, 2ull * headBytes) << c.name;
+        EXPECT_GE(stream.bodyBytesRead.load(), 3 * streamBytes) << c.name;
+        EXPECT_LT(stream.headBytesRead.load(), 2ull * headBytes) << c.name;
     }
 }
 
@@ -125,7 +137,7 @@ TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOnce)
     testing::internal::CaptureStderr();
     for (int play = 0; play < 2; ++play) {
         sound.Play(true);
-        for (int waited = 0; sound.IsPlaying() && waited < 10000; ++waited) {
+        for (const HangGuard guard; sound.IsPlaying() && !guard.Expired();) {
             Sleep(1);
         }
         EXPECT_FALSE(sound.IsPlaying()) << play;

@@ -46,14 +46,24 @@ TEST(Win32Time, CounterSourceCanBeReplacedAndRestored)
     EXPECT_NE(now.QuadPart, 42);
 }
 
-TEST(Win32Time, TickCountsFollowTheMonotonicClockInMilliseconds)
+DWORD MonotonicMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto expected = static_cast<DWORD>(static_cast<unsigned long long>(now.tv_sec) * 1000u
-                                             + static_cast<unsigned long long>(now.tv_nsec) / 1000000u);
-    EXPECT_LE(static_cast<DWORD>(GetTickCount() - expected), 1000u);
-    EXPECT_LE(static_cast<DWORD>(timeGetTime() - expected), 1000u);
+    return static_cast<DWORD>(static_cast<unsigned long long>(now.tv_sec) * 1000u
+                              + static_cast<unsigned long long>(now.tv_nsec) / 1000000u);
+}
+
+// The counts lie between readings of the clock taken before and after them, however long a loaded
+// machine takes between the calls.
+TEST(Win32Time, TickCountsFollowTheMonotonicClockInMilliseconds)
+{
+    const DWORD before = MonotonicMilliseconds();
+    const DWORD ticks = GetTickCount();
+    const DWORD time = timeGetTime();
+    const DWORD after = MonotonicMilliseconds();
+    EXPECT_LE(static_cast<DWORD>(ticks - before), static_cast<DWORD>(after - before));
+    EXPECT_LE(static_cast<DWORD>(time - before), static_cast<DWORD>(after - before));
 }
 
 bool SameFields(const SYSTEMTIME& time, const tm& local)
