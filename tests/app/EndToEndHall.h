@@ -172,7 +172,7 @@ inline void AddToThePuzzleHall(Playthrough& play)
 // opens it and goes in.
 inline void AddUnlockPowderRoom(Playthrough& play)
 {
-    play.Add("powder_locked", play.ClickThen([] { return kBenchDoor; }, [&play] {
+    play.Add("powder_locked", play.ClickThen([] { return kBenchDoor; }, [] {
         if (g_narrationTable == nullptr || !g_narrationTable->IsPlaying()) {
             return false;
         }
