@@ -4,10 +4,12 @@
 #include "audio/StreamSound.h"
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,10 +32,9 @@ protected:
         audio.OpenVoices(50);
     }
 
-    // Closes the device, which ends the capture file.
-    Samples FinishCapture()
+    // What the capture file holds so far.
+    Samples ReadCapture() const
     {
-        audio.CloseAudio();
         std::ifstream file(capturePath, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         Samples samples(bytes.size() / 2);
@@ -41,13 +42,38 @@ protected:
         return samples;
     }
 
+    // Closes the device, which ends the capture file.
+    Samples FinishCapture()
+    {
+        audio.CloseAudio();
+        return ReadCapture();
+    }
+
     static void WaitForEnd(const Sound& sound)
     {
-        const u32 start = GetTickCount();
-        while (sound.IsPlaying() && GetTickCount() - start < 20000) {
+        const HangGuard guard;
+        while (sound.IsPlaying() && !guard.Expired()) {
             Sleep(5);
         }
         Sleep(200);
+    }
+
+    // Waits until the device has written count samples past the first one that is not 0: the disk
+    // driver writes at its own pace, later than real time on a loaded machine. The file is written
+    // through a buffer, so what it shows may lag behind what was played; the wait asks for a second
+    // more than count.
+    void WaitForCaptured(const std::size_t count) const
+    {
+        const std::size_t withLag = count + 44100 * 2;
+        const HangGuard guard;
+        while (!guard.Expired()) {
+            const Samples capture = ReadCapture();
+            const auto loud = std::find_if(capture.begin(), capture.end(), [](const std::int16_t s) { return s != 0; });
+            if (loud != capture.end() && static_cast<std::size_t>(capture.end() - loud) >= withLag) {
+                return;
+            }
+            Sleep(20);
+        }
     }
 
     // Where the sound's first sample lies in the capture, aligned on the first sample that is not 0.
@@ -112,7 +138,7 @@ TEST_F(SoundCaptureTest, LoopedStreamShorterThanAHalfRepeatsWithoutGap)
         StreamSound sound(audio);
         ASSERT_EQ(sound.Load(FixturePath("short44s.mp3").c_str(), false), kAudioOk);
         sound.Play(true);
-        Sleep(2500);
+        WaitForCaptured(2 * reference.size());
         EXPECT_TRUE(sound.IsPlaying());
         sound.Stop();
     }
