@@ -297,21 +297,30 @@ TEST_F(PageTest, AHoveredControlThatLosesThePointerWithoutAMoveLeaves)
 // not; a release away from it ends the hover, also where no move or drag came between.
 TEST_F(PageTest, AHoverHeldThroughADragOffEndsWhenTheButtonComesUpAway)
 {
-    for (const bool dragged : {true, false}) {
-        page.ReleaseControls();
-        RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
-        page.OnMouseMove(10, 10);
-        page.OnMouseDown(1, 10, 10);
-        if (dragged) {
-            page.OnMouseDrag(300, 300);
+    // Away past the control's corner, below it and to its right: each coordinate of the release
+    // alone takes the pointer off.
+    struct Release {
+        i32 x;
+        i32 y;
+    };
+    for (const Release release : {Release{300, 300}, Release{10, 300}, Release{300, 10}}) {
+        for (const bool dragged : {true, false}) {
+            page.ReleaseControls();
+            RecordingControl* const control = Add("a", 0, 0, 100, 100, 1);
+            page.OnMouseMove(10, 10);
+            page.OnMouseDown(1, 10, 10);
+            if (dragged) {
+                page.OnMouseDrag(release.x, release.y);
+            }
+            Forget();
+            page.Update();
+            const std::string where = std::to_string(release.x) + "," + std::to_string(release.y);
+            EXPECT_EQ(page.Hovered(), control) << where << " " << dragged;
+            page.OnMouseUp(release.x, release.y);
+            page.Update();
+            EXPECT_EQ(EntriesOf(journal, "a:"), (Journal{"a:Up(" + where + ")", "a:Leave"})) << dragged;
+            EXPECT_EQ(page.Hovered(), nullptr) << where << " " << dragged;
         }
-        Forget();
-        page.Update();
-        EXPECT_EQ(page.Hovered(), control) << dragged;
-        page.OnMouseUp(300, 300);
-        page.Update();
-        EXPECT_EQ(EntriesOf(journal, "a:"), (Journal{"a:Up(300,300)", "a:Leave"})) << dragged;
-        EXPECT_EQ(page.Hovered(), nullptr) << dragged;
     }
 }
 
