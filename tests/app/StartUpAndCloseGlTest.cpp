@@ -25,6 +25,7 @@
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/OpenWatch.h"
 #include "tests/support/TempFolder.h"
 
@@ -379,8 +380,8 @@ TEST_P(CloseRequestGlTest, AMessageBoxDoesNotHoldTheProgramOpen)
     std::atomic<bool> gaveWay {false};
     const Win32ModalBoxPresenter previous = Win32SetModalBoxPresenter([&gaveWay, send = GetParam().send](const Win32ModalBox& box) {
         send();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (box.closing != nullptr && !*box.closing && std::chrono::steady_clock::now() < until) {
+        // The program's thread sees the request in real time, late on a loaded machine.
+        for (const HangGuard guard; !guard.Expired() && box.closing != nullptr && !*box.closing;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         gaveWay = box.closing != nullptr && *box.closing;

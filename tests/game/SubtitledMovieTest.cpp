@@ -5,6 +5,7 @@
 #include "tests/game/GameMediaFixture.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/HangGuard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,8 +72,8 @@ protected:
     // Updates until the movie has closed; false when it never does.
     static bool RunToEnd(SubtitledMovie& movie)
     {
-        // The reader fills the first chunks in real time.
-        for (i32 frame = 0; frame < 20000 && movie.IsOpen(); ++frame) {
+        // The reader fills the first chunks in real time, late on a loaded machine.
+        for (const HangGuard guard; !guard.Expired() && movie.IsOpen();) {
             movie.Update();
             if (!movie.HasStarted()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

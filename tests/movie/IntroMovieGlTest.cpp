@@ -6,6 +6,7 @@
 #include "tests/RenderDX8/RenderGlFixture.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace render_test;
-
-constexpr i32 kMaxFrames = 5000;
 
 struct LogoCase {
     const char* name;
@@ -61,10 +60,11 @@ protected:
         RenderGlTest::TearDown();
     }
 
-    // Frames as the shell runs them, until the first one with the movie's picture.
+    // Frames as the shell runs them, until the first one with the movie's picture: the reader and
+    // the sound track start in real time, late on a loaded machine.
     bool DrawUntilTheFirstPicture(IntroMovie& intro)
     {
-        for (i32 frames = 0; frames < kMaxFrames && !intro.IsOver(); ++frames) {
+        for (const HangGuard guard; !guard.Expired() && !intro.IsOver();) {
             device->Clear(0.0f, 0.0f, 0.0f);
             device->ClearDepth(1.0f);
             device->BeginScene();

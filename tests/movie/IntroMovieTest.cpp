@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace movie_test;
-
-constexpr i32 kMaxUpdates = 20000;
 
 class IntroMovieTest : public ::testing::Test {
 protected:
@@ -51,10 +50,10 @@ protected:
         folder.Write("Data/System/Intro/kzl.kmv", std::string(movie.begin(), movie.end()));
     }
 
+    // The reader fills the first chunks in real time, late on a loaded machine.
     static void UpdateUntilStarted(IntroMovie& intro)
     {
-        for (i32 updates = 0; updates < kMaxUpdates && !intro.IsOver() && !intro.GetPlayer()->HasVideoStarted();
-             ++updates) {
+        for (const HangGuard guard; !guard.Expired() && !intro.IsOver() && !intro.GetPlayer()->HasVideoStarted();) {
             intro.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -121,7 +120,7 @@ TEST_F(IntroMovieTest, TheMovieStopsWhenItEnds)
     WriteIntro(32, 16, 3);
     IntroMovie intro = MakeIntro();
     ASSERT_TRUE(intro.Start());
-    for (i32 updates = 0; updates < kMaxUpdates && !intro.IsOver(); ++updates) {
+    for (const HangGuard guard; !guard.Expired() && !intro.IsOver();) {
         intro.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,6 +1,7 @@
 #include "movie/MoviePlayer.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,11 @@ protected:
         return player;
     }
 
-    // The reader fills the chunks in real time; the updates before the start wait for it.
+    // The reader fills the chunks in real time, late on a loaded machine; the updates before the
+    // start wait for it.
     static void UpdateUntilStarted(MoviePlayer& player)
     {
-        for (i32 updates = 0; updates < kMaxUpdates && player.IsPlaying() && !player.HasVideoStarted(); ++updates) {
+        for (const HangGuard guard; !guard.Expired() && player.IsPlaying() && !player.HasVideoStarted();) {
             player.Update();
             if (!player.HasVideoStarted()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -48,6 +50,8 @@ protected:
         }
     }
 
+    // Once started, every update shows a frame, waiting for the reader's next chunk when it must:
+    // the count bounds the frames, not the time.
     static void UpdateWhile(MoviePlayer& player, const std::function<bool()>& condition)
     {
         for (i32 updates = 0; updates < kMaxUpdates && player.IsPlaying() && condition(); ++updates) {
@@ -201,7 +205,7 @@ TEST_F(MoviePlayerTest, ATrackThatNeverReportsPlayingHoldsTheVideoForTwoSecondsA
     sound.activeOnPlay = false;
     auto player = OpenPlayer(FakeMovieBytes(32, 16, 25, 2, 6));
     player->Play(false, false);
-    for (i32 updates = 0; updates < kMaxUpdates && sound.plays == 0; ++updates) {
+    for (const HangGuard guard; !guard.Expired() && sound.plays == 0;) {
         player->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,6 +1,7 @@
 #include "movie/MovieTexture.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 namespace {
 
 using namespace movie_test;
-
-constexpr i32 kMaxUpdates = 20000;
 
 class MovieTextureTest : public ::testing::Test {
 protected:
@@ -27,11 +26,12 @@ protected:
     }
 
     // Updates once a real millisecond until Update gives null again (the movie ended and was
-    // joined); answers how many updates returned the texture.
+    // joined); answers how many updates returned the texture. The decode thread hands the frames
+    // over in real time, late on a loaded machine: the updates go on until the end.
     static i32 UpdateToEnd(MovieTexture& movie)
     {
         i32 shown = 0;
-        for (i32 updates = 0; updates < kMaxUpdates; ++updates) {
+        for (const HangGuard guard; !guard.Expired();) {
             if (movie.Update() == nullptr) {
                 if (shown > 0) {
                     break;
@@ -87,7 +87,7 @@ TEST_F(MovieTextureTest, PlayingAgainStartsFromTheFirstFrame)
     auto movie = MakeTexture();
     ASSERT_TRUE(movie->Open(Movie(5).c_str()));
     movie->Play(false, true);
-    for (i32 updates = 0; updates < kMaxUpdates && Texture().uploadedFrames.size() < 3; ++updates) {
+    for (const HangGuard guard; !guard.Expired() && Texture().uploadedFrames.size() < 3;) {
         movie->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

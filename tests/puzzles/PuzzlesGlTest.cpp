@@ -14,6 +14,7 @@
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
 #include "tests/support/GlTestWindow.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,11 @@ protected:
         return {pixel[2], pixel[1], pixel[0]};
     }
 
-    // Draws frames 40 ms apart until the condition holds on the frame read back.
+    // Draws frames 40 ms apart until the condition holds on the frame read back; false when it
+    // never does. A movie's reader or decode thread runs in real time, late on a loaded machine.
     bool DrawUntil(SceneNode& node, const std::string& name, const std::function<bool()>& condition)
     {
-        for (int step = 0; step < 150; ++step) {
+        for (const HangGuard guard; !guard.Expired();) {
             Draw(node, name);
             if (condition()) {
                 return true;

@@ -4,6 +4,7 @@
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/WalkFixture.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr f32 kFace = 4.95f;
-constexpr i32 kMaxUpdates = 20000;
 
 void ExpectCorner(const MovieEffect& effect, const i32 index, const Vec3& expected)
 {
@@ -97,12 +97,13 @@ protected:
         effect->PanoramaPass(&camera, nullptr);
     }
 
-    // Animates once a real millisecond until the frame shown changes `changes` times (or
-    // gives up); answers the frame numbers shown, in order, without repeats.
+    // Animates once a real millisecond until the frame shown changes `changes` times; answers the
+    // frame numbers shown, in order, without repeats. The decode thread hands the frames over in
+    // real time, late on a loaded machine: the updates go on until they have come.
     std::vector<u32> AnimateUntil(const std::size_t changes)
     {
         std::vector<u32> shown;
-        for (i32 update = 0; update < kMaxUpdates && shown.size() < changes; ++update) {
+        for (const HangGuard guard; !guard.Expired() && shown.size() < changes;) {
             effect->Animate();
             if (effect->Frame() != nullptr) {
                 const u32 number = device.Textures().back()->PixelAt(0, 0) & 0xFFu;

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -188,10 +186,10 @@ TEST_F(SceneFxGlTest, AClothHangsInFrontWithItsTexture)
     EXPECT_GT(centre.g, centre.r + 60.0) << "the cyan texture, lit";
     EXPECT_GT(centre.b, centre.r + 60.0);
     const Bitmap first = std::move(frame);
-    // The cloth steps at most 10 ms a frame, in real time: a second of frames for the wind to show.
+    // The cloth steps at most 10 ms a frame, on the test's clock: a second of frames for the wind
+    // to show.
     for (int k = 0; k < 100; ++k) {
         RenderFrame(0.01);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     DrawFrame(0.01, "cloth_2.bmp");
     EXPECT_GT(PixelsChangedFrom(first), 2000) << "the wind has moved the cloth";

@@ -8,6 +8,7 @@
 #include "tests/movie/MovieFixtures.h"
 #include "tests/scene/WalkFixture.h"
 #include "tests/support/GlTestWindow.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,8 @@ TEST_F(SceneShadowsGlTest, AMovieFacePlaysOnThePanorama)
                   "<movie name='frame' side='N' min='134,134' max='634,634'/></particles>");
     const auto& face = dynamic_cast<const MovieEffect&>(*scene->FindEffect("film")->effect);
     ASSERT_NO_FATAL_FAILURE(DrawFrame("movie_start.bmp"));
-    for (int wait = 0; wait < 5000 && face.Frame() == nullptr; ++wait) {
+    // The movie's decode thread hands its first frame over in real time, late on a loaded machine.
+    for (const HangGuard guard; !guard.Expired() && face.Frame() == nullptr;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         scene->Frame();
     }

@@ -108,7 +108,7 @@ TEST_F(EncyclopediaTest, AMissingPageOrOpenerIsShownAndTheScreenWaitsForExit)
         EXPECT_EQ(Status(), "") << "the next show starts without the message";
         ClickOwn("encyclopedia", Handler::kExit);
     }
-    EXPECT_TRUE(opener.WaitForArguments(std::chrono::milliseconds(100)).empty());
+    EXPECT_TRUE(opener.ArgumentsWithin(std::chrono::milliseconds(100)).empty());
 }
 
 }  // namespace

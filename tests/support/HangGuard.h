@@ -8,6 +8,8 @@
 class HangGuard {
 public:
     bool Expired() const { return std::chrono::steady_clock::now() > end; }
+    // For a wait that takes its limit as a moment (std::future::wait_until).
+    std::chrono::steady_clock::time_point End() const { return end; }
 
 private:
     std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::minutes(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compat/win32/Win32Shell.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <chrono>
@@ -25,14 +26,31 @@ public:
     RecordingOpener& operator=(const RecordingOpener&) = delete;
     ~RecordingOpener() { SetShellOpenerForTesting(nullptr); }
 
-    // The lines the opener wrote (the count first), once it has run; empty when it has not within
-    // the time given.
-    std::vector<std::string> WaitForArguments(const std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    // The lines the opener wrote (the count first), once it has run: the process starts in real
+    // time, late on a loaded machine, so the wait goes on until it has written them. Empty when it
+    // never does.
+    std::vector<std::string> WaitForArguments() const
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!std::filesystem::exists(Output()) && std::chrono::steady_clock::now() < end) {
+        for (const HangGuard guard; !guard.Expired() && !HasRun();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        return Arguments();
+    }
+    // The lines the opener wrote within the time given; empty when it has not run by then. For a
+    // check that nothing starts it.
+    std::vector<std::string> ArgumentsWithin(const std::chrono::milliseconds limit) const
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!HasRun() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Arguments();
+    }
+    bool HasRun() const { return std::filesystem::exists(Output()); }
+
+private:
+    std::vector<std::string> Arguments() const
+    {
         std::vector<std::string> lines;
         std::string text = ReadFileBytes(Output());
         std::size_t start = 0;
@@ -43,9 +61,6 @@ public:
         }
         return lines;
     }
-    bool HasRun() const { return std::filesystem::exists(Output()); }
-
-private:
     std::filesystem::path Output() const { return folder.Path() / "arguments.txt"; }
 
     TempFolder folder;

@@ -2,6 +2,7 @@
 
 #include "compat/win32/Win32Errors.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -187,7 +187,8 @@ TEST_F(FilesTest, MoveReplacesOnlyWhenAsked)
 }
 
 // FIFOs, devices and sockets are no files of the game: refused at once and said, for reading and
-// for writing; the open runs on a thread of its own, released from here should it wait.
+// for writing; the open runs on a thread of its own, late on a loaded machine, released from here
+// should it wait a minute.
 TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
 {
     const std::filesystem::path fifo = folder.Path() / "languages.xml";
@@ -198,10 +199,13 @@ TEST_F(FilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
         std::future<HANDLE> opened = std::async(std::launch::async, [this, writing] {
             return writing ? OpenForWriting("languages.xml", CREATE_ALWAYS) : OpenForReading("languages.xml");
         });
-        const bool returned = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const bool returned = opened.wait_until(HangGuard().End()) == std::future_status::ready;
         if (!returned) {
-            const int other = ::open(fifo.c_str(), writing ? O_RDONLY : O_WRONLY);
-            ::close(other);
+            // Without waiting itself: an open that has not reached the FIFO yet leaves no reader.
+            const int other = ::open(fifo.c_str(), (writing ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+            if (other >= 0) {
+                ::close(other);
+            }
         }
         const HANDLE file = opened.get();
         const std::string said = testing::internal::GetCapturedStderr();

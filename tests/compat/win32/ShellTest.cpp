@@ -54,7 +54,7 @@ TEST_F(ShellTest, RefusedCallsStartNothingAndSayWhy)
             << refused.verb << " " << refused.file;
     }
     EXPECT_EQ(ShellExecuteResult(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, SW_SHOWNORMAL)), SE_ERR_FNF);
-    EXPECT_TRUE(opener.WaitForArguments(std::chrono::milliseconds(200)).empty());
+    EXPECT_TRUE(opener.ArgumentsWithin(std::chrono::milliseconds(200)).empty());
 }
 
 TEST_F(ShellTest, AMissingOpenerIsReported)

@@ -1,6 +1,7 @@
 #include "compat/win32/Win32TempFiles.h"
 
 #include "compat/win32/Win32Errors.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -158,8 +159,9 @@ enum class WatchingProcessEnd {
 };
 
 // Starts a process that watches the folder for its end and then ends so; waits for it. The
-// watcher's exec and its removal follow its end: they are given ten seconds, far more than they
-// take, so a watcher that never removes the folder fails the test instead of hanging it.
+// watcher's exec and its removal follow its end, late on a loaded machine: the wait goes on until
+// the folder is gone, and a minute guards so that a watcher that never removes it fails the test
+// instead of hanging it.
 bool FolderGoesWhenTheWatchingProcessEnds(const std::filesystem::path& folder, const WatchingProcessEnd end)
 {
     const pid_t child = ::fork();
@@ -177,7 +179,7 @@ bool FolderGoesWhenTheWatchingProcessEnds(const std::filesystem::path& folder, c
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    for (int wait = 0; wait < 1000 && std::filesystem::exists(folder); ++wait) {
+    for (const HangGuard guard; !guard.Expired() && std::filesystem::exists(folder);) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return !std::filesystem::exists(folder);

@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/WholeFile.h"
 #include "platform/Xml.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/PackageFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -159,18 +159,21 @@ TEST_F(LinkedDataFolderTest, ADataFolderThatIsALinkIsReadThroughIt)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("leads out of the data folder"), std::string::npos);
 }
 
-// Runs the open on a thread of its own: a FIFO that blocks it is opened for writing from here,
-// so that the test ends either way.
+// Runs the open on a thread of its own, late on a loaded machine: a FIFO that blocks it a minute
+// is opened for writing from here, so that the test ends either way.
 TEST_F(DataFolderFilesTest, AFifoIsRefusedWithoutWaitingForAWriter)
 {
     const fs::path fifo = InData("languages.xml");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     testing::internal::CaptureStderr();
     std::future<bool> opened = std::async(std::launch::async, [] { return Opens("languages.xml"); });
-    const bool returned = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool returned = opened.wait_until(HangGuard().End()) == std::future_status::ready;
     if (!returned) {
-        const int writer = ::open(fifo.c_str(), O_WRONLY);
-        ::close(writer);
+        // Without waiting itself: an open that has not reached the FIFO yet leaves no reader.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
     }
     const bool result = opened.get();
     const std::string said = testing::internal::GetCapturedStderr();
