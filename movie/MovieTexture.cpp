@@ -12,8 +12,6 @@
 
 namespace {
 
-// Play with waitStarted gives the decode thread this long for its first frame.
-constexpr u32 kStartWaitMilliseconds = 2000;
 // A frame record is at most a whole chunk.
 constexpr u32 kMaxFrameBytes = kMovieChunkBufferSize;
 
@@ -110,10 +108,10 @@ void MovieTexture::Play(const bool loopMovie, const bool waitStarted)
         running = false;
         return;
     }
-    if (waitStarted) {
-        for (u32 waited = 0; started.load() == 0 && waited < kStartWaitMilliseconds; ++waited) {
-            ::Sleep(1);
-        }
+    // The thread flags its start once its first frame is decoded or cannot be, so the wait ends
+    // however late a loaded machine runs it.
+    while (waitStarted && started.load() == 0) {
+        ::Sleep(1);
     }
 }
 

@@ -70,6 +70,24 @@ TEST_F(MovieTextureTest, WaitStartedReturnsWithTheFirstFrameFlagged)
     EXPECT_EQ(Texture().uploadedFrames, std::vector<u32> {0});
 }
 
+TEST_F(MovieTextureTest, WaitStartedWaitsForTheFirstFrameHoweverLateTheThreadDecodesIt)
+{
+    auto movie = MakeTexture();
+    ASSERT_TRUE(movie->Open(Movie(4).c_str()));
+    // The decode thread is held three seconds, as a loaded machine may hold it.
+    log.hold = true;
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        log.hold = false;
+    });
+    movie->Play(false, true);
+    const bool ready = movie->IsFrameReady();
+    release.join();
+    EXPECT_TRUE(ready) << "the play returns with the first frame";
+    EXPECT_EQ(movie->Update(), &Texture());
+    EXPECT_EQ(Texture().uploadedFrames, std::vector<u32> {0});
+}
+
 TEST_F(MovieTextureTest, EveryFrameIsUploadedFinishedAndInOrderUpToTheLast)
 {
     auto movie = MakeTexture();
