@@ -19,6 +19,13 @@ namespace {
 
 using namespace sound_test;
 
+// The index of the first sample that is not 0; the size when there is none.
+std::size_t FirstLoud(const Samples& samples)
+{
+    return std::find_if(samples.begin(), samples.end(), [](const std::int16_t sample) { return sample != 0; }) -
+           samples.begin();
+}
+
 class SoundCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,8 +75,8 @@ protected:
         const HangGuard guard;
         while (!guard.Expired()) {
             const Samples capture = ReadCapture();
-            const auto loud = std::find_if(capture.begin(), capture.end(), [](const std::int16_t s) { return s != 0; });
-            if (loud != capture.end() && static_cast<std::size_t>(capture.end() - loud) >= withLag) {
+            const std::size_t loud = FirstLoud(capture);
+            if (loud < capture.size() && capture.size() - loud >= withLag) {
                 return;
             }
             Sleep(20);
@@ -79,9 +86,8 @@ protected:
     // Where the sound's first sample lies in the capture, aligned on the first sample that is not 0.
     static std::size_t SoundStart(const Samples& capture, const Samples& reference)
     {
-        const auto loud = [](const std::int16_t sample) { return sample != 0; };
-        const std::size_t inCapture = std::find_if(capture.begin(), capture.end(), loud) - capture.begin();
-        const std::size_t inReference = std::find_if(reference.begin(), reference.end(), loud) - reference.begin();
+        const std::size_t inCapture = FirstLoud(capture);
+        const std::size_t inReference = FirstLoud(reference);
         EXPECT_LT(inCapture, capture.size());
         EXPECT_GE(inCapture, inReference);
         EXPECT_EQ(inCapture % 2, inReference % 2);
