@@ -66,8 +66,15 @@ void RemoveLeftoverSettingsWrites()
 // What is wrong with a file the game's interface needs, as the player is told.
 const char* InterfaceFaultText(const Game::InterfaceFault fault)
 {
-    return fault == Game::InterfaceFault::kNoMainMenuButton ? "gives the main menu no button"
-                                                            : "is missing or cannot be read";
+    switch (fault) {
+    case Game::InterfaceFault::kNoMainMenuButton:
+        return "gives the main menu no button";
+    case Game::InterfaceFault::kNoInterfaceBar:
+        return "gives a game no interface bar";
+    case Game::InterfaceFault::kMissingOrUnreadable:
+        break;
+    }
+    return "is missing or cannot be read";
 }
 
 // Without the file the game shows no menu at all: the box names it before the program ends.

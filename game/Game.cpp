@@ -276,7 +276,9 @@ void Game::CreateScreens()
     } else if (gameScreens != nullptr) {
         // Without its bar a game has no way to the menus.
         const GuiScreen* const bar = gameScreens->Find(kAdventureScreen);
-        if (bar != nullptr && bar->IsUnreadable()) {
+        if (bar == nullptr) {
+            NoteMissingInterfaceFile(kGameScreensFile, InterfaceFault::kNoInterfaceBar);
+        } else if (bar->IsUnreadable()) {
             NoteMissingInterfaceFile(bar->File());
         }
     }

@@ -44,12 +44,12 @@ public:
     // Packages, levels, tables, GUI and the main menu. False only when the GUI root cannot be made.
     bool Init();
     // The first file the interface needs (the fonts list, a font, a screens file, the main menu's
-    // screen file when it gives the main menu no button, the bar's screen file) that Init could
-    // not read, as a data path; null when every one was read. Without its cursors file the game
-    // goes on, drawing no cursor.
+    // screen file when it gives the main menu no button, the in-game screens file when it gives
+    // no bar, the bar's screen file) that Init could not read, as a data path; null when every one
+    // was read. Without its cursors file the game goes on, drawing no cursor.
     const char* MissingInterfaceFile() const { return missingInterfaceFile[0] != '\0' ? missingInterfaceFile : nullptr; }
     // What is wrong with the file MissingInterfaceFile names.
-    enum class InterfaceFault { kMissingOrUnreadable, kNoMainMenuButton };
+    enum class InterfaceFault { kMissingOrUnreadable, kNoMainMenuButton, kNoInterfaceBar };
     InterfaceFault MissingInterfaceFault() const { return missingInterfaceFault; }
     // One frame between BeginScene and EndScene; false once the player has quit.
     bool Frame();

@@ -281,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "<screen><button id=\"play\" pos=\"10,10\" size=\"100,20\"/></screen>",
                      "Data/System/screens/main_menu.xml", true, "gives the main menu no button"},
         MissingFile {"DamagedBarScreen", "screens/adventure.xml", "<screen><button id=\"menu\" pos=",
-                     "Data/System/screens/adventure.xml", true}),
+                     "Data/System/screens/adventure.xml", true},
+        MissingFile {"GameScreensWithoutTheBar", "screens/game.xml",
+                     "<screens name=\"game\"><screen name=\"map\" file=\"map.xml\"/></screens>",
+                     "Data/System/screens/game.xml", true, "gives a game no interface bar"}),
     [](const testing::TestParamInfo<MissingFile>& info) { return std::string(info.param.name); });
 
 struct CursorsFile {

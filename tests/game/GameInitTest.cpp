@@ -113,14 +113,14 @@ TEST_F(GameInitTest, AMissingOrUnreadableCursorsFileIsNamedOnceAndTheGameGoesOn)
 struct InterfaceCase {
     const char* name;
     const char* mainMenu;  // the main menu's screen file; null: the screens file gives it none
-    const char* bar;       // the bar's screen file
+    const char* bar;       // the bar's screen file; null: the in-game screens file gives it none
     const char* named;     // what MissingInterfaceFile names; null: nothing
     Game::InterfaceFault fault;
 };
 
 // The main menu needs a button its handler knows, for something to press, and a game its bar, for
 // a way to the menus: the first file that gives neither is named with what is wrong with it.
-TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed)
+TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrAGameWithoutABarIsNamed)
 {
     using Fault = Game::InterfaceFault;
     const char* const button = "<screen><button id=\"new_game\" pos=\"10,10\" size=\"100,20\"/></screen>";
@@ -140,6 +140,10 @@ TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed
         {"a damaged main menu", damaged, "<screen/>", mainMenuFile, Fault::kMissingOrUnreadable},
         {"a damaged bar", button, damaged, "System\\screens\\adventure.xml", Fault::kMissingOrUnreadable},
         {"both damaged", damaged, damaged, mainMenuFile, Fault::kMissingOrUnreadable},
+        {"the screens file gives no bar", button, nullptr, "System\\screens\\game.xml",
+         Fault::kNoInterfaceBar},
+        {"no button and a damaged bar", "<screen/>", damaged, mainMenuFile, Fault::kNoMainMenuButton},
+        {"a damaged main menu and no bar", damaged, nullptr, mainMenuFile, Fault::kMissingOrUnreadable},
     };
     screens.knownIds = {"new_game"};
     for (const InterfaceCase& test : cases) {
@@ -152,12 +156,15 @@ TEST_F(GameInitTest, AMainMenuWithoutAButtonItKnowsOrABarThatCannotBeReadIsNamed
                        "\"/><screen name=\"game_menu\" file=\"empty\"/><screen name=\"msg_ok\" file=\"empty\"/>"
                        "</screens>");
         data.Write("System/screens/game.xml",
-                   "<screens name=\"game\"><screen name=\"adventure\" file=\"adventure.xml\"/>"
-                   "<screen name=\"map\" file=\"empty\"/></screens>");
+                   std::string("<screens name=\"game\">") +
+                       (test.bar != nullptr ? "<screen name=\"adventure\" file=\"adventure.xml\"/>" : "") +
+                       "<screen name=\"map\" file=\"empty\"/></screens>");
         if (test.mainMenu != nullptr) {
             data.Write("System/screens/main_menu.xml", test.mainMenu);
         }
-        data.Write("System/screens/adventure.xml", test.bar);
+        if (test.bar != nullptr) {
+            data.Write("System/screens/adventure.xml", test.bar);
+        }
         testing::internal::CaptureStderr();
         StartGame();
         testing::internal::GetCapturedStderr();

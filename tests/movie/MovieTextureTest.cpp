@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <numeric>
 #include <thread>
 
@@ -42,6 +44,26 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return shown;
+    }
+
+    // Plays with a wait for the start on another thread; false when the play still waits at the
+    // guard's end. The waiting play is then left its movie, which is never deleted.
+    static bool WaitedPlayReturns(std::unique_ptr<MovieTexture>& movie)
+    {
+        MovieTexture* const playing = movie.get();
+        auto returned = std::make_shared<std::promise<void>>();
+        std::future<void> done = returned->get_future();
+        std::thread play([playing, returned] {
+            playing->Play(false, true);
+            returned->set_value();
+        });
+        if (done.wait_until(HangGuard().End()) != std::future_status::ready) {
+            play.detach();
+            static_cast<void>(movie.release());
+            return false;
+        }
+        play.join();
+        return true;
     }
 
     RecordingTexture& Texture() const { return *device.textures.back(); }
@@ -194,6 +216,46 @@ TEST_F(MovieTextureTest, ABrokenChunkEndsTheMovie)
     movie->Play(false, true);
     UpdateToEnd(*movie);
     EXPECT_EQ(Texture().uploadedFrames, (std::vector<u32> {0, 1}));
+}
+
+// A movie whose first frame cannot be read starts and ends at once: a play that waits for its
+// start returns, and the movie shows no frame.
+TEST_F(MovieTextureTest, AWaitedPlayReturnsWhenTheFirstFrameCannotBeRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<u8>&)> damage;
+    };
+    const Case cases[] = {
+        {"a first chunk one byte past the chunk buffer",
+         [](std::vector<u8>& bytes) { PutU32(bytes, ChunkOffset(bytes, 0), kMovieChunkBufferSize + 1); }},
+        {"a first chunk one byte into the sound track",
+         [](std::vector<u8>& bytes) {
+             // The track follows the movie's two chunks.
+             const std::size_t track = ChunkOffset(bytes, 2);
+             const std::size_t count = ChunkOffset(bytes, 0);
+             PutU32(bytes, count, static_cast<u32>(track - count - kKmvCountSize + 1));
+         }},
+        {"a first frame longer than its chunk",
+         [](std::vector<u8>& bytes) {
+             const std::size_t count = ChunkOffset(bytes, 0);
+             PutU32(bytes, count + 4, GetU32(bytes, count));
+         }},
+    };
+    for (const Case& test : cases) {
+        std::vector<u8> bytes = FakeMovieBytes(8, 4, 25, 2, 4);
+        test.damage(bytes);
+        auto movie = MakeTexture();
+        ASSERT_TRUE(movie->Open(WriteMovie(folder, bytes).c_str())) << test.name;
+        if (!WaitedPlayReturns(movie)) {
+            ADD_FAILURE() << test.name << ": the play still waits for the start";
+            continue;
+        }
+        EXPECT_FALSE(movie->IsFrameReady()) << test.name;
+        UpdateToEnd(*movie);
+        EXPECT_TRUE(Texture().uploadedFrames.empty()) << test.name;
+        EXPECT_EQ(movie->Update(), nullptr) << test.name << ": the movie has ended";
+    }
 }
 
 } // namespace
