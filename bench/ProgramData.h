@@ -32,6 +32,18 @@ inline void PushButton(const Uint32 type)
     SDL_PushEvent(&event);
 }
 
+// Every this many frames the left button is pressed and released, which skips the logo movie.
+inline constexpr int kLogoClickPeriod = 8;
+
+inline void PushLogoClick(const int frame)
+{
+    if (frame % kLogoClickPeriod == 2) {
+        PushButton(SDL_MOUSEBUTTONDOWN);
+    } else if (frame % kLogoClickPeriod == 5) {
+        PushButton(SDL_MOUSEBUTTONUP);
+    }
+}
+
 inline void PushQuit()
 {
     SDL_Event event {};

@@ -248,8 +248,6 @@ constexpr int kSettleFrames = 120;
 constexpr std::chrono::milliseconds kSettleTime {2500};
 // The logo, the menu and the adventure's start must be over by then.
 constexpr int kFrameLimit = 20000;
-// The left button is pressed and released every this many frames until the game is up.
-constexpr int kClickPeriod = 8;
 // The cube's six faces; the quads of the same-size draw list cover this share of the frame on top
 // of them (the first node draws about 1.4 frames of pixels).
 constexpr int kCubeDraws = 6;
@@ -432,11 +430,7 @@ private:
             settleStart = Clock::now();
             return;
         }
-        if (frame % kClickPeriod == 2) {
-            PushButton(SDL_MOUSEBUTTONDOWN);
-        } else if (frame % kClickPeriod == 5) {
-            PushButton(SDL_MOUSEBUTTONUP);
-        }
+        PushLogoClick(frame);
     }
 
     void Settle()

@@ -27,8 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kDefaultSeconds = 10.0;
-// The left button is pressed and released every this many frames until the game is up.
-constexpr int kClickPeriod = 8;
 constexpr int kFrameLimit = 20000;
 constexpr std::chrono::milliseconds kMenuSettle {2000};
 constexpr std::chrono::milliseconds kNodeSettle {4000};
@@ -161,11 +159,7 @@ private:
             Enter(Phase::MenuSettle);
             return;
         }
-        if (frame % kClickPeriod == 2) {
-            PushButton(SDL_MOUSEBUTTONDOWN);
-        } else if (frame % kClickPeriod == 5) {
-            PushButton(SDL_MOUSEBUTTONUP);
-        }
+        PushLogoClick(frame);
     }
 
     void SettleThen(const std::chrono::milliseconds settle, const Phase next, Span& timed)

@@ -19,6 +19,7 @@ class ItemTable;
 class Level;
 class Scene;
 class Stream;
+struct SaveGameRecord;
 struct SoundSlot;
 
 // What the game's screens and level logic plug in with; what is left null does not exist.
@@ -175,6 +176,8 @@ private:
     // saved game cannot be read; its OK answers the main menu as a confirmed new game. A file that
     // cannot be kept aside gives the new game at once.
     bool OfferNewGameForDamagedSave(const char* path);
+    // LoadGame of a save already read and checked, from the stream it was read from.
+    bool LoadSavedGame(const SaveGameRecord& record, Stream& file);
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();

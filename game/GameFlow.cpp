@@ -18,7 +18,9 @@
 #include "gui/GuiRoot.h"
 #include "platform/DiskFile.h"
 #include "platform/DiskPaths.h"
+#include "platform/MemoryFile.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "platform/WriteBuffer.h"
 #include "scene/Scene.h"
 
@@ -57,9 +59,16 @@ i32 NoticeForSaveError(const DWORD error)
     }
 }
 
-// The whole file read and checked; a file that does not fit is reported with where and why.
-bool ReadCheckedSave(Stream& file, const char* path, SaveGameRecord& record)
+// The whole file taken into memory at once and checked there, so that reading it costs a few
+// system calls whatever its fields; a file that does not fit is reported with where and why, one
+// past the bound of a whole read is refused and named.
+bool ReadCheckedSave(const char* path, MemoryFile& file, SaveGameRecord& record)
 {
+    DiskFile disk;
+    if (path == nullptr || !disk.Open(path, kModeRead) || !FitsWholeRead(disk, DiskPathOf(path).c_str()) ||
+        !file.OpenFrom(disk, disk.GetSize())) {
+        return false;
+    }
     SaveFault fault;
     if (ReadSaveGame(file, record, fault)) {
         return true;
@@ -232,10 +241,14 @@ void Game::Quit()
 
 bool Game::LoadGame(const char* const path)
 {
-    DiskFile file;
+    MemoryFile file;
     SaveGameRecord record;
-    if (path == nullptr || !file.Open(path, kModeRead) || !ReadCheckedSave(file, path, record) ||
-        FindLevel(record.header.levelDir) == nullptr) {
+    return ReadCheckedSave(path, file, record) && LoadSavedGame(record, file);
+}
+
+bool Game::LoadSavedGame(const SaveGameRecord& record, Stream& file)
+{
+    if (FindLevel(record.header.levelDir) == nullptr) {
         return false;
     }
     Bitmap savedThumbnail;
@@ -308,9 +321,9 @@ bool Game::ResumeGame()
     if (!SaveFilePath("ruma", path)) {
         return NewGame();
     }
-    DiskFile file;
+    MemoryFile file;
     SaveGameRecord record;
-    const bool readable = file.Open(path, kModeRead) && ReadCheckedSave(file, path, record);
+    const bool readable = ReadCheckedSave(path, file, record);
     if (!readable && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
         return OfferNewGameForDamagedSave(path);
     }
@@ -325,11 +338,10 @@ bool Game::ResumeGame()
             return true;
         }
     }
-    file.Close();
     if (!readable) {
         return NewGame();
     }
-    if (LoadGame(path)) {
+    if (LoadSavedGame(record, file)) {
         return true;
     }
     // It reads, but does not load (its scene or adventure is gone): kept as a damaged one.

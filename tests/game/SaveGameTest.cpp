@@ -3,7 +3,10 @@
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "tests/game/GameTestWorld.h"
+#include "platform/WholeFile.h"
 #include "tests/support/FileCallHook.h"
+#include "tests/support/ThreadReads.h"
+#include "tools/common/SaveItemList.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,8 +64,27 @@ protected:
         game->OpenGameMenu();
     }
 
+    // The current game and slot 1 both saved at node door with the key taken and map_enabled 4;
+    // back at the main menu.
+    void SaveBothAtTheDoor()
+    {
+        SaveAtTheDoor();
+        game->ReturnToMainMenu();
+        ASSERT_TRUE(SaveFileExists("ruma.sav"));
+    }
+
+    std::filesystem::path CurrentGameFile() const { return ProgramFolder() / "Data" / "Save" / "ruma.sav"; }
+
+    // The current game resumed, or slot 1 loaded, from the main menu.
+    bool Load(const bool resume) { return resume ? game->ResumeGame() : game->LoadGame(slotPath); }
+
     char slotPath[kPathFieldSize] = {};
 };
+
+// A list of items as long as a save passed around may declare, the ids from 1000 up naming none of
+// the game's.
+constexpr u32 kLongItemList = 100000;
+constexpr i32 kFirstUnknownItemId = 1000;
 
 TEST_F(SaveGameTest, ASlotLoadsBackIntoTheSameNodeInventoryAndVariables)
 {
@@ -480,6 +503,71 @@ TEST_F(SaveGameTest, ResumeContinuesTheAutosaveAndIgnoresAnInfoIndexOutsideTheCa
     ASSERT_TRUE(game->ResumeGame());
     EXPECT_EQ(NodeName(game->CurrentScene()), "hall") << "the info branch restarts the adventure";
     Frames(2);
+}
+
+// A save whose item list runs on past the game's items costs no more read calls than the same
+// save without them, and loads as it does: the known items as saved, the file left in its place.
+TEST_F(SaveGameTest, ALongListOfUnknownItemsAddsNoReadCallsAndLoadsAsSaved)
+{
+    SaveBothAtTheDoor();
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resume" : "slot");
+        const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
+        const std::string written = ReadFileBytes(file);
+        std::vector<u8> longer;
+        ASSERT_TRUE(GrowSaveItemList({written.begin(), written.end()}, kLongItemList, kFirstUnknownItemId, longer));
+        const std::string grown(longer.begin(), longer.end());
+        // The read calls of this thread while the file loads, checked at the door; then the main menu again.
+        const auto readCallsOfLoading = [&](const std::string& bytes) {
+            data.Write(std::filesystem::relative(file, ProgramFolder() / "Data").string(), bytes);
+            const ThreadReads before = ReadsOfThisThread();
+            const bool loaded = Load(resume);
+            const long long calls = ReadsOfThisThread().calls - before.calls;
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+            EXPECT_EQ(game->GetVariable("map_enabled"), 4);
+            EXPECT_TRUE(g_itemTable->FindItem("key")->inInventory);
+            EXPECT_EQ(g_itemTable->SlotItemId(0), 7);
+            EXPECT_EQ(g_itemTable->SlotItemId(1), 5);
+            EXPECT_EQ(ReadFileBytes(file), bytes) << "the save stays as it was";
+            EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+            game->OpenGameMenu();
+            game->ReturnToMainMenu();
+            return calls;
+        };
+        readCallsOfLoading(written);
+        const long long plain = readCallsOfLoading(written);
+        ASSERT_GT(plain, 0) << "the thread's read calls are counted";
+        EXPECT_LE(readCallsOfLoading(grown), plain + 2) << "a few calls read the file whatever its length";
+    }
+}
+
+// A save past the bound of a file read whole is named and not read; the current game is kept aside
+// as damaged, a slot does not load.
+TEST_F(SaveGameTest, ASaveTooLargeToReadWholeIsNamedAndKeptAside)
+{
+    SaveBothAtTheDoor();
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resume" : "slot");
+        const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
+        // A good save with zeros past its end, which the reader would leave unread.
+        std::filesystem::resize_file(file, std::uintmax_t{kLargestWholeFile} + 1);
+        testing::internal::CaptureStderr();
+        const bool answered = Load(resume);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(file.filename().string() + "\" holds 134217729 bytes"), std::string::npos) << err;
+        if (resume) {
+            EXPECT_TRUE(answered) << "the notice of a damaged save is shown";
+            EXPECT_EQ(game->CurrentScene(), nullptr);
+            EXPECT_FALSE(std::filesystem::exists(file));
+            std::error_code error;
+            EXPECT_EQ(std::filesystem::file_size(file.string() + ".bad", error), std::uintmax_t{kLargestWholeFile} + 1)
+                << "kept whole";
+        } else {
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{kLargestWholeFile} + 1);
+        }
+    }
 }
 
 }  // namespace
