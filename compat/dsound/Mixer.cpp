@@ -20,29 +20,26 @@ void StopAtEnd(MixerVoice& voice)
     voice.window.Restart();
 }
 
-// The voice's frame at its position: the store's own frame when the voice steps whole frames at
-// the output rate, else the filtered frames of its window.
-void ReadFrame(const ResampleFilter& filter, MixerVoice& voice, const std::uint64_t step, float& left, float& right)
+// The filtered frame of a voice at its position, from its window.
+void Resample(const ResampleFilter& filter, MixerVoice& voice, const std::uint64_t step, float& left, float& right)
 {
     const SampleStore& store = *voice.store;
-    const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
     const auto fraction = static_cast<std::uint32_t>(voice.position);
     const bool stereo = store.channels == 2;
-    if (step == kFrameOne && fraction == 0) {
-        voice.window.Drop();
-        left = store.Sample(frame, 0);
-        right = store.Sample(frame, stereo ? 1 : 0);
+    if (!voice.window.IsFilled()) {
+        voice.window.Fill(store, static_cast<std::uint32_t>(voice.position >> 32), voice.looping);
+    }
+    const SourceWindow& window = voice.window;
+    if (step <= kFrameOne) {
+        constexpr int kBack = ResampleFilter::kZeroCrossings - 1;
+        filter.UnitFrame(fraction, window.Left(kBack), stereo ? window.Right(kBack) : nullptr, left, right);
         return;
     }
-    if (!voice.window.IsFilled()) {
-        voice.window.Fill(store, frame, voice.looping);
-    }
     float coefficients[ResampleFilter::kMaxRun];
-    const FilterRun run = step <= kFrameOne
-        ? filter.UnitRun(fraction, coefficients)
-        : filter.WideRun(fraction, static_cast<float>(kFrameOne) / static_cast<float>(step), coefficients);
-    left = DotRun(coefficients, voice.window.Left(run.back), run.count);
-    right = stereo ? DotRun(coefficients, voice.window.Right(run.back), run.count) : left;
+    const FilterRun run =
+        filter.WideRun(fraction, static_cast<float>(kFrameOne) / static_cast<float>(step), coefficients);
+    left = DotRun(coefficients, window.Left(run.back), run.count);
+    right = stereo ? DotRun(coefficients, window.Right(run.back), run.count) : left;
 }
 
 // Adds the voice's current frame and advances it; a once voice stops after its last frame.
@@ -55,9 +52,17 @@ void MixVoice(const ResampleFilter& filter, MixerVoice& voice, float& left, floa
         return;
     }
     const std::uint64_t step = MixerStep(voice);
+    const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
     float voiceLeft = 0.0f;
     float voiceRight = 0.0f;
-    ReadFrame(filter, voice, step, voiceLeft, voiceRight);
+    if (step == kFrameOne && static_cast<std::uint32_t>(voice.position) == 0) {
+        // Whole frames at the output rate: the store's frame as it is.
+        voice.window.Drop();
+        voiceLeft = store.Sample(frame, 0);
+        voiceRight = store.Sample(frame, store.channels == 2 ? 1 : 0);
+    } else {
+        Resample(filter, voice, step, voiceLeft, voiceRight);
+    }
     left += voiceLeft * voice.gainLeft;
     right += voiceRight * voice.gainRight;
     const std::uint64_t next = voice.position + step;
@@ -65,7 +70,6 @@ void MixVoice(const ResampleFilter& filter, MixerVoice& voice, float& left, floa
         StopAtEnd(voice);
         return;
     }
-    const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
     voice.window.Advance(store, frame, static_cast<std::uint32_t>((next >> 32) - frame), voice.looping);
     voice.position = next < end ? next : next % end;
 }

@@ -63,16 +63,19 @@ ResampleFilter::ResampleFilter() : rows((kPhases + 1) * kTaps), curve(kCurvePoin
     }
 }
 
-FilterRun ResampleFilter::UnitRun(const std::uint32_t fraction, float* coefficients) const
+void ResampleFilter::UnitFrame(const std::uint32_t fraction, const float* left, const float* right, float& outLeft,
+    float& outRight) const
 {
     const std::uint32_t phase = fraction >> (32 - kPhaseBits);
     const float between = static_cast<float>(fraction & ((1u << (32 - kPhaseBits)) - 1)) * kPhaseFractionScale;
     const float* low = rows.data() + phase * kTaps;
     const float* high = low + kTaps;
+    float coefficients[kTaps];
     for (int tap = 0; tap < kTaps; ++tap) {
         coefficients[tap] = low[tap] + between * (high[tap] - low[tap]);
     }
-    return FilterRun{kZeroCrossings - 1, kTaps};
+    outLeft = DotRun(coefficients, left, kTaps);
+    outRight = right != nullptr ? DotRun(coefficients, right, kTaps) : outLeft;
 }
 
 FilterRun ResampleFilter::WideRun(const std::uint32_t fraction, const float scale, float* coefficients) const

@@ -32,8 +32,10 @@ public:
 
     ResampleFilter();
 
-    // The coefficients at unit scale for a position's fraction (32 bits).
-    FilterRun UnitRun(std::uint32_t fraction, float* coefficients) const;
+    // The filtered samples at unit scale for a position's fraction (32 bits), from runs that start
+    // kZeroCrossings - 1 frames before the position's frame; a null right run is not read.
+    void UnitFrame(std::uint32_t fraction, const float* left, const float* right, float& outLeft,
+        float& outRight) const;
     // The coefficients at a scale below 1 (output rate over source rate), zero-padded to a
     // multiple of kLanes.
     FilterRun WideRun(std::uint32_t fraction, float scale, float* coefficients) const;
