@@ -6,18 +6,6 @@
 namespace {
 
 constexpr std::uint64_t kFrameOne = std::uint64_t{1} << 32;
-constexpr float kFractionScale = 1.0f / 4294967296.0f;
-
-float SampleAt(const SampleStore& store, const std::uint32_t frame, const std::uint32_t channel)
-{
-    const std::size_t offset = static_cast<std::size_t>(frame) * store.FrameBytes();
-    if (store.bitsPerSample == 8) {
-        return static_cast<float>((static_cast<int>(store.bytes[offset + channel]) - 128) * 256);
-    }
-    const std::size_t at = offset + static_cast<std::size_t>(channel) * 2;
-    const auto value = static_cast<std::int16_t>(store.bytes[at] | (store.bytes[at + 1] << 8));
-    return static_cast<float>(value);
-}
 
 std::int16_t ClampSample(const float sum)
 {
@@ -25,40 +13,65 @@ std::int16_t ClampSample(const float sum)
     return static_cast<std::int16_t>(std::clamp(rounded, -32768L, 32767L));
 }
 
-// Adds the voice's current frame and advances it; a once voice stops after its last frame.
-void MixVoice(MixerVoice& voice, float& left, float& right)
+void StopAtEnd(MixerVoice& voice)
+{
+    voice.playing = false;
+    voice.position = 0;
+    voice.window.Restart();
+}
+
+// The filtered frame of a voice at its position, from its window.
+void Resample(const ResampleFilter& filter, MixerVoice& voice, const std::uint64_t step, float& left, float& right)
 {
     const SampleStore& store = *voice.store;
-    const std::uint32_t frames = store.Frames();
-    const std::uint64_t end = static_cast<std::uint64_t>(frames) * kFrameOne;
+    const auto fraction = static_cast<std::uint32_t>(voice.position);
+    const bool stereo = store.channels == 2;
+    if (!voice.window.IsFilled()) {
+        voice.window.Fill(store, static_cast<std::uint32_t>(voice.position >> 32), voice.looping);
+    }
+    const SourceWindow& window = voice.window;
+    if (step <= kFrameOne) {
+        constexpr int kBack = ResampleFilter::kZeroCrossings - 1;
+        filter.UnitFrame(fraction, window.Left(kBack), stereo ? window.Right(kBack) : nullptr, left, right);
+        return;
+    }
+    float coefficients[ResampleFilter::kMaxRun];
+    const FilterRun run =
+        filter.WideRun(fraction, static_cast<float>(kFrameOne) / static_cast<float>(step), coefficients);
+    left = DotRun(coefficients, window.Left(run.back), run.count);
+    right = stereo ? DotRun(coefficients, window.Right(run.back), run.count) : left;
+}
+
+// Adds the voice's current frame and advances it; a once voice stops after its last frame.
+void MixVoice(const ResampleFilter& filter, MixerVoice& voice, float& left, float& right)
+{
+    const SampleStore& store = *voice.store;
+    const std::uint64_t end = static_cast<std::uint64_t>(store.Frames()) * kFrameOne;
     if (voice.position >= end) {
-        voice.playing = false;
-        voice.position = 0;
+        StopAtEnd(voice);
         return;
     }
-    const auto index = static_cast<std::uint32_t>(voice.position >> 32);
-    std::uint32_t next = index + 1;
-    if (next >= frames) {
-        next = voice.looping ? 0 : index;
-    }
-    const float fraction = static_cast<float>(voice.position & 0xFFFFFFFFu) * kFractionScale;
-    const std::uint32_t rightChannel = store.channels == 2 ? 1 : 0;
-    const float a0 = SampleAt(store, index, 0);
-    const float b0 = SampleAt(store, next, 0);
-    const float a1 = SampleAt(store, index, rightChannel);
-    const float b1 = SampleAt(store, next, rightChannel);
-    left += (a0 + (b0 - a0) * fraction) * voice.gainLeft;
-    right += (a1 + (b1 - a1) * fraction) * voice.gainRight;
-    voice.position += MixerStep(voice);
-    if (voice.position < end) {
-        return;
-    }
-    if (voice.looping) {
-        voice.position %= end;
+    const std::uint64_t step = MixerStep(voice);
+    const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
+    float voiceLeft = 0.0f;
+    float voiceRight = 0.0f;
+    if (step == kFrameOne && static_cast<std::uint32_t>(voice.position) == 0) {
+        // Whole frames at the output rate: the store's frame as it is.
+        voice.window.Drop();
+        voiceLeft = store.Sample(frame, 0);
+        voiceRight = store.Sample(frame, store.channels == 2 ? 1 : 0);
     } else {
-        voice.playing = false;
-        voice.position = 0;
+        Resample(filter, voice, step, voiceLeft, voiceRight);
     }
+    left += voiceLeft * voice.gainLeft;
+    right += voiceRight * voice.gainRight;
+    const std::uint64_t next = voice.position + step;
+    if (next >= end && !voice.looping) {
+        StopAtEnd(voice);
+        return;
+    }
+    voice.window.Advance(store, frame, static_cast<std::uint32_t>((next >> 32) - frame), voice.looping);
+    voice.position = next < end ? next : next % end;
 }
 
 } // namespace
@@ -83,7 +96,7 @@ void PanGains(const std::int32_t pan, float& left, float& right)
     right = static_cast<float>(std::pow(10.0, std::min(pan, 0) / 2000.0));
 }
 
-Mixer::Mixer()
+Mixer::Mixer() : filter(ResampleFilter::Shared())
 {
     voices.reserve(256);
 }
@@ -102,7 +115,7 @@ void Mixer::MixFrame(float& left, float& right)
 {
     for (MixerVoice* voice : voices) {
         if (voice->playing) {
-            MixVoice(*voice, left, right);
+            MixVoice(filter, *voice, left, right);
         }
     }
 }

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "compat/dsound/ResampleFilter.h"
+#include "compat/dsound/SampleStore.h"
+#include "compat/dsound/SourceWindow.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-// The samples of a secondary buffer, shared by the buffer and its duplicates. Writes happen
-// under the mixer's lock.
-struct SampleStore {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t channels = 2;
-    std::uint32_t bitsPerSample = 16;
-    std::uint32_t rate = 44100;
-
-    std::uint32_t FrameBytes() const { return channels * (bitsPerSample / 8); }
-    std::uint32_t Frames() const { return static_cast<std::uint32_t>(bytes.size()) / FrameBytes(); }
-};
 
 // One playing copy of a store. Every field is read and written under the mixer's lock.
 struct MixerVoice {
@@ -26,10 +18,12 @@ struct MixerVoice {
     std::uint32_t frequency = 0;   // 0 = the store's own rate
     float gainLeft = 1.0f;
     float gainRight = 1.0f;
+    SourceWindow window;
 };
 
-// Mixes the attached voices into 16-bit stereo at a fixed output rate. Render is the SDL
-// callback's work and also runs offline for tests.
+// Mixes the attached voices into 16-bit stereo at a fixed output rate. A voice that steps one
+// whole frame per output frame gives its samples as they are; any other goes through the
+// band-limited filter. Render is the SDL callback's work and also runs offline for tests.
 class Mixer {
 public:
     static constexpr std::uint32_t kOutputRate = 44100;
@@ -50,6 +44,7 @@ public:
 private:
     void MixFrame(float& left, float& right);
 
+    const ResampleFilter& filter;
     std::mutex mutex;
     std::vector<MixerVoice*> voices;
 };

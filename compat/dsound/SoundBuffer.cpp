@@ -239,6 +239,7 @@ HRESULT SecondarySoundBuffer::SetCurrentPosition(const DWORD position)
     }
     const std::lock_guard<std::mutex> guard(mixer->Lock());
     voice.position = static_cast<std::uint64_t>(position / voice.store->FrameBytes()) << 32;
+    voice.window.Restart();
     return DS_OK;
 }
 

@@ -1,122 +1,13 @@
-#include "compat/dsound/DSound.h"
-#include "compat/dsound/DSoundTest.h"
+#include "tests/compat/dsound/OfflineMixer.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-using Frames = std::vector<std::int16_t>;  // interleaved left, right
-
-class OfflineMixerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DirectSoundTestOptions options;
-        options.offline = true;
-        SetDirectSoundTestOptions(options);
-        ASSERT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
-    }
-
-    void TearDown() override
-    {
-        for (IDirectSoundBuffer* buffer : buffers) {
-            buffer->Release();
-        }
-        device->Release();
-        SetDirectSoundTestOptions(DirectSoundTestOptions{});
-    }
-
-    IDirectSoundBuffer* MakeBuffer(const void* bytes, const DWORD size, const WORD channels, const WORD bits,
-        const DWORD rate)
-    {
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = channels;
-        format.nSamplesPerSec = rate;
-        format.wBitsPerSample = bits;
-        format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-        format.nAvgBytesPerSec = rate * format.nBlockAlign;
-        DSBUFFERDESC description{};
-        description.dwSize = sizeof(description);
-        description.dwBufferBytes = size;
-        description.lpwfxFormat = &format;
-        IDirectSoundBuffer* buffer = nullptr;
-        if (device->CreateSoundBuffer(&description, &buffer, nullptr) != DS_OK) {
-            return nullptr;
-        }
-        buffers.push_back(buffer);
-        Write(buffer, 0, bytes, size);
-        return buffer;
-    }
-
-    IDirectSoundBuffer* MakeStereo(const Frames& samples, const DWORD rate = 44100)
-    {
-        return MakeBuffer(samples.data(), static_cast<DWORD>(samples.size() * 2), 2, 16, rate);
-    }
-
-    IDirectSoundBuffer* Duplicate(IDirectSoundBuffer* original)
-    {
-        IDirectSoundBuffer* copy = nullptr;
-        EXPECT_EQ(device->DuplicateSoundBuffer(original, &copy), DS_OK);
-        if (copy != nullptr) {
-            buffers.push_back(copy);
-        }
-        return copy;
-    }
-
-    static void Write(IDirectSoundBuffer* buffer, const DWORD offset, const void* bytes, const DWORD size)
-    {
-        void* region1 = nullptr;
-        DWORD bytes1 = 0;
-        void* region2 = nullptr;
-        DWORD bytes2 = 0;
-        ASSERT_EQ(buffer->Lock(offset, size, &region1, &bytes1, &region2, &bytes2, 0), DS_OK);
-        ASSERT_EQ(bytes1, size);
-        ASSERT_EQ(bytes2, 0u);
-        std::memcpy(region1, bytes, size);
-        ASSERT_EQ(buffer->Unlock(region1, bytes1, region2, bytes2), DS_OK);
-    }
-
-    static Frames Render(const std::uint32_t frames)
-    {
-        Frames out(frames * 2, 12345);
-        EXPECT_TRUE(RenderDirectSoundOffline(out.data(), frames));
-        return out;
-    }
-
-    static bool IsPlaying(IDirectSoundBuffer* buffer)
-    {
-        DWORD status = 0;
-        EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
-        return (status & DSBSTATUS_PLAYING) != 0;
-    }
-
-    static DWORD Cursor(IDirectSoundBuffer* buffer)
-    {
-        DWORD play = 0;
-        DWORD write = 0;
-        EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
-        return play;
-    }
-
-    IDirectSound8* device = nullptr;
-    std::vector<IDirectSoundBuffer*> buffers;
-};
-
-Frames Ramp(const int frames, const int scale = 100)
-{
-    Frames samples;
-    for (int i = 0; i < frames; ++i) {
-        samples.push_back(static_cast<std::int16_t>((i + 1) * scale));
-        samples.push_back(static_cast<std::int16_t>(-(i + 1) * scale));
-    }
-    return samples;
-}
+using namespace dsound_test;
 
 TEST_F(OfflineMixerTest, OnceVoicePlaysItsSamplesExactlyThenStopsAndIsSilent)
 {
@@ -166,28 +57,18 @@ TEST_F(OfflineMixerTest, PositionIsSetReadAndKeptAcrossStop)
     EXPECT_EQ(out, Frames(samples.begin() + 10, samples.end()));
 }
 
-TEST_F(OfflineMixerTest, HalfRateSourceIsInterpolatedLinearly)
-{
-    const Frames samples = {0, 1000, 1000, -1000, 2000, 3000};
-    IDirectSoundBuffer* voice = Duplicate(MakeStereo(samples, 22050));
-    ASSERT_EQ(voice->Play(0, 0, 0), DS_OK);
-
-    const Frames out = Render(7);
-    const Frames expected = {0, 1000, 500, 0, 1000, -1000, 1500, 1000, 2000, 3000, 2000, 3000, 0, 0};
-    EXPECT_EQ(out, expected);
-}
-
 TEST_F(OfflineMixerTest, FrequencyOverridesTheBufferRateAndZeroRestoresIt)
 {
     const Frames samples = Ramp(8);
     IDirectSoundBuffer* voice = Duplicate(MakeStereo(samples));
     ASSERT_EQ(voice->SetFrequency(88200), DS_OK);
     ASSERT_EQ(voice->Play(0, 0, 0), DS_OK);
-    Frames out = Render(2);
-    EXPECT_EQ(out, (Frames{100, -100, 300, -300}));
+    Render(2);
+    EXPECT_EQ(Cursor(voice), 4u * 4u);
     ASSERT_EQ(voice->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
-    out = Render(1);
+    const Frames out = Render(1);
     EXPECT_EQ(out, (Frames{500, -500}));
+    EXPECT_EQ(Cursor(voice), 5u * 4u);
     EXPECT_EQ(voice->SetFrequency(50), DSERR_INVALIDPARAM);
 }
 
@@ -270,6 +151,56 @@ TEST_F(OfflineMixerTest, LockOutsideTheBufferAndUnplayableFormatsAreRefused)
     EXPECT_EQ(MakeBuffer(bytes, 16, 3, 16, 44100), nullptr);
     EXPECT_EQ(MakeBuffer(bytes, 16, 2, 24, 44100), nullptr);
     EXPECT_EQ(MakeBuffer(bytes, 2, 1, 8, 44100), nullptr);
+}
+
+// Voices that step one whole frame per output frame (the output's rate, or a buffer played at it)
+// in every kind of buffer, with gains, a loop, a start past the first frame and a pause. The
+// digest is that of the output this mix has always had.
+TEST_F(OfflineMixerTest, OutputRateVoicesKeepTheirOutputToTheBit)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % 40001u) - 20000;
+    };
+    Frames stereo(2 * 3000);
+    for (std::int16_t& sample : stereo) {
+        sample = static_cast<std::int16_t>(next());
+    }
+    std::vector<std::uint8_t> eightBit(700);
+    for (std::uint8_t& sample : eightBit) {
+        sample = static_cast<std::uint8_t>(next() & 0xFF);
+    }
+    Frames mono(1500);
+    for (std::int16_t& sample : mono) {
+        sample = static_cast<std::int16_t>(next());
+    }
+    IDirectSoundBuffer* once = MakeStereo(stereo);
+    IDirectSoundBuffer* loop = MakeBuffer(eightBit.data(), 700, 1, 8, 44100);
+    IDirectSoundBuffer* overridden = MakeStereo(stereo, 22050);
+    IDirectSoundBuffer* paused = MakeBuffer(mono.data(), 3000, 1, 16, 44100);
+    ASSERT_EQ(once->SetVolume(-350), DS_OK);
+    ASSERT_EQ(once->SetPan(1200), DS_OK);
+    ASSERT_EQ(loop->SetVolume(-1000), DS_OK);
+    ASSERT_EQ(loop->SetPan(-2500), DS_OK);
+    ASSERT_EQ(overridden->SetFrequency(44100), DS_OK);
+    ASSERT_EQ(overridden->SetCurrentPosition(100 * 4), DS_OK);
+    for (IDirectSoundBuffer* voice : {once, overridden, paused}) {
+        ASSERT_EQ(voice->Play(0, 0, 0), DS_OK);
+    }
+    ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Frames out = Render(1000);
+    ASSERT_EQ(paused->Stop(), DS_OK);
+    const Frames pause = Render(500);
+    ASSERT_EQ(paused->Play(0, 0, 0), DS_OK);
+    const Frames rest = Render(2500);
+    out.insert(out.end(), pause.begin(), pause.end());
+    out.insert(out.end(), rest.begin(), rest.end());
+    std::uint64_t digest = 14695981039346656037u;
+    for (const std::int16_t sample : out) {
+        digest = (digest ^ static_cast<std::uint16_t>(sample)) * 1099511628211u;
+    }
+    EXPECT_EQ(digest, 6169058882868060054u);
 }
 
 } // namespace
