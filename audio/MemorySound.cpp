@@ -32,7 +32,9 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
 {
     Unload();
     MpegLocator locator;
-    if (locator.Open(path, fromArchive) != kAudioOk) {
+    const AudioError located = locator.Open(path, fromArchive);
+    loadFailure = locator.Failure();
+    if (located != kAudioOk) {
         return kAudioBadFileFormat;
     }
     DataPipe& decoder = locator.Decoder();

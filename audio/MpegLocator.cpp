@@ -19,13 +19,17 @@ constexpr i32 kControlLineEqualiser = 0x1003;
 constexpr i32 kRiffHeaderBytes = 12;
 // A RIFF file's "data" chunk comes among its first chunks; a file of many small chunks is given up.
 constexpr i32 kMostRiffChunks = 256;
+constexpr u32 kRiffChunkHeaderBytes = 8;
 constexpr u32 kSyncBlockBytes = 16384;
 // Room behind a block for a candidate frame, its whole length and the next header: the longest
-// frame the scan accepts is layer III at 320 kbit/s and 32000 Hz, 1441 bytes.
+// frame the scan accepts is MPEG-1 layer II at 384 kbit/s and 32000 Hz, 1729 bytes.
 constexpr u32 kFrameViewBytes = 2048;
 constexpr u32 kHeaderBytes = 4;
 constexpr u32 kId3HeaderBytes = 10;
 constexpr u8 kId3FooterFlag = 0x10;
+constexpr i64 kId3v1Bytes = 128;
+constexpr i64 kApeFooterBytes = 32;
+constexpr u32 kApeHasHeader = 0x80000000u;
 constexpr u32 kEqualiserLines = 576;
 
 const std::array<f32, 9> kNeutralMatrix = {1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f, 1.0f};
@@ -47,6 +51,55 @@ i32 BytesRemaining(DataPipe& pipe)
     const i32 length = pipe.Control(kControlLength, nullptr, 0);
     const i32 position = pipe.Control(0, nullptr, 0);
     return std::max(length - position, 0);
+}
+
+u32 LittleEndian32(const u8* const bytes)
+{
+    return static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) | (static_cast<u32>(bytes[2]) << 16) |
+           (static_cast<u32>(bytes[3]) << 24);
+}
+
+bool ReadAt(DataPipe& pipe, const i64 offset, u8* const bytes, const u32 count)
+{
+    return pipe.Seek(static_cast<i32>(offset)) == offset && pipe.Read(bytes, count) == count;
+}
+
+// Where the tags that writers append to the audio begin, the data's end when there are none: an
+// ID3v1 tag ("TAG", the last 128 bytes) and, before it, an APEv2 tag found by its footer
+// ("APETAGEX", then the size of its items and footer, and flags telling whether a header precedes
+// them). Nothing before from is taken for a tag. The pipe is put back where it stood.
+i64 TrailingTagsStart(DataPipe& pipe, const i64 from)
+{
+    const i32 back = pipe.Control(kPipeGetPosition, nullptr, 0);
+    i64 end = pipe.Control(kPipeGetLength, nullptr, 0);
+    u8 id3v1[3] = {};
+    if (end - from >= kId3v1Bytes && ReadAt(pipe, end - kId3v1Bytes, id3v1, 3) &&
+        std::memcmp(id3v1, "TAG", 3) == 0) {
+        end -= kId3v1Bytes;
+    }
+    u8 footer[kApeFooterBytes] = {};
+    if (end - from >= kApeFooterBytes && ReadAt(pipe, end - kApeFooterBytes, footer, kApeFooterBytes) &&
+        std::memcmp(footer, "APETAGEX", 8) == 0) {
+        const i64 size = LittleEndian32(footer + 12);
+        const i64 tag = size + ((LittleEndian32(footer + 20) & kApeHasHeader) != 0 ? kApeFooterBytes : 0);
+        if (size >= kApeFooterBytes && tag <= end - from) {
+            end -= tag;
+        }
+    }
+    pipe.Seek(back);
+    return end;
+}
+
+// How the chunk whose header stands at bytes would be taken after an odd-sized chunk: 2 for a
+// "data" chunk, 1 for an id of printable characters whose size fits in the bytes after the
+// header (remaining), else 0.
+i32 RiffChunkRank(const u8* const bytes, const i64 remaining)
+{
+    if (std::memcmp(bytes, "data", 4) == 0) {
+        return 2;
+    }
+    const bool printable = std::all_of(bytes, bytes + 4, [](const u8 c) { return c >= 0x20 && c <= 0x7E; });
+    return printable && LittleEndian32(bytes + 4) <= remaining ? 1 : 0;
 }
 
 // The bytes of the ID3v2 tag at the pipe's position, header and footer included: "ID3", the
@@ -74,35 +127,50 @@ i64 Id3TagBytes(DataPipe& pipe)
 class FirstFrameScan {
 public:
     explicit FirstFrameScan(DataPipe& source)
-        : pipe(source), windowStart(source.Control(0, nullptr, 0)),
+        : pipe(source), windowStart(source.Control(0, nullptr, 0)), scanStart(windowStart),
           searchEnd(windowStart + kFrameSyncSearchBytes), readEnd(searchEnd + kFrameViewBytes)
     {
     }
 
+    // The first frame the three second bytes find, else the first of any kind.
     i32 Find()
     {
+        i64 anyKind = -1;
         for (;;) {
             if (Hold(2) < 2) {
-                return -1;
+                break;
             }
             const u8* const from = window.data() + at;
             const void* const ff = std::memchr(from, 0xFF, held - 1 - at);
             // The last byte held may begin a pair with the next block.
             at = ff != nullptr ? static_cast<u32>(static_cast<const u8*>(ff) - window.data()) : held - 1;
             if (Offset() >= searchEnd) {
-                return -1;
+                boundReached = true;
+                break;
             }
             if (ff == nullptr) {
                 continue;
             }
-            if (IsSyncSecondByte(window[at + 1]) && IsFirstFrame()) {
-                return static_cast<i32>(Offset());
+            const bool named = IsSyncSecondByte(window[at + 1]);
+            if ((named || anyKind < 0) && window[at + 1] >= 0xE0) {
+                const Confirmation confirmation = Confirm();
+                if (named && confirmation == Confirmation::kByStream) {
+                    return static_cast<i32>(Offset());
+                }
+                if (anyKind < 0 && confirmation != Confirmation::kNone) {
+                    anyKind = Offset();
+                }
             }
             ++at;
         }
+        return static_cast<i32>(anyKind);
     }
 
+    bool BoundReached() const { return boundReached; }
+
 private:
+    enum class Confirmation { kNone, kByStream, kByTrailingTag };
+
     i64 Offset() const { return windowStart + at; }
 
     // The bytes in view from the scan position, at most count: fewer only where the data end.
@@ -123,47 +191,88 @@ private:
     }
 
     // A header the decoder accepts whose frame ends at the end of the data or before the header
-    // of a later frame of its stream.
-    bool IsFirstFrame()
+    // of a later frame of its stream; or, failing those, where the trailing tags begin.
+    Confirmation Confirm()
     {
         MpegHeader first;
         if (Hold(kHeaderBytes) < kHeaderBytes || !first.Parse(window.data() + at)) {
-            return false;
+            return Confirmation::kNone;
         }
         const u32 length = first.FrameBytes();
         const u32 inView = Hold(length + kHeaderBytes);
         if (inView == length) {
-            return true;
+            return Confirmation::kByStream;
         }
         MpegHeader next;
-        return inView == length + kHeaderBytes && next.Parse(window.data() + at + length) && next.Continues(first);
+        if (inView == length + kHeaderBytes && next.Parse(window.data() + at + length) && next.Continues(first)) {
+            return Confirmation::kByStream;
+        }
+        return inView >= length && Offset() + length == TagsStart() ? Confirmation::kByTrailingTag
+                                                                    : Confirmation::kNone;
+    }
+
+    // Looked up once, when a frame first needs it: the read goes on where it stood.
+    i64 TagsStart()
+    {
+        if (tagsStart < 0) {
+            tagsStart = (pipe.GetFlags() & kPipeSeekable) != 0 ? TrailingTagsStart(pipe, scanStart) : INT64_MAX;
+        }
+        return tagsStart;
     }
 
     DataPipe& pipe;
     std::array<u8, kSyncBlockBytes + kFrameViewBytes> window;
     i64 windowStart;
+    const i64 scanStart;
     const i64 searchEnd;
     const i64 readEnd;
+    i64 tagsStart = -1;
     u32 at = 0;
     u32 held = 0;
     bool ended = false;
+    bool boundReached = false;
 };
 
 } // namespace
 
-i32 FindFirstFrame(DataPipe& pipe)
+const char* MpegLocateFailureText(const MpegLocateFailure failure)
+{
+    switch (failure) {
+    case MpegLocateFailure::kNone:
+        return "it holds MPEG audio";
+    case MpegLocateFailure::kNotOpened:
+        return "the file cannot be opened";
+    case MpegLocateFailure::kNoDataChunk:
+        return "the RIFF file has no \"data\" chunk";
+    case MpegLocateFailure::kNoFrameInBound:
+        return "no MPEG audio frame begins in its first mebibyte (past an ID3v2 tag)";
+    case MpegLocateFailure::kNoMpegAudio:
+        return "its bytes are no MPEG audio";
+    }
+    return "";
+}
+
+i32 FindFirstFrame(DataPipe& pipe, bool* const boundReached)
 {
     const i64 tag = Id3TagBytes(pipe);
-    if (tag != 0) {
+    // A tag whose size runs past the data is passed over as no tag.
+    if (tag != 0 && tag <= BytesRemaining(pipe)) {
         const i64 end = pipe.Control(0, nullptr, 0) + tag;
-        if (pipe.Seek(static_cast<i32>(std::min<i64>(end, INT32_MAX))) != end) {
+        if (pipe.Seek(static_cast<i32>(end)) != end) {
             return -1;
         }
     }
-    return FirstFrameScan(pipe).Find();
+    FirstFrameScan scan(pipe);
+    const i32 first = scan.Find();
+    if (boundReached != nullptr) {
+        *boundReached = scan.BoundReached();
+    }
+    return first;
 }
 
-MpegLocator::MpegLocator() = default;
+MpegLocator::MpegLocator(const MpegSampleFormat sampleFormat) : format(sampleFormat)
+{
+}
 
 MpegLocator::~MpegLocator()
 {
@@ -199,6 +308,7 @@ AudioError MpegLocator::Open(const char* path, const bool fromArchive)
     filePipe = std::make_unique<FilePipe>();
     if (path == nullptr || filePipe->Open(path, fromArchive) != 0) {
         Close();
+        failure = MpegLocateFailure::kNotOpened;
         return kAudioBadFileFormat;
     }
     return Locate();
@@ -210,6 +320,7 @@ AudioError MpegLocator::OpenStream(Stream& stream)
     filePipe = std::make_unique<FilePipe>();
     if (filePipe->OpenStream(&stream) != 0) {
         Close();
+        failure = MpegLocateFailure::kNotOpened;
         return kAudioBadFileFormat;
     }
     return Locate();
@@ -218,6 +329,7 @@ AudioError MpegLocator::OpenStream(Stream& stream)
 AudioError MpegLocator::Locate()
 {
     rangePipe = std::make_unique<RangePipe>();
+    failure = MpegLocateFailure::kNoMpegAudio;
     char magic[4] = {};
     const bool riff = filePipe->Peek(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
     DataPipe* source = riff ? SourceOfRiff() : SourceAtFirstFrame();
@@ -225,6 +337,7 @@ AudioError MpegLocator::Locate()
         Close();
         return kAudioBadFileFormat;
     }
+    failure = MpegLocateFailure::kNone;
     return kAudioOk;
 }
 
@@ -236,6 +349,7 @@ DataPipe* MpegLocator::SourceOfRiff()
     for (i32 chunk = 0; chunk < kMostRiffChunks; ++chunk) {
         char id[4] = {};
         if (filePipe->Read(id, 4) != 4) {
+            failure = MpegLocateFailure::kNoDataChunk;
             return nullptr;
         }
         const u32 declared = filePipe->ReadU32();
@@ -245,8 +359,27 @@ DataPipe* MpegLocator::SourceOfRiff()
             return rangePipe->Open(filePipe.get(), start, size) == 0 ? rangePipe.get() : nullptr;
         }
         filePipe->SeekRelative(size);
+        if ((declared & 1) != 0) {
+            PassPadByte();
+        }
     }
+    failure = MpegLocateFailure::kNoDataChunk;
     return nullptr;
+}
+
+// The pad byte that follows a chunk of odd size. Some writers leave it out: the next chunk is read
+// where it stands without the pad when the padded place holds no likelier chunk header.
+void MpegLocator::PassPadByte()
+{
+    u8 bytes[kRiffChunkHeaderBytes + 1] = {};
+    const i64 remaining = BytesRemaining(*filePipe);
+    const u32 got = filePipe->Peek(bytes, sizeof(bytes));
+    const i32 unpadded =
+        got >= kRiffChunkHeaderBytes ? RiffChunkRank(bytes, remaining - kRiffChunkHeaderBytes) : 0;
+    const i32 padded = got == sizeof(bytes) ? RiffChunkRank(bytes + 1, remaining - sizeof(bytes)) : 0;
+    if (padded >= unpadded) {
+        filePipe->SeekRelative(1);
+    }
 }
 
 // The stream from its first frame to the end of the file: a decoder seeking back to its start,
@@ -257,8 +390,10 @@ DataPipe* MpegLocator::SourceAtFirstFrame()
         return filePipe.get();
     }
     filePipe->Seek(0);
-    const i32 first = FindFirstFrame(*filePipe);
+    bool boundReached = false;
+    const i32 first = FindFirstFrame(*filePipe, &boundReached);
     if (first < 0) {
+        failure = boundReached ? MpegLocateFailure::kNoFrameInBound : MpegLocateFailure::kNoMpegAudio;
         return nullptr;
     }
     const i32 length = filePipe->Control(kControlLength, nullptr, 0);
@@ -270,7 +405,7 @@ bool MpegLocator::OpenDecoder(DataPipe& source)
     decoder = std::make_unique<MpegAudioPipe>();
     i32 decodedRate = 0;
     bool decodedStereo = false;
-    if (decoder->Open(&source, &decodedRate, &decodedStereo, 1, 0, 0) != 0 || decodedRate <= 0) {
+    if (decoder->Open(&source, &decodedRate, &decodedStereo, format, 0, 0) != 0 || decodedRate <= 0) {
         return false;
     }
     rate = decodedRate;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioError.h"
+#include "audio/mpeg/MpegSynthesis.h"
 #include "platform/Types.h"
 
 #include <memory>
@@ -11,12 +12,24 @@ class RangePipe;
 class MpegAudioPipe;
 class Stream;
 
+// Why a sound file gave no MPEG audio.
+enum class MpegLocateFailure : u8 {
+    kNone,
+    kNotOpened,
+    kNoDataChunk,
+    kNoFrameInBound,
+    kNoMpegAudio,
+};
+
+// The reason as words that follow a file's name in a message.
+const char* MpegLocateFailureText(MpegLocateFailure failure);
+
 // Finds the MPEG audio of a sound file (the body of a RIFF "data" chunk, else the stream from its
-// first frame on) and opens the decoder on it: 16-bit output at the source's rate and channel
-// count.
+// first frame on) and opens the decoder on it: output at the source's rate and channel count.
 class MpegLocator {
 public:
-    MpegLocator();
+    // The decoder's samples: 16-bit as a sound plays them, or 32-bit floats.
+    explicit MpegLocator(MpegSampleFormat format = kMpeg16Bit);
     MpegLocator(const MpegLocator&) = delete;
     MpegLocator& operator=(const MpegLocator&) = delete;
     ~MpegLocator();
@@ -27,6 +40,8 @@ public:
     AudioError OpenStream(Stream& stream);
     // Decoder, range and file, in that order.
     void Close();
+    // Why the last open failed; kNone after one that succeeded.
+    MpegLocateFailure Failure() const { return failure; }
 
     bool IsOpen() const { return decoder != nullptr; }
     // The decoder's output; only while open.
@@ -38,12 +53,15 @@ public:
 private:
     AudioError Locate();
     DataPipe* SourceOfRiff();
+    void PassPadByte();
     DataPipe* SourceAtFirstFrame();
     bool OpenDecoder(DataPipe& source);
 
     std::unique_ptr<FilePipe> filePipe;
     std::unique_ptr<RangePipe> rangePipe;
     std::unique_ptr<MpegAudioPipe> decoder;
+    MpegSampleFormat format;
+    MpegLocateFailure failure = MpegLocateFailure::kNone;
     i32 rate = 0;
     bool stereo = false;
 };
@@ -53,9 +71,12 @@ private:
 // that much, whatever its size. A tag is skipped unread, whatever its size.
 inline constexpr i32 kFrameSyncSearchBytes = 1 << 20;
 
-// From the pipe's position, past an ID3v2 tag that begins there: the offset of the first 0xFF
-// followed by 0xFB, 0xFA or 0xF7 (MPEG-1 layer III and the MPEG-2 layer I form) whose four bytes
-// are a header the decoder accepts and whose frame ends where the data end or where the header of
-// a later frame of the same stream begins. -1 when none begins among the next
-// kFrameSyncSearchBytes bytes. Reads in blocks.
-i32 FindFirstFrame(DataPipe& pipe);
+// From the pipe's position, past an ID3v2 tag that begins there and ends within the data: the
+// offset of the first 0xFF followed by 0xFB, 0xFA or 0xF7 (MPEG-1 layer III and the MPEG-2 layer I
+// form) whose four bytes are a header the decoder accepts and whose frame ends where the data end
+// or where the header of a later frame of the same stream begins. Where no such frame begins among
+// the next kFrameSyncSearchBytes bytes, the first header of any version and layer that the decoder
+// accepts whose frame ends so, or where the tags at the data's end begin (ID3v1, APEv2). -1 when
+// none begins there either; boundReached, when given, tells whether the search stopped at the
+// bound rather than at the data's end. Reads in blocks.
+i32 FindFirstFrame(DataPipe& pipe, bool* boundReached = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioError.h"
+#include "audio/MpegLocator.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -34,6 +35,12 @@ public:
     virtual f32 GetDuration() const = 0;
     // 0..254, 128 = centre.
     virtual void SetPanning(i32 pan) = 0;
+
+    // Why the last load by path or stream found no MPEG audio; kNone after one that found it.
+    MpegLocateFailure LoadFailure() const { return loadFailure; }
+
+protected:
+    MpegLocateFailure loadFailure = MpegLocateFailure::kNone;
 };
 
 // Sleeps in 1 ms steps until the sound reports that it plays, at most timeoutMs; false when it

@@ -4,6 +4,7 @@
 #include "audio/AudioSystem.h"
 #include "audio/Sound.h"
 #include "compat/win32/Win32Profile.h"
+#include "compat/win32/Win32Stderr.h"
 #include "platform/Settings.h"
 
 #include <cstdio>
@@ -109,7 +110,13 @@ SoundSlot* SoundManager::OpenFile(const char* path, const i32 category, const bo
     if (slot == nullptr) {
         return nullptr;
     }
-    if (slot->sound->Load(path, true) != kAudioOk) {
+    const AudioError loaded = slot->sound->Load(path, true);
+    if (loaded != kAudioOk) {
+        // A sound too large for memory has said so itself.
+        if (loaded == kAudioBadFileFormat) {
+            SayOnStderr("caldrevin: the sound \"%s\" is not loaded: %s\n", path != nullptr ? path : "",
+                        MpegLocateFailureText(slot->sound->LoadFailure()));
+        }
         ReleaseSlot(slot);
         return nullptr;
     }

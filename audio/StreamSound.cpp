@@ -29,7 +29,9 @@ StreamSound::~StreamSound()
 AudioError StreamSound::Load(const char* path, const bool fromArchive)
 {
     Unload();
-    if (locator.Open(path, fromArchive) != kAudioOk) {
+    const AudioError located = locator.Open(path, fromArchive);
+    loadFailure = locator.Failure();
+    if (located != kAudioOk) {
         return kAudioBadFileFormat;
     }
     name = path;
@@ -39,7 +41,9 @@ AudioError StreamSound::Load(const char* path, const bool fromArchive)
 AudioError StreamSound::LoadFromStream(Stream& stream)
 {
     Unload();
-    if (locator.OpenStream(stream) != kAudioOk) {
+    const AudioError located = locator.OpenStream(stream);
+    loadFailure = locator.Failure();
+    if (located != kAudioOk) {
         return kAudioBadFileFormat;
     }
     return CreateBuffer();

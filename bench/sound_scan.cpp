@@ -1,11 +1,13 @@
 // bench-libs: audio
 // Sound files that hold no MPEG frame, opened as a sound opens them: 16 MiB of zeros packed as
 // the main menu's music, 4 GiB of zeros (a sparse file) read from disk, a RIFF header before
-// 16 MiB of zeros, and two frames before 16 MiB of zeros decoded to its end. And 3 s of sound
+// 16 MiB of zeros, and two frames before 16 MiB of zeros decoded to its end; and 16 MiB of MPEG-2
+// frames, which the three second bytes of MPEG-1 layer III do not find, opened. And 3 s of sound
 // behind what other writers leave before the first frame (an encoder's tag with a cover, a tag of
-// 1.5 MiB, a false sync, 900 KiB of random bytes), opened and looped four times through. Each
-// reports its time and, per open, the reads of the file and the bytes they gave. The files are
-// written once below the temporary folder ("caldrevin_bench_scan").
+// 1.5 MiB, a false sync, 900 KiB of random bytes), and 3 s of MPEG-2 layer III and of layer II
+// behind a cover tag, opened and looped four times through. Each reports its time and, per open,
+// the reads of the file and the bytes they gave. The files are written once below the temporary
+// folder ("caldrevin_bench_scan").
 #include "audio/MpegLocator.h"
 #include "audio/pipe/DataPipe.h"
 #include "platform/DiskFile.h"
@@ -46,7 +48,16 @@ constexpr HeadedSound kHeadedSounds[] = {
     {"loop/packed_tag_1_5MiB", "Headed\\bigtag.mp3"},
     {"loop/packed_false_sync", "Headed\\falsesync.mp3"},
     {"loop/packed_random_900KiB", "Headed\\random.mp3"},
+    {"loop/packed_mpeg2_22kHz_cover_tag_120KB", "Kinds\\mpeg2.mp3"},
+    {"loop/packed_layer2_cover_tag_120KB", "Kinds\\layer2.mp2"},
 };
+constexpr const char* kMpeg2Path = "Kinds\\mpeg2_16MiB.mp3";
+// Silent MPEG-2 layer III frames at 32 kbit/s and 22050 Hz, as speech is written (104 bytes,
+// 26 ms), and layer II frames at 192 kbit/s and 48000 Hz (576 bytes, 24 ms).
+const sound_heads::FrameKind kMpeg2Speech{sound_heads::FrameVersion::kMpeg2, 3, 32, 22050, true};
+const sound_heads::FrameKind kLayer2{sound_heads::FrameVersion::kMpeg1, 2, 192, 48000};
+constexpr int kThreeSecondsOf26Ms = 115;
+constexpr int kThreeSecondsOf24Ms = 125;
 
 // Counts the reads of the stream it wraps.
 class CountingStream final : public Stream {
@@ -91,6 +102,13 @@ std::vector<u8> Then(std::vector<u8> head, const u32 zeros)
 {
     head.resize(head.size() + zeros, 0);
     return head;
+}
+
+std::vector<u8> Then(const sound_heads::Bytes& head, const sound_heads::Bytes& tail)
+{
+    std::vector<u8> file(head.begin(), head.end());
+    file.insert(file.end(), tail.begin(), tail.end());
+    return file;
 }
 
 std::vector<u8> Behind(const sound_heads::Bytes& head)
@@ -145,6 +163,19 @@ void WriteFiles()
         const std::vector<u8> bytes = writer.Build().Serialize();
         std::ofstream(headed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                       static_cast<std::streamsize>(bytes.size()));
+    }
+    const fs::path kinds = data / "Kinds" / "kinds.kfl";
+    if (!fs::exists(kinds)) {
+        fs::create_directories(data / "Kinds");
+        PackageWriter writer("kinds");
+        const sound_heads::Bytes cover = sound_heads::CoverTag(120000, false);
+        writer.AddFile("mpeg2.mp3", Then(cover, sound_heads::SilentFrames(kMpeg2Speech, kThreeSecondsOf26Ms)));
+        writer.AddFile("layer2.mp2", Then(cover, sound_heads::SilentFrames(kLayer2, kThreeSecondsOf24Ms)));
+        const int mpeg2Frames = static_cast<int>(kMenuBytes / sound_heads::FrameBytes(kMpeg2Speech));
+        writer.AddFile("mpeg2_16MiB.mp3", Then({}, sound_heads::SilentFrames(kMpeg2Speech, mpeg2Frames)));
+        const std::vector<u8> bytes = writer.Build().Serialize();
+        std::ofstream(kinds, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
     }
     const fs::path huge = Folder() / "zeros4g.mp3";
     if (!fs::exists(huge) || fs::file_size(huge) != kHugeBytes) {
@@ -212,7 +243,8 @@ int main(int argc, char** argv)
     WriteFiles();
     const std::string data = WindowsForm(Folder() / "Data") + "\\";
     std::unique_ptr<FileSystem> files = std::make_unique<FileSystem>(data.c_str());
-    if (!files->Mount("System\\system.kfl") || !files->Mount("Headed\\headed.kfl")) {
+    if (!files->Mount("System\\system.kfl") || !files->Mount("Headed\\headed.kfl") ||
+        !files->Mount("Kinds\\kinds.kfl")) {
         std::fprintf(stderr, "sound_scan: the package did not mount\n");
         return 1;
     }
@@ -224,6 +256,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("locate/disk_zeros_4GiB", BenchHugeDiskFile)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("decode/packed_frames_then_zeros_16MiB", BenchPackedFile, kFramesPath, kAudioOk, 1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("locate/packed_mpeg2_16MiB", BenchPackedFile, kMpeg2Path, kAudioOk, 0)
         ->Unit(benchmark::kMillisecond);
     for (const HeadedSound& sound : kHeadedSounds) {
         benchmark::RegisterBenchmark(sound.benchmark, BenchPackedFile, sound.path, kAudioOk, kLoopPasses)

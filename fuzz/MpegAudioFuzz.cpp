@@ -1,7 +1,7 @@
 // MPEG audio (layers I to III) decoded to the end, as a streamed sound reads it: once straight
 // from the bytes, once from where a sound file's audio is found (a RIFF "data" chunk, else the
-// first frame past an ID3v2 tag), and from there again after a seek back to its start, as a loop
-// reads it.
+// first frame of any version and layer past an ID3v2 tag, confirmed by the next header, the end or
+// the trailing tags), and from there again after a seek back to its start, as a loop reads it.
 #include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/pipe/FilePipe.h"

@@ -8,6 +8,9 @@
 //     movie_other_size.kmv      MOVIE with a 16 x 16 header over its frames of their own size
 //     settings_too_large.ini    a settings file one byte larger than a profile file may be
 //     settings_at_the_bound.ini a settings file as large as a profile file may be, most of it a comment
+//     sound_*.mp1 .mp2 .mp3 .wav silent frames of each version and layer as sound files hold them:
+//                               behind an ID3v2 tag, before ID3v1 and APEv2 tags, behind a tag that
+//                               runs past the end, in RIFF files with an odd-sized chunk (padded or not)
 // A failure is reported on standard error and the exit status is 1.
 #include "compat/win32/Win32Profile.h"
 #include "game/GlobalsTable.h"
@@ -25,6 +28,7 @@
 #include "scene/SceneSaveState.h"
 #include "scene/VariableTable.h"
 #include "tools/common/JpegDeclaredSize.h"
+#include "tools/common/SoundHeads.h"
 
 #include <cstdio>
 #include <fstream>
@@ -160,6 +164,36 @@ bool WriteSettingsAtTheBound(const std::string& path)
     return WriteBytes(path, bytes);
 }
 
+std::vector<u8> Joined(std::vector<u8> head, const std::vector<u8>& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+bool WriteSounds(const std::string& folder)
+{
+    using sound_heads::FrameVersion;
+    const std::vector<u8> mpeg2 = sound_heads::SilentFrames({FrameVersion::kMpeg2, 3, 32, 22050, true}, 6);
+    const std::vector<u8> mpeg25 = sound_heads::SilentFrames({FrameVersion::kMpeg25, 3, 16, 8000}, 6);
+    const std::vector<u8> layer2 = sound_heads::SilentFrames({FrameVersion::kMpeg1, 2, 192, 48000}, 4);
+    const std::vector<u8> layer1 = sound_heads::SilentFrames({FrameVersion::kMpeg2, 1, 64, 16000, true, true}, 6);
+    const std::vector<u8> single = sound_heads::SilentFrames({FrameVersion::kMpeg1, 3, 128, 44100}, 1);
+    std::vector<u8> pastTheEnd = {'I', 'D', '3', 3, 0, 0};
+    sound_heads::PutSyncsafe(pastTheEnd, 5000);
+    sound_heads::Bytes list;
+    sound_heads::PutText(list, "INFOISFT");
+    list.resize(17, 'x');
+    const std::vector<sound_heads::RiffChunk> chunks = {{"fmt ", sound_heads::Bytes(16, 0)}, {"LIST", list}};
+    return WriteBytes(folder + "/sound_mpeg2_tagged.mp3", Joined(sound_heads::CoverTag(8192, false), mpeg2)) &&
+           WriteBytes(folder + "/sound_mpeg25_id3v1.mp3", Joined(mpeg25, sound_heads::Id3v1Tag())) &&
+           WriteBytes(folder + "/sound_layer2_ape.mp2", Joined(layer2, sound_heads::ApeTag(true))) &&
+           WriteBytes(folder + "/sound_layer1_crc.mp1", layer1) &&
+           WriteBytes(folder + "/sound_single_id3v1.mp3", Joined(single, sound_heads::Id3v1Tag())) &&
+           WriteBytes(folder + "/sound_tag_past_end.mp3", Joined(pastTheEnd, mpeg2)) &&
+           WriteBytes(folder + "/sound_riff_padded.wav", sound_heads::RiffFile(chunks, layer2, true)) &&
+           WriteBytes(folder + "/sound_riff_unpadded.wav", sound_heads::RiffFile(chunks, mpeg2, false));
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv)
@@ -174,7 +208,7 @@ int main(const int argc, char** const argv)
                          WriteJpeg(folder + "/picture.jpg") && WriteHugeMovie(folder + "/movie_huge.kmv") &&
                          WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv") &&
                          WriteTooLargeSettings(folder + "/settings_too_large.ini") &&
-                         WriteSettingsAtTheBound(folder + "/settings_at_the_bound.ini");
+                         WriteSettingsAtTheBound(folder + "/settings_at_the_bound.ini") && WriteSounds(folder);
     if (!written) {
         std::fprintf(stderr, "fuzzcases: cannot write the cases into %s\n", folder.c_str());
         return 1;

@@ -70,12 +70,20 @@ double Sample(const int channel, const int subband, const long step, const doubl
     return 0.6 * fade * std::cos(2.0 * std::numbers::pi * frequency * static_cast<double>(step) / subbandRate);
 }
 
+constexpr const char* kUsage =
+    "usage: mp1gen OUTPUT [--rate HZ] [--mode stereo|joint|dual|mono] [--bitrate KBPS] [--seconds S] [--crc]";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        return Fail("usage: mp1gen OUTPUT [--rate HZ] [--mode stereo|joint|dual|mono] [--bitrate KBPS] [--seconds S] [--crc]");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n", kUsage);
+        return 0;
+    }
+    // An output named like an option is a mistaken command line, not a file to write.
+    if (argc < 2 || argv[1][0] == '-') {
+        return Fail(kUsage);
     }
     Options options;
     for (int i = 2; i < argc; ++i) {

@@ -549,14 +549,21 @@ bool ParseOptions(const int argc, char** argv, Options& options)
     return options.frames > 0 && options.frames <= 10000;
 }
 
+constexpr const char* kUsage = "usage: mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames 1..10000] "
+                               "[--mixed yes|no] [--tag 8192..67108864] [--footer yes|no] [--junk false|1..16777216]";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s\n", kUsage);
+        return 0;
+    }
     Options options;
-    if (argc < 2 || !ParseOptions(argc, argv, options)) {
-        return Fail("usage: mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames 1..10000] "
-                    "[--mixed yes|no] [--tag 8192..67108864] [--footer yes|no] [--junk false|1..16777216]");
+    // An output named like an option is a mistaken command line, not a file to write.
+    if (argc < 2 || argv[1][0] == '-' || !ParseOptions(argc, argv, options)) {
+        return Fail(kUsage);
     }
     Format format;
     if (!ChooseFormat(options, format)) {

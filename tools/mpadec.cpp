@@ -1,15 +1,11 @@
 // tool-libs: audio
-// mpadec INPUT OUTPUT.wav [--float]: decodes MPEG audio (raw, or the "data" chunk of a RIFF file)
-// through the engine's decoder into a 16-bit PCM (or 32-bit float) WAV file. A raw stream that does
-// not begin with a frame is decoded from its first frame as a sound file's is found: past an ID3v2
-// tag, the first frame of layer III or of the MPEG-2 layer I form followed by another.
+// mpadec INPUT OUTPUT.wav [--float]: decodes the MPEG audio of a sound file as the game finds and
+// plays it (the "data" chunk of a RIFF file, else the stream from its first frame past an ID3v2
+// tag) through the engine's own code into a 16-bit PCM (or 32-bit float) WAV file. A file the game
+// would not play is said with the reason and exit status 1.
 #include "audio/MpegLocator.h"
-#include "audio/mpeg/MpegAudioPipe.h"
-#include "audio/mpeg/MpegProbe.h"
-#include "audio/pipe/FilePipe.h"
-#include "audio/pipe/RangePipe.h"
+#include "audio/pipe/DataPipe.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,48 +16,6 @@ namespace {
 
 constexpr u32 kChunk = 1 << 16;
 constexpr u64 kMaxData = 0xFFFFFFFFull - 64;
-
-i32 Remaining(DataPipe& pipe)
-{
-    return std::max(0, pipe.Control(kPipeGetRemaining, nullptr, 0));
-}
-
-// Positions a range pipe over the body of the RIFF file's "data" chunk.
-bool OpenRiffData(FilePipe& file, RangePipe& range)
-{
-    file.Read(nullptr, static_cast<u32>(std::min(12, Remaining(file))));
-    for (;;) {
-        char id[4] = {};
-        if (file.Read(id, 4) != 4) {
-            return false;
-        }
-        u8 sizeBytes[4] = {};
-        if (file.Read(sizeBytes, 4) != 4) {
-            return false;
-        }
-        const u32 declared = static_cast<u32>(sizeBytes[0]) | (static_cast<u32>(sizeBytes[1]) << 8) |
-                             (static_cast<u32>(sizeBytes[2]) << 16) | (static_cast<u32>(sizeBytes[3]) << 24);
-        const i32 size = static_cast<i32>(std::min<u32>(declared, static_cast<u32>(Remaining(file))));
-        if (std::memcmp(id, "data", 4) == 0) {
-            return range.Open(&file, file.Control(kPipeGetPosition, nullptr, 0), size) == 0;
-        }
-        const i32 padded = std::min(size + (size & 1), Remaining(file));
-        file.SeekRelative(padded);
-    }
-}
-
-bool BeginsWithFrame(FilePipe& file)
-{
-    MpegStreamInfo info;
-    return MpegProbe(file, info);
-}
-
-// Positions a range pipe over the stream from its first frame to the end of the file.
-bool OpenFromFirstFrame(FilePipe& file, RangePipe& range)
-{
-    const i32 first = FindFirstFrame(file);
-    return first >= 0 && range.Open(&file, first, file.Control(kPipeGetLength, nullptr, 0) - first) == 0;
-}
 
 void PutU16(std::vector<u8>& out, const u32 value)
 {
@@ -108,30 +62,14 @@ int main(int argc, char** argv)
         return Fail("usage: mpadec INPUT OUTPUT.wav [--float]");
     }
     const bool floats = argc == 4;
-    FilePipe file;
-    if (file.Open(argv[1], false) != 0) {
-        return Fail(std::string("cannot open ") + argv[1]);
+    MpegLocator locator(floats ? kMpegFloat : kMpeg16Bit);
+    if (locator.Open(argv[1], false) != kAudioOk) {
+        return Fail(std::string("the game plays no sound from ") + argv[1] + ": " +
+                    MpegLocateFailureText(locator.Failure()));
     }
-    RangePipe range;
-    DataPipe* source = &file;
-    u8 magic[4] = {};
-    if (file.Peek(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
-        if (!OpenRiffData(file, range)) {
-            return Fail("no \"data\" chunk in the RIFF file");
-        }
-        source = &range;
-    } else if (!BeginsWithFrame(file)) {
-        if (!OpenFromFirstFrame(file, range)) {
-            return Fail("no MPEG audio stream found");
-        }
-        source = &range;
-    }
-    MpegAudioPipe decoder;
-    i32 rate = 0;
-    bool stereo = false;
-    if (decoder.Open(source, &rate, &stereo, floats ? 0 : 1, 0, 0) != 0) {
-        return Fail("no MPEG audio stream found");
-    }
+    DataPipe& decoder = locator.Decoder();
+    const i32 rate = locator.GetRate();
+    const bool stereo = locator.IsStereo();
     std::ofstream out(argv[2], std::ios::binary);
     if (!out) {
         return Fail(std::string("cannot write ") + argv[2]);

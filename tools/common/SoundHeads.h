@@ -1,14 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-// What other writers leave before the first frame of a sound file: an ID3v2 tag as an encoder
-// writes it with a cover picture, a false frame sync, and random bytes. Each holds stray frame
-// syncs of the kinds that sound files are scanned for (0xFF then 0xFB, 0xFA or 0xF7).
+// What other writers leave around the frames of a sound file: before the first, an ID3v2 tag as
+// an encoder writes it with a cover picture, a false frame sync, and random bytes, each holding
+// stray frame syncs of the kinds that sound files are scanned for (0xFF then 0xFB, 0xFA or 0xF7);
+// after the last, an ID3v1 or APEv2 tag; and around them all, the chunks of a RIFF file. With
+// silent frames of every version and layer to put between.
 namespace sound_heads {
 
 using Bytes = std::vector<unsigned char>;
@@ -188,6 +191,172 @@ inline Bytes RandomHead(const std::size_t bytes)
         PlaceStraySyncs(head, from + 1000, 9000);
     }
     return head;
+}
+
+enum class FrameVersion { kMpeg1, kMpeg2, kMpeg25 };
+
+// The header fields of a frame: layer 1 to 3, the bitrate in kbit/s and the rate in Hz.
+struct FrameKind {
+    FrameVersion version = FrameVersion::kMpeg1;
+    int layer = 3;
+    int kbps = 128;
+    int rate = 44100;
+    bool mono = false;
+    bool crc = false;
+    bool padding = false;
+};
+
+// The standard's bitrate index of the kind, 0 when its version and layer have no such bitrate.
+inline int BitrateIndex(const FrameKind& kind)
+{
+    static const int kMpeg1[3][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    };
+    static const int kLowLayer1[15] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256};
+    static const int kLowLayers23[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    if (kind.layer < 1 || kind.layer > 3) {
+        return 0;
+    }
+    const int* const row = kind.version == FrameVersion::kMpeg1 ? kMpeg1[kind.layer - 1]
+                                                                 : (kind.layer == 1 ? kLowLayer1 : kLowLayers23);
+    for (int index = 1; index < 15; ++index) {
+        if (row[index] == kind.kbps) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+// The standard's rate index of the kind, -1 when its version has no such rate.
+inline int RateIndex(const FrameKind& kind)
+{
+    static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    const int* const row = kRates[static_cast<int>(kind.version)];
+    for (int index = 0; index < 3; ++index) {
+        if (row[index] == kind.rate) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// Bytes of one frame of the kind, its padding slot included.
+inline std::size_t FrameBytes(const FrameKind& kind)
+{
+    const long bits = 1000L * kind.kbps;
+    if (kind.layer == 1) {
+        return static_cast<std::size_t>((12 * bits / kind.rate + (kind.padding ? 1 : 0)) * 4);
+    }
+    const long factor = kind.layer == 3 && kind.version != FrameVersion::kMpeg1 ? 72 : 144;
+    return static_cast<std::size_t>(factor * bits / kind.rate + (kind.padding ? 1 : 0));
+}
+
+// The four header bytes of a frame of the kind (joint stereo unless mono).
+inline Bytes FrameHeader(const FrameKind& kind)
+{
+    static const unsigned char kVersionBits[3] = {3, 2, 0};
+    const unsigned version = kVersionBits[static_cast<int>(kind.version)];
+    const unsigned layer = static_cast<unsigned>(4 - kind.layer) & 3;
+    return {0xFF,
+            static_cast<unsigned char>(0xE0 | version << 3 | layer << 1 | (kind.crc ? 0 : 1)),
+            static_cast<unsigned char>(BitrateIndex(kind) << 4 | RateIndex(kind) << 2 | (kind.padding ? 2 : 0)),
+            static_cast<unsigned char>(kind.mono ? 0xC0 : 0x40)};
+}
+
+// A frame of the kind whose side information or allocations are all zero: it decodes to silence.
+inline Bytes SilentFrame(const FrameKind& kind)
+{
+    Bytes frame = FrameHeader(kind);
+    frame.resize(FrameBytes(kind), 0);
+    return frame;
+}
+
+inline Bytes SilentFrames(const FrameKind& kind, const int count)
+{
+    Bytes frames;
+    const Bytes frame = SilentFrame(kind);
+    for (int i = 0; i < count; ++i) {
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    return frames;
+}
+
+// An ID3v1 tag: "TAG", then title, artist, album, year, comment and genre in 125 bytes.
+inline Bytes Id3v1Tag()
+{
+    Bytes tag;
+    PutText(tag, "TAG");
+    Bytes fields(125, 0);
+    const std::string title = "mp3gen tone";
+    std::copy(title.begin(), title.end(), fields.begin());
+    fields.back() = 12;
+    tag.insert(tag.end(), fields.begin(), fields.end());
+    return tag;
+}
+
+inline void PutU32LittleEndian(Bytes& out, const std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<unsigned char>(value >> shift));
+    }
+}
+
+// An APEv2 tag of one item ("Title"), its footer last; with header, its header first.
+inline Bytes ApeTag(const bool header)
+{
+    Bytes item;
+    const std::string value = "mp3gen tone";
+    PutU32LittleEndian(item, static_cast<std::uint32_t>(value.size()));
+    PutU32LittleEndian(item, 0);
+    PutText(item, "Title");
+    item.push_back(0);
+    PutText(item, value);
+    const auto frame = [&item, header](const bool isHeader) {
+        Bytes bytes;
+        PutText(bytes, "APETAGEX");
+        PutU32LittleEndian(bytes, 2000);
+        PutU32LittleEndian(bytes, static_cast<std::uint32_t>(item.size() + 32));
+        PutU32LittleEndian(bytes, 1);
+        PutU32LittleEndian(bytes, (header ? 0x80000000u : 0u) | (isHeader ? 0x20000000u : 0u));
+        bytes.resize(bytes.size() + 8, 0);
+        return bytes;
+    };
+    Bytes tag = header ? frame(true) : Bytes{};
+    tag.insert(tag.end(), item.begin(), item.end());
+    const Bytes footer = frame(false);
+    tag.insert(tag.end(), footer.begin(), footer.end());
+    return tag;
+}
+
+struct RiffChunk {
+    std::string id;
+    Bytes body;
+};
+
+// A RIFF "WAVE" file of the chunks, then a "data" chunk holding data. With pad, a chunk of odd
+// size is followed by the pad byte RIFF asks for; without, as some writers leave it out.
+inline Bytes RiffFile(const std::vector<RiffChunk>& chunks, const Bytes& data, const bool pad)
+{
+    Bytes body;
+    PutText(body, "WAVE");
+    for (const RiffChunk& chunk : chunks) {
+        PutText(body, chunk.id);
+        PutU32LittleEndian(body, static_cast<std::uint32_t>(chunk.body.size()));
+        body.insert(body.end(), chunk.body.begin(), chunk.body.end());
+        if (pad && chunk.body.size() % 2 != 0) {
+            body.push_back(0);
+        }
+    }
+    PutText(body, "data");
+    PutU32LittleEndian(body, static_cast<std::uint32_t>(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+    Bytes file;
+    PutText(file, "RIFF");
+    PutU32LittleEndian(file, static_cast<std::uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
 }
 
 }  // namespace sound_heads

@@ -275,6 +275,59 @@ TEST_F(SoundManagerTest, FileThatDoesNotLoadLeavesTheSlotFree)
     manager->ReleaseSlot(slot);
 }
 
+// A sound that does not load is named once on standard error with the reason, streamed or in
+// memory; a name's control characters are written escaped. A sound that loads says nothing.
+TEST_F(SoundManagerTest, AFileThatDoesNotLoadIsNamedOnceWithTheReason)
+{
+    const std::filesystem::path folder = TestScratchFolder() / "sounds";
+    std::filesystem::create_directories(folder);
+    const auto write = [&folder](const char* name, const std::vector<u8>& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write("short44s.mp3", sound_test::FixtureBytes("short44s.mp3"));
+    write("zeros200k.mp3", std::vector<u8>(200 << 10, 0));
+    write("zeros2m.mp3", std::vector<u8>(2 << 20, 0));
+    const std::vector<u8> riff = {'R', 'I', 'F', 'F', 20, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 4, 0, 0, 0, 1,
+                                  0, 1, 0};
+    write("nodata.wav", riff);
+    std::vector<u8> pcm = riff;
+    pcm.insert(pcm.end(), {'d', 'a', 't', 'a', 0, 16, 0, 0});
+    pcm.resize(pcm.size() + 4096, 0x11);
+    write("pcm.wav", pcm);
+    FileSystem files(WindowsForm(folder.string()).c_str());
+    g_fileSystem = &files;
+    const struct {
+        const char* name;
+        const char* said;
+        const char* why;
+    } cases[] = {
+        {"zeros200k.mp3", "zeros200k.mp3", "its bytes are no MPEG audio"},
+        {"zeros2m.mp3", "zeros2m.mp3", "no MPEG audio frame begins in its first mebibyte"},
+        {"nodata.wav", "nodata.wav", "the RIFF file has no \"data\" chunk"},
+        {"pcm.wav", "pcm.wav", "its bytes are no MPEG audio"},
+        {"missing.mp3", "missing.mp3", "the file cannot be opened"},
+        {"gone\x1b[2J.mp3", "gone\\x1b[2J.mp3", "the file cannot be opened"},
+    };
+    const auto manager = MakeManager();
+    for (const auto& c : cases) {
+        for (const bool streamed : {false, true}) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(manager->OpenFile(c.name, kSoundSpeech, streamed), nullptr) << c.said;
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string line = std::string("caldrevin: the sound \"") + c.said + "\" is not loaded: " + c.why;
+            EXPECT_EQ(said.find(line), 0u) << said;
+            EXPECT_EQ(said.find(line, 1), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+    testing::internal::CaptureStderr();
+    SoundSlot* slot = manager->OpenFile("short44s.mp3", kSoundSpeech, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(slot, nullptr);
+    manager->ReleaseSlot(slot);
+}
+
 TEST_F(SoundManagerTest, CompletionsFireOnceWhenTheSoundHasEnded)
 {
     const auto manager = MakeManager();

@@ -99,6 +99,36 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Mp3genRefusal,
                                          BadArguments{"JunkOfNoSize", "--junk some"}),
                          [](const testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
 
+// Asked for help, a writer prints its usage; an output named like an option is a mistaken command
+// line: neither writes a file.
+TEST_F(Mp3gen, HelpAndAnOutputNamedLikeAnOptionWriteNoFile)
+{
+    const struct {
+        const char* command;
+        int status;
+    } cases[] = {
+        {"mp3gen --help", 0},
+        {"mp1gen --help", 0},
+        {"mp3gen --rate 22050", 1},
+        {"mp3gen -x", 1},
+        {"mp1gen --rate 22050", 1},
+    };
+    const std::filesystem::path output = folder / "said.txt";
+    for (const auto& c : cases) {
+        const std::string command = "cd " + ShellQuoted(folder) + " && " + CALDREVIN_TOOLS_DIR + "/" + c.command +
+                                    " >" + ShellQuoted(output) + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.command;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.command;
+        std::ifstream in(output);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("usage: mp"), std::string::npos) << c.command << ": " << said;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename().string().front() == '-', false) << c.command << " wrote " << entry.path();
+        }
+    }
+}
+
 TEST_F(Mp3gen, AnOutputThatCannotBeWrittenExits1)
 {
     EXPECT_EQ(Run(ShellQuoted(folder / "missing" / "out.mp3")), 1);

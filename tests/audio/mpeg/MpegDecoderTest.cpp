@@ -1,6 +1,8 @@
+#include "audio/mpeg/MpegHeader.h"
 #include "audio/mpeg/MpegLayer2Decoder.h"
 #include "audio/mpeg/MpegLayer3Decoder.h"
 #include "tests/audio/mpeg/MpegTestSupport.h"
+#include "tools/common/SoundHeads.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,72 @@ TEST(MpegDecoder, SequentialSourceDecodesUntilTheData)
     EXPECT_EQ(out, expected);
     EXPECT_EQ(decoder.Control(kPipeIsReadEnd, nullptr, 0), 1);
     EXPECT_EQ(decoder.Seek(0), static_cast<i32>(out.size()));
+}
+
+using sound_heads::FrameKind;
+using sound_heads::FrameVersion;
+
+MpegHeader ParsedHeader(const sound_heads::Bytes& bytes)
+{
+    MpegHeader header;
+    EXPECT_TRUE(header.Parse(bytes.data()));
+    return header;
+}
+
+// A header goes on the stream of another where their version, layer and rate agree and both or
+// neither have one channel; the bitrate, the padding, the CRC and the stereo mode may change.
+TEST(MpegHeader, ContinuesAStreamOfTheSameVersionLayerRateAndChannelCount)
+{
+    const MpegHeader first = ParsedHeader(sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 128, 44100}));
+    sound_heads::Bytes plainStereo = sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 128, 44100});
+    plainStereo[3] = 0x00;
+    const struct {
+        const char* what;
+        sound_heads::Bytes header;
+        bool continues;
+    } cases[] = {
+        {"the same header", sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 128, 44100}), true},
+        {"another bitrate, padded, with a CRC",
+         sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 320, 44100, false, true, true}), true},
+        {"plain stereo", plainStereo, true},
+        {"layer II", sound_heads::FrameHeader({FrameVersion::kMpeg1, 2, 128, 44100}), false},
+        {"layer I", sound_heads::FrameHeader({FrameVersion::kMpeg1, 1, 128, 44100}), false},
+        {"48000 Hz", sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 128, 48000}), false},
+        {"MPEG-2 at the same rate index", sound_heads::FrameHeader({FrameVersion::kMpeg2, 3, 64, 22050}), false},
+        {"one channel", sound_heads::FrameHeader({FrameVersion::kMpeg1, 3, 128, 44100, true}), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsedHeader(c.header).Continues(first), c.continues) << c.what;
+    }
+}
+
+// A frame of another stream between two frames, differing from the stream in its layer, its rate,
+// its version or its channel count alone, is passed over and not decoded into the stream.
+TEST(MpegDecoder, AForeignFrameBetweenTwoFramesIsPassedOver)
+{
+    const std::vector<u8> stream = LoadFile(MpegFixture("g3_44_msis.mp3"));
+    ASSERT_EQ(stream.size(), 40u * 1044u);
+    OpenedStream alone(stream);
+    ASSERT_EQ(alone.Open(kMpeg16Bit), 0);
+    const std::vector<u8> expected = alone.ReadAll();
+    ASSERT_EQ(expected.size(), 40u * 4608u);
+    const struct {
+        const char* what;
+        FrameKind kind;
+    } cases[] = {
+        {"layer II", {FrameVersion::kMpeg1, 2, 128, 44100}},
+        {"48000 Hz", {FrameVersion::kMpeg1, 3, 128, 48000}},
+        {"MPEG-2 at the same rate index", {FrameVersion::kMpeg2, 3, 64, 22050}},
+        {"one channel", {FrameVersion::kMpeg1, 3, 128, 44100, true}},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> bytes = stream;
+        const sound_heads::Bytes foreign = sound_heads::SilentFrame(c.kind);
+        bytes.insert(bytes.begin() + 5 * 1044, foreign.begin(), foreign.end());
+        OpenedStream s(bytes);
+        ASSERT_EQ(s.Open(kMpeg16Bit), 0) << c.what;
+        EXPECT_EQ(s.ReadAll(), expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "audio/MpegLocator.h"
 
+#include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/pipe/DataPipe.h"
 #include "audio/pipe/FilePipe.h"
 #include "tests/audio/pipe/TestPipes.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -46,6 +48,60 @@ std::vector<u8> Zeros(const std::size_t count)
     return std::vector<u8>(count, 0);
 }
 
+std::vector<u8> Syncsafe(const u32 value)
+{
+    sound_heads::Bytes bytes;
+    sound_heads::PutSyncsafe(bytes, value);
+    return bytes;
+}
+
+using sound_heads::FrameKind;
+using sound_heads::FrameVersion;
+
+std::vector<u8> Frames(const FrameKind& kind, const int count)
+{
+    return sound_heads::SilentFrames(kind, count);
+}
+
+// The decoder's 16-bit output of bytes that begin with a frame, read to its end.
+Samples DecodeFromTheFirstByte(const std::vector<u8>& bytes, i32& rate)
+{
+    BytesStream stream(bytes);
+    FilePipe file;
+    MpegAudioPipe decoder;
+    bool stereo = false;
+    rate = 0;
+    if (file.OpenStream(&stream) != 0 || decoder.Open(&file, &rate, &stereo, 1, 0, 0) != 0) {
+        return {};
+    }
+    Samples samples;
+    std::vector<std::int16_t> piece(4096);
+    for (u32 got = 1; got != 0;) {
+        got = decoder.Read(piece.data(), static_cast<u32>(piece.size() * 2));
+        samples.insert(samples.end(), piece.begin(), piece.begin() + got / 2);
+    }
+    return samples;
+}
+
+// The locator's output of bytes opened as a sound file, read to its end; empty when it finds none.
+Samples DecodeAsASoundFile(const std::vector<u8>& bytes, i32& rate)
+{
+    BytesStream stream(bytes);
+    MpegLocator locator;
+    rate = 0;
+    if (locator.OpenStream(stream) != kAudioOk) {
+        return {};
+    }
+    rate = locator.GetRate();
+    Samples samples;
+    std::vector<std::int16_t> piece(4096);
+    for (u32 got = 1; got != 0;) {
+        got = locator.Decoder().Read(piece.data(), static_cast<u32>(piece.size() * 2));
+        samples.insert(samples.end(), piece.begin(), piece.begin() + got / 2);
+    }
+    return samples;
+}
+
 // A pair is the first frame where its header is one the decoder takes and its frame ends where the
 // data end or where a header of the same stream begins; an ID3v2 tag at the start is passed over.
 TEST(FirstFrameTest, IsAHeaderWhoseFrameEndsAtTheEndOrBeforeAHeaderOfItsStream)
@@ -62,6 +118,9 @@ TEST(FirstFrameTest, IsAHeaderWhoseFrameEndsAtTheEndOrBeforeAHeaderOfItsStream)
     const std::vector<u8> header48 = {0xFF, 0xFB, 0x94, 0x44};
     const std::vector<u8> layer1 = {0xFF, 0xF7, 0x80, 0x00};
     const std::vector<u8> badTag = {'I', 'D', '3', 4, 0, 0, 0x80, 0, 0, 0};
+    // Headers of no tag, whose size would pass over the first frame.
+    const std::vector<u8> version0xFF = {'I', 'D', '3', 0xFF, 0, 0, 0, 0, 0, 100};
+    const std::vector<u8> revision0xFF = {'I', 'D', '3', 4, 0xFF, 0, 0, 0, 0, 100};
     struct Case {
         const char* what;
         std::vector<u8> bytes;
@@ -85,13 +144,188 @@ TEST(FirstFrameTest, IsAHeaderWhoseFrameEndsAtTheEndOrBeforeAHeaderOfItsStream)
         {"a tag with its footer", Join({sound_heads::TagHeader("ID3", 100, true), Zeros(100),
                                         sound_heads::TagHeader("3DI", 100, true), two}), 120},
         {"a tag whose size is not syncsafe", Join({badTag, two}), 10},
-        {"a tag longer than the file", Join({sound_heads::TagHeader("ID3", 1u << 27, false), two}), -1},
+        {"a tag of version 0xFF", Join({version0xFF, two}), 10},
+        {"a tag of revision 0xFF", Join({revision0xFF, two}), 10},
+        {"a tag longer than the file, read as no tag", Join({sound_heads::TagHeader("ID3", 1u << 27, false), two}), 10},
+        {"a tag 5000 bytes longer than the file, read as no tag",
+         Join({{'I', 'D', '3', 3, 0, 0}, Syncsafe(static_cast<u32>(two.size() + 5000)), two}), 10},
         {"0xFF and a byte of no sync", {0xFF, 0xFE, 0xFF}, -1},
         {"no 0xFF", {0xFB, 0xFA}, -1},
         {"nothing", {}, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FirstFrameOffset(c.bytes), c.offset) << c.what;
+    }
+}
+
+// Where the three bytes find no first frame, a header of any version and layer that the decoder
+// takes is the first frame when its frame ends the same way. A frame the three bytes find wins over
+// an earlier frame of another kind: every file found before is found where it was.
+TEST(FirstFrameTest, OfAnyKindIsTakenOnlyWhereTheThreeBytesFindNone)
+{
+    const std::vector<u8> sound = FixtureBytes("gen44s.mp3");
+    const std::vector<u8> two(sound.begin(), sound.begin() + 2 * 1044);
+    const FrameKind mpeg2{FrameVersion::kMpeg2, 3, 32, 22050, true};
+    const FrameKind mpeg25{FrameVersion::kMpeg25, 3, 8, 8000, true};
+    const FrameKind layer2{FrameVersion::kMpeg1, 2, 128, 44100};
+    const FrameKind layer2Low{FrameVersion::kMpeg2, 2, 64, 24000};
+    const FrameKind layer1{FrameVersion::kMpeg1, 1, 128, 44100};
+    const FrameKind layer1Crc{FrameVersion::kMpeg2, 1, 128, 22050, true, true};
+    const FrameKind layer2Of25{FrameVersion::kMpeg25, 2, 64, 11025};
+    const std::size_t mpeg2Bytes = sound_heads::FrameBytes(mpeg2);
+    ASSERT_EQ(mpeg2Bytes, 104u);
+    // Random bytes holding a pair of MPEG-2 headers a frame apart.
+    sound_heads::Bytes junk = sound_heads::RandomHead(70000);
+    sound_heads::Place(junk, 30000, Frames(mpeg2, 2));
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        i32 offset;
+    };
+    const Case cases[] = {
+        {"MPEG-2 layer III", Frames(mpeg2, 2), 0},
+        {"MPEG 2.5 layer III", Frames(mpeg25, 2), 0},
+        {"MPEG-1 layer II", Frames(layer2, 2), 0},
+        {"MPEG-2 layer II", Frames(layer2Low, 2), 0},
+        {"MPEG-1 layer I", Frames(layer1, 2), 0},
+        {"MPEG-2 layer I with a CRC", Frames(layer1Crc, 2), 0},
+        {"zeros before MPEG-2 layer III", Join({Zeros(300), Frames(mpeg2, 2)}), 300},
+        {"a single MPEG-2 frame that ends where the file ends", Frames(mpeg2, 1), 0},
+        {"a single MPEG-2 frame and two bytes", Join({Frames(mpeg2, 1), {0x00, 0x00}}), -1},
+        {"a layer II header followed by a layer I one", Join({Frames(layer2, 1), Frames(layer1, 2)}), 417},
+        {"MPEG 2.5 layer II, which the decoder refuses", Frames(layer2Of25, 3), -1},
+        {"MPEG-2 frames before a stream of the three bytes", Join({Frames(mpeg2, 3), two}),
+         static_cast<i32>(3 * mpeg2Bytes)},
+        {"random bytes holding an MPEG-2 pair before such a stream", Join({junk, two}), 70000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstFrameOffset(c.bytes), c.offset) << c.what;
+    }
+}
+
+// A frame that ends where the tags writers put at the end of a file begin is confirmed as one
+// that ends where the file ends: an ID3v1 tag (the last 128 bytes, "TAG"), an APEv2 tag found by
+// its footer, with or without its header, and both.
+TEST(FirstFrameTest, AFrameEndingWhereTheTrailingTagsBeginIsConfirmed)
+{
+    const std::vector<u8> sound = FixtureBytes("gen44s.mp3");
+    const std::vector<u8> one(sound.begin(), sound.begin() + 1044);
+    const std::vector<u8> id3v1 = sound_heads::Id3v1Tag();
+    ASSERT_EQ(id3v1.size(), 128u);
+    const std::vector<u8> ape = sound_heads::ApeTag(true);
+    const std::vector<u8> apeWithoutHeader = sound_heads::ApeTag(false);
+    std::vector<u8> apeTooLong = apeWithoutHeader;
+    apeTooLong[apeTooLong.size() - 32 + 14] = 0x01;
+    const std::vector<u8> mpeg2 = Frames({FrameVersion::kMpeg2, 3, 32, 22050, true}, 1);
+    const std::vector<u8> layer2 = Frames({FrameVersion::kMpeg1, 2, 192, 48000}, 1);
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        i32 offset;
+    };
+    const Case cases[] = {
+        {"a frame and an ID3v1 tag", Join({one, id3v1}), 0},
+        {"a frame and an APEv2 tag", Join({one, ape}), 0},
+        {"a frame and an APEv2 tag without its header", Join({one, apeWithoutHeader}), 0},
+        {"a frame, an APEv2 tag and an ID3v1 tag", Join({one, ape, id3v1}), 0},
+        {"an MPEG-2 frame and an ID3v1 tag", Join({mpeg2, id3v1}), 0},
+        {"a layer II frame and an APEv2 tag", Join({layer2, ape}), 0},
+        {"zeros, a frame and an ID3v1 tag", Join({Zeros(50), one, id3v1}), 50},
+        {"a frame and 128 zeros", Join({one, Zeros(128)}), -1},
+        {"a frame and an ID3v1 tag that is not last", Join({one, id3v1, {0x00}}), -1},
+        {"a frame, a byte and an ID3v1 tag", Join({one, {0x00}, id3v1}), -1},
+        {"a frame and an APEv2 tag of a size larger than the file", Join({one, apeTooLong}), -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstFrameOffset(c.bytes), c.offset) << c.what;
+    }
+}
+
+// MPEG-2 and MPEG 2.5 layer III at the rates of speech, layer I and layer II: loose, behind an
+// ID3v2 tag or junk, before an ID3v1 tag, behind a tag whose size runs past the end, or in a RIFF
+// file, each plays at its rate as the stream alone decodes.
+TEST(MpegLocatorTest, SoundsOfEveryVersionAndLayerPlayAtTheirRateAsTheStreamAlone)
+{
+    struct Stream {
+        const char* what;
+        std::vector<u8> bytes;
+        i32 rate;
+    };
+    const Stream streams[] = {
+        {"MPEG-2 layer III at 22050 Hz", FixtureBytes("gen22s.mp3"), 22050},
+        {"MPEG-2 layer III at 24000 Hz", FixtureBytes("gen24m.mp3"), 24000},
+        {"MPEG-2 layer III at 16000 Hz", FixtureBytes("gen16s.mp3"), 16000},
+        {"MPEG 2.5 layer III at 11025 Hz", FixtureBytes("gen11m.mp3"), 11025},
+        {"MPEG 2.5 layer III at 8000 Hz", FixtureBytes("gen8m.mp3"), 8000},
+        {"MPEG-1 layer I", FixtureBytes("l1_44s.mp1"), 44100},
+        {"MPEG-2 layer I with a CRC", FixtureBytes("l1_22m_crc.mp1"), 22050},
+        {"MPEG-1 layer II", Frames({FrameVersion::kMpeg1, 2, 160, 48000}, 20), 48000},
+        {"MPEG-2 layer II", Frames({FrameVersion::kMpeg2, 2, 64, 24000, true}, 20), 24000},
+    };
+    const std::vector<u8> tagPastTheEnd = Join({{'I', 'D', '3', 3, 0, 0}, Syncsafe(1u << 20)});
+    for (const Stream& stream : streams) {
+        i32 rate = 0;
+        const Samples reference = DecodeFromTheFirstByte(stream.bytes, rate);
+        ASSERT_GT(reference.size(), 4000u) << stream.what;
+        ASSERT_EQ(rate, stream.rate) << stream.what;
+        const struct {
+            const char* how;
+            std::vector<u8> bytes;
+        } files[] = {
+            {"loose", stream.bytes},
+            {"behind a tag", Join({sound_heads::CoverTag(8192, false), stream.bytes})},
+            {"behind zeros", Join({Zeros(5000), stream.bytes})},
+            {"before an ID3v1 tag", Join({stream.bytes, sound_heads::Id3v1Tag()})},
+            {"behind a tag longer than the file", Join({tagPastTheEnd, stream.bytes})},
+            {"in a RIFF file", sound_heads::RiffFile({}, stream.bytes, true)},
+        };
+        for (const auto& file : files) {
+            i32 played = 0;
+            EXPECT_EQ(DecodeAsASoundFile(file.bytes, played), reference) << stream.what << ", " << file.how;
+            EXPECT_EQ(played, stream.rate) << stream.what << ", " << file.how;
+        }
+    }
+}
+
+// RIFF puts a pad byte after a chunk of odd size; some writers leave it out. The "data" chunk
+// after such chunks is found either way.
+TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
+{
+    const std::vector<u8> sound = FixtureBytes("short44s.mp3");
+    const Samples reference = DecodeReference("short44s.mp3");
+    ASSERT_GT(reference.size(), 44100u);
+    sound_heads::Bytes listBody;
+    sound_heads::PutText(listBody, "INFOISFT");
+    sound_heads::PutBytes(listBody, {5, 0, 0, 0});
+    sound_heads::PutText(listBody, "Lavf");
+    listBody.push_back(0);
+    ASSERT_EQ(listBody.size(), 17u);
+    sound_heads::Bytes id3Body;
+    sound_heads::PutText(id3Body, "ID3");
+    sound_heads::PutBytes(id3Body, {3, 0, 0});
+    sound_heads::PutSyncsafe(id3Body, 15);
+    id3Body.resize(25, 0);
+    const sound_heads::RiffChunk format{"fmt ", sound_heads::Bytes(16, 0x55)};
+    const sound_heads::RiffChunk list{"LIST", listBody};
+    const sound_heads::RiffChunk id3{"id3 ", id3Body};
+    const sound_heads::RiffChunk fact{"fact", {0x40, 0x1F, 0x00, 0x00}};
+    const struct {
+        const char* what;
+        std::vector<sound_heads::RiffChunk> chunks;
+    } cases[] = {
+        {"a 17-byte LIST", {format, list}},
+        {"a 25-byte id3 chunk", {format, id3}},
+        {"a LIST, then an even chunk", {list, fact}},
+        {"an id3 chunk, then a LIST", {id3, list}},
+    };
+    for (const auto& c : cases) {
+        for (const bool pad : {true, false}) {
+            BytesStream stream(sound_heads::RiffFile(c.chunks, sound, pad));
+            MpegLocator locator;
+            const std::string what = std::string(c.what) + (pad ? ", padded" : ", without the pad");
+            ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << what;
+            EXPECT_EQ(DecodeThroughLocator(locator), reference) << what;
+        }
     }
 }
 
@@ -143,6 +377,61 @@ TEST(MpegLocatorTest, ASingleFrameEndingWhereTheFileEndsPlays)
     MpegLocator locator;
     ASSERT_EQ(locator.OpenStream(stream), kAudioOk);
     EXPECT_EQ(DecodeThroughLocator(locator), Samples(reference.begin(), reference.begin() + frameSamples));
+}
+
+// A single frame before an ID3v1 or APEv2 tag plays that frame.
+TEST(MpegLocatorTest, ASingleFrameBeforeTrailingTagsPlaysThatFrame)
+{
+    const std::vector<u8> sound = FixtureBytes("gen44s.mp3");
+    const Samples reference = DecodeReference("gen44s.mp3");
+    const std::size_t frameSamples = 1152 * 2;
+    ASSERT_GE(reference.size(), frameSamples);
+    const std::vector<u8> one(sound.begin(), sound.begin() + 1044);
+    for (const std::vector<u8>& tag : {sound_heads::Id3v1Tag(), sound_heads::ApeTag(true)}) {
+        i32 rate = 0;
+        EXPECT_EQ(DecodeAsASoundFile(Join({one, tag}), rate), Samples(reference.begin(), reference.begin() + frameSamples));
+        EXPECT_EQ(rate, 44100);
+    }
+}
+
+// A first frame whose sync pair lies anywhere around the edge of the first blocks read: zeros of
+// each length from 16370 to 18459 bytes, then two frames of the three bytes or of another kind.
+TEST(FirstFrameTest, IsFoundWhereverTheBlocksSplitItsSyncPair)
+{
+    const std::vector<u8> sound = FixtureBytes("gen44s.mp3");
+    const std::vector<u8> layer3(sound.begin(), sound.begin() + 2 * 1044);
+    for (const std::vector<u8>& frames : {layer3, Frames({FrameVersion::kMpeg2, 3, 32, 22050, true}, 2)}) {
+        for (u32 lead = 16370; lead <= 18459; ++lead) {
+            ASSERT_EQ(FirstFrameOffset(Join({Zeros(lead), frames})), static_cast<i32>(lead))
+                << lead << " zeros before frames of second byte " << static_cast<int>(frames[1]);
+        }
+    }
+}
+
+// The longest frames, 1440 bytes of layer III at 320 kbit/s and 32000 Hz and 1728 of layer II at
+// 384 kbit/s and 32000 Hz, are found with their sync byte on the bound's last byte.
+TEST(MpegLocatorTest, TheLongestFramesAreFoundOnTheBoundsLastByte)
+{
+    const u32 bound = static_cast<u32>(kFrameSyncSearchBytes);
+    const std::vector<u8> layer2 = Frames({FrameVersion::kMpeg1, 2, 384, 32000}, 8);
+    ASSERT_EQ(layer2.size(), 8u * 1728u);
+    for (const std::vector<u8>& sound : {FixtureBytes("gen32s.mp3"), layer2}) {
+        ASSERT_GT(sound.size(), 1440u);
+        i32 rate = 0;
+        const Samples reference = DecodeFromTheFirstByte(sound, rate);
+        ASSERT_EQ(rate, 32000);
+        for (const u32 lead : {bound - 1, bound}) {
+            PatternStream stream({0x00}, lead + sound.size(), UINT64_MAX);
+            stream.Place(lead, sound);
+            MpegLocator locator;
+            if (lead < bound) {
+                ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << sound.size() << " bytes at " << lead;
+                EXPECT_EQ(DecodeThroughLocator(locator), reference) << sound.size() << " bytes at " << lead;
+            } else {
+                EXPECT_EQ(locator.OpenStream(stream), kAudioBadFileFormat) << sound.size() << " bytes at " << lead;
+            }
+        }
+    }
 }
 
 // The first frame is looked for in the mebibyte after the tag, its footer included: its sync byte

@@ -57,6 +57,29 @@ sound_fixture_generated(genfalsesync44s.mp3 --frames 12 --junk false)
 sound_fixture_generated(genjunk900k44s.mp3 --frames 12 --junk 921600)
 sound_fixture_generated(gen3s44s.mp3 --frames 115)
 sound_fixture_generated(gencover3s44s.mp3 --frames 115 --tag 120000)
+# The longest layer III frames: 1440 bytes at 320 kbit/s and 32000 Hz.
+sound_fixture_generated(gen32s.mp3 --frames 12 --rate 32000)
+# MPEG-2 and MPEG 2.5 layer III, the rates of speech.
+sound_fixture_generated(gen22s.mp3 --frames 24 --rate 22050)
+sound_fixture_generated(gen24m.mp3 --frames 24 --rate 24000 --mode mono)
+sound_fixture_generated(gen16s.mp3 --frames 24 --rate 16000 --mode ms)
+sound_fixture_generated(gen11m.mp3 --frames 24 --rate 11025 --mode mono)
+sound_fixture_generated(gen8m.mp3 --frames 24 --rate 8000 --mode mono)
+
+# Layer I of our own writer: MPEG-1, and MPEG-2 with a CRC.
+function(sound_fixture_layer1 name)
+  set(out ${SOUND_FIXTURES}/${name})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SOUND_FIXTURES}
+    COMMAND mp1gen ${out} --seconds 0.3 ${ARGN}
+    DEPENDS mp1gen
+    COMMENT "Writing sound fixture ${name}")
+  set(sound_fixture_files ${sound_fixture_files} ${out} PARENT_SCOPE)
+endfunction()
+
+sound_fixture_layer1(l1_44s.mp1 --rate 44100 --bitrate 384 --mode stereo)
+sound_fixture_layer1(l1_22m_crc.mp1 --rate 22050 --bitrate 128 --mode mono --crc)
 
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
 foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene)
