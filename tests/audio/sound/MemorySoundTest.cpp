@@ -142,6 +142,28 @@ TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
     EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
 }
 
+// Every frame of a stream whose length estimate from its first frames is short is held: heard
+// once, and whole on every pass of a loop.
+TEST(MemorySoundWholeTest, HoldsEveryFrameOfAStreamWhoseLengthEstimateIsShort)
+{
+    OfflineAudio offline;
+    ASSERT_TRUE(offline.opened);
+    const Samples reference = DecodeReference("genvbr3s44s.mp3");
+    const u32 frames = static_cast<u32>(reference.size() / 2);
+    ASSERT_GE(frames, 3u * 44100);
+    MemorySound sound(offline.audio);
+    ASSERT_EQ(sound.Load(FixturePath("genvbr3s44s.mp3").c_str(), false), kAudioOk);
+    EXPECT_NEAR(sound.GetDuration(), static_cast<f32>(frames) / 44100.0f, 1e-4f);
+    sound.Play(false);
+    EXPECT_EQ(OfflineAudio::Render(frames), reference);
+    EXPECT_FALSE(sound.IsPlaying());
+    sound.Play(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(OfflineAudio::Render(frames), reference) << "pass " << pass;
+    }
+    EXPECT_TRUE(sound.IsPlaying());
+}
+
 TEST(MemorySoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockAndPausesWithIt)
 {
     FakeClock clock;

@@ -57,6 +57,12 @@ sound_fixture_generated(genfalsesync44s.mp3 --frames 12 --junk false)
 sound_fixture_generated(genjunk900k44s.mp3 --frames 12 --junk 921600)
 sound_fixture_generated(gen3s44s.mp3 --frames 115)
 sound_fixture_generated(gencover3s44s.mp3 --frames 115 --tag 120000)
+# 3 s whose first frames are its richest, as VBR encoders write them: the length estimate from
+# them is 1.9 s; 3 s whose first frames are its poorest, estimated at 4.4 s. And exactly 3 s at
+# 48 kHz mono: three halves of a stream's ring.
+sound_fixture_generated(genvbr3s44s.mp3 --frames 115 --bitrates 320,320,320,320,320,320,320,320,192)
+sound_fixture_generated(genvbrpoor3s44s.mp3 --frames 115 --bitrates 128,128,128,128,128,128,128,128,192)
+sound_fixture_generated(gen3s48m.mp3 --frames 125 --rate 48000 --mode mono)
 
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
 foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene)
