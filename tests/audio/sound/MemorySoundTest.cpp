@@ -123,14 +123,17 @@ TEST_F(MemorySoundTest, OtherRatesAndMonoPlayResampledForTheirDuration)
 }
 
 // A sound whose decoding gives no sample (a "data" chunk holding a frame cut short) plays nothing;
-// asked to loop, it says so once.
-TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
+// asked to loop, it says so once for each load, and a play that is no loop says nothing.
+TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOncePerLoad)
 {
     OfflineAudio offline;
     ASSERT_TRUE(offline.opened);
     const std::string path = WriteCutFrameRiff(TestScratchFolder());
     MemorySound sound(offline.audio);
     ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    sound.Play(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     testing::internal::CaptureStderr();
     sound.Play(true);
     EXPECT_FALSE(sound.IsPlaying());
@@ -140,6 +143,13 @@ TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
+
+    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    sound.Play(true);
+    sound.Play(true);
+    const std::string saidAgain = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(saidAgain.begin(), saidAgain.end(), '\n'), 1) << saidAgain;
 }
 
 // Every frame of a stream whose length estimate from its first frames is short is held: heard

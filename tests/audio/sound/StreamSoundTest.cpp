@@ -130,23 +130,25 @@ TEST_F(StreamSoundNullDeviceTest, ALoopReadsWhatLiesBeforeItsFirstFrameOnce)
 }
 
 // A looped sound whose pass from its start gives no sample (a "data" chunk holding a frame cut
-// short) is not started again and again: it ends, and says so once.
-TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOnce)
+// short) is not started again and again: it ends, and says so once for each load.
+TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOncePerLoad)
 {
     const std::string path = WriteCutFrameRiff(TestScratchFolder());
     StreamSound sound(audio);
-    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
-    testing::internal::CaptureStderr();
-    for (int play = 0; play < 2; ++play) {
-        sound.Play(true);
-        for (const HangGuard guard; sound.IsPlaying() && !guard.Expired();) {
-            Sleep(1);
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+        testing::internal::CaptureStderr();
+        for (int play = 0; play < 2; ++play) {
+            sound.Play(true);
+            for (const HangGuard guard; sound.IsPlaying() && !guard.Expired();) {
+                Sleep(1);
+            }
+            EXPECT_FALSE(sound.IsPlaying()) << play;
         }
-        EXPECT_FALSE(sound.IsPlaying()) << play;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "load " << load << ": " << said;
+        EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
 }
 
 // A stream on a device that the test steps, waiting after each step until the decode thread has
