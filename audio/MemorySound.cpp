@@ -6,11 +6,16 @@
 #include "compat/win32/Win32Stderr.h"
 #include "platform/WholeFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
 
 constexpr i32 kControlLength = 4;
+// A read past a full block that tells whether more samples come.
+constexpr u32 kProbeBytes = 4;
+constexpr u32 kSmallestGrowth = 1u << 16;
 
 } // namespace
 
@@ -37,21 +42,17 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
     if (located != kAudioOk) {
         return kAudioBadFileFormat;
     }
-    DataPipe& decoder = locator.Decoder();
-    const i32 estimate = decoder.Control(kControlLength, nullptr, 0);
-    const u32 capacity = estimate > 0 ? static_cast<u32>(estimate) : 0;
-    if (capacity > kLargestWholeFile) {
-        SayOnStderr("caldrevin: the sound \"%s\" decodes to %u bytes, more than the %u a sound held in memory may "
-                    "take; not loaded\n", path != nullptr ? path : "", capacity, kLargestWholeFile);
-        return kAudioNoMemory;
-    }
-    samples.reset(new (std::nothrow) u8[capacity]);
     auto newWave = std::unique_ptr<AudioWave>(new (std::nothrow) AudioWave{});
-    if (!samples || !newWave) {
+    const WholeOutput read = ReadWholeOutput(locator);
+    if (read == WholeOutput::kTooLong) {
+        SayOnStderr("caldrevin: the sound \"%s\" decodes to more than the %u bytes a sound held in memory may "
+                    "take; not loaded\n", path != nullptr ? path : "", kLargestWholeFile);
+    }
+    if (read != WholeOutput::kRead || !newWave) {
         samples.reset();
+        length = 0;
         return kAudioNoMemory;
     }
-    length = capacity != 0 ? decoder.Read(samples.get(), capacity) : 0;
     rate = locator.GetRate();
     stereo = locator.IsStereo();
     locator.Close();
@@ -69,6 +70,51 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
     name = path;
     duration = static_cast<f32>(length) / static_cast<f32>(2 * (stereo ? 2 : 1) * rate);
     return kAudioOk;
+}
+
+// The decoder's length is a guess: the samples are read until it gives no more, into a block that
+// starts at the guess and doubles while more come, never past what the file's bytes can give nor
+// kLargestWholeFile; a block left far from full is fitted to them.
+MemorySound::WholeOutput MemorySound::ReadWholeOutput(MpegLocator& locator)
+{
+    DataPipe& decoder = locator.Decoder();
+    const u32 most = static_cast<u32>(std::min<i64>(locator.MostDecodedBytes(), kLargestWholeFile));
+    const i32 estimate = decoder.Control(kControlLength, nullptr, 0);
+    u32 capacity = std::min(static_cast<u32>(std::max(estimate, 0)), most);
+    samples.reset(new (std::nothrow) u8[capacity]);
+    if (!samples) {
+        return WholeOutput::kNoMemory;
+    }
+    length = decoder.Read(samples.get(), capacity);
+    while (length == capacity) {
+        u8 next[kProbeBytes];
+        const u32 more = decoder.Read(next, kProbeBytes);
+        if (more == 0) {
+            break;
+        }
+        if (capacity >= most) {
+            return WholeOutput::kTooLong;
+        }
+        capacity = std::min(most, std::max(2 * capacity, kSmallestGrowth));
+        std::unique_ptr<u8[]> grown(new (std::nothrow) u8[capacity]);
+        if (!grown) {
+            return WholeOutput::kNoMemory;
+        }
+        std::memcpy(grown.get(), samples.get(), length);
+        std::memcpy(grown.get() + length, next, more);
+        samples = std::move(grown);
+        length += more;
+        length += decoder.Read(samples.get() + length, capacity - length);
+    }
+    if (capacity - length > capacity / 4) {
+        // A guess far too long, or a last doubling: the samples keep only what they need.
+        std::unique_ptr<u8[]> fitted(new (std::nothrow) u8[length]);
+        if (fitted) {
+            std::memcpy(fitted.get(), samples.get(), length);
+            samples = std::move(fitted);
+        }
+    }
+    return WholeOutput::kRead;
 }
 
 void MemorySound::Unload()

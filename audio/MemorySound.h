@@ -7,6 +7,7 @@
 #include <string>
 
 class AudioSystem;
+class MpegLocator;
 
 // A sound decoded whole to 16-bit PCM at load and played from one buffer.
 class MemorySound final : public Sound {
@@ -31,6 +32,9 @@ public:
     void SetPanning(i32 newPan) override;
 
 private:
+    enum class WholeOutput { kRead, kTooLong, kNoMemory };
+
+    WholeOutput ReadWholeOutput(MpegLocator& locator);
     void StartVoiceAt(u32 position);
 
     std::unique_ptr<AudioWave> wave;

@@ -1,5 +1,6 @@
 #include "audio/MpegLocator.h"
 
+#include "audio/mpeg/MpegAudioDecoder.h"
 #include "audio/mpeg/MpegAudioPipe.h"
 #include "audio/mpeg/MpegHeader.h"
 #include "audio/pipe/FilePipe.h"
@@ -300,6 +301,11 @@ void MpegLocator::Close()
 DataPipe& MpegLocator::Decoder()
 {
     return *decoder;
+}
+
+i64 MpegLocator::MostDecodedBytes() const
+{
+    return decoder->Decoder()->MostOutputBytes();
 }
 
 AudioError MpegLocator::Open(const char* path, const bool fromArchive)

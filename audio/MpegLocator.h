@@ -49,6 +49,8 @@ public:
     i32 GetRate() const { return rate; }
     bool IsStereo() const { return stereo; }
     i32 GetChannels() const { return stereo ? 2 : 1; }
+    // The most decoded bytes the file's bytes can give; only while open.
+    i64 MostDecodedBytes() const;
 
 private:
     AudioError Locate();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr i32 kControlPosition = 0;
 constexpr i32 kControlAtEnd = 2;
 constexpr i32 kControlLength = 4;
 constexpr u32 kPiecesPerHalf = 20;
@@ -174,21 +173,21 @@ bool StreamSound::DecoderAtEnd()
     return locator.Decoder().Control(kControlAtEnd, nullptr, 0) != 0;
 }
 
+// The decoder's length is a guess: it is read until a read comes up short, which leaves it at its
+// end.
 void StreamSound::FillHalf(const u32 half)
 {
     DataPipe& decoder = locator.Decoder();
     u8* target = ring.get() + half * halfBytes;
-    const i32 left = decoder.Control(kControlLength, nullptr, 0) - decoder.Control(kControlPosition, nullptr, 0);
-    const u32 wanted = std::min(halfBytes, static_cast<u32>(std::max(left, 0)));
     const u32 piece = std::max<u32>(halfBytes / kPiecesPerHalf, 1);
     u32 got = 0;
-    while (got < wanted) {
-        const u32 read = decoder.Read(target + got, std::min(piece, wanted - got));
-        if (read == 0) {
-            decoder.Seek(decoder.Control(kControlLength, nullptr, 0));
+    while (got < halfBytes) {
+        const u32 asked = std::min(piece, halfBytes - got);
+        const u32 read = decoder.Read(target + got, asked);
+        got += read;
+        if (read < asked) {
             break;
         }
-        got += read;
         Sleep(1);
     }
     if (DecoderAtEnd()) {
@@ -203,22 +202,24 @@ void StreamSound::FillHalf(const u32 half)
     audio.WriteAudioData(wave.get(), half * halfBytes, halfBytes);
 }
 
-// Loops the decoder from its start until count bytes came, and gives the bytes filled; a sound
-// shorter than the rest repeats. A pass from the start that yields nothing ends the loop: the
-// decoder is left at its end, so that the sound ends after what came.
+// Loops the decoder to its start, also for no bytes, and reads from there until count bytes came;
+// gives the bytes filled. A sound shorter than the rest repeats. A pass from the start that yields
+// nothing ends the loop: the decoder stays at its end, so that the sound ends after what came.
 u32 StreamSound::FillFromStart(u8* target, const u32 count)
 {
     DataPipe& decoder = locator.Decoder();
+    decoder.Seek(0);
     u32 got = 0;
     while (got < count) {
-        decoder.Seek(0);
         const u32 read = decoder.Read(target + got, count - got);
         if (read == 0) {
-            decoder.Seek(decoder.Control(kControlLength, nullptr, 0));
             SayLoopGivesNoSamples(name, noSamplesSaid);
             return got;
         }
         got += read;
+        if (got < count) {
+            decoder.Seek(0);
+        }
     }
     return got;
 }

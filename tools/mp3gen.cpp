@@ -1,18 +1,21 @@
 // tool-libs: audio
 // mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames N] [--mixed yes|no]
-//        [--tag BYTES] [--footer yes|no] [--junk false|BYTES]
+//        [--tag BYTES] [--footer yes|no] [--junk false|BYTES] [--bitrates KBPS[,KBPS...]]
 // Writes an MPEG layer III stream made directly from quantised spectra: tones on fixed lines with
 // known scalefactors, Huffman-coded with the decoder's own code tables. Its granules run through
 // every block type (long, start, short, mixed short, stop), every big-value table and both count1
 // tables, with mid-side and intensity stereo as the mode asks. MPEG-1 at 32000, 44100 and 48000
 // Hz; MPEG-2 at 16000, 22050 and 24000; MPEG 2.5 at 8000, 11025 and 12000. The stream is read back
-// through the engine's decoder, which must give every frame.
+// through the engine's decoder, which must give every frame. Every frame takes the highest bitrate
+// of the version, or with --bitrates the next of the list, the last one for every frame after it:
+// a variable bitrate stream, as VBR encoders write one.
 // Before an MPEG-1 stream it writes what other writers leave there: --tag an ID3v2 tag of BYTES
 // after its header, as an encoder writes it with a cover picture whose bytes hold stray frame
 // syncs (--footer: with the tag's footer); --junk a false frame sync and 100 zero bytes, or BYTES
 // seeded random bytes holding stray syncs. Such a file is read back as the game opens a sound.
 #include "audio/MpegLocator.h"
 #include "audio/mpeg/MpegAudioPipe.h"
+#include "audio/mpeg/MpegHeader.h"
 #include "audio/mpeg/MpegHuffmanTables.h"
 #include "audio/pipe/FilePipe.h"
 #include "tools/common/BitWriter.h"
@@ -41,6 +44,7 @@ struct Options {
     long tagBytes = 0;
     bool footer = false;
     std::string junk;
+    std::vector<int> bitrates;
 };
 
 struct Format {
@@ -116,6 +120,58 @@ bool ChooseFormat(const Options& options, Format& format)
     format.intensity = options.mode == "is" || options.mode == "msis";
     format.mixed = options.mixed;
     return options.mode == "mono" || options.mode == "stereo" || format.midSide || format.intensity;
+}
+
+// The index of a layer III bitrate of the format's version; 0 when the version has no such rate.
+int BitrateIndex(const Format& format, const int kbps)
+{
+    const i32 version =
+        format.version == Version::Mpeg1 ? kMpeg1 : (format.version == Version::Mpeg2 ? kMpeg2 : kMpeg25);
+    for (int index = 1; index < 15; ++index) {
+        if (MpegBitrateKbps(version, kLayer3, index) == kbps) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+// A frame's bitrate: the schedule's entry for it, its last entry for every later frame; without a
+// schedule the highest of the version.
+void SetFrameBitrate(const Options& options, const int frame, Format& format)
+{
+    if (options.bitrates.empty()) {
+        return;
+    }
+    const std::size_t entry = std::min(static_cast<std::size_t>(frame), options.bitrates.size() - 1);
+    format.bitrate = options.bitrates[entry];
+    format.bitrateIndex = BitrateIndex(format, format.bitrate);
+}
+
+bool ScheduleFits(const Options& options, const Format& format)
+{
+    return std::all_of(options.bitrates.begin(), options.bitrates.end(),
+                       [&format](const int kbps) { return BitrateIndex(format, kbps) != 0; });
+}
+
+// The kbit/s of a comma-separated list, at most 10000 of them.
+bool ParseBitrates(const char* text, std::vector<int>& bitrates)
+{
+    bitrates.clear();
+    const std::string list = text;
+    std::size_t start = 0;
+    while (bitrates.size() < 10000) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || item.size() > 3) {
+            return false;
+        }
+        bitrates.push_back(std::atoi(item.c_str()));
+        if (end == list.size()) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 // The largest value a table codes: its size less one, or 15 plus what its linbits hold (kept
@@ -542,6 +598,10 @@ bool ParseOptions(const int argc, char** argv, Options& options)
             }
         } else if (name == "--junk") {
             options.junk = value;
+        } else if (name == "--bitrates") {
+            if (!ParseBitrates(value, options.bitrates)) {
+                return false;
+            }
         } else {
             return false;
         }
@@ -550,7 +610,8 @@ bool ParseOptions(const int argc, char** argv, Options& options)
 }
 
 constexpr const char* kUsage = "usage: mp3gen OUTPUT [--rate HZ] [--mode stereo|ms|is|msis|mono] [--frames 1..10000] "
-                               "[--mixed yes|no] [--tag 8192..67108864] [--footer yes|no] [--junk false|1..16777216]";
+                               "[--mixed yes|no] [--tag 8192..67108864] [--footer yes|no] [--junk false|1..16777216] "
+                               "[--bitrates KBPS[,KBPS...]]";
 
 }  // namespace
 
@@ -569,6 +630,9 @@ int main(int argc, char** argv)
     if (!ChooseFormat(options, format)) {
         return Fail("no layer III format at that rate and mode");
     }
+    if (!ScheduleFits(options, format)) {
+        return Fail("a bitrate that layer III does not have at that rate");
+    }
     std::vector<unsigned char> stream;
     if (!MakeHead(options, format, stream)) {
         return Fail("a tag or junk goes only before an MPEG-1 stream, a footer only with a tag");
@@ -576,6 +640,7 @@ int main(int argc, char** argv)
     const bool wrapped = !stream.empty();
     std::string error;
     for (int frame = 0; frame < options.frames; ++frame) {
+        SetFrameBitrate(options, frame, format);
         if (!WriteFrame(format, frame, stream, error)) {
             return Fail(error);
         }

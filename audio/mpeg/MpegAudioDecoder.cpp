@@ -61,12 +61,16 @@ bool MpegAudioDecoder::Setup(DataPipe* const newSource, i32* const rate, bool* c
     }
 
     frameCount = 0;
+    mostOutputBytes = 0;
     if (!sequential) {
         const i64 sourceLength = std::max(0, source->Control(kPipeGetLength, nullptr, 0));
         const i64 numerator = (sourceLength + slotBytes) * rateForSlots;
         const i64 denominator = (static_cast<i64>(slotsPerFrame) * rateForSlots + slotsRemainder) * slotBytes;
         const i64 frames = (2 * numerator + denominator) / (2 * denominator);
         frameCount = static_cast<i32>(std::min<i64>(frames, INT32_MAX / frameBytes));
+        MpegHeader smallest = StreamHeader();
+        smallest.bitrateIndex = 1;
+        mostOutputBytes = sourceLength / std::max<u32>(smallest.FrameBytes(), 1) * frameBytes;
     }
     framesDecoded = 0;
     framesBeforeGap = INT32_MAX;
@@ -224,6 +228,27 @@ bool MpegAudioDecoder::DecodeIntoFrameBuffer()
     return true;
 }
 
+i64 MpegAudioDecoder::OutputPosition() const
+{
+    const i64 unread = frameBufferValid ? frameBytes - frameOffset : 0;
+    return static_cast<i64>(framesDecoded) * frameBytes - unread;
+}
+
+// A decode that found no frame tells the end; so does the estimate, reached with no frame after it.
+bool MpegAudioDecoder::OutputAtEnd()
+{
+    if (DataPipe::Control(kPipeGetReadBufferHeld, nullptr, 0) > 0) {
+        return false;
+    }
+    if (outputEnded) {
+        return true;
+    }
+    if (Position() < Length() || (frameBufferValid && frameOffset < frameBytes)) {
+        return false;
+    }
+    return !DecodeIntoFrameBuffer();
+}
+
 u32 MpegAudioDecoder::DoRead(void* const buffer, const u32 count)
 {
     u8* const out = static_cast<u8*>(buffer);
@@ -250,6 +275,11 @@ u32 MpegAudioDecoder::DoRead(void* const buffer, const u32 count)
             break;
         }
     }
+    // A stream whose frames hold less than its first ones goes on past the estimate.
+    const i64 delivered = OutputPosition();
+    if (!sequential && delivered > Length()) {
+        SetLength(static_cast<i32>(std::min<i64>(delivered, INT32_MAX)));
+    }
     return done;
 }
 
@@ -272,6 +302,7 @@ i32 MpegAudioDecoder::DoSeek(const i32 target)
     const i32 offset = target % frameBytes;
     if (frameBufferValid && frame == framesDecoded - 1) {
         frameOffset = offset;
+        outputEnded = false;
         return target;
     }
     const i64 first = std::max(0, frame - prerollFrames);
@@ -347,6 +378,9 @@ i32 MpegAudioDecoder::Control(const i32 code, void* const pointer, const i32 val
     }
     if (code == kPipeIsSourceEnd && sequential) {
         return outputEnded ? 1 : 0;
+    }
+    if (code == kPipeIsReadEnd && IsSeekable()) {
+        return OutputAtEnd() ? 1 : 0;
     }
     return DataPipe::Control(code, pointer, value);
 }

@@ -41,7 +41,12 @@ public:
 
     i32 Control(i32 code, void* pointer, i32 value) override;
 
+    // The length estimate in frames, from the first frames' average size. The output's length
+    // starts at it and grows to what a read delivers past it; reading goes on until no frame decodes.
     i32 FrameCount() const { return frameCount; }
+    // The most output the source's bytes can give, every frame at the stream's smallest size; 0 for
+    // a sequential source.
+    i64 MostOutputBytes() const { return mostOutputBytes; }
     i32 FrameBytes() const { return frameBytes; }
     i32 PrerollFrames() const { return prerollFrames; }
     i32 SlotsPerFrame() const { return slotsPerFrame; }
@@ -89,6 +94,9 @@ private:
     bool FindSync(u32& start) const;
     bool DecodeNext(u8* output);
     bool DecodeIntoFrameBuffer();
+    // Where the reads stand in the output, in bytes.
+    i64 OutputPosition() const;
+    bool OutputAtEnd();
     i32 OutputControl(i32 code, const void* pointer);
 
     DataPipe* source = nullptr;
@@ -112,6 +120,7 @@ private:
     i32 framesBeforeGap = INT32_MAX;  // where a gap too long ended the stream, once one was met
     i32 frameOffset = 0;
     i32 frameCount = 0;
+    i64 mostOutputBytes = 0;
     i32 frameBytes = 0;
     i32 sourceRate = 0;
     bool frameBufferValid = false;

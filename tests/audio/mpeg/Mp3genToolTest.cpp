@@ -46,6 +46,9 @@ TEST_F(Mp3gen, WritesWholeFramesOfTheRatesVersionThatTheDecoderReadsBack)
         {"--rate 22050 --mode is --frames 5", 5 * 522},
         {"--rate 8000 --mode stereo --frames 4", 4 * 1440},
         {"--rate 11025 --mode msis --frames 2 --mixed no", 2 * 1044},
+        // A bitrate per frame, the last one for the frames after it.
+        {"--rate 44100 --mode stereo --frames 3 --bitrates 320,128", 1044 + 2 * 417},
+        {"--rate 22050 --mode mono --frames 4 --bitrates 160,32,64", 522 + 104 + 2 * 208},
         // Behind a tag (10 bytes of header, 10 of footer), a false sync and random bytes: read back
         // as a sound file.
         {"--rate 44100 --mode stereo --frames 2 --tag 8192", 10 + 8192 + 2 * 1044, true},
@@ -96,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Mp3genRefusal,
                                          BadArguments{"JunkBeforeMpeg25", "--rate 8000 --junk false"},
                                          BadArguments{"TagTooSmall", "--tag 100"},
                                          BadArguments{"FooterWithoutTag", "--footer yes"},
-                                         BadArguments{"JunkOfNoSize", "--junk some"}),
+                                         BadArguments{"JunkOfNoSize", "--junk some"},
+                                         BadArguments{"BitrateOfNoTable", "--bitrates 320,100"},
+                                         BadArguments{"BitrateOfAnotherVersion", "--rate 22050 --bitrates 320"},
+                                         BadArguments{"BitratesWithAGap", "--bitrates 320,,128"},
+                                         BadArguments{"BitrateTooLowForTheFrames", "--bitrates 32"}),
                          [](const testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
 
 // Asked for help, a writer prints its usage; an output named like an option is a mistaken command

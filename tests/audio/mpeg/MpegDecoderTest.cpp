@@ -338,6 +338,60 @@ TEST(MpegDecoder, LayerIIChoosesTheAllocationTable)
     }
 }
 
+// The length starts as the estimate from the first frames' average size, but the output goes on to
+// the last frame and is at its end exactly when no frame follows: at the estimate for a stream of
+// one bitrate, past it for one whose first frames are its richest.
+TEST(MpegDecoder, OutputGoesOnToTheLastFrameWhateverTheEstimate)
+{
+    struct Case {
+        const char* name;
+        bool estimateShort;
+    };
+    for (const Case& c : {Case{"g3_44_msis.mp3", false}, Case{"g3_44_vbr.mp3", true}}) {
+        SCOPED_TRACE(c.name);
+        OpenedStream s(LoadFile(MpegFixture(c.name)));
+        ASSERT_EQ(s.Open(kMpeg16Bit), 0);
+        const u32 whole = 40 * static_cast<u32>(s.decoder.Decoder()->FrameBytes());
+        const u32 estimate = static_cast<u32>(s.decoder.Control(kPipeGetLength, nullptr, 0));
+        EXPECT_EQ(estimate < whole, c.estimateShort) << estimate;
+        // In pieces shorter than a frame: the last one stays in the frame buffer.
+        std::vector<u8> out(estimate);
+        for (u32 done = 0; done < estimate; done += 1000) {
+            const u32 piece = std::min(1000u, estimate - done);
+            ASSERT_EQ(s.decoder.Read(out.data() + done, piece), piece);
+        }
+        EXPECT_EQ(s.decoder.Control(kPipeIsReadEnd, nullptr, 0), c.estimateShort ? 0 : 1);
+        const std::vector<u8> rest = s.ReadAll(1000);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_EQ(out.size(), whole);
+        EXPECT_EQ(s.decoder.Control(kPipeIsReadEnd, nullptr, 0), 1);
+        EXPECT_EQ(s.decoder.Control(kPipeGetLength, nullptr, 0), static_cast<i32>(whole));
+        // Back inside the last frame, its rest follows and then the end.
+        ASSERT_EQ(s.decoder.Seek(static_cast<i32>(whole) - 100), static_cast<i32>(whole) - 100);
+        EXPECT_EQ(s.decoder.Control(kPipeIsReadEnd, nullptr, 0), 0);
+        u8 tail[200] = {};
+        ASSERT_EQ(s.decoder.Read(tail, 200), 100u);
+        EXPECT_TRUE(std::equal(tail, tail + 100, out.end() - 100));
+        EXPECT_EQ(s.decoder.Control(kPipeIsReadEnd, nullptr, 0), 1);
+    }
+}
+
+// A peek past the estimate shows what the next read gives.
+TEST(MpegDecoder, PeekPastTheEstimateShowsTheNextRead)
+{
+    OpenedStream s(LoadFile(MpegFixture("g3_44_vbr.mp3")));
+    ASSERT_EQ(s.Open(kMpeg16Bit), 0);
+    const u32 past = static_cast<u32>(s.decoder.Control(kPipeGetLength, nullptr, 0)) + 1000;
+    std::vector<u8> head(past);
+    ASSERT_EQ(s.decoder.Read(head.data(), past), past);
+    u8 peeked[8] = {};
+    u8 read[8] = {};
+    ASSERT_EQ(s.decoder.Peek(peeked, 8), 8u);
+    ASSERT_EQ(s.decoder.Read(read, 8), 8u);
+    EXPECT_TRUE(std::equal(peeked, peeked + 8, read));
+    EXPECT_EQ(s.decoder.Control(kPipeGetPosition, nullptr, 0), static_cast<i32>(past) + 8);
+}
+
 TEST(MpegDecoder, SequentialSourceDecodesUntilTheData)
 {
     const std::vector<u8> bytes = LoadFile(MpegFixture("l2_44_96_mono.mp2"));

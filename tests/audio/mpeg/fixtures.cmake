@@ -90,6 +90,9 @@ mpeg_generated_layer3(g3_11_msis.mp3 --rate 11025 --mode msis --mixed no)
 mpeg_generated_layer3(g3_12_mono.mp3 --rate 12000 --mode mono)
 mpeg_generated_layer3(g3_8_is.mp3 --rate 8000 --mode is --mixed no)
 mpeg_generated_layer3(g3_8_stereo.mp3 --rate 8000 --mode stereo)
+# Variable bitrate, its first frames the richest: the length estimate is half of its 40 frames.
+mpeg_generated_layer3(g3_44_vbr.mp3 --rate 44100 --mode stereo --frames 40
+                      --bitrates 320,320,320,320,320,320,320,320,128)
 
 add_custom_target(mpeg_fixtures DEPENDS ${mpeg_fixture_files})
 foreach(test_target test_audio_mpeg bench_mpeg_decode)

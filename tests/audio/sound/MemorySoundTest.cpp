@@ -123,14 +123,17 @@ TEST_F(MemorySoundTest, OtherRatesAndMonoPlayResampledForTheirDuration)
 }
 
 // A sound whose decoding gives no sample (a "data" chunk holding a frame cut short) plays nothing;
-// asked to loop, it says so once.
-TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
+// asked to loop, it says so once for each load, and a play that is no loop says nothing.
+TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOncePerLoad)
 {
     OfflineAudio offline;
     ASSERT_TRUE(offline.opened);
     const std::string path = WriteCutFrameRiff(TestScratchFolder());
     MemorySound sound(offline.audio);
     ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    sound.Play(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     testing::internal::CaptureStderr();
     sound.Play(true);
     EXPECT_FALSE(sound.IsPlaying());
@@ -140,6 +143,35 @@ TEST(MemorySoundLoopTest, ALoopOfNoSampleSaysSoOnce)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
+
+    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+    testing::internal::CaptureStderr();
+    sound.Play(true);
+    sound.Play(true);
+    const std::string saidAgain = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(saidAgain.begin(), saidAgain.end(), '\n'), 1) << saidAgain;
+}
+
+// Every frame of a stream whose length estimate from its first frames is short is held: heard
+// once, and whole on every pass of a loop.
+TEST(MemorySoundWholeTest, HoldsEveryFrameOfAStreamWhoseLengthEstimateIsShort)
+{
+    OfflineAudio offline;
+    ASSERT_TRUE(offline.opened);
+    const Samples reference = DecodeReference("genvbr3s44s.mp3");
+    const u32 frames = static_cast<u32>(reference.size() / 2);
+    ASSERT_GE(frames, 3u * 44100);
+    MemorySound sound(offline.audio);
+    ASSERT_EQ(sound.Load(FixturePath("genvbr3s44s.mp3").c_str(), false), kAudioOk);
+    EXPECT_NEAR(sound.GetDuration(), static_cast<f32>(frames) / 44100.0f, 1e-4f);
+    sound.Play(false);
+    EXPECT_EQ(OfflineAudio::Render(frames), reference);
+    EXPECT_FALSE(sound.IsPlaying());
+    sound.Play(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(OfflineAudio::Render(frames), reference) << "pass " << pass;
+    }
+    EXPECT_TRUE(sound.IsPlaying());
 }
 
 TEST(MemorySoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockAndPausesWithIt)

@@ -49,8 +49,8 @@ inline std::string WriteCutFrameRiff(const std::filesystem::path& folder)
     return path;
 }
 
-// The decoder's 16-bit output of a file that starts with a frame, up to its length estimate;
-// with afterRewind, the output that follows a decode to the end and a seek back to 0.
+// The decoder's 16-bit output of a file that starts with a frame, to its last frame; with
+// afterRewind, the output that follows a decode to the end and a seek back to 0.
 inline Samples DecodeReference(const std::string& name, const bool afterRewind = false)
 {
     FilePipe file;
@@ -63,14 +63,17 @@ inline Samples DecodeReference(const std::string& name, const bool afterRewind =
     if (decoder.Open(&file, &rate, &stereo, 1, 0, 0) != 0) {
         return {};
     }
-    const i32 length = decoder.Control(4, nullptr, 0);
-    Samples samples(static_cast<std::size_t>(std::max(length, 0)) / 2);
-    u32 got = decoder.Read(samples.data(), static_cast<u32>(samples.size() * 2));
-    if (afterRewind) {
-        decoder.Seek(0);
-        got = decoder.Read(samples.data(), got);
+    Samples samples;
+    Samples piece(1 << 14);
+    for (int pass = afterRewind ? 2 : 1; pass > 0; --pass) {
+        if (!samples.empty()) {
+            decoder.Seek(0);
+            samples.clear();
+        }
+        for (u32 got = 0; (got = decoder.Read(piece.data(), static_cast<u32>(piece.size() * 2))) != 0;) {
+            samples.insert(samples.end(), piece.begin(), piece.begin() + got / 2);
+        }
     }
-    samples.resize(got / 2);
     decoder.Close();
     file.Close();
     return samples;

@@ -3,6 +3,7 @@
 #include "audio/NullAudioDriver.h"
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
+#include "tests/audio/sound/SteppedDriver.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ScratchFolder.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,23 +130,112 @@ TEST_F(StreamSoundNullDeviceTest, ALoopReadsWhatLiesBeforeItsFirstFrameOnce)
 }
 
 // A looped sound whose pass from its start gives no sample (a "data" chunk holding a frame cut
-// short) is not started again and again: it ends, and says so once.
-TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOnce)
+// short) is not started again and again: it ends, and says so once for each load.
+TEST_F(StreamSoundNullDeviceTest, ALoopWhosePassGivesNoSampleEndsAndSaysSoOncePerLoad)
 {
     const std::string path = WriteCutFrameRiff(TestScratchFolder());
     StreamSound sound(audio);
-    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
-    testing::internal::CaptureStderr();
-    for (int play = 0; play < 2; ++play) {
-        sound.Play(true);
-        for (const HangGuard guard; sound.IsPlaying() && !guard.Expired();) {
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
+        testing::internal::CaptureStderr();
+        for (int play = 0; play < 2; ++play) {
+            sound.Play(true);
+            for (const HangGuard guard; sound.IsPlaying() && !guard.Expired();) {
+                Sleep(1);
+            }
+            EXPECT_FALSE(sound.IsPlaying()) << play;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "load " << load << ": " << said;
+        EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
+    }
+}
+
+// A stream on a device that the test steps, waiting after each step until the decode thread has
+// seen it: what the voice passes over is what is heard, however late the thread runs.
+class StreamSoundSteppedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(audio.OpenDevice(0, 0x101, 44100));
+        audio.OpenVoices(50);
+    }
+    void TearDown() override { audio.CloseAudio(); }
+
+    // Waits until the decode thread has read the voice's position twice after the count given, or
+    // has ended.
+    void WaitForThread(const Sound& sound, const i64 reads) const
+    {
+        for (const HangGuard guard; sound.IsPlaying() && device.PositionReads() < reads + 2 && !guard.Expired();) {
             Sleep(1);
         }
-        EXPECT_FALSE(sound.IsPlaying()) << play;
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("\"" + path + "\""), std::string::npos) << said;
+
+    // Plays the sound in steps until bytes were heard or it ended; the samples heard.
+    Samples Hear(const StreamSound& sound, const u64 bytes, const u32 step)
+    {
+        EXPECT_TRUE(WaitUntilVoiceActive(sound));
+        WaitForThread(sound, device.PositionReads());
+        std::vector<u8> heard;
+        for (const HangGuard guard; heard.size() < bytes && sound.IsPlaying() && !guard.Expired();) {
+            WaitForThread(sound, device.Step(step));
+            const std::vector<u8> more = device.TakeHeard();
+            heard.insert(heard.end(), more.begin(), more.end());
+        }
+        Samples samples(heard.size() / 2);
+        std::memcpy(samples.data(), heard.data(), samples.size() * 2);
+        return samples;
+    }
+
+    SteppedDriver device;
+    AudioDriverPair pair[1] = {{&device, &device}};
+    AudioSystem audio{pair, 1};
+};
+
+// Every frame is heard, once or on every pass of a loop, and nothing after the last: of a stream
+// whose length estimate from its first frames is short, of one whose estimate is long, and of one
+// whose length fills three halves of the ring exactly.
+TEST_F(StreamSoundSteppedTest, EveryFrameIsHeardOnceAndOnEveryPassOfALoop)
+{
+    struct Case {
+        const char* name;
+        u32 bytesPerSecond;
+        bool loop;
+    };
+    const auto check = [this](const Case& c) {
+        SCOPED_TRACE(std::string(c.name) + (c.loop ? " looped" : " once"));
+        const Samples first = DecodeReference(c.name);
+        const Samples again = DecodeReference(c.name, true);
+        ASSERT_EQ(again.size(), first.size());
+        ASSERT_GE(first.size() * 2, 3ull * c.bytesPerSecond);
+        StreamSound sound(audio);
+        ASSERT_EQ(sound.Load(FixturePath(c.name).c_str(), false), kAudioOk);
+        const u32 step = c.bytesPerSecond / 20;
+        sound.Play(c.loop);
+        const Samples heard = Hear(sound, 3 * first.size() * 2 + step, step);
+        if (c.loop) {
+            ASSERT_GE(heard.size(), 3 * first.size());
+            EXPECT_TRUE(sound.IsPlaying());
+            for (std::size_t k = 0; k < 3 * first.size(); ++k) {
+                const Samples& pass = k < first.size() ? first : again;
+                ASSERT_EQ(heard[k], pass[k % first.size()]) << "pass " << k / first.size() << " sample "
+                                                            << k % first.size();
+            }
+        } else {
+            EXPECT_FALSE(sound.IsPlaying());
+            ASSERT_GE(heard.size(), first.size());
+            EXPECT_TRUE(std::equal(first.begin(), first.end(), heard.begin()));
+            EXPECT_LT(heard.size() - first.size(), step / 2);
+            EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(first.size()), heard.end(),
+                [](const std::int16_t sample) { return sample == 0; }));
+        }
+        sound.Stop();
+    };
+    for (const Case& c : {Case{"genvbr3s44s.mp3", 176400, false}, Case{"genvbr3s44s.mp3", 176400, true},
+                          Case{"genvbrpoor3s44s.mp3", 176400, false}, Case{"genvbrpoor3s44s.mp3", 176400, true},
+                          Case{"gen3s48m.mp3", 96000, false}, Case{"gen3s48m.mp3", 96000, true}}) {
+        check(c);
+    }
 }
 
 // A stream on the offline mixer, whose output the test renders itself.

@@ -81,6 +81,13 @@ endfunction()
 sound_fixture_layer1(l1_44s.mp1 --rate 44100 --bitrate 384 --mode stereo)
 sound_fixture_layer1(l1_22m_crc.mp1 --rate 22050 --bitrate 128 --mode mono --crc)
 
+# 3 s whose first frames are its richest, as VBR encoders write them: the length estimate from
+# them is 1.9 s; 3 s whose first frames are its poorest, estimated at 4.4 s. And exactly 3 s at
+# 48 kHz mono: three halves of a stream's ring.
+sound_fixture_generated(genvbr3s44s.mp3 --frames 115 --bitrates 320,320,320,320,320,320,320,320,192)
+sound_fixture_generated(genvbrpoor3s44s.mp3 --frames 115 --bitrates 128,128,128,128,128,128,128,128,192)
+sound_fixture_generated(gen3s48m.mp3 --frames 125 --rate 48000 --mode mono)
+
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
 foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene)
   if(TARGET ${test_target})
