@@ -8,9 +8,8 @@
 // SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_scene_load [loads]
 // The engine reads the sample's packages in the "Data" folder of the build (beside the bench
 // folder); the baseline reads the same panorama file as it was packed, from "sample_stage".
-#include "RenderDX8/RenderDx8.h"
+#include "bench/HiddenRenderer.h"
 #include "compat/win32/Win32Module.h"
-#include "compat/win32/Win32Window.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/Panorama.h"
 #include "graphics/PixelFormat.h"
@@ -44,8 +43,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultLoads = 20;
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
 // The node's panorama, as the node names it from its folder.
 constexpr const char* kPanoramaPath = "level_00\\scene_01\\n1.kpn";
 // The level's package, mounted as the game mounts it when the level starts.
@@ -263,55 +260,6 @@ bool ReadAndDecode(const std::filesystem::path& path, std::size_t& streamCount)
     return true;
 }
 
-LRESULT QuietWindowProc(HWND, UINT, WPARAM, LPARAM)
-{
-    return 0;
-}
-
-// The renderer on a hidden window of the screen's size, standing in as g_renderDevice.
-class Renderer {
-public:
-    Renderer()
-    {
-        WNDCLASSA windowClass {};
-        windowClass.lpfnWndProc = QuietWindowProc;
-        windowClass.lpszClassName = "SceneLoadBench";
-        if (RegisterClassA(&windowClass) != 0) {
-            window = CreateWindowExA(0, windowClass.lpszClassName, "bench", WS_CAPTION | WS_SYSMENU, 0, 0,
-                kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        }
-        DisplayMode mode;
-        mode.width = kWindowWidth;
-        mode.height = kWindowHeight;
-        if (window == nullptr || !CreateRenderDevice(&device, "")
-            || !static_cast<RenderDx8*>(device)->InitWithHandle(window) || !device->SetDisplay(&mode)) {
-            std::fprintf(stderr, "bench_scene_load: no renderer: %s\n",
-                device != nullptr ? device->GetLastErrorText() : "no window");
-            return;
-        }
-        SetDefaultRenderStates(device);
-        g_renderDevice = device;
-        ready = true;
-    }
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
-    ~Renderer()
-    {
-        g_renderDevice = nullptr;
-        DestroyRenderDevice(device);
-        if (window != nullptr) {
-            DestroyWindow(window);
-        }
-    }
-
-    bool IsReady() const { return ready; }
-
-private:
-    HWND window = nullptr;
-    RenderDevice* device = nullptr;
-    bool ready = false;
-};
-
 // The engine's load of the node's panorama, its textures uploaded and the GL work finished.
 bool LoadThroughEngine()
 {
@@ -494,7 +442,7 @@ int main(const int argc, char** const argv)
     if (!fileSystem->Mount(kLevelPackage)) {
         std::fprintf(stderr, "bench_scene_load: the package %s does not mount\n", kLevelPackage);
     } else {
-        const Renderer renderer;
+        const HiddenRenderer renderer("bench_scene_load");
         std::vector<double> engine;
         std::vector<double> baseline;
         std::size_t streams = 0;

@@ -1,6 +1,7 @@
 #include "graphics/AnimatedImage.h"
 
 #include "graphics/ImageBytes.h"
+#include "graphics/PictureSize.h"
 #include "graphics/ResourceManager.h"
 #include "platform/DiskFile.h"
 #include "platform/EngineClock.h"
@@ -40,6 +41,18 @@ bool ReadHeader(Stream& stream, KanHeader& out)
     return true;
 }
 
+// A frame that holds a picture past the bound would be refused at every decode: the animation
+// is refused once, when it is read.
+bool FrameSizeFits(MemoryFile& frame, const char* const name)
+{
+    i32 frameWidth = 0;
+    i32 frameHeight = 0;
+    const bool fits = !TiledImage::ReadSize(frame, &frameWidth, &frameHeight) ||
+                      PictureSizeFits(frameWidth, frameHeight, name);
+    frame.Rewind();
+    return fits;
+}
+
 }  // namespace
 
 AnimatedImage::AnimatedImage() : startTicks(EngineClockNow()) {}
@@ -60,9 +73,15 @@ void AnimatedImage::Clear()
 
 bool AnimatedImage::Read(Stream& stream)
 {
+    return Read(stream, nullptr);
+}
+
+bool AnimatedImage::Read(Stream& stream, const char* const name)
+{
     KanHeader header;
     if (!ReadHeader(stream, header) || header.framesPerSecond == 0 ||
-        u64{header.frameCount} * kSmallestFrameRecord > BytesLeft(stream)) {
+        u64{header.frameCount} * kSmallestFrameRecord > BytesLeft(stream) ||
+        !PictureSizeFits(header.width, header.height, name)) {
         return false;
     }
     std::unique_ptr<MemoryFile[]> newFrames(new (std::nothrow) MemoryFile[header.frameCount]);
@@ -75,7 +94,7 @@ bool AnimatedImage::Read(Stream& stream)
             return false;
         }
         const u32 size = LoadU32(sizeField);
-        if (size > BytesLeft(stream) || !newFrames[i].OpenFrom(stream, size)) {
+        if (size > BytesLeft(stream) || !newFrames[i].OpenFrom(stream, size) || !FrameSizeFits(newFrames[i], name)) {
             return false;
         }
     }
@@ -92,13 +111,13 @@ bool AnimatedImage::Read(Stream& stream)
 bool AnimatedImage::Load(const char* path)
 {
     FileHandle file;
-    return file.Open(path, kModeRead) && Read(file);
+    return file.Open(path, kModeRead) && Read(file, path);
 }
 
 bool AnimatedImage::LoadFile(const char* path)
 {
     DiskFile file;
-    return file.Open(path, kModeRead) && Read(file);
+    return file.Open(path, kModeRead) && Read(file, path);
 }
 
 bool AnimatedImage::ReadSize(const char* path, i32* outWidth, i32* outHeight)

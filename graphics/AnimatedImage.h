@@ -21,7 +21,9 @@ public:
     // Frees the frames and the decoded picture's textures: the animation is empty and draws nothing.
     void Clear();
     // Copies every frame's bytes; decodes nothing. False, with the animation unchanged, for another
-    // magic, a rate of 0 frames per second, or frames that do not fit the stream.
+    // magic, a rate of 0 frames per second, frames that do not fit the stream, or an animation or
+    // frame past kMostPicturePixels (said on standard error by name; null: "a picture").
+    bool Read(Stream& stream, const char* name);
     bool Read(Stream& stream);
     // Through the file system (packages first).
     bool Load(const char* path);

@@ -1,6 +1,7 @@
 #include "graphics/JpegCodec.h"
 
 #include "compat/ijl/Ijl.h"
+#include "graphics/PictureSize.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
 
@@ -65,12 +66,21 @@ IJLERR EncodeInto(DataBuffer& out, const Bitmap& in, const i32 quality)
     return result;
 }
 
-bool BytesCanHold(const JPEG_CORE_PROPERTIES& properties, const u32 size)
+u64 DeclaredPixels(const JPEG_CORE_PROPERTIES& properties)
 {
     const u64 width = static_cast<u64>(std::max(properties.JPGWidth, 0));
     const u64 height = static_cast<u64>(std::max(properties.JPGHeight, 0));
-    const u64 pixels = width * height;
-    return pixels <= u64{size} * kMostPixelsPerByte;
+    return width * height;
+}
+
+bool FitsPixelLimit(const JPEG_CORE_PROPERTIES& properties, const u64 limit)
+{
+    return DeclaredPixels(properties) <= limit;
+}
+
+bool BytesCanHold(const JPEG_CORE_PROPERTIES& properties, const u32 size)
+{
+    return DeclaredPixels(properties) <= u64{size} * kMostPixelsPerByte;
 }
 
 }  // namespace
@@ -91,6 +101,11 @@ void JpegCodec::LimitSize(const i32 width, const i32 height)
 {
     maxWidth = width;
     maxHeight = height;
+}
+
+void JpegCodec::LimitPixels(const u64 pixels)
+{
+    maxPixels = pixels;
 }
 
 bool JpegCodec::Encode(DataBuffer& out, const Bitmap& in) const
@@ -121,7 +136,9 @@ bool JpegCodec::Decode(const DataBuffer& in, Bitmap& out) const
     properties.JPGBytes = const_cast<u8*>(in.Data());
     properties.JPGSizeBytes = in.Size();
     if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK || properties.JPGWidth > maxWidth ||
-        properties.JPGHeight > maxHeight || !BytesCanHold(properties, in.Size())) {
+        properties.JPGHeight > maxHeight || !FitsPixelLimit(properties, maxPixels) ||
+        !PictureSizeFits(properties.JPGWidth, properties.JPGHeight, PictureName()) ||
+        !BytesCanHold(properties, in.Size())) {
         return false;
     }
     const bool knownColour = properties.JPGChannels == 1 || properties.JPGChannels == 3;

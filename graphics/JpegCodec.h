@@ -12,8 +12,10 @@ public:
     // allocating for a size past the limit or more pixels than its bytes can code.
     bool Decode(const DataBuffer& in, Bitmap& out) const override;
     bool SetQuality(i32 value) override;
-    // Decode refuses a picture that declares more than width x height before allocating for it.
+    // Decode refuses, without a word, a picture that declares more than width x height, or more
+    // pixels than the given count, before allocating for it.
     void LimitSize(i32 width, i32 height);
+    void LimitPixels(u64 pixels);
 
     i32 Quality() const { return quality; }
 
@@ -21,6 +23,7 @@ private:
     i32 quality = 100;
     i32 maxWidth = kMaxBitmapSide;
     i32 maxHeight = kMaxBitmapSide;
+    u64 maxPixels = ~u64{0};
 };
 
 // The encoder's first buffer: max(3072, 1.5 x pitch x height) bytes.

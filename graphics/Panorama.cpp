@@ -47,6 +47,7 @@ bool Panorama::Load(const char* const path)
     if (!file.Open(path, kModeRead)) {
         return false;
     }
+    CopyBounded(source, path);
     Read(file);
     file.Close();
     return true;
@@ -82,7 +83,7 @@ bool Panorama::ReadLayers(Stream& stream, const i32 count)
     }
     layerCount = count;
     for (i32 i = 0; i < count; ++i) {
-        if (!layers[i].Read(stream, i == 0)) {
+        if (!layers[i].Read(stream, i == 0, source)) {
             return false;
         }
     }

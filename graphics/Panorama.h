@@ -23,7 +23,8 @@ public:
     // Deletes every layer; the panorama is empty and not loaded.
     void Clear();
     // Through the file system (packages first). False only when the path cannot be opened: a file
-    // that Read refuses leaves the panorama empty, drawing nothing.
+    // that Read refuses leaves the panorama empty, drawing nothing. A face picture refused for its
+    // size is said by the path.
     bool Load(const char* path);
     // True at once when already loaded. False for another magic (nothing changes) and for a file
     // cut short or inconsistent (the panorama stays empty).
@@ -62,4 +63,6 @@ private:
     std::unique_ptr<PanoramaLayer[]> layers;
     i32 layerCount = 0;
     u8 loaded = 0;
+    // The file last loaded, by which the layers name a picture refused for its size.
+    char source[kPathFieldSize] = {};
 };

@@ -42,21 +42,21 @@ PanoramaFace::PanoramaFace() = default;
 
 PanoramaFace::~PanoramaFace() = default;
 
-bool PanoramaFace::Read(Stream& stream, const i32 face)
+bool PanoramaFace::Read(Stream& stream, const i32 face, const char* const name)
 {
     u8 head[kRecordHeadSize];
-    if (stream.Read(head, kRecordHeadSize) != kRecordHeadSize || !ReadPicture(stream, head[0])) {
+    if (stream.Read(head, kRecordHeadSize) != kRecordHeadSize || !ReadPicture(stream, head[0], name)) {
         return false;
     }
     Place(face, LoadU16(head + 1), LoadU16(head + 3));
     return true;
 }
 
-bool PanoramaFace::ReadPicture(Stream& stream, const u8 kind)
+bool PanoramaFace::ReadPicture(Stream& stream, const u8 kind, const char* const name)
 {
     if (kind == kStillPicture) {
         std::unique_ptr<TiledImage> picture(new (std::nothrow) TiledImage);
-        if (picture == nullptr || !picture->Read(stream)) {
+        if (picture == nullptr || !picture->Read(stream, name)) {
             return false;
         }
         picture->Upload(true);
@@ -65,7 +65,7 @@ bool PanoramaFace::ReadPicture(Stream& stream, const u8 kind)
         return true;
     }
     std::unique_ptr<AnimatedImage> frames(new (std::nothrow) AnimatedImage);
-    if (frames == nullptr || !frames->Read(stream)) {
+    if (frames == nullptr || !frames->Read(stream, name)) {
         return false;
     }
     sprite.BuildFromAnimation(*frames, true, kPanoramaHalfSize, kWhite);

@@ -33,8 +33,8 @@ public:
 
     // One face record (kind, x, y, then a "KIM10" picture or a "KAN10" animation), placed on the
     // face. False when the record is cut short or its picture cannot be read; the face then stays
-    // empty.
-    bool Read(Stream& stream, i32 face);
+    // empty. A picture refused for its size is said by name.
+    bool Read(Stream& stream, i32 face, const char* name);
     // Turns the sprite by the matrix's rotation part and recomputes the bounds.
     void Turn(const Matrix4& rotation);
     // The picture, or the animation's frame for the clock's time; nothing for an empty face.
@@ -50,7 +50,7 @@ public:
     const BoundingBox& Bounds() const { return bounds; }
 
 private:
-    bool ReadPicture(Stream& stream, u8 kind);
+    bool ReadPicture(Stream& stream, u8 kind, const char* name);
     void Place(i32 face, u16 left, u16 top);
     void ComputeBounds();
 

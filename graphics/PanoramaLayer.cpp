@@ -14,8 +14,9 @@ constexpr u32 kFacePresentOffset = 4 + kSkippedBytes;
 
 }  // namespace
 
-bool PanoramaLayer::Read(Stream& stream, const bool decodeNow)
+bool PanoramaLayer::Read(Stream& stream, const bool decodeNow, const char* const sourceName)
 {
+    source = sourceName;
     if (!ReadName(stream)) {
         return false;
     }
@@ -70,7 +71,7 @@ bool PanoramaLayer::ReadName(Stream& stream)
 bool PanoramaLayer::ReadFaces(Stream& stream)
 {
     for (i32 face = 0; face < kPanoramaFaceCount; ++face) {
-        if (faces[face] != nullptr && !faces[face]->Read(stream, face)) {
+        if (faces[face] != nullptr && !faces[face]->Read(stream, face, source)) {
             return false;
         }
     }

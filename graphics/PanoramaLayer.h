@@ -21,8 +21,9 @@ public:
     // The name, the layer block and the face records: decoded at once with decodeNow (the layer
     // is then visible), else kept as bytes. False when the layer is cut short, its face data do
     // not fit the stream, or (decoding now) the face records are bad or do not fill exactly the
-    // face data size.
-    bool Read(Stream& stream, bool decodeNow);
+    // face data size. A face picture refused for its size, now or when decoded, is said by
+    // source (the panorama's file, kept by the panorama; empty: "a picture").
+    bool Read(Stream& stream, bool decodeNow, const char* source);
     // Decodes the kept face records, once. A face whose record is bad stays empty, and so do the
     // faces after it.
     void Decode();
@@ -45,6 +46,7 @@ private:
     char name[kNameFieldSize] = {};
     std::unique_ptr<PanoramaFace> faces[kPanoramaFaceCount];
     MemoryFile pending;
+    const char* source = nullptr;
     u8 visible = 0;
     u8 decoded = 0;
 };

@@ -64,9 +64,9 @@ bool ResourceManager::LoadImage(const char* path, Bitmap& out) const
     if (path == nullptr) {
         return false;
     }
-    const JpegCodec jpeg;
-    const TgaCodec tga;
-    const ImageCodec* codec = nullptr;
+    JpegCodec jpeg;
+    TgaCodec tga;
+    ImageCodec* codec = nullptr;
     if (HasExtension(path, ".jpg")) {
         codec = &jpeg;
     } else if (HasExtension(path, ".tga")) {
@@ -74,6 +74,7 @@ bool ResourceManager::LoadImage(const char* path, Bitmap& out) const
     } else {
         return false;
     }
+    codec->SetPictureName(path);
     DataBuffer bytes;
     FileHandle packaged;
     DiskFile disk;

@@ -15,7 +15,8 @@ public:
     // Makes the engine clock.
     explicit ResourceManager(bool usePackages);
 
-    // A ".jpg" or ".tga" file (extension compared without regard to case) decoded into out.
+    // A ".jpg" or ".tga" file (extension compared without regard to case) decoded into out; a
+    // picture past the codecs' bound is refused and named on standard error.
     bool LoadImage(const char* path, Bitmap& out) const;
     // The image as a texture of its size; 32-bit images add the Alpha flag. Null when the image
     // cannot be loaded or the texture made. The caller owns the reference.

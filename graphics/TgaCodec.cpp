@@ -1,6 +1,7 @@
 #include "graphics/TgaCodec.h"
 
 #include "graphics/ImageBytes.h"
+#include "graphics/PictureSize.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
 
@@ -110,7 +111,8 @@ bool TgaCodec::Decode(const DataBuffer& in, Bitmap& out) const
     const u32 bytesPerPixel = bitsPerPixel / 8;
     const u8* data = in.Data() + kHeaderSize;
     const u64 size = in.Size() - kHeaderSize;
-    if (size < SmallestData(imageType, u64{width} * height, bytesPerPixel) ||
+    if (!PictureSizeFits(width, height, PictureName()) ||
+        size < SmallestData(imageType, u64{width} * height, bytesPerPixel) ||
         !out.Create(width, height, bitsPerPixel)) {
         return false;
     }

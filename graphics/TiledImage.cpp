@@ -2,6 +2,7 @@
 
 #include "graphics/ImageBytes.h"
 #include "graphics/JpegCodec.h"
+#include "graphics/PictureSize.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Texture.h"
@@ -144,8 +145,14 @@ void TiledImage::MarkAbsent(const i32 index)
 
 bool TiledImage::Read(Stream& stream)
 {
+    return Read(stream, nullptr);
+}
+
+bool TiledImage::Read(Stream& stream, const char* const name)
+{
     KimHeader header;
-    if (!ReadHeader(stream, header) || !TileCountsFit(header, BytesLeft(stream))) {
+    if (!ReadHeader(stream, header) || !PictureSizeFits(header.width, header.height, name) ||
+        !TileCountsFit(header, BytesLeft(stream))) {
         return false;
     }
     const i32 count = i32{header.tilesX} * header.tilesY;
@@ -165,6 +172,9 @@ bool TiledImage::ReadColourPass(Stream& stream)
 {
     JpegCodec codec;
     DataBuffer bytes;
+    // The tiles together decode to at most the picture's own pixels, whatever their count.
+    const u64 pictureSize = static_cast<u64>(width) * static_cast<u64>(height);
+    u64 decoded = 0;
     for (i32 i = 0; i < tileCount; ++i) {
         u32 size = 0;
         // An absent tile's record: its width and height as two u16.
@@ -183,8 +193,10 @@ bool TiledImage::ReadColourPass(Stream& stream)
             continue;
         }
         LimitToTile(codec, i);
+        codec.LimitPixels(pictureSize - decoded);
         if (codec.Decode(bytes, bitmaps[i])) {
             tiles[i] = {bitmaps[i].Width(), bitmaps[i].Height(), 1};
+            decoded += static_cast<u64>(tiles[i].width) * static_cast<u64>(tiles[i].height);
         } else {
             MarkAbsent(i);
         }
@@ -226,19 +238,24 @@ bool TiledImage::ReadMaskPass(Stream& stream)
 bool TiledImage::Load(const char* path)
 {
     FileHandle file;
-    return file.Open(path, kModeRead) && Read(file);
+    return file.Open(path, kModeRead) && Read(file, path);
 }
 
 bool TiledImage::LoadFile(const char* path)
 {
     DiskFile file;
-    return file.Open(path, kModeRead) && Read(file);
+    return file.Open(path, kModeRead) && Read(file, path);
 }
 
 bool TiledImage::ReadSize(const char* path, i32* outWidth, i32* outHeight)
 {
+    return ReadResourceFile(path, [outWidth, outHeight](Stream& file) { return ReadSize(file, outWidth, outHeight); });
+}
+
+bool TiledImage::ReadSize(Stream& stream, i32* outWidth, i32* outHeight)
+{
     KimHeader header;
-    if (!ReadResourceFile(path, [&header](Stream& file) { return ReadHeader(file, header); })) {
+    if (!ReadHeader(stream, header)) {
         return false;
     }
     *outWidth = header.width;

@@ -36,9 +36,12 @@ public:
     TiledImage& operator=(const TiledImage&) = delete;
     ~TiledImage();
 
-    // A "KIM10" image. False, with the image unchanged, for another magic or tile counts that
-    // cannot fit the picture. A stream that ends early still reads: the tiles read so far stay,
-    // the rest are absent (or keep no alpha), and IsComplete tells the damage.
+    // A "KIM10" image. False, with the image unchanged, for another magic, tile counts that
+    // cannot fit the picture, or a picture past kMostPicturePixels (said on standard error by
+    // name; null: "a picture"). A stream that ends early still reads: the tiles read so far
+    // stay, the rest are absent (or keep no alpha), and IsComplete tells the damage. Tiles that
+    // would decode to more pixels than the picture holds are absent.
+    bool Read(Stream& stream, const char* name);
     bool Read(Stream& stream);
     // False after a read that ran out of bytes before the last record.
     bool IsComplete() const { return complete != 0; }
@@ -49,6 +52,8 @@ public:
     // Only the header: through the file system when the resource manager reads packages, else
     // from disk. False when the file cannot be opened or is not a "KIM10" image.
     static bool ReadSize(const char* path, i32* width, i32* height);
+    // The same from the stream's next bytes.
+    static bool ReadSize(Stream& stream, i32* width, i32* height);
 
     // An empty picture cut by the tiling rule, every tile present, no alpha: with texturesOnly one
     // empty texture per tile, else one cleared 24-bit bitmap per tile.

@@ -113,7 +113,8 @@ void GuiATrans::ReadMasks(const char* const path)
     if (regions.empty() || !file.Open(path) || !ReadMaskSet(file, records)) {
         return;
     }
-    const JpegCodec codec;
+    JpegCodec codec;
+    codec.SetPictureName(path);
     for (const MaskRecord& record : records) {
         for (TransRegion& region : regions) {
             if (region.id != record.id) {

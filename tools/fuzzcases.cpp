@@ -11,6 +11,10 @@
 //     sound_*.mp1 .mp2 .mp3 .wav silent frames of each version and layer as sound files hold them:
 //                               behind an ID3v2 tag, before ID3v1 and APEv2 tags, behind a tag that
 //                               runs past the end, in RIFF files with an odd-sized chunk (padded or not)
+//     picture_past_bound.jpg    a grey JPEG of 8193 x 8192 in 256 KiB, one column past the picture bound
+//     picture_past_bound.kim    the same as a KIM10 image of grey JPEG tiles
+//     tiles_past_tiling.kim     a 16 x 8 KIM10 image whose second tile, outside the tiling, is 16 x 8
+//     frame_past_bound.kan      an 8 x 8 KAN10 animation whose frame declares 16384 x 16384
 // A failure is reported on standard error and the exit status is 1.
 #include "compat/win32/Win32Profile.h"
 #include "game/GlobalsTable.h"
@@ -27,6 +31,7 @@
 #include "platform/Text.h"
 #include "scene/SceneSaveState.h"
 #include "scene/VariableTable.h"
+#include "tools/common/FlatPictures.h"
 #include "tools/common/JpegDeclaredSize.h"
 #include "tools/common/SoundHeads.h"
 
@@ -194,6 +199,14 @@ bool WriteSounds(const std::string& folder)
            WriteBytes(folder + "/sound_riff_unpadded.wav", sound_heads::RiffFile(chunks, mpeg2, false));
 }
 
+bool WritePicturesPastTheBound(const std::string& folder)
+{
+    return WriteBytes(folder + "/picture_past_bound.jpg", FlatGreyJpeg(8193, 8192)) &&
+           WriteBytes(folder + "/picture_past_bound.kim", FlatGreyKim(8193, 8192)) &&
+           WriteBytes(folder + "/tiles_past_tiling.kim", KimOfGreyTiles(16, 8, 2, 1, 16, 8)) &&
+           WriteBytes(folder + "/frame_past_bound.kan", OneFrameKan(8, 8, KimDeclaring(16384, 16384)));
+}
+
 }  // namespace
 
 int main(const int argc, char** const argv)
@@ -208,7 +221,8 @@ int main(const int argc, char** const argv)
                          WriteJpeg(folder + "/picture.jpg") && WriteHugeMovie(folder + "/movie_huge.kmv") &&
                          WriteOtherSizeMovie(argv[2], folder + "/movie_other_size.kmv") &&
                          WriteTooLargeSettings(folder + "/settings_too_large.ini") &&
-                         WriteSettingsAtTheBound(folder + "/settings_at_the_bound.ini") && WriteSounds(folder);
+                         WriteSettingsAtTheBound(folder + "/settings_at_the_bound.ini") && WriteSounds(folder) &&
+                         WritePicturesPastTheBound(folder);
     if (!written) {
         std::fprintf(stderr, "fuzzcases: cannot write the cases into %s\n", folder.c_str());
         return 1;

@@ -10,13 +10,12 @@
 #include "tools/common/ToolFiles.h"
 #include "graphics/AnimatedImage.h"
 #include "graphics/BmpCodec.h"
-#include "graphics/JpegCodec.h"
-#include "graphics/TgaCodec.h"
 #include "graphics/TiledImage.h"
 #include "graphics/TiledImageWriter.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
 #include "platform/Stream.h"
+#include "tools/common/PictureBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -64,20 +63,14 @@ bool ParseNumber(const std::string_view text, const i32 low, const i32 high, i32
 }
 
 // A BMP, TGA or JPEG file, chosen by its first bytes.
-bool DecodePicture(const std::vector<u8>& bytes, Bitmap& out)
+bool DecodePicture(const std::vector<u8>& bytes, const std::string& path, Bitmap& out)
 {
     DataBuffer buffer;
     if (!buffer.Resize(static_cast<u32>(bytes.size()))) {
         return false;
     }
     std::copy(bytes.begin(), bytes.end(), buffer.Data());
-    if (StartsWith(bytes, "\xFF\xD8")) {
-        return JpegCodec().Decode(buffer, out);
-    }
-    if (StartsWith(bytes, "BM")) {
-        return BmpCodec().Decode(buffer, out);
-    }
-    return TgaCodec().Decode(buffer, out);
+    return DecodePictureBytes(buffer, path.c_str(), out);
 }
 
 bool LoadPicture(const std::string& path, Bitmap& out, std::string& error)
@@ -87,8 +80,8 @@ bool LoadPicture(const std::string& path, Bitmap& out, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    if (!DecodePicture(bytes, out)) {
-        error = path + ": not a readable BMP, TGA or JPEG picture";
+    if (!DecodePicture(bytes, path, out)) {
+        error = path + ": cannot be read as a BMP, TGA or JPEG picture";
         return false;
     }
     return true;
@@ -222,15 +215,28 @@ int RunKan(const std::vector<std::string>& args)
     return 0;
 }
 
-// The tiles placed in a 32-bit picture of the image's size.
-bool ComposeTiles(const TiledImage& image, Bitmap& out, std::string& error)
+// A 32-bit BMP of width x height written a row at a time, from the bottom up: fillRow(y, row)
+// gives row y (top first) as blue, green, red and alpha, so that no second picture is held.
+template <typename FillRow>
+bool WriteBmp32(const std::string& path, const i32 width, const i32 height, FillRow&& fillRow)
 {
-    if (!out.Create(image.Width(), image.Height(), 32)) {
-        error = "a picture of " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
-                " cannot be made";
+    u8 headers[kBmpHeadersSize];
+    if (!WriteBmpHeaders(headers, width, height, 32)) {
         return false;
     }
-    out.Clear();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(headers), sizeof headers);
+    std::vector<u8> row(4 * static_cast<std::size_t>(width));
+    for (i32 y = height - 1; y >= 0 && out; --y) {
+        fillRow(y, row.data());
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+    return static_cast<bool>(out);
+}
+
+// Every tile lies inside the picture.
+bool TilesFit(const TiledImage& image, std::string& error)
+{
     i32 top = 0;
     for (i32 row = 0; row < image.TilesY(); ++row) {
         i32 left = 0;
@@ -243,16 +249,6 @@ bool ComposeTiles(const TiledImage& image, Bitmap& out, std::string& error)
                         ") does not fit the picture";
                 return false;
             }
-            const Bitmap& bitmap = image.TileBitmap(index);
-            for (i32 y = 0; tile.present != 0 && y < tile.height; ++y) {
-                const u8* source = bitmap.Pixels() + static_cast<std::size_t>(y) * bitmap.Pitch();
-                u8* target = out.Pixels() + static_cast<std::size_t>(top + y) * out.Pitch() + 4 * left;
-                for (i32 x = 0; x < tile.width; ++x) {
-                    const u8* pixel = source + bitmap.Bpp() / 8 * x;
-                    std::memcpy(target + 4 * x, pixel, 3);
-                    target[4 * x + 3] = bitmap.Bpp() == 32 ? pixel[3] : 255;
-                }
-            }
             left += tile.width;
         }
         top += image.Tile(row * image.TilesX()).height;
@@ -260,12 +256,54 @@ bool ComposeTiles(const TiledImage& image, Bitmap& out, std::string& error)
     return true;
 }
 
-bool DecodeAnimationFrame(const std::vector<u8>& bytes, const i32 frame, Bitmap& out, std::string& error)
+// Row y of the tiles placed in the picture: the tiles' alpha, 255 for a tile without a mask and
+// 0 (black) where no present tile lies.
+void TileRow(const TiledImage& image, const i32 y, u8* const out)
+{
+    std::memset(out, 0, 4 * static_cast<std::size_t>(image.Width()));
+    i32 top = 0;
+    i32 row = 0;
+    while (row < image.TilesY() && y >= top + image.Tile(row * image.TilesX()).height) {
+        top += image.Tile(row * image.TilesX()).height;
+        ++row;
+    }
+    i32 left = 0;
+    for (i32 column = 0; row < image.TilesY() && column < image.TilesX(); ++column) {
+        const i32 index = row * image.TilesX() + column;
+        const TileInfo& tile = image.Tile(index);
+        const Bitmap& bitmap = image.TileBitmap(index);
+        if (tile.present != 0 && y - top < tile.height) {
+            const u8* source = bitmap.Pixels() + static_cast<std::size_t>(y - top) * bitmap.Pitch();
+            for (i32 x = 0; x < tile.width; ++x) {
+                const u8* pixel = source + bitmap.Bpp() / 8 * x;
+                u8* target = out + 4 * static_cast<std::size_t>(left + x);
+                std::memcpy(target, pixel, 3);
+                target[3] = bitmap.Bpp() == 32 ? pixel[3] : 255;
+            }
+        }
+        left += tile.width;
+    }
+}
+
+// Row y of a 24- or 32-bit picture, alpha 255 for a 24-bit one.
+void PictureRow(const Bitmap& picture, const i32 y, u8* const out)
+{
+    const u8* source = picture.Pixels() + static_cast<std::size_t>(y) * picture.Pitch();
+    const i32 step = picture.Bpp() / 8;
+    for (i32 x = 0; x < picture.Width(); ++x) {
+        std::memcpy(out + 4 * x, source + step * x, 3);
+        out[4 * x + 3] = step == 4 ? source[step * x + 3] : 255;
+    }
+}
+
+bool DecodeAnimationFrame(const std::vector<u8>& bytes, const std::string& input, const i32 frame,
+                          TiledImage& out, std::string& error)
 {
     ByteStream stream(bytes);
     AnimatedImage animation;
-    if (!animation.Read(stream)) {
-        error = "not a valid KAN10 animation (rate, frame count or frame sizes do not fit the file)";
+    if (!animation.Read(stream, input.c_str())) {
+        error = "not read as a KAN10 animation: its rate, frame count or frame sizes do not fit the file, or it is "
+                "too large";
         return false;
     }
     if (frame >= animation.FrameCount()) {
@@ -273,60 +311,63 @@ bool DecodeAnimationFrame(const std::vector<u8>& bytes, const i32 frame, Bitmap&
                 " frames";
         return false;
     }
-    TiledImage picture;
-    if (!animation.ReadFrame(frame, picture) || !picture.IsComplete()) {
+    if (!animation.ReadFrame(frame, out) || !out.IsComplete()) {
         error = "frame " + std::to_string(frame) + " is not a valid KIM10 image";
         return false;
     }
-    if (picture.Width() != animation.Width() || picture.Height() != animation.Height()) {
-        error = "frame " + std::to_string(frame) + " is " + std::to_string(picture.Width()) + " x " +
-                std::to_string(picture.Height()) + ", the animation " + std::to_string(animation.Width()) + " x " +
+    if (out.Width() != animation.Width() || out.Height() != animation.Height()) {
+        error = "frame " + std::to_string(frame) + " is " + std::to_string(out.Width()) + " x " +
+                std::to_string(out.Height()) + ", the animation " + std::to_string(animation.Width()) + " x " +
                 std::to_string(animation.Height());
         return false;
     }
-    return ComposeTiles(picture, out, error);
+    return true;
 }
 
-bool DecodeAny(const std::vector<u8>& bytes, const i32 frame, Bitmap& out, std::string& error)
+// An input decoded: a plain picture, or the tiles of a KIM10 image or KAN10 frame.
+struct DecodedInput {
+    Bitmap picture;
+    TiledImage tiles;
+    bool tiled = false;
+};
+
+bool DecodeInput(const std::vector<u8>& bytes, const std::string& input, const i32 frame, DecodedInput& out,
+                 std::string& error)
 {
+    if (StartsWith(bytes, "KAN10")) {
+        out.tiled = true;
+        return DecodeAnimationFrame(bytes, input, frame, out.tiles, error) && TilesFit(out.tiles, error);
+    }
     if (StartsWith(bytes, "KIM10")) {
+        out.tiled = true;
         ByteStream stream(bytes);
-        TiledImage image;
-        if (!image.Read(stream)) {
-            error = "not a valid KIM10 image (tile counts do not fit the picture)";
+        if (!out.tiles.Read(stream, input.c_str())) {
+            error = "not read as a KIM10 image: its tile counts do not fit the picture, or it is too large";
             return false;
         }
-        if (!image.IsComplete()) {
+        if (!out.tiles.IsComplete()) {
             error = "KIM10 image cut short: its last tile records are missing";
             return false;
         }
-        return ComposeTiles(image, out, error);
+        return TilesFit(out.tiles, error);
     }
-    if (StartsWith(bytes, "KAN10")) {
-        return DecodeAnimationFrame(bytes, frame, out, error);
-    }
-    Bitmap picture;
-    if (!DecodePicture(bytes, picture)) {
-        error = "not a KIM10, KAN10, BMP, TGA or JPEG picture";
+    if (!DecodePicture(bytes, input, out.picture)) {
+        error = "cannot be read as a KIM10, KAN10, BMP, TGA or JPEG picture";
         return false;
-    }
-    if (picture.Bpp() == 32) {
-        out = std::move(picture);
-        return true;
-    }
-    if (!out.Create(picture.Width(), picture.Height(), 32)) {
-        error = "no memory for the picture";
-        return false;
-    }
-    for (i32 y = 0; y < picture.Height(); ++y) {
-        const u8* source = picture.Pixels() + static_cast<std::size_t>(y) * picture.Pitch();
-        u8* target = out.Pixels() + static_cast<std::size_t>(y) * out.Pitch();
-        for (i32 x = 0; x < picture.Width(); ++x) {
-            std::memcpy(target + 4 * x, source + 3 * x, 3);
-            target[4 * x + 3] = 255;
-        }
     }
     return true;
+}
+
+bool WriteDecoded(const DecodedInput& decoded, const std::string& output)
+{
+    if (decoded.tiled) {
+        const TiledImage& image = decoded.tiles;
+        return WriteBmp32(output, image.Width(), image.Height(),
+                          [&image](const i32 y, u8* const row) { TileRow(image, y, row); });
+    }
+    const Bitmap& picture = decoded.picture;
+    return WriteBmp32(output, picture.Width(), picture.Height(),
+                      [&picture](const i32 y, u8* const row) { PictureRow(picture, y, row); });
 }
 
 int RunDecode(const std::vector<std::string>& args)
@@ -351,13 +392,12 @@ int RunDecode(const std::vector<std::string>& args)
     if (!ReadFile(files[0], bytes)) {
         return Fail("cannot read " + files[0]);
     }
-    Bitmap picture;
+    DecodedInput decoded;
     std::string error;
-    if (!DecodeAny(bytes, frame, picture, error)) {
+    if (!DecodeInput(bytes, files[0], frame, decoded, error)) {
         return Fail(files[0] + ": " + error);
     }
-    DataBuffer encoded;
-    if (!BmpCodec().Encode(encoded, picture) || !WriteFile(files[1], encoded.Data(), encoded.Size())) {
+    if (!WriteDecoded(decoded, files[1])) {
         return Fail("cannot write " + files[1]);
     }
     return 0;

@@ -7,12 +7,11 @@
 // engine's reader and lists each record with the size of its decoded mask.
 
 #include "tools/common/ToolFiles.h"
-#include "graphics/BmpCodec.h"
 #include "graphics/JpegCodec.h"
-#include "graphics/TgaCodec.h"
 #include "gui/TransData.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
+#include "tools/common/PictureBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,11 +39,6 @@ int Usage()
     return 1;
 }
 
-bool StartsWith(const std::vector<u8>& bytes, const std::string_view prefix)
-{
-    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
-}
-
 bool ParseNumber(const std::string_view text, const i32 high, i32& out)
 {
     i32 value = 0;
@@ -66,19 +60,10 @@ bool ToBuffer(const std::vector<u8>& bytes, DataBuffer& buffer)
 }
 
 // A BMP, TGA or JPEG file, chosen by its first bytes.
-bool DecodePicture(const std::vector<u8>& bytes, Bitmap& out)
+bool DecodePicture(const std::vector<u8>& bytes, const std::string& path, Bitmap& out)
 {
     DataBuffer buffer;
-    if (bytes.empty() || !ToBuffer(bytes, buffer)) {
-        return false;
-    }
-    if (StartsWith(bytes, "\xFF\xD8")) {
-        return JpegCodec().Decode(buffer, out);
-    }
-    if (StartsWith(bytes, "BM")) {
-        return BmpCodec().Decode(buffer, out);
-    }
-    return TgaCodec().Decode(buffer, out);
+    return !bytes.empty() && ToBuffer(bytes, buffer) && DecodePictureBytes(buffer, path.c_str(), out);
 }
 
 // The colours of a 24- or 32-bit picture as a 24-bit one.
@@ -116,7 +101,7 @@ bool MakeRecord(const std::string& argument, MaskRecord& record, std::string& er
     std::vector<u8> bytes;
     Bitmap picture;
     Bitmap colours;
-    if (!ReadFile(path, bytes) || !DecodePicture(bytes, picture) || !To24Bits(picture, colours)) {
+    if (!ReadFile(path, bytes) || !DecodePicture(bytes, path, picture) || !To24Bits(picture, colours)) {
         error = "cannot read the picture " + path;
         return false;
     }

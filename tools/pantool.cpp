@@ -9,17 +9,15 @@
 // face. Options with the same NAME add faces to one layer; layers follow in the order named.
 
 #include "graphics/AnimatedImage.h"
-#include "graphics/BmpCodec.h"
 #include "graphics/ImageBytes.h"
-#include "graphics/JpegCodec.h"
 #include "graphics/Panorama.h"
-#include "graphics/TgaCodec.h"
 #include "graphics/TiledImage.h"
 #include "graphics/TiledImageWriter.h"
 #include "platform/Bitmap.h"
 #include "platform/DataBuffer.h"
 #include "platform/DiskFile.h"
 #include "platform/MemoryFile.h"
+#include "tools/common/PictureBytes.h"
 
 #include <array>
 #include <charconv>
@@ -91,17 +89,6 @@ bool ParseNumber(const std::string_view text, const i32 low, const i32 high, i32
     return true;
 }
 
-bool DecodePicture(const DataBuffer& bytes, Bitmap& out)
-{
-    if (StartsWith(bytes, "\xFF\xD8")) {
-        return JpegCodec().Decode(bytes, out);
-    }
-    if (StartsWith(bytes, "BM")) {
-        return BmpCodec().Decode(bytes, out);
-    }
-    return TgaCodec().Decode(bytes, out);
-}
-
 // The alpha channel of a 32-bit picture as a grey picture.
 bool AlphaAsMask(const Bitmap& picture, Bitmap& out)
 {
@@ -136,7 +123,7 @@ bool MakeFacePicture(const std::string& path, const i32 quality, FaceRecord& out
     const DataBuffer& bytes = stream.Content();
     if (StartsWith(bytes, "KIM10")) {
         TiledImage image;
-        if (!image.Read(stream) || !image.IsComplete() || stream.Tell() != bytes.Size()) {
+        if (!image.Read(stream, path.c_str()) || !image.IsComplete() || stream.Tell() != bytes.Size()) {
             error = path + ": not a valid KIM10 image";
             return false;
         }
@@ -148,7 +135,7 @@ bool MakeFacePicture(const std::string& path, const i32 quality, FaceRecord& out
     }
     if (StartsWith(bytes, "KAN10")) {
         AnimatedImage animation;
-        if (!animation.Read(stream) || stream.Tell() != bytes.Size() || animation.FrameCount() == 0) {
+        if (!animation.Read(stream, path.c_str()) || stream.Tell() != bytes.Size() || animation.FrameCount() == 0) {
             error = path + ": not a valid KAN10 animation with frames";
             return false;
         }
@@ -159,8 +146,8 @@ bool MakeFacePicture(const std::string& path, const i32 quality, FaceRecord& out
         return true;
     }
     Bitmap picture;
-    if (!DecodePicture(bytes, picture)) {
-        error = path + ": not a KIM10, KAN10, BMP, TGA or JPEG picture";
+    if (!DecodePictureBytes(bytes, path.c_str(), picture)) {
+        error = path + ": cannot be read as a KIM10, KAN10, BMP, TGA or JPEG picture";
         return false;
     }
     Bitmap mask;

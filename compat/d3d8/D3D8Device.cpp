@@ -512,10 +512,11 @@ std::unique_ptr<unsigned char[]> D3D8Device::TakeStagingBuffer(const std::size_t
 
 void D3D8Device::ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, const std::size_t capacity)
 {
-    if (buffer != nullptr && capacity > stagingCapacity) {
+    if (buffer != nullptr && capacity > stagingCapacity && capacity <= kLargestKeptStagingBuffer) {
         stagingBuffer = std::move(buffer);
         stagingCapacity = capacity;
     }
+    D3D8Record().keptStagingBytes = stagingCapacity;
 }
 
 void D3D8Device::SetRenderTarget(const D3D8RenderTarget& renderTarget)

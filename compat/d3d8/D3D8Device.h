@@ -98,10 +98,14 @@ public:
     const D3D8RenderTarget& RenderTarget() const { return target; }
     void SetRenderTarget(const D3D8RenderTarget& renderTarget);
     // Memory for the copy of a level between its first lock and its upload. The largest buffer
-    // given back is kept for the next one, so loading textures does not fault in fresh pages
-    // for each of them. capacity receives the size of the buffer handed out.
+    // given back, up to kLargestKeptStagingBuffer, is kept for the next one, so loading textures
+    // does not fault in fresh pages for each of them; a larger one (a single large picture) is
+    // freed, not held for the rest of the run. capacity receives the size of the buffer handed out.
     std::unique_ptr<unsigned char[]> TakeStagingBuffer(std::size_t bytes, std::size_t& capacity);
     void ReturnStagingBuffer(std::unique_ptr<unsigned char[]> buffer, std::size_t capacity);
+    // A 1024 x 1024 level at 4 bytes a texel: every tile (512 x 512) and a movie texture of up to
+    // 1024 x 1024 fit.
+    static constexpr std::size_t kLargestKeptStagingBuffer = std::size_t{4} << 20;
 
     // At most this many frames in a row are shown again undrawn: now and then the frame is drawn
     // anyway, for a window system that lost the picture without saying so.

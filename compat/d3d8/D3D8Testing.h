@@ -64,5 +64,7 @@ struct D3D8TestRecord {
     // device's records hold after the last Present.
     std::size_t largestRecordBytes = 0;
     std::size_t recordCapacity = 0;
+    // The staging buffer the device keeps for the next texture, after a level gave its back.
+    std::size_t keptStagingBytes = 0;
 };
 D3D8TestRecord& D3D8Record();

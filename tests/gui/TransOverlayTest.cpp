@@ -5,6 +5,7 @@
 #include "gui/TransData.h"
 #include "platform/DataBuffer.h"
 #include "tests/gui/ControlPageTest.h"
+#include "tools/common/FlatPictures.h"
 #include "tools/common/ToolFiles.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,20 @@ TEST_F(TransOverlayTest, BadMaskSetsLeaveTheRegionsWithoutMasks)
         fresh.OnMouseMove(110, 110);
         EXPECT_EQ(overlay.CurrentRegion(), -1);
     }
+}
+
+// A mask of 16384 x 16384 grey pixels in 1 MiB is refused before it is decoded, by the mask set's
+// name; the region keeps no mask.
+TEST_F(TransOverlayTest, AMaskPastThePictureBoundIsRefusedByTheMaskSetsName)
+{
+    environment.Write("pics\\sign.ksm", MaskSetBytes({{1, 100, 100, FlatGreyJpeg(16384, 16384)}}));
+    Parse("<atrans id=\"6\" pos=\"0,0\" size=\"800,600\"><mask name=\"sign\"/></atrans>");
+    testing::internal::CaptureStderr();
+    page.SendMessage(6, kATransSetLanguage, 0, reinterpret_cast<intptr_t>("hu"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Overlay().RegionCount(), 2);
+    EXPECT_FALSE(Overlay().Region(0).mask.HasPixels());
+    EXPECT_NE(said.find("sign.ksm\" declares 16384 x 16384 pixels"), std::string::npos) << said;
 }
 
 TEST_F(TransOverlayTest, NamesThatDoNotFitAPathReadNothing)

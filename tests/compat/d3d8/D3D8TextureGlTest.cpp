@@ -1,3 +1,4 @@
+#include "compat/d3d8/D3D8Device.h"
 #include "tests/compat/d3d8/D3D8GlFixture.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,29 @@ TEST_F(D3D8Texture, TheFirstUnlockIsWhatIsDrawn)
     const Picture picture = ReadFrame();
     EXPECT_TRUE(Near(picture.At(15, 15), {0x20, 0x40, 0x80}, 0));
     EXPECT_TRUE(Near(picture.At(8, 15), {0, 0, 0}, 0));
+}
+
+// A level's staging buffer is kept for the next texture only while it is no larger than a
+// 1024 x 1024 level: a single large picture's copy is freed once it is uploaded, and the tile-sized
+// buffer kept before stays.
+TEST_F(D3D8Texture, OnlyAStagingBufferOfATileOrMovieFrameIsKept)
+{
+    struct Upload {
+        UINT side;
+        std::size_t keptAfter;
+    };
+    const Upload uploads[] = {{2048, 0}, {512, 512u * 512u * 4u}, {2048, 512u * 512u * 4u},
+        {1024, D3D8Device::kLargestKeptStagingBuffer}, {1448, D3D8Device::kLargestKeptStagingBuffer}};
+    for (const Upload& upload : uploads) {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(upload.side, upload.side, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
+            D3D_OK);
+        D3DLOCKED_RECT locked {};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        texture->Release();
+        EXPECT_EQ(D3D8Record().keptStagingBytes, upload.keptAfter) << "after a level of " << upload.side;
+    }
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "tests/graphics/images/FakeRenderDevice.h"
 #include "tests/graphics/images/ImageFixtures.h"
 #include "tests/support/FakeClock.h"
+#include "tools/common/FlatPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -226,6 +228,19 @@ KanImage WithFrameCount(KanImage kan, const u32 frameCount)
     return kan;
 }
 
+KanImage WithSize(KanImage kan, const u16 width, const u16 height)
+{
+    kan.width = width;
+    kan.height = height;
+    return kan;
+}
+
+KanImage WithFrame(KanImage kan, const std::size_t index, Bytes frame)
+{
+    kan.frames[index] = std::move(frame);
+    return kan;
+}
+
 Bytes WithMagic(Bytes bytes)
 {
     bytes[2] = 'M';
@@ -268,7 +283,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"MoreFramesThanTheFileHolds", WithFrameCount(Animation(3, 5), 100000).Serialize()},
                     RefusedCase{"LastFrameCut", Truncated(ThreeFrames(), ThreeFrames().size() - 1)},
                     RefusedCase{"SizeFieldCut", Truncated(ThreeFrames(), 15 + 2)},
-                    RefusedCase{"NoHeader", Truncated(ThreeFrames(), 14)}),
+                    RefusedCase{"NoHeader", Truncated(ThreeFrames(), 14)},
+                    RefusedCase{"PastThePictureBound", WithSize(Animation(3, 5), 16384, 16384).Serialize()},
+                    RefusedCase{"AFramePastThePictureBound",
+                                WithFrame(Animation(3, 5), 1, KimDeclaring(8193, 8192)).Serialize()}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Each decode of such a frame would be refused again: the animation is refused once, by its name.
+TEST_F(AnimatedImageTest, AFramePastThePictureBoundIsSaidOnceByTheAnimationsName)
+{
+    BytesStream stream(WithFrame(Animation(3, 5), 2, KimDeclaring(16384, 16384)).Serialize());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(animation.Read(stream, "level_00\\flame.kan"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "caldrevin: the picture \"level_00\\flame.kan\" declares 16384 x 16384 pixels, more than the 67108864 "
+              "(8192 x 8192) a picture may hold; not read\n");
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/graphics/images/ImageFixtures.h"
 #include "tests/support/ShellQuoted.h"
 #include "tests/support/TempFolder.h"
+#include "tools/common/FlatPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -162,6 +165,41 @@ TEST_F(ImgtoolTest, DecodeReadsThePlainFormatsToo)
     EXPECT_EQ(decoded.height, 7);
     EXPECT_EQ(decoded.At(8, 6)[3], 255);
     EXPECT_NEAR(decoded.At(8, 6)[1], 60, 2);
+}
+
+// Small files of one colour that would decode into 16384 x 16384 pixels: refused, each by the
+// name it was given, as the game refuses them.
+TEST_F(ImgtoolTest, DecodeRefusesAPicturePastTheBoundByName)
+{
+    folder.Write("huge.jpg", Text(FlatGreyJpeg(16384, 16384)));
+    folder.Write("huge.tga", Text(FlatRunLengthTga(16384, 16384, 32, 1, 2, 3)));
+    folder.Write("huge.kim", Text(FlatGreyKim(16384, 16384)));
+    for (const char* const name : {"huge.jpg", "huge.tga", "huge.kim"}) {
+        EXPECT_EQ(Run("decode " + PathOf(name) + " " + PathOf("out.bmp")), 1) << name;
+        const std::string path = (folder.Path() / name).string();
+        EXPECT_NE(errors.find("caldrevin: the picture \"" + path + "\" declares 16384 x 16384 pixels"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("imgtool: " + path + ": "), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.bmp")) << name;
+    }
+}
+
+// An 8192 x 8192 JPEG of 256 KiB, at the bound, becomes a BMP of all its pixels.
+TEST_F(ImgtoolTest, DecodeWritesAPictureAtTheBound)
+{
+    folder.Write("grey.jpg", Text(FlatGreyJpeg(8192, 8192)));
+    ASSERT_EQ(Run("decode " + PathOf("grey.jpg") + " " + PathOf("out.bmp")), 0) << errors;
+    const std::filesystem::path out = folder.Path() / "out.bmp";
+    ASSERT_EQ(std::filesystem::file_size(out), 54u + 4u * 8192u * 8192u);
+    std::ifstream file(out, std::ios::binary);
+    for (const std::streamoff pixel : {std::streamoff{0}, std::streamoff{8192} * 8192 / 2 + 77,
+                                       std::streamoff{8192} * 8192 - 1}) {
+        file.seekg(54 + 4 * pixel);
+        char bytes[4] = {};
+        file.read(bytes, 4);
+        EXPECT_EQ(std::string(bytes, 4), std::string("\x80\x80\x80\xFF", 4)) << "pixel " << pixel;
+    }
 }
 
 struct FailureCase {

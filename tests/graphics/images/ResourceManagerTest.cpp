@@ -10,6 +10,7 @@
 #include "tests/graphics/images/ImageFixtures.h"
 #include "tests/support/PackageFiles.h"
 #include "tests/support/TempFolder.h"
+#include "tools/common/FlatPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -41,7 +44,30 @@ protected:
 
     std::string DiskPath(const std::string& name) const { return folder.WindowsPath() + "\\" + name; }
 
+    // From here pictures are read through a file system over the folder's "Data" with
+    // "System\system.kfl" of these files mounted.
+    void ReadFromPackage(const std::initializer_list<std::pair<std::string_view, std::string_view>> files)
+    {
+        DestroyResourceManager();
+        ASSERT_TRUE(CreateResourceManager(true));
+        SetModuleFolderForTesting(folder.Path().c_str());
+        fileSystem.reset(CreateFileSystem("Data"));
+        g_fileSystem = fileSystem.get();
+        WritePackage(folder, "Data/System/system.kfl", PackageImageOf("system", files));
+        ASSERT_TRUE(fileSystem->Mount("System\\system.kfl"));
+    }
+
+    void TearDown() override
+    {
+        if (fileSystem != nullptr) {
+            g_fileSystem = nullptr;
+            SetModuleFolderForTesting(nullptr);
+            fileSystem.reset();
+        }
+    }
+
     TempFolder folder;
+    std::unique_ptr<FileSystem> fileSystem;
 };
 
 struct NameCase {
@@ -121,20 +147,30 @@ TEST_F(ResourceManagerTest, MakesTheEngineClockAndDestroysIt)
 
 TEST_F(ResourceManagerTest, APackagedPictureLoadsThroughTheFileSystem)
 {
-    DestroyResourceManager();
-    ASSERT_TRUE(CreateResourceManager(true));
-    SetModuleFolderForTesting(folder.Path().c_str());
-    const std::unique_ptr<FileSystem> fileSystem(CreateFileSystem("Data"));
-    g_fileSystem = fileSystem.get();
-    WritePackage(folder, "Data/System/system.kfl",
-                 PackageImageOf("system", {{"pictures\\sky.jpg", Text(EncodeJpeg(GradientBitmap(6, 5)))}}));
-    ASSERT_TRUE(fileSystem->Mount("System\\system.kfl"));
+    ASSERT_NO_FATAL_FAILURE(ReadFromPackage({{"pictures\\sky.jpg", Text(EncodeJpeg(GradientBitmap(6, 5)))}}));
     Bitmap out;
     EXPECT_TRUE(g_resourceManager->LoadImage("System\\Pictures\\Sky.jpg", out));
     EXPECT_EQ(out.Width(), 6);
     EXPECT_EQ(out.Height(), 5);
-    g_fileSystem = nullptr;
-    SetModuleFolderForTesting(nullptr);
+}
+
+// A small packaged file of a picture past 8192 x 8192 pixels makes no texture and is named by the
+// path the game gave, as the tools name it.
+TEST_F(ResourceManagerTest, APicturePastTheBoundMakesNoTextureAndIsNamed)
+{
+    FakeRenderDevice device;
+    const std::string jpeg = Text(FlatGreyJpeg(16384, 16384));
+    const std::string tga = Text(FlatRunLengthTga(16384, 16384, 32, 1, 2, 3));
+    ASSERT_NO_FATAL_FAILURE(ReadFromPackage({{"fx\\snow.jpg", jpeg}, {"fx\\flame.tga", tga}}));
+    for (const char* const path : {"System\\fx\\snow.jpg", "System\\fx\\flame.tga"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(g_resourceManager->LoadTexture(path, 0), nullptr) << path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("the picture \"") + path + "\" declares 16384 x 16384 pixels"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_TRUE(device.created.empty());
 }
 
 TEST_F(ResourceManagerTest, A32BitPictureGetsTheAlphaFlag)

@@ -4,6 +4,8 @@
 #include "graphics/Sprite.h"
 #include "tests/graphics/images/FakeRenderDevice.h"
 #include "tests/graphics/images/ImageFixtures.h"
+#include "tests/support/TempFolder.h"
+#include "tools/common/FlatPictures.h"
 #include "tools/common/JpegDeclaredSize.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,85 @@ INSTANTIATE_TEST_SUITE_P(Headers, TiledImageRefusedHeaderTest,
                                          HeaderCase{"MoreTilesThanTheFileHolds", 8, 4, 14 + 4 * 32 - 1},
                                          HeaderCase{"NoHeader", 1, 1, 13}),
                          [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+
+struct BoundCase {
+    const char* name;
+    u16 width;
+    u16 height;
+    bool reads;
+};
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const BoundCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class TiledImageBoundTest : public testing::TestWithParam<BoundCase> {};
+
+// A grey picture of small tiles, about a 256th of its pixels in bytes: past 8192 x 8192 pixels it
+// is refused by its file's name before a tile is decoded.
+TEST_P(TiledImageBoundTest, APicturePastTheBoundIsRefusedByName)
+{
+    const BoundCase& testCase = GetParam();
+    TempFolder folder;
+    const Bytes kim = FlatGreyKim(testCase.width, testCase.height);
+    folder.Write("big.kim", std::string(kim.begin(), kim.end()));
+    const std::string path = folder.WindowsPath() + "\\big.kim";
+    TiledImage image;
+    testing::internal::CaptureStderr();
+    const bool read = image.LoadFile(path.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(read, testCase.reads);
+    if (testCase.reads) {
+        EXPECT_TRUE(image.IsComplete());
+        EXPECT_EQ(image.TileBitmap(image.TileCount() - 1).Pixels()[0], 128);
+        EXPECT_EQ(said, "");
+        return;
+    }
+    EXPECT_EQ(image.TileCount(), 0);
+    const std::string size = std::to_string(testCase.width) + " x " + std::to_string(testCase.height);
+    EXPECT_NE(said.find("the picture \"" + path + "\" declares " + size + " pixels"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TiledImageBoundTest,
+                         testing::Values(BoundCase{"AtTheBound", 8192, 8192, true},
+                                         BoundCase{"OneRowPast", 8192, 8193, false},
+                                         BoundCase{"Huge", 16384, 16384, false}),
+                         [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+struct BudgetCase {
+    const char* name;
+    u16 tileWidth;
+    u16 tileHeight;
+    u8 secondPresent;
+};
+
+// Names the case in test listings, instead of its raw bytes.
+[[maybe_unused]] void PrintTo(const BudgetCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class TiledImageTileBudgetTest : public testing::TestWithParam<BudgetCase> {};
+
+// A 16 x 8 picture is one tile by the rule; a second tile lies outside the tiling and may be as
+// large as the picture. Together the tiles decode to at most the picture's pixels, however many
+// the file holds.
+TEST_P(TiledImageTileBudgetTest, TilesOutsideTheTilingDecodeNoMoreThanThePicture)
+{
+    const BudgetCase& testCase = GetParam();
+    TiledImage image;
+    ASSERT_TRUE(ReadKim(image, KimOfGreyTiles(16, 8, 2, 1, testCase.tileWidth, testCase.tileHeight)));
+    EXPECT_EQ(image.Tile(0).present, 1);
+    EXPECT_EQ(image.Tile(1).present, testCase.secondPresent);
+    EXPECT_EQ(image.TileBitmap(1).HasPixels(), testCase.secondPresent != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, TiledImageTileBudgetTest,
+                         testing::Values(BudgetCase{"EachThePicturesSize", 16, 8, 0},
+                                         BudgetCase{"EachHalfThePicture", 8, 8, 1}),
+                         [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 TEST(TiledImage, AnotherMagicChangesNothing)
 {

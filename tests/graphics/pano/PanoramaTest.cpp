@@ -2,6 +2,7 @@
 #include "graphics/ImageBytes.h"
 #include "graphics/Panorama.h"
 #include "graphics/TiledImage.h"
+#include "graphics/TiledImageWriter.h"
 #include "graphics/ViewCameras.h"
 #include "compat/win32/Win32Module.h"
 #include "platform/FileSystem.h"
@@ -9,6 +10,8 @@
 #include "tests/graphics/math/MathExpect.h"
 #include "tests/graphics/pano/PanoramaFixtures.h"
 #include "tests/support/RecordingRenderDevice.h"
+#include "tests/support/TempFolder.h"
+#include "tools/common/FlatPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,50 @@ TEST(Panorama, LongNamesAreConsumedWholeAndKeptTo99Characters)
     EXPECT_STREQ(panorama.Layer(1).Name(), "next");
     EXPECT_EQ(panorama.Layer(1).Pending().GetSize(), 3u);
     EXPECT_EQ(stream.Tell(), stream.GetSize());
+}
+
+// A face record on face 0 at (0, 0): kind 0, a still picture; any other, an animation.
+std::string FaceRecord(const u8 kind, const std::vector<u8>& picture)
+{
+    return std::string(1, static_cast<char>(kind)) + std::string(4, '\0') + std::string(picture.begin(), picture.end());
+}
+
+// A face picture past 8192 x 8192 pixels is refused by the panorama's path: in the base layer it
+// leaves the panorama empty, in an overlay the face stays empty when the layer is first shown.
+TEST(Panorama, AFacePicturePastTheBoundIsSaidByThePanoramasPath)
+{
+    TempFolder folder;
+    const std::string still = FaceRecord(0, KimDeclaring(16384, 16384));
+    const std::string animated = FaceRecord(1, OneFrameKan(8, 8, KimDeclaring(8193, 8192)));
+    const std::string onFace0("\x01\0\0\0\0\0", 6);
+    folder.Write("Data/Scenes/base.kpn",
+                 PanoramaHeader(1) + LayerRecord("base", static_cast<u32>(still.size()), onFace0, still));
+    folder.Write("Data/Scenes/overlay.kpn",
+                 PanoramaHeader(2) + LayerRecord("base", 0, kNoFaces, "") +
+                     LayerRecord("door", static_cast<u32>(animated.size()), onFace0, animated));
+    SetModuleFolderForTesting(folder.Path().c_str());
+    const std::unique_ptr<FileSystem> fileSystem(CreateFileSystem("Data"));
+    g_fileSystem = fileSystem.get();
+
+    Panorama base;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(base.Load("Scenes\\base.kpn"));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the picture \"Scenes\\base.kpn\" declares 16384 x 16384 pixels"), std::string::npos) << said;
+    EXPECT_FALSE(base.IsLoaded());
+
+    Panorama overlay;
+    ASSERT_TRUE(overlay.Load("Scenes\\overlay.kpn"));
+    ASSERT_EQ(overlay.LayerCount(), 2);
+    testing::internal::CaptureStderr();
+    overlay.SetLayerVisible(1, true);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the picture \"Scenes\\overlay.kpn\" declares 8193 x 8192 pixels"), std::string::npos)
+        << said;
+    EXPECT_TRUE(overlay.Layer(1).Face(0)->IsEmpty());
+
+    g_fileSystem = nullptr;
+    SetModuleFolderForTesting(nullptr);
 }
 
 // The standard panorama: six labelled faces; "lamp", a still overlay on faces 0 and 3;
