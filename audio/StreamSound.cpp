@@ -111,7 +111,7 @@ void StreamSound::Play(const bool newLoop)
     runArg = 0;
     stopRequested = 0;
     playing = 1;
-    if (!StartThread()) {
+    if (!StartThread(true)) {
         playing = 0;
     }
 }
@@ -128,6 +128,7 @@ void StreamSound::Run(u32)
 {
     FillHalf(0);
     audio.StartVoiceFrom(voice, wave.get(), 0, static_cast<u32>(volume.load()), kSoundCentrePan);
+    FirstResultIn();
     u32 last = 0;
     while (!IsStopRequested()) {
         const u32 next = ReadCursor() < halfBytes ? 1 : 0;

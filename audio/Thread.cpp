@@ -2,8 +2,15 @@
 
 #include <system_error>
 
+namespace {
+
+std::atomic<i32> g_pendingFirstResults{0};
+
+} // namespace
+
 Thread::~Thread()
 {
+    FirstResultIn();
     if (handle.joinable()) {
         handle.detach();
     }
@@ -15,14 +22,18 @@ u32 Thread::ThreadProc(Thread* thread)
     return 1;
 }
 
-bool Thread::StartThread()
+bool Thread::StartThread(const bool awaitsFirstResult)
 {
     if (handle.joinable()) {
         return false;
     }
+    if (awaitsFirstResult && !firstResultPending.exchange(true)) {
+        ++g_pendingFirstResults;
+    }
     try {
         handle = std::thread(ThreadProc, this);
     } catch (const std::system_error&) {
+        FirstResultIn();
         return false;
     }
     return true;
@@ -33,4 +44,17 @@ void Thread::JoinThread()
     if (handle.joinable()) {
         handle.join();
     }
+    FirstResultIn();
+}
+
+void Thread::FirstResultIn()
+{
+    if (firstResultPending.exchange(false)) {
+        --g_pendingFirstResults;
+    }
+}
+
+i32 Thread::PendingFirstResultsForTesting()
+{
+    return g_pendingFirstResults.load();
 }

@@ -17,11 +17,19 @@ public:
 
     virtual void Run(u32 arg) = 0;
 
+    // For tests that count frames (the plays): the workers started whose first result (a movie's
+    // first frame, a movie player's first chunks, a stream's voice) is not in yet. It comes in real
+    // time, late on a loaded machine.
+    static i32 PendingFirstResultsForTesting();
+
 protected:
-    // Starts Run(runArg) on a new thread; false when the system refuses one.
-    bool StartThread();
+    // Starts Run(runArg) on a new thread; false when the system refuses one. With
+    // awaitsFirstResult the start is pending until FirstResultIn or the join.
+    bool StartThread(bool awaitsFirstResult = false);
     // Untimed wait for the thread's end; nothing when none was started.
     void JoinThread();
+    // The first result of the started thread is in (or will never come).
+    void FirstResultIn();
     bool HasThread() const { return handle.joinable(); }
 
     bool IsStopRequested() const { return stopRequested.load() != 0; }
@@ -31,6 +39,7 @@ protected:
     std::atomic<u8> stopRequested{0};
 
 private:
+    std::atomic<bool> firstResultPending{false};
     static u32 ThreadProc(Thread* thread);
 
     std::thread handle;

@@ -106,7 +106,7 @@ void MoviePlayer::Play(const bool loopMovie, const bool blocking)
     runArg = 0;
     stopRequested.store(0);
     playing = 1;
-    if (!StartThread()) {
+    if (!StartThread(true)) {
         playing = 0;
     }
 }
@@ -198,6 +198,9 @@ void MoviePlayer::Run(u32 /*arg*/)
     while (!IsStopRequested()) {
         if (readerState.load() == ReaderState::Reading && !IsNextChunkReady()) {
             ReadAhead();
+        } else {
+            // The chunks that the start waits for are in, or no more can be read.
+            FirstResultIn();
         }
         ::Sleep(1);
     }

@@ -104,7 +104,7 @@ void MovieTexture::Play(const bool loopMovie, const bool waitStarted)
     runArg = 0;
     stopRequested.store(0);
     started.store(0);
-    if (!StartThread()) {
+    if (!StartThread(true)) {
         running = false;
         return;
     }
@@ -188,6 +188,7 @@ void MovieTexture::Run(u32 /*arg*/)
     bool more = DecodeFrames(1);
     RestartTimer();
     started.store(1);
+    FirstResultIn();
     while (more && !IsStopRequested()) {
         const f64 elapsed = GetElapsed();
         i64 count = 1;

@@ -74,6 +74,12 @@ FileCallHook& TestHook()
     return hook;
 }
 
+FileReadHook& ReadHook()
+{
+    static FileReadHook hook;
+    return hook;
+}
+
 // Records the reason of a failed call; false.
 bool Failed(const int error)
 {
@@ -267,6 +273,11 @@ void SetFileCallHookForTesting(FileCallHook hook)
     TestHook() = std::move(hook);
 }
 
+void SetFileReadHookForTesting(FileReadHook hook)
+{
+    ReadHook() = std::move(hook);
+}
+
 void CheckConfinedOpen(const std::string& diskPath)
 {
     if (WatchedOpens() != nullptr) {
@@ -333,6 +344,9 @@ BOOL ReadFile(const HANDLE file, void* buffer, const DWORD count, DWORD* done, L
     const FileObject* object = AsFile(file);
     if (object == nullptr || (buffer == nullptr && count > 0)) {
         return FALSE;
+    }
+    if (const FileReadHook& hook = ReadHook()) {
+        hook(object->DiskPath());
     }
     auto* bytes = static_cast<char*>(buffer);
     DWORD total = 0;

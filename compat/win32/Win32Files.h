@@ -93,3 +93,7 @@ enum class FileCall { kCreate, kWrite, kFileFlush, kFolderFlush, kRename };
 // that error instead, 0 lets it go on. An empty hook removes it.
 using FileCallHook = std::function<int(FileCall call, const std::string& diskPath)>;
 void SetFileCallHookForTesting(FileCallHook hook);
+// For tests: called before every read, on the reading thread, with the file's disk path; a test
+// may hold the reader there. Set and removed (empty) while no other thread reads.
+using FileReadHook = std::function<void(const std::string& diskPath)>;
+void SetFileReadHookForTesting(FileReadHook hook);

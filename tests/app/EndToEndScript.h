@@ -4,6 +4,7 @@
 // see EndToEndGlTest.cpp.
 
 #include "app/Application.h"
+#include "audio/Thread.h"
 #include "compat/d3d8/D3D8Testing.h"
 #include "compat/win32/Win32Module.h"
 #include "compat/win32/Win32Time.h"
@@ -39,6 +40,7 @@
 #include "tests/app/ScriptSound.h"
 #include "tests/compat/win32/WindowTestEvents.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,13 @@ struct GameState {
 inline std::string TopScreen(const GuiManager* manager)
 {
     return manager != nullptr && manager->Current() != nullptr ? manager->Current()->Name() : "";
+}
+
+// A worker's first result is awaited: a movie's first frame, a movie player's first chunks or a
+// stream's voice, which come in real time, late on a loaded machine.
+inline bool WorkerStartPending()
+{
+    return Thread::PendingFirstResultsForTesting() > 0;
 }
 
 inline Game* TheGame()
@@ -427,7 +436,8 @@ inline void ExpectUncoveredPage(const Bitmap& frame)
 
 // The script: steps run one after the other, one call per presented frame while no scheduled
 // input is left to send. A step answers true when it is complete; its picture is taken after
-// its settling frames (fades finishing).
+// its settling frames (fades finishing). A step fails when its frames run out, counted only while
+// no worker's start is awaited, so that its allowance is the same on a fast or a loaded machine.
 class Playthrough {
 public:
     using Tick = std::function<bool()>;
@@ -477,9 +487,10 @@ public:
             }
             return;
         }
-        if (++stepFrames > kStepFrameLimit) {
+        if (!StepGoesOn()) {
             ADD_FAILURE() << run << ": step \"" << step.name << "\" did not complete (node " << CurrentNodeName()
-                          << ", menu " << MenuTop() << ")";
+                          << ", menu " << MenuTop() << (pendingGuard ? ", a worker's start awaited for a minute" : "")
+                          << ")";
             Capture(step.name + "_timeout");
             Abort();
             return;
@@ -488,6 +499,9 @@ public:
             settling = step.settleFrames;
         }
     }
+
+    // Every step may take that many frames from now on (kStepFrameLimit unless set).
+    void SetStepFrameLimit(const i32 frames) { stepFrameLimit = frames; }
 
     // Stops the program: the script failed.
     void Abort()
@@ -643,6 +657,21 @@ private:
         i32 settleFrames = 1;
     };
 
+    // A frame counts against the step's limit unless a worker's start is awaited: that comes in
+    // real time, so the wait is bounded by a HangGuard from its beginning instead. False once the
+    // step is out of frames or the wait out of time.
+    bool StepGoesOn()
+    {
+        if (WorkerStartPending()) {
+            if (!pendingGuard) {
+                pendingGuard.emplace();
+            }
+            return !pendingGuard->Expired();
+        }
+        pendingGuard.reset();
+        return ++stepFrames <= stepFrameLimit;
+    }
+
     void Capture(const std::string& name)
     {
         ReadFrame();
@@ -657,6 +686,8 @@ private:
     std::vector<Step> steps;
     std::size_t index = 0;
     i32 stepFrames = 0;
+    i32 stepFrameLimit = kStepFrameLimit;
+    std::optional<HangGuard> pendingGuard;
     i32 settling = 0;
     bool finished = false;
     bool entered = false;

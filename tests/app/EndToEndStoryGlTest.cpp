@@ -69,11 +69,12 @@ i32 FirstChoiceShown()
 
 // Watches every frame until the choice list of that many lines has arrived: the list is never
 // drawn below where its slide starts nor over the bar's buttons, and the middle of the screen,
-// where the view and then the talk's movies are, is never left black. Bounded by the step limit.
+// where the view and then the talk's movies are, is never left black. Bounded by the step limit,
+// counted as the steps count it.
 Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string& name, const i32 lineCount)
 {
-    return [&script, name, lineCount, frames = 0, slidingFrames = 0, lowFrames = 0, overButtonsFrames = 0,
-            blankFrames = 0]() mutable {
+    return [&script, name, lineCount, frames = 0, countedFrames = 0, slidingFrames = 0, lowFrames = 0,
+            overButtonsFrames = 0, blankFrames = 0]() mutable {
         const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
         const GuiADialogue* const list = ChoiceList();
         if (bar == nullptr || list == nullptr) {
@@ -82,6 +83,7 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
         }
         const Bitmap& frame = script.ReadFrame();
         ++frames;
+        countedFrames += WorkerStartPending() ? 0 : 1;
         if (list->IsVisible()) {
             const i32 buttonsRight = bar->ControlById(bar->Handler().IdOf("encyclopedia"))->Right();
             lowFrames += list->Top() > kChoiceSlideStart ? 1 : 0;
@@ -90,7 +92,7 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
         }
         blankFrames += LitShare(frame, kTalkMovieLeft, kTalkMovieTop, kTalkMovieRight, kTalkMovieBottom) < 0.9 ? 1 : 0;
         const bool arrived = list->IsVisible() && ChoicesShown(lineCount);
-        if (!arrived && frames < kStepFrameLimit) {
+        if (!arrived && countedFrames < kStepFrameLimit) {
             return false;
         }
         EXPECT_TRUE(arrived) << name << ": the choice list arrives within " << kStepFrameLimit << " frames";

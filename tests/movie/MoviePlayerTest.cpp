@@ -1,6 +1,7 @@
 #include "movie/MoviePlayer.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/AwaitedStarts.h"
 #include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,36 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedMovie,
         DamageCase {"MoreFramesThanTheChunksHold", [](std::vector<u8>& m) { PutU32(m, 11, 7); },
                     {0, 1, 2, 3, 4, 5}}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// A play without a blocking start leaves its start awaited until the reader has the chunks that
+// the start waits for (the first two, or all there are), or can read no more, however long its
+// first read takes.
+TEST_F(MoviePlayerTest, ItsStartIsAwaitedUntilItsFirstChunksAreInOrCannotBe)
+{
+    struct Case {
+        const char* name;
+        i32 frameCount;
+        bool firstChunkDamaged;
+    };
+    for (const Case& c : {Case {"two_chunks.kmv", 4, false}, Case {"one_chunk.kmv", 2, false},
+                          Case {"damaged.kmv", 4, true}}) {
+        std::vector<u8> bytes = FakeMovieBytes(32, 16, 25, 2, c.frameCount);
+        if (c.firstChunkDamaged) {
+            PutU32(bytes, ChunkOffset(bytes, 0), kMovieChunkBufferSize + 1);
+        }
+        ReadHold hold(c.name);
+        auto player = MakePlayer();
+        ASSERT_TRUE(player->Open(WriteMovie(folder, bytes, c.name).c_str())) << c.name;
+        ExpectStartAwaitedWhileReadsAreHeld(hold, [&player] { player->Play(false, false); }, c.name);
+        if (c.firstChunkDamaged) {
+            player->Update();
+            EXPECT_FALSE(player->IsPlaying()) << c.name << ": the reader's failure ends the movie";
+        } else {
+            EXPECT_TRUE(player->IsNextChunkReady()) << c.name << ": the start has what it waits for";
+        }
+        player->Stop();
+    }
+}
 
 TEST_F(MoviePlayerTest, ATrackThatNeverReportsPlayingHoldsTheVideoForTwoSecondsAtMost)
 {

@@ -1,6 +1,7 @@
 #include "movie/MovieTexture.h"
 #include "tests/movie/MovieFakes.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/AwaitedStarts.h"
 #include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,27 @@ TEST_F(MovieTextureTest, APlayAgainShowsNothingBeforeItsOwnFirstFrame)
     UpdateToEnd(*movie);
     ASSERT_FALSE(Texture().uploadedFrames.empty());
     EXPECT_EQ(Texture().uploadedFrames.front(), 0u);
+}
+
+// A play without waiting leaves its start awaited until the decode thread's first frame is in, or
+// cannot be read, however long its first read takes.
+TEST_F(MovieTextureTest, ItsStartIsAwaitedUntilItsFirstFrameIsInOrCannotBe)
+{
+    struct Case {
+        const char* name;
+        bool firstChunkDamaged;
+    };
+    for (const Case& c : {Case {"whole.kmv", false}, Case {"damaged.kmv", true}}) {
+        std::vector<u8> bytes = FakeMovieBytes(8, 4, 25, 2, 4);
+        if (c.firstChunkDamaged) {
+            PutU32(bytes, ChunkOffset(bytes, 0), kMovieChunkBufferSize + 1);
+        }
+        ReadHold hold(c.name);
+        auto movie = MakeTexture();
+        ASSERT_TRUE(movie->Open(WriteMovie(folder, bytes, c.name).c_str())) << c.name;
+        ExpectStartAwaitedWhileReadsAreHeld(hold, [&movie] { movie->Play(true, false); }, c.name);
+        movie->Stop();
+    }
 }
 
 TEST_F(MovieTextureTest, TheMaskGivesTheAlphaOfEveryTexel)

@@ -4,6 +4,7 @@
 #include "compat/win32/Win32Time.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/audio/sound/SteppedDriver.h"
+#include "tests/support/AwaitedStarts.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ScratchFolder.h"
@@ -83,6 +84,21 @@ TEST_F(StreamSoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockThenEnds)
     EXPECT_TRUE(sound.IsPlaying()) << "a loop never ends";
     sound.Stop();
     EXPECT_FALSE(sound.IsPlaying());
+}
+
+// A play leaves its start awaited until the decode thread has started the voice, however long the
+// reads before it take.
+TEST_F(StreamSoundNullDeviceTest, ItsStartIsAwaitedUntilItsVoicePlays)
+{
+    ReadHold hold("tone44s.mp3");
+    StreamSound sound(audio);
+    ASSERT_EQ(sound.Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
+    ExpectStartAwaitedWhileReadsAreHeld(hold, [&sound] {
+        sound.Play(false);
+        EXPECT_FALSE(sound.IsVoiceActive()) << "no voice while its reads are held";
+    }, "the stream");
+    EXPECT_TRUE(sound.IsVoiceActive());
+    sound.Stop();
 }
 
 TEST_F(StreamSoundNullDeviceTest, LoadsFromAStreamAndFailsWithCode11WithoutAudio)
