@@ -160,7 +160,19 @@ void Scene::SwitchAmbient(const i32 id)
 
 void Scene::RepeatMusic()
 {
-    if (music == nullptr || musicPaused || EngineSecondsSince(musicStart) < static_cast<f64>(musicNext)) {
+    if (music == nullptr || musicPaused) {
+        return;
+    }
+    const bool due = EngineSecondsSince(musicStart) >= static_cast<f64>(musicNext);
+    if ((due || musicAwaitsEnd) && music->sound->IsPlaying()) {
+        // Its length was a guess short of its end: the delay counts from the end itself.
+        musicAwaitsEnd = true;
+        musicStart = EngineClockNow();
+        musicNext = musicDelay;
+        return;
+    }
+    musicAwaitsEnd = false;
+    if (!due) {
         return;
     }
     music->sound->Play(false);

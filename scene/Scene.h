@@ -314,6 +314,8 @@ private:
     i32 musicDelay = 0;
     i32 musicNext = 0;
     i64 musicStart = 0;
+    // Fell due while still playing: musicStart follows the frames until it has ended.
+    bool musicAwaitsEnd = false;
     f32 crossFadeTime = kDefaultCrossFadeSeconds;
     bool stepPlayed = false;
 

@@ -279,6 +279,7 @@ void Scene::PlayMusic()
         return;
     }
     music->sound->Play(false);
+    musicAwaitsEnd = false;
     musicStart = EngineClockNow();
     musicNext = static_cast<i32>(music->sound->GetDuration() + static_cast<f32>(musicDelay));
 }
@@ -290,6 +291,7 @@ void Scene::StopMusic()
     }
     music->sound->Resume();
     music->sound->Stop();
+    musicAwaitsEnd = false;
     musicStart = EngineClockNow();
     musicNext = musicDelay;
 }

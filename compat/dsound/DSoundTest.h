@@ -14,3 +14,7 @@ void SetDirectSoundTestOptions(const DirectSoundTestOptions& options);
 
 // Renders frames of 16-bit stereo from the newest offline device; false when it is gone.
 bool RenderDirectSoundOffline(std::int16_t* out, std::uint32_t frames);
+// How often the voices of the newest offline device were asked for their play position; 0 when it
+// is gone. A render and a position read exclude each other, so a read counted after a render saw
+// what it rendered.
+std::uint64_t DirectSoundOfflinePositionReads();

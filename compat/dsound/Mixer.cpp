@@ -120,6 +120,12 @@ void Mixer::MixFrame(float& left, float& right)
     }
 }
 
+std::uint64_t Mixer::PositionReads()
+{
+    const std::lock_guard<std::mutex> guard(mutex);
+    return positionReads;
+}
+
 void Mixer::Render(std::int16_t* out, const std::uint32_t frames)
 {
     const std::lock_guard<std::mutex> guard(mutex);

@@ -41,12 +41,18 @@ public:
 
     std::mutex& Lock() { return mutex; }
 
+    // Reads of a voice's play position; the reader holds Lock() for CountPositionRead.
+    void CountPositionRead() { ++positionReads; }
+    // Takes the lock.
+    std::uint64_t PositionReads();
+
 private:
     void MixFrame(float& left, float& right);
 
     const ResampleFilter& filter;
     std::mutex mutex;
     std::vector<MixerVoice*> voices;
+    std::uint64_t positionReads = 0;
 };
 
 // Position step per output frame for a voice.

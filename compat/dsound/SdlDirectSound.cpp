@@ -21,6 +21,13 @@ TestState& GetTestState()
     return state;
 }
 
+std::shared_ptr<Mixer> NewestOfflineMixer()
+{
+    TestState& state = GetTestState();
+    const std::lock_guard<std::mutex> guard(state.mutex);
+    return state.offlineMixer.lock();
+}
+
 } // namespace
 
 void SetDirectSoundTestOptions(const DirectSoundTestOptions& options)
@@ -32,17 +39,18 @@ void SetDirectSoundTestOptions(const DirectSoundTestOptions& options)
 
 bool RenderDirectSoundOffline(std::int16_t* out, const std::uint32_t frames)
 {
-    std::shared_ptr<Mixer> mixer;
-    {
-        TestState& state = GetTestState();
-        const std::lock_guard<std::mutex> guard(state.mutex);
-        mixer = state.offlineMixer.lock();
-    }
+    const std::shared_ptr<Mixer> mixer = NewestOfflineMixer();
     if (!mixer) {
         return false;
     }
     mixer->Render(out, frames);
     return true;
+}
+
+std::uint64_t DirectSoundOfflinePositionReads()
+{
+    const std::shared_ptr<Mixer> mixer = NewestOfflineMixer();
+    return mixer ? mixer->PositionReads() : 0;
 }
 
 HRESULT DirectSoundCreate8(LPCGUID, IDirectSound8** directSound, void*)

@@ -248,6 +248,7 @@ HRESULT SecondarySoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* write
     DWORD position = 0;
     {
         const std::lock_guard<std::mutex> guard(mixer->Lock());
+        mixer->CountPositionRead();
         position = static_cast<DWORD>(voice.position >> 32) * voice.store->FrameBytes();
     }
     if (playCursor != nullptr) {

@@ -31,6 +31,23 @@ public:
     // The loudest sample of the last step.
     int LastPeak() const { return lastPeak; }
 
+    // Renders one step, then waits while running() holds until the voice positions were read twice
+    // more: a stream's decode thread reads its voice's position once a turn and refills or ends
+    // between two reads, so it has then done what the step asked of it. False when it hung.
+    bool StepAwaited(const std::function<bool()>& running)
+    {
+        Step();
+        const std::uint64_t reads = DirectSoundOfflinePositionReads();
+        const HangGuard guard;
+        while (running() && DirectSoundOfflinePositionReads() < reads + 2) {
+            if (guard.Expired()) {
+                return false;
+            }
+            Sleep(1);
+        }
+        return true;
+    }
+
     // Renders steps until done() holds after one, and at least the seconds given. A stream's decode
     // thread starts and stops its voice in real time, late on a loaded machine, so a real
     // millisecond passes between steps and the wait ends only on done(). False when it hung.
