@@ -817,6 +817,9 @@ TEST_F(SampleDataTest, TheSignsOfTheFixedViewsLieClearOfTheirPlacesAndTheSubtitl
     } signs[] = {
         {"scene_04\\ring.xml", "counter"},         // the moon's count of the clicks, inside the ring
         {"scene_04\\kapucsengo.xml", "reply_line"}, // the intercom's reply, below its bell
+        {"scene_04\\kapucsengo.xml", "no_answer"},  // the bell rung at a number nobody answers
+        {"scene_04\\kapucsengo.xml", "dial_card"},  // what to dial, left of the bell
+        {"scene_04\\kapucsengo.xml", "dialled_3"},  // the number dialled, right of the bell
         {"scene_05\\hall.xml", "bench_locked"},     // what opens the powder room, under its door
         {"scene_05\\tower.xml", "solved"},          // the candle tower's solved sign
     };
