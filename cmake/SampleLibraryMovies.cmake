@@ -1,8 +1,9 @@
 # The movies of the sample library (scene_06): the librarian's greetings, loops and answers and the
 # camera obscura's places. One generated movie of two seconds at 160 x 120 (framegen frames,
 # kmvtool, a lame-encoded tone) is copied under every name, as loose files of the Data folder, but
-# the mill's: four seconds of one picture (picgen) that says nobody is there, long enough to be read
-# between its fades on the table. Include after cmake/SampleData.cmake.
+# the mill's: eight seconds of one picture (picgen) that says nobody is there, six of them at full
+# light between its fades on the table, its words small enough in the middle of the picture to lie
+# wholly on the round table that the mask cuts out. Include after cmake/SampleData.cmake.
 set(library_movie_work ${CMAKE_BINARY_DIR}/sample_library_movie)
 set(library_movie ${library_movie_work}/library.kmv)
 set(library_movie_fps 25)
@@ -46,19 +47,19 @@ add_custom_command(
 set(mill_movie ${library_movie_work}/mill.kmv)
 set(mill_movie_frame ${library_movie_work}/mill.bmp)
 set(mill_movie_frames "")
-foreach(index RANGE 1 100)
+foreach(index RANGE 1 200)
   list(APPEND mill_movie_frames ${mill_movie_frame})
 endforeach()
 
 add_custom_command(
   OUTPUT ${mill_movie_frame}
   COMMAND picgen picture ${mill_movie_frame} --size 160x120 --top 200,40,40 --bottom 200,40,40
-          --ink 255,255,255 --label "THE MILL:|NOBODY|IS THERE"
+          --ink 255,255,255 --text "80,60,1,THE MILL:|NOBODY|IS THERE"
   DEPENDS picgen
   COMMENT "Drawing the picture of the camera obscura's mill"
   VERBATIM)
 
-library_movie_track(mill 4 "Encoding the track of the camera obscura's mill")
+library_movie_track(mill 8 "Encoding the track of the camera obscura's mill")
 
 add_custom_command(
   OUTPUT ${mill_movie}

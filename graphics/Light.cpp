@@ -113,7 +113,7 @@ void LightSet::Load(const TiXmlElement& element)
             continue;
         }
         if (slot >= kSlotCount) {
-            SayOnStderr("lights: a set holds %d lights; the rest are ignored\n", kSlotCount);
+            SayOnStderr("caldrevin: lights: a set holds %d lights; the rest are ignored\n", kSlotCount);
             break;
         }
         const XmlElementRef attributes(child);
@@ -123,7 +123,7 @@ void LightSet::Load(const TiXmlElement& element)
         if (kind == "dir") {
             const Vec3 direction = LightDirection(attributes);
             if (direction == Vec3()) {
-                SayOnStderr("lights: directional light %d has no direction and is left out\n", slot);
+                SayOnStderr("caldrevin: lights: directional light %d has no direction and is left out\n", slot);
                 ++slot;
                 continue;
             }

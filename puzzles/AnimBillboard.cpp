@@ -50,7 +50,7 @@ bool AnimBillboard::LoadFrame(const char* const format, const i32 index)
     }
     const Bitmap& first = frames[0];
     if (index > 0 && (frame.Width() != first.Width() || frame.Height() != first.Height())) {
-        SayOnStderr("billboard: frame \"%s\" skipped: %d x %d, not the %d x %d of the first\n", path,
+        SayOnStderr("caldrevin: billboard: frame \"%s\" skipped: %d x %d, not the %d x %d of the first\n", path,
                     frame.Width(), frame.Height(), first.Width(), first.Height());
         frame.Free();
         return false;

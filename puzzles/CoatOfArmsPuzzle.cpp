@@ -133,7 +133,7 @@ void CoatOfArmsPuzzle::LoadParts(const TiXmlElement& element)
          child = child->NextSiblingElement("part")) {
         if (!parts.emplace_back().Load(*child, Dir())) {
             parts.pop_back();
-            SayOnStderr("coat_of_arms: a part of %s skipped: it has no \"pos\"\n", Name());
+            SayOnStderr("caldrevin: coat_of_arms: a part of %s skipped: it has no \"pos\"\n", Name());
         }
     }
 }
@@ -301,7 +301,7 @@ bool CoatOfArmsPuzzle::LoadMask(const char* const stem, const i32 number, Bitmap
     DataBuffer bytes;
     Bitmap decoded;
     if (!file.Open(path) || !ReadWhole(file, path, bytes) || !BmpCodec().Decode(bytes, decoded)) {
-        SayOnStderr("coat_of_arms: the mask \"%s\" does not load\n", path);
+        SayOnStderr("caldrevin: coat_of_arms: the mask \"%s\" does not load\n", path);
         return false;
     }
     out = std::move(decoded);

@@ -90,7 +90,7 @@ bool MinaretPuzzle::LoadModel(std::unique_ptr<Model>& model, const char* const f
     const int length = std::snprintf(path, sizeof path, "%s%s", Dir(), file);
     model = std::make_unique<Model>();
     if (length < 0 || length >= static_cast<int>(sizeof path) || !model->Load(path) || !model->SetAnimationIndex(0)) {
-        SayOnStderr("minaret: the model \"%s\" of %s does not load\n", file, Name());
+        SayOnStderr("caldrevin: minaret: the model \"%s\" of %s does not load\n", file, Name());
         model.reset();
         return false;
     }
@@ -115,7 +115,7 @@ bool MinaretPuzzle::Enter()
     flame = std::make_unique<AnimBillboard>();
     if (length < 0 || length >= static_cast<int>(sizeof flameFormat) ||
         !flame->Load(flameFormat, kFlameFrames, kFlameFps, kFlameHalfSize, kFlameHalfSize)) {
-        SayOnStderr("minaret: the flame of %s does not load\n", Name());
+        SayOnStderr("caldrevin: minaret: the flame of %s does not load\n", Name());
     }
     if (table != nullptr) {
         tableGeometry.LoadFromMesh(table->GetMesh());

@@ -117,7 +117,7 @@ void SecretPuzzle::ChooseNote()
     const char* const language = g_settings != nullptr ? g_settings->language : "";
     note = LayOutNote(g_levelContent.SecretNote(language));
     if (note.empty()) {
-        SayOnStderr("secret writing \"%s\": the level content gives no note; the puzzle cannot be solved\n",
+        SayOnStderr("caldrevin: secret writing \"%s\": the level content gives no note; the puzzle cannot be solved\n",
                     Name());
     }
     noteLines.reset(new TextLine[note.size()]);

@@ -373,7 +373,16 @@ void DialogueNode::SetMoviesNamedBy(const char* const file)
     topicMovie.SetNamedBy(file);
 }
 
-DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::PlayerFactory& players)
+void DialogueNode::EndUnshown()
+{
+    if (closeCalled) {
+        return;
+    }
+    closeCalled = true;
+    CallFunction("close");
+}
+
+DialogueNode* LoadDialogueFile(const char* const path, const SubtitledMovie::PlayerFactory& players)
 {
     FileHandle stream;
     TiXmlDocument document;
@@ -383,7 +392,16 @@ DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::Pla
     auto node = std::make_unique<DialogueNode>(players);
     node->SetDirFromPath(path);
     node->SetMoviesNamedBy(path);
-    if (!node->Load(document.RootElement()) || node->CountAvailableTopics() == 0) {
+    if (!node->Load(document.RootElement())) {
+        return nullptr;
+    }
+    return node.release();
+}
+
+DialogueNode* LoadDialogueNode(const char* const path, const SubtitledMovie::PlayerFactory& players)
+{
+    std::unique_ptr<DialogueNode> node(LoadDialogueFile(path, players));
+    if (node == nullptr || node->CountAvailableTopics() == 0) {
         return nullptr;
     }
     return node.release();

@@ -66,6 +66,8 @@ public:
     bool IsTopicPlaying() const { return topicPlaying; }
     const SubtitledMovie& LoopMovie() const { return loopMovie; }
     const SubtitledMovie& TopicMovie() const { return topicMovie; }
+    // The talk ends without being shown or played: its function "close" runs, once.
+    void EndUnshown();
     // The dialogue file, named in messages about its movies.
     void SetMoviesNamedBy(const char* file);
 
@@ -105,5 +107,7 @@ private:
     GuiManager* menuManager = nullptr;
 };
 
+// Reads the dialogue file; null when it cannot be read. The node may have no topic available.
+DialogueNode* LoadDialogueFile(const char* path, const SubtitledMovie::PlayerFactory& players = {});
 // Reads the dialogue file; null when it cannot be read or no topic is available yet.
 DialogueNode* LoadDialogueNode(const char* path, const SubtitledMovie::PlayerFactory& players = {});

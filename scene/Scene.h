@@ -258,6 +258,7 @@ private:
     void UpdateMusicPause();
     void SetSceneSoundFactors(f32 factor, bool withAmbient) const;
     bool EnterSavedNode(const SceneSaveState& state);
+    bool EndSavedTalkWithNoTopicLeft(const char* id);
     void ReopenSavedDialogue(const char* id);
     // Draws the fades that run; each ends on its own clock.
     void RenderFade();

@@ -80,12 +80,12 @@ void Scene::LoadSceneObject(const TiXmlElement& element)
     char path[kPathFieldSize];
     auto model = std::make_unique<Model>();
     if (!ModelPath(path, sceneDir, file) || !model->Load(path)) {
-        SayOnStderr("scene: object \"%s\" of %s skipped: its model \"%s\" does not load\n", record.name,
+        SayOnStderr("caldrevin: scene: object \"%s\" of %s skipped: its model \"%s\" does not load\n", record.name,
                     sceneDir, file != nullptr ? file : "");
         return;
     }
     if (model->RecordCount() == 0) {
-        SayOnStderr("scene: object \"%s\" of %s skipped: its model \"%s\" has no animation record\n",
+        SayOnStderr("caldrevin: scene: object \"%s\" of %s skipped: its model \"%s\" has no animation record\n",
                     record.name, sceneDir, file);
         return;
     }
@@ -115,7 +115,7 @@ void Scene::LoadSceneObject(const TiXmlElement& element)
         record.loopIndex = record.defaultLoop = RecordIndex(*model, idle);
     }
     if (!model->SetAnimationIndex(record.loopIndex)) {
-        SayOnStderr("scene: object \"%s\" of %s: its idle record does not load\n", record.name, sceneDir);
+        SayOnStderr("caldrevin: scene: object \"%s\" of %s: its idle record does not load\n", record.name, sceneDir);
     }
     model->Start(true);
     model->LoadTextures();

@@ -169,9 +169,13 @@ bool Scene::OpenDialogue(const char* const path, const char* /*introFunction*/, 
 {
     SettleWalk();
     const bool replacesCurrent = subView != nullptr && current == subView.get();
-    std::unique_ptr<SceneNode> node(LoadDialogueNode(path));
+    std::unique_ptr<DialogueNode> node(LoadDialogueFile(path));
     if (node == nullptr) {
-        SayOnStderr("scene: dialogue \"%s\" does not open\n", path != nullptr ? path : "");
+        SayOnStderr("caldrevin: scene: the dialogue \"%s\" cannot be read\n", path != nullptr ? path : "");
+        return false;
+    }
+    // A talk with no topic left to offer is over: the caller's answer to that is no fault.
+    if (node->CountAvailableTopics() == 0) {
         return false;
     }
     if (subView != nullptr) {

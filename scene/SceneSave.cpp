@@ -1,12 +1,15 @@
 #include "scene/Scene.h"
 
 #include "compat/win32/Win32Stderr.h"
+#include "game/DialogueIndex.h"
 #include "game/IGame.h"
 #include "platform/Text.h"
+#include "scene/DialogueNode.h"
 #include "scene/SceneClock.h"
 #include "scene/SceneNode.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -70,18 +73,43 @@ bool Scene::EnterSavedNode(const SceneSaveState& state)
         return FindNode(state.currentName) != nullptr && Enter(state.currentName);
     }
     if (EqualsNoCase(state.currentName, kDialogueNodeName)) {
-        if (FindNode(backNodeName) == nullptr || !Enter(backNodeName)) {
+        if (FindNode(backNodeName) == nullptr) {
             return false;
         }
-        ReopenSavedDialogue(state.dialogueId);
+        const bool ended = EndSavedTalkWithNoTopicLeft(state.dialogueId);
+        if (!Enter(backNodeName)) {
+            return false;
+        }
+        if (!ended) {
+            ReopenSavedDialogue(state.dialogueId);
+        }
         return true;
     }
     // The sub-view's name is checked there: it cannot lead outside the level's folders.
     return OpenSubView(state.currentName) && current != nullptr;
 }
 
-// A dialogue that no longer opens (no topic left, an unknown id, a save without the id) leaves
-// the player at the node it was opened from.
+// A talk saved while its last topic played has no topic left to offer: it ended while it was
+// saved, before its last second ran its "close". Its "close" runs now, before the node it was
+// opened from is entered, as at the end of a talk that is played out.
+bool Scene::EndSavedTalkWithNoTopicLeft(const char* const id)
+{
+    char path[kPathFieldSize];
+    if (id[0] == '\0' || g_dialogueIndex == nullptr || g_dialogueIndex->GetPath(path, id) == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<DialogueNode> talk(LoadDialogueFile(path));
+    if (talk == nullptr || talk->CountAvailableTopics() > 0) {
+        return false;
+    }
+    talk->SetScene(this);
+    talk->SetSceneFunctions(&functions);
+    talk->EndUnshown();
+    return true;
+}
+
+// A dialogue that no longer opens (an unknown id, a file that cannot be read, a save without the
+// id) leaves the player at the node it was opened from.
 void Scene::ReopenSavedDialogue(const char* const id)
 {
     if (id[0] == '\0' || game == nullptr) {

@@ -41,6 +41,54 @@ f32 LineRight(const TextLine& line)
     return right;
 }
 
+// The bar's buttons at the bottom left: right of their last one and from their top down.
+constexpr i32 kBarButtonsRight = 264;
+constexpr i32 kBarButtonsTop = 540;
+
+// The view is turned all round, level, as a player drags it left and right: wherever the old door
+// shows, no part of its mark lies behind the bar's buttons. The view is left where the door comes
+// lowest.
+Playthrough::Tick OldDoorAboveTheBar()
+{
+    return [] {
+        PanoNode* const node = CurrentPano();
+        if (node == nullptr) {
+            return false;
+        }
+        i32 seen = 0;
+        i32 behind = 0;
+        i32 lowest = -1;
+        f32 lowestYaw = 0.0f;
+        for (i32 degrees = 0; degrees < 360; degrees += 3) {
+            const f32 level[3] = {0.0f, static_cast<f32>(degrees) * 0.0174532924f, 0.0f};
+            node->SetRotation(level);
+            for (const PanoHotspot& door : node->Hotspots()) {
+                if (door.id != kOldDoorHotspot || !door.enabled) {
+                    continue;
+                }
+                for (i32 y = 2; y < kHeight; y += 4) {
+                    for (i32 x = 2; x < kWidth; x += 4) {
+                        if (!HotspotContains(door, PickDirection(node->Cameras().panorama, x, y))) {
+                            continue;
+                        }
+                        ++seen;
+                        behind += x < kBarButtonsRight && y >= kBarButtonsTop ? 1 : 0;
+                        if (y > lowest) {
+                            lowest = y;
+                            lowestYaw = level[1];
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(seen, 0) << "the old door shows in a level view";
+        EXPECT_EQ(behind, 0) << "points of the old door behind the bar's buttons in a level view";
+        const f32 lowestView[3] = {0.0f, lowestYaw, 0.0f};
+        node->SetRotation(lowestView);
+        return true;
+    };
+}
+
 // The document that the old door shows, closed again.
 void AddDoorDocument(Playthrough& play, const std::string& name)
 {
@@ -87,6 +135,7 @@ TEST_F(EndToEndEndingsGlTest, TheBombAndALightOpenTheOldDoorBehindWhichTheEnding
     AddCharcoal(play);
 
     // The old door, walled up: a click shows what opens it, and nothing ends.
+    play.Add("old_door_above_the_bar", OldDoorAboveTheBar(), 5);
     play.Add("old_door_aim", play.AimAt(kOldDoorHotspot));
     AddDoorDocument(play, "old_door_walled");
 

@@ -264,18 +264,20 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     // The gate before the code: shut, and its sign says what opens it.
     first.AimAndClick("gate_shut", 4, [] { return StandingAt("scene_02", "n3") && PanoLayerShown("gate_shut"); }, 10);
 
-    // Three rings of the bell, each counted on the sign beside it, then the keypad.
+    // Three rings of the bell, each counted on the sign over it, then the keypad.
     for (i32 ring = 1; ring <= 3; ++ring) {
         first.AimAndClick("ring_" + std::to_string(ring), 1, [ring] {
             return TheGame()->GetVariable("use_kapucsengo") == ring && PanoLayerShown(("rung_" + std::to_string(ring)).c_str());
         });
     }
-    // The sign that counts the rings shows whole, above the bar and the subtitles' panel.
-    first.Add("rung_sign_in_view", [] {
+    // The sign that counts the rings lies over the bell: wherever the bell can be clicked, beside
+    // the phone's panel too, the sign shows. It shows whole, above the bar and the subtitles' panel,
+    // its white writing on its dark plate.
+    first.Add("rung_sign_in_view", [&first] {
         TiXmlElement sign("hotspot");
         sign.SetAttribute("side", "N");
-        sign.SetAttribute("min", "90,300");
-        sign.SetAttribute("max", "279,425");
+        sign.SetAttribute("min", "282,468");
+        sign.SetAttribute("max", "486,598");
         PanoHotspot area;
         EXPECT_TRUE(ParsePanoHotspot(sign, 0.0f, false, area));
         area.enabled = true;
@@ -292,9 +294,28 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                 }
             }
         }
-        EXPECT_GT(shown, 100) << "the sign is in view beside the bell";
+        EXPECT_GT(shown, 100) << "the sign is in view over the bell";
         EXPECT_EQ(covered, 0) << "points of the sign under the bar or the subtitles' panel";
         EXPECT_EQ(cut, 0) << "points of the sign at the screen's edge, where it would be cut";
+        const std::vector<Point> bell = HotspotPixels(node, 1);
+        EXPECT_FALSE(bell.empty());
+        EXPECT_EQ(std::count_if(bell.begin(), bell.end(),
+                                [&](const Point& at) {
+                                    return !HotspotContains(area, PickDirection(node.Cameras().panorama, at.x, at.y));
+                                }),
+                  0)
+            << "points of the bell beside the sign";
+        const std::optional<Point> middle = HotspotCentre(node, 1);
+        EXPECT_TRUE(middle.has_value());
+        if (middle) {
+            const Bitmap& frame = first.ReadFrame();
+            const i32 left = middle->x - 60;
+            const i32 top = middle->y - 40;
+            EXPECT_GT(NearCount(frame, left, top, left + 120, top + 80, {35, 30, 25}, 20), 120 * 80 / 3)
+                << "the sign's plate covers the bell";
+            EXPECT_GT(NearCount(frame, left, top, left + 120, top + 80, {245, 245, 235}, 30), 300)
+                << "the sign's writing shows over the bell";
+        }
         return true;
     });
     // The keypad is a view of the gatehouse's own: the walk to it turns towards it, then

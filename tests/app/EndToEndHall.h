@@ -31,9 +31,25 @@ constexpr Point kBenchPlaces[] = {{0, 0}, {0, 0}, {100, 400}, {240, 400}, {370, 
 
 // The solved signs of the sample are green banners.
 constexpr std::array<i32, 3> kSolvedGreen = {56, 132, 56};
+constexpr std::array<i32, 3> kSolvedBorder = {200, 255, 200};
 // The clue cards are light paper in a brown frame.
 constexpr std::array<i32, 3> kCluePaper = {235, 225, 200};
 constexpr std::array<i32, 3> kCardFrame = {120, 90, 50};
+
+// The white writing of the bench's pictures.
+constexpr std::array<i32, 3> kBenchWriting = {255, 255, 255};
+// The top of the bowl's pictures: mixed, and poured out into the bomb.
+constexpr std::array<i32, 3> kBowlMixed = {150, 60, 150};
+constexpr std::array<i32, 3> kBowlPouredOut = {110, 80, 60};
+
+// The bowl, poured out, says so over the mixture's picture: its top is the poured bowl's colour,
+// and its second and third lines of writing show.
+inline void ExpectBowlPouredOut(const Bitmap& frame)
+{
+    EXPECT_EQ(NearCount(frame, 306, 184, 494, 190, kBowlMixed, 12), 0) << "no part of the mixed bowl shows";
+    EXPECT_GT(NearCount(frame, 306, 184, 494, 190, kBowlPouredOut, 12), 188 * 6 / 2) << "the poured bowl shows";
+    EXPECT_GT(NearCount(frame, 330, 238, 470, 254, kBenchWriting, 40), 150) << "the bowl says its powder is in the bomb";
+}
 
 // Clicks every point in turn, then waits for the condition.
 inline Playthrough::Tick ClicksThen(Playthrough& play, std::vector<Point> points, std::function<bool()> done)
@@ -182,7 +198,23 @@ inline void AddUnlockPowderRoom(Playthrough& play)
     }));
     // The lock's sign hangs under the door, wholly above the subtitles' panel that the click's
     // answer brings up.
-    play.Add("powder_locked_sign", CardShown(play, {242, 407}, {558, 453}, "what opens the powder room"));
+    play.Add("powder_locked_sign", CardShown(play, {257, 407}, {543, 453}, "what opens the powder room"));
+    // It keeps to the middle door's width, a gap of the hall's dark wall on either side, so that
+    // the sign of a solved puzzle beside it shows its whole frame.
+    play.Add("powder_locked_sign_clear_of_its_neighbours", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        for (const i32 gapLeft : {240, 545}) {
+            for (const auto& rgb : {kCluePaper, kCardFrame, kSolvedBorder}) {
+                EXPECT_EQ(NearCount(frame, gapLeft, 400, gapLeft + 15, 462, rgb, 20), 0)
+                    << "the wall between x " << gapLeft << " and " << gapLeft + 14 << " is bare";
+            }
+        }
+        if (LayerShown("arms_solved")) {
+            EXPECT_GT(NearCount(frame, 237, 412, 240, 458, kSolvedBorder, 40), 3 * 46 * 9 / 10)
+                << "the coat of arms' sign shows its right-hand frame";
+        }
+        return true;
+    });
     play.Add("powder_locked_sign_above_the_subtitles", [&play] {
         EXPECT_EQ(NearCount(play.ReadFrame(), 240, kSubtitlePanelTop, 560, kSceneBottom, kCardFrame, 20), 0)
             << "no part of the lock's sign's frame lies where the subtitles' panel shows";
@@ -277,16 +309,32 @@ inline void AddPowder(Playthrough& play)
         return LayerShown("gyujto_kevert") && !LayerShown("bowl_saltpetre") && !LayerShown("bowl_sulphur")
             && !LayerShown("bowl_charcoal");
     });
-    // Poured into the bomb, the mixture fills it; the bowl shows as it did.
+    // Poured into the bomb, the mixture fills it: the full bomb says that a click takes it, and
+    // the bowl, drawn over, says that its powder is in the bomb.
     play.Add("bench_bomb_filled", ClicksThen(play, BenchClicks({7, 8}), [] {
         return LayerShown("bomba_tele") && LayerShown("gyujto_kevert") && !LayerShown("gyujto_ures");
     }));
+    play.Add("bench_bomb_says_to_take_it", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        EXPECT_GT(NearCount(frame, 610, 208, 730, 226, kBenchWriting, 40), 150) << "the full bomb says CLICK IT";
+        EXPECT_GT(NearCount(frame, 610, 228, 730, 246, kBenchWriting, 40), 150) << "the full bomb says TO TAKE IT";
+        ExpectBowlPouredOut(frame);
+        return true;
+    });
     play.Add("bench_bomb", ClicksThen(play, BenchClicks({8}), [] { return Variable("bench_done"); }));
     play.Add("bench_solved_sign", [&play] {
         EXPECT_TRUE(Holds("bomba")) << "the bomb goes into the drawer";
         EXPECT_TRUE(LayerShown("solved"));
         return PixelNear(play.ReadFrame(), 310, 104, kSolvedGreen, 40);
     });
+    // Taken, the bomb is gone from the bench, whose places rest: the bowl still says where its
+    // powder went, also after a click on it.
+    play.Add("bench_rests", ClicksThen(play, BenchClicks({7}), [&play] {
+        EXPECT_FALSE(LayerShown("bomba_tele"));
+        EXPECT_EQ(g_cursorManager->CarriedItem(), nullptr) << "the bowl is not picked up again";
+        ExpectBowlPouredOut(play.ReadFrame());
+        return true;
+    }));
     // Taking the bomb opens the drawer on it.
     play.Add("bench_bomb_in_drawer", [] { return DrawerShown(); }, 40);
     play.Add("bench_drawer_closed", DrawerTo(play, false), 60);

@@ -1,10 +1,10 @@
 // The study played through the real program: the envelope used (it shows the steward's note,
 // which a click reads again) and two pairs of items combined by level_00's rules, the star plate
 // solved by dragging its kites, the moon ring clicked in its order (the moon counting the clicks
-// on its own track, clear of the ring's places), the television switched on and off (also after a
-// hang-up and a resume), and the intercom's reply hiding the digit keys while its card says what
-// it says (also on the null sound device, with the far end's narration). Every step leaves a
-// picture under artifacts/e2e/.
+// round a dial of its own, clear of the ring's places), the television switched on and off (also
+// after a hang-up and a resume), and the intercom's reply hiding the digit keys while its card
+// says what it says (also on the null sound device, with the far end's narration). Every step
+// leaves a picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
 #include "game/NarrationTable.h"
@@ -40,14 +40,33 @@ constexpr Point kRoomBack = {400, 580};
 // The far end's chest.
 constexpr i32 kChestHotspot = 2;
 
-// The moon, and the stations of its track of clicks (0 to 11) on the counter's plate inside the
-// ring, and the plate's colour.
+// The intercom's bell, its digit key 3 and that key's pressed look, and the display of the number
+// dialled with its ink.
+constexpr Point kBell {400, 140};
+constexpr Point kKeyThree {330, 405};
+constexpr std::array<i32, 3> kKeyPressed = {215, 165, 40};
+constexpr Point kDialDisplay {495, 108};
+constexpr std::array<i32, 3> kDialInk = {180, 255, 180};
+
+// The pixels of key 3's pressed look, in the quarter of the key above and left of the pointer on
+// its middle.
+i32 KeyThreePressedLook(const Bitmap& frame)
+{
+    return NearCount(frame, kKeyThree.x - 23, kKeyThree.y - 23, kKeyThree.x - 1, kKeyThree.y - 1, kKeyPressed, 45);
+}
+
+// The moon, and the stations of its dial of clicks on the counter's plate inside the ring: twelve
+// round its middle, clockwise from the top one, which stands for 0 and for 12 clicks; the plate's
+// colour and the ink of the top station's mark.
 constexpr std::array<i32, 3> kMoon = {250, 240, 180};
 constexpr std::array<i32, 3> kCounterPlate = {20, 50, 100};
+constexpr std::array<i32, 3> kCounterInk = {220, 220, 255};
 
 Point MoonStation(const i32 clicks)
 {
-    return {312 + 16 * clicks, 338};
+    const f64 angle = 30.0 * (clicks % 12) * kDegrees;
+    return {static_cast<i32>(std::lround(326 + 31 * std::sin(angle))),
+            static_cast<i32>(std::lround(324 - 31 * std::cos(angle)))};
 }
 
 Point RingPosition(const i32 position)
@@ -145,7 +164,10 @@ protected:
         });
     }
 
-    // From the study: the intercom, whose bell's reply hides the digit keys until it has ended.
+    // From the study: the intercom. Its card says what to dial; a digit key shows pressed while
+    // held and the display beside the bell the number dialled. The bell with nothing dialled is
+    // answered by a card that says so; with 3 dialled, its reply hides the digit keys until it has
+    // ended.
     static void AddIntercom(Playthrough& play)
     {
         play.Add("to_intercom", play.ClickThen([] { return Point {600, 190}; }, [] {
@@ -160,7 +182,52 @@ protected:
             }
             return true;
         });
-        play.Add("ring_bell", play.ClickThen([] { return Point {400, 140}; }, [] { return !ControlShown(10); }), 1);
+        play.Add("intercom_says_what_to_dial", CardShown(play, {138, 102}, {312, 178}, "what to dial"));
+        play.Add("intercom_nothing_dialled", [&play] {
+            EXPECT_TRUE(LayerShown("dialled_none"));
+            EXPECT_GT(NearCount(play.ReadFrame(), kDialDisplay.x, kDialDisplay.y, kDialDisplay.x + 170,
+                                kDialDisplay.y + 64, kDialInk, 40), 150)
+                << "the display says so";
+            return true;
+        });
+        play.Add("bell_with_nothing_dialled",
+                 play.ClickThen([] { return kBell; }, [card = CardShown(play, {172, 192}, {628, 237}, "who answers")] {
+                     if (!LayerShown("no_answer")) {
+                         return false;
+                     }
+                     EXPECT_FALSE(LayerShown("reply_line")) << "nobody answers";
+                     EXPECT_TRUE(ControlShown(10) && ControlShown(19)) << "the keys stay to dial with";
+                     return card();
+                 }));
+        // Key 3 held shows pressed; once let go, it looks up again and the display says 3.
+        play.Add("intercom_key_held", [&play, pressed = false]() mutable {
+            if (!pressed) {
+                play.Press(kKeyThree);
+                pressed = true;
+                return false;
+            }
+            return KeyThreePressedLook(play.ReadFrame()) > 22 * 22 / 2;
+        });
+        play.Add("intercom_dialled_3", [&play, released = false]() mutable {
+            if (!released) {
+                play.Release(kKeyThree);
+                released = true;
+                return false;
+            }
+            if (!LayerShown("dialled_3")) {
+                return false;
+            }
+            const Bitmap& frame = play.ReadFrame();
+            EXPECT_EQ(TheGame()->GetVariable("intercom_number"), 3);
+            EXPECT_FALSE(LayerShown("dialled_none"));
+            EXPECT_EQ(KeyThreePressedLook(frame), 0) << "the key let go looks up again";
+            EXPECT_GT(NearCount(frame, kDialDisplay.x, kDialDisplay.y, kDialDisplay.x + 170, kDialDisplay.y + 64,
+                                kDialInk, 40),
+                      150)
+                << "the display says the number";
+            return true;
+        });
+        play.Add("ring_bell", play.ClickThen([] { return kBell; }, [] { return !ControlShown(10); }), 1);
         // What the reply says shows on its card below the bell, for a player without sound.
         play.Add("reply_card", [card = CardShown(play, {172, 192}, {628, 237}, "what the reply says")] {
             EXPECT_TRUE(LayerShown("reply_line"));
@@ -300,7 +367,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_EQ(NearCount(frame, first.x - 24, first.y - 24, first.x + 24, first.y + 24, kMoon, 40), 0)
             << "the ring's 1 is free of the moon";
         // The counter's plate lies inside the ring, clear of every place around it.
-        EXPECT_GT(NearCount(frame, 300, 296, 500, 352, kCounterPlate, 12), 200 * 56 / 2) << "the counter's plate shows";
+        EXPECT_GT(NearCount(frame, 290, 285, 510, 362, kCounterPlate, 12), 220 * 77 / 2) << "the counter's plate shows";
         for (i32 position = 1; position <= 12; ++position) {
             const Point at = RingPosition(position);
             EXPECT_EQ(NearCount(frame, at.x - 26, at.y - 26, at.x + 26, at.y + 26, kCounterPlate, 12), 0)
@@ -324,9 +391,19 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
             });
         }
     }
+    // Twelve clicks take the moon round once, to the top station, whose mark says 0/12 under it,
+    // uncovered; it runs back round from there.
     play.Add("ring_moon_counted", [&play] {
-        EXPECT_TRUE(PixelNear(play.ReadFrame(), MoonStation(0).x, MoonStation(0).y, kMoon, 40))
-            << "after the twelfth click the moon is back at 0, and runs back from there";
+        const Bitmap& frame = play.ReadFrame();
+        const Point top = MoonStation(12);
+        EXPECT_TRUE(PixelNear(frame, top.x, top.y, kMoon, 40)) << "after the twelfth click the moon is round at the top";
+        EXPECT_EQ(NearCount(frame, 290, 285, 510, 362, kMoon, 40),
+                  NearCount(frame, top.x - 10, top.y - 10, top.x + 11, top.y + 11, kMoon, 40))
+            << "the moon shows at the top station only";
+        EXPECT_GT(NearCount(frame, top.x - 12, top.y + 15, top.x + 13, top.y + 22, kCounterInk, 40), 20)
+            << "the top station's mark 0/12 shows";
+        EXPECT_EQ(NearCount(frame, top.x - 12, top.y + 15, top.x + 13, top.y + 22, kMoon, 40), 0)
+            << "the moon leaves the mark uncovered";
         return true;
     });
     play.Add("ring_solved", [] {

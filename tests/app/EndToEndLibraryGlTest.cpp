@@ -40,8 +40,16 @@ constexpr Point kTableTopLeft = {300, 270};
 constexpr Point kTableBottomRight = {500, 470};
 constexpr Point kOffTable = {656, 185};
 // The white writing on the table while the mill's picture is at its full light, in pixels: its
-// letters cover a tenth of the box.
-constexpr i32 kMillWordsInk = 4000;
+// letters, in the middle of the table, cover about a thirtieth of the box.
+constexpr i32 kMillWordsInk = 1000;
+// The round table on the screen: its middle, and the band inside its rim, where the mask cuts
+// whatever a movie's picture holds beyond it.
+constexpr Point kTableMiddle = {392, 365};
+constexpr f64 kTableRimInside = 160.0;
+constexpr f64 kTableRimOutside = 185.0;
+// The mill's words are at their full light long enough to be read: five seconds of the script's
+// clock at least.
+constexpr LONGLONG kMillReadTicks = 5'000'000'000;
 // The choice list's font, and the band of its rows above the top of the lower-case letters.
 constexpr i32 kChoiceFont = 3;
 constexpr i32 kAccentBand = 9;
@@ -136,10 +144,29 @@ f64 MovieRedShare(const Bitmap& frame)
     return red / static_cast<f64>((kTableBottomRight.x - kTableTopLeft.x) * (kTableBottomRight.y - kTableTopLeft.y));
 }
 
-// The white pixels of the box on the table: the writing of a picture projected there.
+// The white pixels of the box on the table above the choice list's place: the writing of a
+// picture projected there.
 i32 WordsInk(const Bitmap& frame)
 {
-    return NearCount(frame, kTableTopLeft.x, kTableTopLeft.y, kTableBottomRight.x, kTableBottomRight.y, {255, 255, 255}, 50);
+    return NearCount(frame, kTableTopLeft.x, kTableTopLeft.y, kTableBottomRight.x, kChoiceListTop, {255, 255, 255}, 50);
+}
+
+// The white pixels in the band inside the table's rim, above the choice list's place: writing that
+// reaches the rim, where the mask cuts it.
+i32 RimInk(const Bitmap& frame)
+{
+    i32 ink = 0;
+    const i32 reach = static_cast<i32>(kTableRimOutside);
+    for (i32 y = kTableMiddle.y - reach; y <= kTableMiddle.y + reach; ++y) {
+        for (i32 x = kTableMiddle.x - reach; x <= kTableMiddle.x + reach; ++x) {
+            const f64 distance = std::hypot(x - kTableMiddle.x, y - kTableMiddle.y);
+            if (distance >= kTableRimInside && distance <= kTableRimOutside && y < kChoiceListTop &&
+                PixelNear(frame, x, y, {255, 255, 255}, 50)) {
+                ++ink;
+            }
+        }
+    }
+    return ink;
 }
 
 void AddWalkToLibrary(Playthrough& play)
@@ -242,19 +269,30 @@ void AddCameraObscura(Playthrough& play)
         return camera != nullptr && camera->IsMovieOpen();
     }), 20);
     // The mill's picture, red, shows on the table and says in white that nobody is there, every
-    // frame cut to the round table by the mask.
-    play.Add("mill_cut_to_table", [&play, red = 0.0, words = 0]() mutable {
+    // frame cut to the round table by the mask; its words lie wholly on the table, clear of its
+    // rim, and stay at their full light long enough to be read. The first frame at full light
+    // leaves its picture too.
+    play.Add("mill_cut_to_table", [&play, red = 0.0, words = 0, rim = 0, fullLightFrames = 0]() mutable {
         const CameraPuzzle* const camera = Current<CameraPuzzle>();
         if (camera == nullptr || !camera->IsMovieOpen()) {
             EXPECT_GT(red, 0.25) << "the movie shows on the table";
             EXPECT_GT(words, kMillWordsInk) << "the mill's picture says that nobody is there";
+            EXPECT_EQ(rim, 0) << "the mill's words reach the table's rim, where the mask cuts them";
+            EXPECT_GE(fullLightFrames * kDefaultFrameTicks, kMillReadTicks)
+                << "the words are at their full light for " << fullLightFrames << " frames";
             return true;
         }
         const Bitmap& frame = play.ReadFrame();
         if (frame.HasPixels()) {
             EXPECT_FALSE(MovieRedAt(frame, kOffTable)) << "the mask cuts the movie to the round table";
             red = std::max(red, MovieRedShare(frame));
-            words = std::max(words, WordsInk(frame));
+            const i32 ink = WordsInk(frame);
+            words = std::max(words, ink);
+            rim = std::max(rim, RimInk(frame));
+            if (ink > kMillWordsInk && fullLightFrames++ == 0) {
+                WriteBmp(ArtifactPath("e2e", "library_mill_at_full_light.bmp"), frame.Width(), frame.Height(),
+                         frame.Pixels(), frame.Pitch(), 3);
+            }
         }
         return false;
     });

@@ -78,6 +78,9 @@ Point SlotPixel(const MinaretPuzzle& tower, const f32 degrees)
                       Vec3(MinaretPuzzle::kSlotRadius * std::cos(radians), 0.0f, MinaretPuzzle::kSlotRadius * std::sin(radians)));
 }
 
+// The frame around a chosen shape, pattern or colour of the coat of arms.
+constexpr std::array<i32, 3> kChosenFrame = {255, 240, 80};
+
 void AddCoatOfArms(Playthrough& play)
 {
     AddWalkInto(play, "arms_enter", kArmsDoor, "arms");
@@ -99,6 +102,25 @@ void AddCoatOfArms(Playthrough& play)
                                       {{305, 40}, {260, 90}, {440, 220}, {280, 300}, {350, 220}, {460, 300}, {485, 220},
                                        {440, 430}},
                                       [] { return true; }));
+    // The chosen shape S1 and pattern P0 are framed around their buttons, their labels clear.
+    play.Add("arms_chosen_framed", [&play] {
+        const Bitmap& frame = play.ReadFrame();
+        const struct {
+            const char* label;
+            Point topLeft;
+        } chosen[] = {{"S1", {285, 20}}, {"P0", {240, 70}}};
+        for (const auto& button : chosen) {
+            const i32 left = button.topLeft.x;
+            const i32 top = button.topLeft.y;
+            const i32 inside = NearCount(frame, left + 3, top + 3, left + 37, top + 37, kChosenFrame, 40);
+            const i32 around = NearCount(frame, left - 4, top - 4, left + 44, top + 44, kChosenFrame, 40) - inside;
+            EXPECT_EQ(inside, 0) << button.label << ": the chosen mark lies over the label";
+            EXPECT_GT(around, 4 * 40 * 2) << button.label << ": the chosen mark frames the button";
+            EXPECT_GT(NearCount(frame, left + 6, top + 10, left + 34, top + 30, {255, 255, 255}, 40), 40)
+                << button.label << ": the label shows";
+        }
+        return true;
+    });
     // The chooser's second figure into slot 0, the first into slot 1, the second into slot 8.
     play.Add("arms_figures", [&play, scheduled = false]() mutable {
         if (!scheduled) {

@@ -67,14 +67,27 @@ i32 FirstChoiceShown()
     return list != nullptr ? list->FirstLine() : -1;
 }
 
+// The subtitle panel shows a line of text where the choice list is drawn.
+bool ChoiceListOverALine(const GuiScreen& bar, const GuiADialogue& list)
+{
+    const GuiControl* const panel = bar.ControlById(bar.Handler().IdOf("subtitle_bg"));
+    const auto* const line = dynamic_cast<const GuiStaticText*>(bar.ControlById(bar.Handler().IdOf("subtitle")));
+    const bool lineShown = panel != nullptr && panel->IsVisible() && line != nullptr && line->Text() != nullptr &&
+                           line->Text()[0] != '\0';
+    return lineShown && list.Top() < panel->Bottom() && panel->Top() < list.Bottom();
+}
+
 // Watches every frame until the choice list of that many lines has arrived: the list is never
-// drawn below where its slide starts nor over the bar's buttons, and the middle of the screen,
+// drawn below where its slide starts nor over the bar's buttons, around an answer never over a
+// line of it in the subtitle panel (neither sliding away from the choice while the answer's
+// first line comes nor coming back while its last line shows), and the middle of the screen,
 // where the view and then the talk's movies are, is never left black. Bounded by the step limit,
 // counted as the steps count it.
-Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string& name, const i32 lineCount)
+Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string& name, const i32 lineCount,
+                                         const bool afterAnAnswer)
 {
-    return [&script, name, lineCount, frames = 0, countedFrames = 0, slidingFrames = 0, lowFrames = 0,
-            overButtonsFrames = 0, blankFrames = 0]() mutable {
+    return [&script, name, lineCount, afterAnAnswer, frames = 0, countedFrames = 0, slidingFrames = 0, lowFrames = 0,
+            overButtonsFrames = 0, overAnswerFrames = 0, blankFrames = 0]() mutable {
         const GuiScreen* const bar = TheGame()->GameScreens()->Find("adventure");
         const GuiADialogue* const list = ChoiceList();
         if (bar == nullptr || list == nullptr) {
@@ -89,6 +102,7 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
             lowFrames += list->Top() > kChoiceSlideStart ? 1 : 0;
             overButtonsFrames += list->Left() < buttonsRight ? 1 : 0;
             slidingFrames += list->LineCount() == lineCount && list->Top() > kChoiceListTop ? 1 : 0;
+            overAnswerFrames += afterAnAnswer && ChoiceListOverALine(*bar, *list) ? 1 : 0;
         }
         blankFrames += LitShare(frame, kTalkMovieLeft, kTalkMovieTop, kTalkMovieRight, kTalkMovieBottom) < 0.9 ? 1 : 0;
         const bool arrived = list->IsVisible() && ChoicesShown(lineCount);
@@ -99,6 +113,7 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
         EXPECT_GT(slidingFrames, 0) << name << ": the list's slide was watched";
         EXPECT_EQ(lowFrames, 0) << name << ": frames with the list below its slide's start";
         EXPECT_EQ(overButtonsFrames, 0) << name << ": frames with the list over the bar's buttons";
+        EXPECT_EQ(overAnswerFrames, 0) << name << ": frames with the list over a line of the answer";
         EXPECT_EQ(blankFrames, 0) << name << ": frames with the movie's place left black, of " << frames;
         return true;
     };
@@ -246,7 +261,7 @@ protected:
                                    const std::optional<Point> at = node != nullptr ? HotspotCentre(*node, kTalkHotspot)
                                                                                    : std::nullopt;
                                    if (at) {
-                                       script.Watch(WatchChoiceListArrival(script, "talk", 4));
+                                       script.Watch(WatchChoiceListArrival(script, "talk", 4, false));
                                    }
                                    return at;
                                },
@@ -270,7 +285,7 @@ protected:
         }));
         script.Add("talk_scroll_up", ScrollChoices(script, false, [] { return FirstChoiceShown() == 0; }), 5);
         script.Add("topic_gate_watched", [&script] {
-            script.Watch(WatchChoiceListArrival(script, "topic_gate", 3));
+            script.Watch(WatchChoiceListArrival(script, "topic_gate", 3, true));
             return true;
         }, 1);
         script.Add("topic_gate", ChooseRow(script, 4, 0, [] { return TheGame()->GetVariable("topic_gate") == 2; }), 1);
@@ -315,7 +330,7 @@ protected:
         });
         script.Add("topic_gate_over", [] { return ChoicesShown(3); }, 10);
         script.Add("topic_bell_watched", [&script] {
-            script.Watch(WatchChoiceListArrival(script, "topic_bell", 2));
+            script.Watch(WatchChoiceListArrival(script, "topic_bell", 2, true));
             return true;
         }, 1);
         script.Add("topic_bell", ChooseRow(script, 3, 0, [] { return TheGame()->GetVariable("topic_bell") == 2; }), 25);

@@ -11,6 +11,7 @@
 #include "game/LevelContent.h"
 #include "game/Notebook.h"
 #include "game/Phone.h"
+#include "game/SaveFile.h"
 #include "graphics/Light.h"
 #include "graphics/Model.h"
 #include "graphics/Panorama.h"
@@ -53,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -815,6 +817,9 @@ TEST_F(SampleDataTest, TheSignsOfTheFixedViewsLieClearOfTheirPlacesAndTheSubtitl
     } signs[] = {
         {"scene_04\\ring.xml", "counter"},         // the moon's count of the clicks, inside the ring
         {"scene_04\\kapucsengo.xml", "reply_line"}, // the intercom's reply, below its bell
+        {"scene_04\\kapucsengo.xml", "no_answer"},  // the bell rung at a number nobody answers
+        {"scene_04\\kapucsengo.xml", "dial_card"},  // what to dial, left of the bell
+        {"scene_04\\kapucsengo.xml", "dialled_3"},  // the number dialled, right of the bell
         {"scene_05\\hall.xml", "bench_locked"},     // what opens the powder room, under its door
         {"scene_05\\tower.xml", "solved"},          // the candle tower's solved sign
     };
@@ -1193,3 +1198,107 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 }
 
 }  // namespace
+
+// The gate code comes by the guard's call after his talk and by the message after the call. A
+// game left or saved before either has been had to its end (in the talk's last topic, while the
+// phone rings or the call plays, while the message is read) gets it again at the far end once it
+// is resumed; one left with the message read gets nothing more.
+struct LeftGame {
+    const char* name;
+    bool inTheTalk;
+    // How far the phone got: ringing (0), the call answered (1), the message come (2), opened (3)
+    // and read to its last page (4).
+    i32 phoneStage;
+    PhoneState resumed;
+};
+
+class SampleGuardCallTest : public SamplePlayTest, public testing::WithParamInterface<LeftGame> {
+protected:
+    // The call's movie, a loose file of the Data folder, plays in the phone's window.
+    void SetUp() override
+    {
+        SamplePlayTest::SetUp();
+        const char* const movie = "level_00/Movie/Telefon/guardcall.kmv";
+        const fs::path target = ProgramFolder() / "Data" / movie;
+        fs::create_directories(target.parent_path());
+        ASSERT_TRUE(fs::copy_file(fs::path(CALDREVIN_BINARY_DIR) / "Data" / movie, target,
+                                  fs::copy_options::overwrite_existing));
+    }
+    // Frames of a tenth of a second, until the condition holds or `seconds` have passed.
+    bool RunUntil(const std::function<bool()>& done, const f64 seconds)
+    {
+        for (f64 passed = 0.0; passed < seconds; passed += 0.1) {
+            if (done()) {
+                return true;
+            }
+            clock.Advance(0.1);
+            game->Frame();
+        }
+        return done();
+    }
+};
+
+TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGameIsResumed)
+{
+    const LeftGame& left = GetParam();
+    ASSERT_TRUE(game->NewGame());
+    ChangeScene("scene_09", "n2");
+    ASSERT_EQ(CurrentNodeName(), "n2");
+    ASSERT_NE(g_phone, nullptr);
+    if (left.inTheTalk) {
+        ASSERT_TRUE(game->OpenDialogue("guard", nullptr, false));
+        for (const char* topic : {"topic_gate", "topic_bell", "topic_name"}) {
+            game->SetVariable(topic, 2);
+        }
+    } else {
+        // What the end of the guard's talk leaves; back at the far end, the guard calls.
+        game->SetVariable("phone_number", 1);
+        game->SetVariable("call_pending", 1);
+        ChangeScene("scene_01", "n1");
+        ChangeScene("scene_09", "n2");
+        ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::Ringing; }, 2.0));
+        if (left.phoneStage >= 1) {
+            g_phone->PressGreen();
+            ASSERT_EQ(g_phone->State(), PhoneState::CallVideo);
+        }
+        if (left.phoneStage >= 2) {
+            ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::SmsWaiting; }, 30.0));
+        }
+        if (left.phoneStage >= 3) {
+            g_phone->PressGreen();
+            ASSERT_EQ(g_phone->State(), PhoneState::ReadingSms);
+        }
+        if (left.phoneStage >= 4) {
+            ASSERT_TRUE(RunUntil([] {
+                if (g_phone->State() == PhoneState::ReadingSms) {
+                    g_phone->PressGreen();
+                }
+                return g_phone->State() == PhoneState::Idle;
+            }, 2.0));
+        }
+    }
+    game->OpenGameMenu();
+    game->Frame();
+    char slot[kPathFieldSize];
+    ASSERT_TRUE(SaveSlotPath("level_00", 1, slot));
+    ASSERT_TRUE(game->SaveGame(slot));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game->LoadGame(slot));
+    // The message's sound ends before it waits to be read.
+    RunUntil([] { return false; }, 3.0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CurrentNodeName(), "n2");
+    EXPECT_EQ(said.find("dialogue"), std::string::npos) << said;
+    EXPECT_EQ(game->GetVariable("phone_number"), 1);
+    EXPECT_EQ(g_phone->State(), left.resumed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftBeforeTheGateCode, SampleGuardCallTest,
+    testing::Values(LeftGame{"InTheTalksLastTopic", true, 0, PhoneState::Ringing},
+                    LeftGame{"WhileThePhoneRang", false, 0, PhoneState::Ringing},
+                    LeftGame{"WhileTheCallPlayed", false, 1, PhoneState::Ringing},
+                    LeftGame{"WhileTheMessageWaited", false, 2, PhoneState::SmsWaiting},
+                    LeftGame{"WhileTheMessageWasRead", false, 3, PhoneState::SmsWaiting},
+                    LeftGame{"WithTheMessageRead", false, 4, PhoneState::Idle}),
+    [](const testing::TestParamInfo<LeftGame>& info) { return std::string(info.param.name); });

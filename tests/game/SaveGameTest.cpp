@@ -174,6 +174,53 @@ TEST_F(SaveGameTest, ADialogueSavedWithoutItsIdOrWithNoTopicLeftResumesAtItsBack
     Frames(2);
 }
 
+// A talk saved while its last topic played has ended: on resume its "close" runs before the node
+// it was opened from is entered, as at the end of a talk played out; a talk with a topic left
+// comes back open and has not ended.
+TEST_F(SaveGameTest, ATalkSavedInItsLastTopicEndsOnResumeBeforeItsBackNodeIsEntered)
+{
+    data.Write("level_00/Dialogue/dialogues.xml",
+               R"(<dialogues><dialogue name="talk" dir="talk" file="talk.xml"/></dialogues>)");
+    data.Write("level_00/Dialogue/talk/talk.xml",
+               R"(<dialogue><topics loop="loop.kmv"><topic id="key" movie="key.kmv" var="map_enabled"/></topics>)"
+               R"(<functions><function name="close"><cmd name="set_var" var="viewRules" val="3"/></function>)"
+               R"(</functions></dialogue>)");
+    // The door's entry tells whether the talk's end came before it.
+    data.Write("level_00/scene_01/door.xml",
+               AdventureFixture::StandNode(R"(<cmd name="set_var" var="door_entry" val="1"/><if exp="viewRules==3">)"
+                                           R"(<cmd name="set_var" var="door_entry" val="2"/></if>)"));
+    const struct {
+        const char* name;
+        i32 topicAtTheSave;
+        const char* node;
+        i32 viewRules;
+        i32 doorEntry;
+    } cases[] = {
+        {"the last topic playing", 2, "door", 3, 2},
+        {"a topic left", 1, "dialogue", 0, 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(game->NewGame());
+        game->LoadNode("door", false);
+        game->SetVariable("map_enabled", 1);
+        ASSERT_TRUE(game->OpenDialogue("talk", nullptr, false));
+        game->SetVariable("map_enabled", entry.topicAtTheSave);
+        game->OpenGameMenu();
+        ASSERT_TRUE(game->SaveGame(slotPath));
+        PlayOn();
+        game->SetVariable("door_entry", 0);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(game->LoadGame(slotPath));
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("dialogue"), std::string::npos);
+        EXPECT_EQ(NodeName(game->CurrentScene()), entry.node);
+        EXPECT_EQ(game->GetVariable("viewRules"), entry.viewRules);
+        EXPECT_EQ(game->GetVariable("door_entry"), entry.doorEntry);
+        Frames(2);
+        game->OpenGameMenu();
+    }
+}
+
 TEST_F(SaveGameTest, WithoutAParkedSceneNothingIsSaved)
 {
     EXPECT_FALSE(game->SaveGame(slotPath));

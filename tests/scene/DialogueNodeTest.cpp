@@ -282,6 +282,41 @@ TEST_F(DialogueNodeTest, TheSceneOpensTheDialogueAsItsSubViewAndKeepsTheBackNode
     EXPECT_STREQ(scene->BackNodeName(), "hall");
 }
 
+// A dialogue file that cannot be read is named on standard error; a talk with no topic left is
+// over, which the caller answers (the script's error function), and is no fault.
+TEST_F(DialogueNodeTest, TheSceneNamesOnlyADialogueFileThatCannotBeRead)
+{
+    WriteScene(R"(<nodes><node name="hall" file="hall.xml"/></nodes><start node="hall"/>)");
+    WriteNode("hall.xml", AdventureFixture::StandNode());
+    ASSERT_TRUE(LoadScene());
+    ASSERT_TRUE(scene->Enter(nullptr));
+    // The one topic has been played.
+    game.DeclareVariable("a_var", 2);
+    const struct {
+        const char* name;
+        const char* path;
+        const char* contents;
+        const char* said;
+    } cases[] = {
+        {"a file that is not there", "level_00\\dlg\\absent.xml", nullptr,
+         "caldrevin: scene: the dialogue \"level_00\\dlg\\absent.xml\" cannot be read\n"},
+        {"a damaged file", "level_00\\dlg\\dialogue.xml", "<dialogue><topics",
+         "caldrevin: scene: the dialogue \"level_00\\dlg\\dialogue.xml\" cannot be read\n"},
+        {"a talk with no topic left", "level_00\\dlg\\dialogue.xml",
+         R"(<dialogue><topics loop="loop.kmv"><topic id="a" movie="a.kmv" var="a_var"/></topics></dialogue>)", ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        if (entry.contents != nullptr) {
+            data.Write("level_00/dlg/dialogue.xml", entry.contents);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(scene->OpenDialogue(entry.path, nullptr, false));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), entry.said);
+        EXPECT_STREQ(scene->CurrentNode()->Name(), "hall");
+    }
+}
+
 }  // namespace
 
 namespace {
