@@ -1,5 +1,6 @@
 #include "puzzles/CreditPuzzle.h"
 
+#include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Stderr.h"
 #include "game/IGame.h"
@@ -55,6 +56,11 @@ void CreditPuzzle::End()
     }
 }
 
+bool CreditPuzzle::MusicPlays() const
+{
+    return music != nullptr && music->sound != nullptr && music->sound->IsPlaying();
+}
+
 CreditPuzzle::Backgrounds CreditPuzzle::BackgroundsAt(const i32 atStep, const f64 seconds) const
 {
     Backgrounds shown;
@@ -100,12 +106,15 @@ void CreditPuzzle::Render()
         startTime = EngineClockNow();
     }
     const f64 seconds = EngineSecondsSince(startTime);
+    // The last step's time ends the game with the music: one whose length was a guess short of
+    // its end plays the rest over the faded pictures.
     if (seconds >= stepTimes[static_cast<std::size_t>(step)]) {
-        if (step == kStepCount - 1) {
+        if (step < kStepCount - 1) {
+            ++step;
+        } else if (!MusicPlays()) {
             End();
             return;
         }
-        ++step;
     }
     const Backgrounds shown = BackgroundsAt(step, seconds);
     backgrounds[static_cast<std::size_t>(shown.under)].Draw(shown.underAlpha);

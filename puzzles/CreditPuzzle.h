@@ -10,8 +10,9 @@ struct SoundSlot;
 
 // The end credits (key "credit"): the long list "hosszu_lista.kim" scrolls up over ten
 // backgrounds "back__01.kim" to "back__10.kim" that cross-fade into each other, timed in twenty
-// equal steps of the music "credit.mp3"; at the music's end the game ends. A track that does not
-// open or has no length ends the credits at the first frame.
+// equal steps of the music "credit.mp3"; at the last step's time the game ends, or once the music
+// has stopped where its length was a guess short of its end. A track that does not open or has no
+// length ends the credits at the first frame.
 class CreditPuzzle final : public Puzzle {
 public:
     static constexpr i32 kBackgroundCount = 10;
@@ -25,6 +26,7 @@ public:
     i32 Step() const { return step; }
     f32 Duration() const { return duration; }
     bool HasEnded() const { return ended; }
+    const SoundSlot* Music() const { return music; }
     // The background of a step at a time of it and its alpha, and the one fading in over it
     // (-1 when none).
     struct Backgrounds {
@@ -39,6 +41,7 @@ public:
 
 private:
     void End();
+    bool MusicPlays() const;
 
     std::array<SequencePicture, kBackgroundCount> backgrounds;
     SequencePicture list;

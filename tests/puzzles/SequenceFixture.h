@@ -78,10 +78,10 @@ protected:
         data.Write("level_00/credits/" + name, gui_test::KimBytes(width, height, rgb));
     }
 
-    // A track of the puzzle fixtures copied into the node folder.
-    void WriteTrack(const std::string& name, const std::string& fixture) const
+    // A track of the fixtures of that test folder copied into the node folder.
+    void WriteTrack(const std::string& name, const std::string& fixture, const std::string& folder = "puzzles") const
     {
-        std::ifstream file(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/puzzles/" + fixture, std::ios::binary);
+        std::ifstream file(std::string(CALDREVIN_BINARY_DIR) + "/fixtures/" + folder + "/" + fixture, std::ios::binary);
         data.Write("level_00/credits/" + name,
                    std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     }

@@ -1,8 +1,13 @@
+#include "audio/Sound.h"
+#include "compat/win32/Win32Time.h"
 #include "puzzles/CreditPuzzle.h"
 #include "puzzles/EndDemoPuzzle.h"
 #include "puzzles/SlideshowPuzzle.h"
+#include "tests/audio/sound/OfflineMix.h"
 #include "tests/puzzles/SequenceFixture.h"
+#include "tests/support/HangGuard.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -115,7 +120,10 @@ TEST_F(SlideshowTest, WithoutFramesOrPicturesNothingIsDrawnAndTheSequenceStillEn
 
 class CreditTest : public SequenceTest {
 protected:
+    static constexpr int kListHeight = 1000;
+
     CreditPuzzle* Credits() const { return static_cast<CreditPuzzle*>(node.get()); }
+    const Sound& Music() const { return *Credits()->Music()->sound; }
 
     void WriteCredits()
     {
@@ -124,8 +132,48 @@ protected:
             std::snprintf(name, sizeof name, "back__%02d.kim", index);
             WritePicture(name, 0x101010u * static_cast<u32>(index));
         }
-        WritePicture("hosszu_lista.kim", 0xFFFFFF, 64, 1000);
+        WritePicture("hosszu_lista.kim", 0xFFFFFF, 64, kListHeight);
         WriteTrack("credit.mp3", "credit.mp3");
+    }
+
+    // One frame with the music on the offline mix in step with the engine clock: renders that many
+    // seconds of sound and waits until the music's thread has seen them, then moves the clock by
+    // as much and renders the credits. False when the music's thread hung.
+    bool FrameInStep(sound_test::OfflineMix& mix, const double seconds)
+    {
+        const Sound& music = Music();
+        // A stream that has just started fills its first half before its voice runs.
+        for (const HangGuard guard; music.IsPlaying() && !music.IsVoiceActive();) {
+            if (guard.Expired()) {
+                return false;
+            }
+            Sleep(1);
+        }
+        for (long step = std::lround(seconds * 100.0); step > 1; --step) {
+            mix.Step();
+        }
+        if (!mix.StepAwaited([&music] { return music.IsPlaying(); })) {
+            return false;
+        }
+        clock.Advance(seconds);
+        node->Render();
+        return true;
+    }
+
+    // Every textured draw since the last clear is wholly transparent or above the screen's top.
+    bool NothingShownSinceClear() const
+    {
+        for (const DrawRecord& draw : device.Draws()) {
+            if (draw.texture == nullptr || draw.vertexCount == 0) {
+                continue;
+            }
+            for (const SpriteVertex& vertex : draw.VerticesAs<SpriteVertex>()) {
+                if ((vertex.colour >> 24) != 0 && vertex.y > 0.0f) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 };
 
@@ -163,14 +211,14 @@ TEST_F(CreditTest, TwentyStepsOfTheMusicCrossFadeTheBackgroundsAndTheGameEndsAtI
     }
 
     EXPECT_FLOAT_EQ(Credits()->ListTopAt(0.0), 600.0f) << "the list enters at the bottom";
-    EXPECT_NEAR(Credits()->ListTopAt(duration) + 1000.0f, 0.0f, 0.01f) << "and leaves at the top";
+    EXPECT_NEAR(Credits()->ListTopAt(duration) + kListHeight, 0.0f, 0.01f) << "and leaves at the top";
 
+    sound_test::OfflineMix mix;
     f64 now = 0.0;
     i32 lastStep = 0;
     while (now < duration + 1.0 && !Credits()->HasEnded()) {
-        clock.Advance(0.25);
+        ASSERT_TRUE(FrameInStep(mix, 0.25)) << "the music's thread did not go on";
         now += 0.25;
-        node->Render();
         EXPECT_LE(Credits()->Step() - lastStep, 1) << "one step at a time";
         lastStep = Credits()->Step();
         if (Credits()->Step() >= 1 && Credits()->Step() < 19) {
@@ -203,6 +251,76 @@ TEST_F(CreditTest, AMissingOrUndecodableTrackEndsTheCreditsAtTheFirstFrame)
         EXPECT_EQ(CallCount("FinishLevel(false)"), 1);
         node->Unload();
     }
+}
+
+// Every fixture holds 3.004 s of sound; the length estimated from its first frames is 1.88 s (VBR,
+// its richest frames first), 3.004 s (CBR) or 4.39 s (VBR, its poorest first). The game ends at the
+// last step's time; a music still playing then is heard to its end over the faded pictures, and
+// the game ends with it.
+TEST_F(CreditTest, TheGameEndsAtTheLastStepsTimeOnceTheMusicHasEnded)
+{
+    constexpr double kFrameSeconds = 0.01;
+    struct Case {
+        const char* file;
+        double endsAt;  // below 0: with the frame that found the music ended
+    };
+    WriteCredits();
+    for (const Case& c : {Case{"genvbr3s44s.mp3", -1.0}, Case{"gen3s44s.mp3", 3.01}, Case{"genvbrpoor3s44s.mp3", 4.39}}) {
+        SCOPED_TRACE(c.file);
+        WriteTrack("credit.mp3", c.file, "audio/sound");
+        game.ClearCalls();
+        ASSERT_TRUE(LoadSequence("credit", ""));
+        ASSERT_TRUE(node->Enter());
+        ASSERT_NE(Credits()->Music(), nullptr);
+        node->Render();
+        sound_test::OfflineMix mix;
+        double musicEndAt = -1.0;
+        double endedAt = -1.0;
+        for (long frame = 1; frame <= 600 && endedAt < 0.0; ++frame) {
+            device.ClearDraws();
+            ASSERT_TRUE(FrameInStep(mix, kFrameSeconds)) << "the music's thread did not go on";
+            const double now = static_cast<double>(frame) * kFrameSeconds;
+            if (musicEndAt < 0.0 && !Music().IsPlaying()) {
+                musicEndAt = now;
+            }
+            if (Credits()->HasEnded()) {
+                endedAt = now;
+                EXPECT_FALSE(Music().IsPlaying()) << "the game ended at " << now << " while the music still played";
+            } else if (now > Credits()->Duration()) {
+                EXPECT_EQ(Credits()->Step(), CreditPuzzle::kStepCount - 1);
+                EXPECT_TRUE(NothingShownSinceClear()) << "the rest plays over black, at " << now;
+            }
+        }
+        EXPECT_GE(musicEndAt, 3.0) << "heard whole";
+        EXPECT_LT(musicEndAt, 3.05) << "ended with its last frame";
+        EXPECT_NEAR(endedAt, c.endsAt >= 0.0 ? c.endsAt : musicEndAt, kFrameSeconds / 2.0);
+        EXPECT_EQ(CallCount("FinishLevel(false)"), 1);
+    }
+}
+
+// Past the last step's time of a music whose estimate is short (1.88 s of 3.004 s), the credits
+// are left as any node is: the rest of the music goes silent at once and the game does not end.
+TEST_F(CreditTest, CreditsLeftWhileTheRestOfTheMusicPlaysSilenceItAtOnce)
+{
+    WriteCredits();
+    WriteTrack("credit.mp3", "genvbr3s44s.mp3", "audio/sound");
+    ASSERT_TRUE(LoadSequence("credit", ""));
+    ASSERT_TRUE(node->Enter());
+    ASSERT_NE(Credits()->Music(), nullptr);
+    node->Render();
+    sound_test::OfflineMix mix;
+    for (int frame = 0; frame < 50; ++frame) {
+        ASSERT_TRUE(FrameInStep(mix, 0.05)) << "the music's thread did not go on";
+    }
+    ASSERT_GT(2.5, Credits()->Duration());
+    ASSERT_EQ(Credits()->Step(), CreditPuzzle::kStepCount - 1);
+    ASSERT_TRUE(Music().IsPlaying());
+    EXPECT_GT(mix.LastPeak(), 0) << "the rest of the music is heard";
+    node->Unload();
+    EXPECT_EQ(Credits()->Music(), nullptr);
+    mix.Step();
+    EXPECT_EQ(mix.LastPeak(), 0);
+    EXPECT_EQ(CallCount("FinishLevel(false)"), 0);
 }
 
 class EndDemoTest : public SequenceTest {

@@ -89,7 +89,7 @@ sound_fixture_generated(genvbrpoor3s44s.mp3 --frames 115 --bitrates 128,128,128,
 sound_fixture_generated(gen3s48m.mp3 --frames 125 --rate 48000 --mode mono)
 
 add_custom_target(sound_fixtures ALL DEPENDS ${sound_fixture_files})
-foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene)
+foreach(test_target test_audio_sound test_audio_mpeg test_audio_manager test_scene test_puzzles)
   if(TARGET ${test_target})
     add_dependencies(${test_target} sound_fixtures)
   endif()
