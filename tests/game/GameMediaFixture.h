@@ -1,10 +1,10 @@
 #pragma once
 
 #include "audio/SoundManager.h"
-#include "compat/dsound/DSoundTest.h"
 #include "game/IGame.h"
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
+#include "tests/support/OfflineSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,6 @@ class GameMediaFixture : public testing::Test, protected EngineHarness {
 protected:
     GameMediaFixture()
     {
-        harnessSounds = g_soundManager;
-        DirectSoundTestOptions options;
-        options.offline = true;
-        SetDirectSoundTestOptions(options);
-        const std::string ini = (ProgramFolder() / "offline.ini").string();
-        sounds = std::make_unique<SoundManager>(nullptr, ini.c_str());
-        g_soundManager = sounds.get();
         CopyBounded(settings.language, "en");
         settings.subtitle = 1;
         g_game = &game;
@@ -33,8 +26,6 @@ protected:
     ~GameMediaFixture() override
     {
         g_game = nullptr;
-        g_soundManager = harnessSounds;
-        sounds.reset();
     }
 
     static std::string Fixture(const std::string& name)
@@ -58,6 +49,5 @@ protected:
     FakeGame game;
 
 private:
-    SoundManager* harnessSounds = nullptr;
-    std::unique_ptr<SoundManager> sounds;
+    OfflineSoundManager sounds{ProgramFolder()};
 };

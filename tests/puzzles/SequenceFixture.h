@@ -1,7 +1,6 @@
 #pragma once
 
 #include "audio/SoundManager.h"
-#include "compat/dsound/DSoundTest.h"
 #include "graphics/Sprite.h"
 #include "platform/Xml.h"
 #include "puzzles/PuzzleFactory.h"
@@ -10,6 +9,7 @@
 #include "tests/support/EngineHarness.h"
 #include "tests/support/FakeGame.h"
 #include "tests/support/FakeScene.h"
+#include "tests/support/OfflineSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,6 @@ class SequenceTest : public testing::Test, protected EngineHarness {
 protected:
     SequenceTest()
     {
-        harnessSounds = g_soundManager;
-        DirectSoundTestOptions options;
-        options.offline = true;
-        SetDirectSoundTestOptions(options);
-        const std::string ini = (ProgramFolder() / "offline.ini").string();
-        sounds = std::make_unique<SoundManager>(nullptr, ini.c_str());
-        g_soundManager = sounds.get();
         g_game = &game;
     }
     ~SequenceTest() override
@@ -46,8 +39,6 @@ protected:
         node.reset();
         SceneNode::DeletePending();
         g_game = nullptr;
-        g_soundManager = harnessSounds;
-        sounds.reset();
     }
 
     // Reads "<node type="puzzle_<key>">children</node>" from the node folder; any earlier node is
@@ -111,8 +102,7 @@ protected:
     std::unique_ptr<StandNode> node;
 
 private:
-    SoundManager* harnessSounds = nullptr;
-    std::unique_ptr<SoundManager> sounds;
+    OfflineSoundManager sounds{ProgramFolder()};
 };
 
 }  // namespace puzzle_test

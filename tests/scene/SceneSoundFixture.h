@@ -2,8 +2,8 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
-#include "compat/dsound/DSoundTest.h"
 #include "tests/scene/WalkFixture.h"
+#include "tests/support/OfflineSoundManager.h"
 #include "tests/support/TempFolder.h"
 
 #include <memory>
@@ -13,21 +13,9 @@
 // manager over an offline device, whose voices play until they are stopped.
 class SceneSoundTest : public WalkTest {
 protected:
-    SceneSoundTest()
-    {
-        harnessSounds = g_soundManager;
-        DirectSoundTestOptions options;
-        options.offline = true;
-        SetDirectSoundTestOptions(options);
-        const std::string ini = (ProgramFolder() / "offline.ini").string();
-        sounds = std::make_unique<SoundManager>(nullptr, ini.c_str());
-        g_soundManager = sounds.get();
-    }
     ~SceneSoundTest() override
     {
         scene.reset();
-        g_soundManager = harnessSounds;
-        sounds.reset();
     }
 
     void LoadSceneWithFootstep(const std::string& sounds = "")
@@ -41,6 +29,6 @@ protected:
     bool StepPlays() const { return scene->StepSound(0)->sound->IsPlaying(); }
     float StepSeconds() const { return scene->StepSound(0)->sound->GetDuration(); }
 
-    SoundManager* harnessSounds = nullptr;
-    std::unique_ptr<SoundManager> sounds;
+private:
+    OfflineSoundManager sounds{ProgramFolder()};
 };
