@@ -71,11 +71,6 @@ void AnimatedImage::Clear()
     current.ReleaseTextures();
 }
 
-bool AnimatedImage::Read(Stream& stream)
-{
-    return Read(stream, nullptr);
-}
-
 bool AnimatedImage::Read(Stream& stream, const char* const name)
 {
     KanHeader header;

@@ -23,8 +23,7 @@ public:
     // Copies every frame's bytes; decodes nothing. False, with the animation unchanged, for another
     // magic, a rate of 0 frames per second, frames that do not fit the stream, or an animation or
     // frame past kMostPicturePixels (said on standard error by name; null: "a picture").
-    bool Read(Stream& stream, const char* name);
-    bool Read(Stream& stream);
+    bool Read(Stream& stream, const char* name = nullptr);
     // Through the file system (packages first).
     bool Load(const char* path);
     // From a plain disk file.

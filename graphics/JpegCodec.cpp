@@ -73,11 +73,6 @@ u64 DeclaredPixels(const JPEG_CORE_PROPERTIES& properties)
     return width * height;
 }
 
-bool FitsPixelLimit(const JPEG_CORE_PROPERTIES& properties, const u64 limit)
-{
-    return DeclaredPixels(properties) <= limit;
-}
-
 bool BytesCanHold(const JPEG_CORE_PROPERTIES& properties, const u32 size)
 {
     return DeclaredPixels(properties) <= u64{size} * kMostPixelsPerByte;
@@ -136,7 +131,7 @@ bool JpegCodec::Decode(const DataBuffer& in, Bitmap& out) const
     properties.JPGBytes = const_cast<u8*>(in.Data());
     properties.JPGSizeBytes = in.Size();
     if (ijlRead(&properties, IJL_JBUFF_READPARAMS) != IJL_OK || properties.JPGWidth > maxWidth ||
-        properties.JPGHeight > maxHeight || !FitsPixelLimit(properties, maxPixels) ||
+        properties.JPGHeight > maxHeight || DeclaredPixels(properties) > maxPixels ||
         !PictureSizeFits(properties.JPGWidth, properties.JPGHeight, PictureName()) ||
         !BytesCanHold(properties, in.Size())) {
         return false;

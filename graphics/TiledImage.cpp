@@ -143,11 +143,6 @@ void TiledImage::MarkAbsent(const i32 index)
     tiles[index] = {TilePieceAt(width, index % tilesX), TilePieceAt(height, index / tilesX), 0};
 }
 
-bool TiledImage::Read(Stream& stream)
-{
-    return Read(stream, nullptr);
-}
-
 bool TiledImage::Read(Stream& stream, const char* const name)
 {
     KimHeader header;

@@ -41,8 +41,7 @@ public:
     // name; null: "a picture"). A stream that ends early still reads: the tiles read so far
     // stay, the rest are absent (or keep no alpha), and IsComplete tells the damage. Tiles that
     // would decode to more pixels than the picture holds are absent.
-    bool Read(Stream& stream, const char* name);
-    bool Read(Stream& stream);
+    bool Read(Stream& stream, const char* name = nullptr);
     // False after a read that ran out of bytes before the last record.
     bool IsComplete() const { return complete != 0; }
     // Through the file system (packages first).
