@@ -258,7 +258,7 @@ private:
     void UpdateMusicPause();
     void SetSceneSoundFactors(f32 factor, bool withAmbient) const;
     bool EnterSavedNode(const SceneSaveState& state);
-    bool EndSavedTalkWithNoTopicLeft(const char* id);
+    bool EndSavedTalkWithNoTopicLeft(const SceneSaveState& state);
     void ReopenSavedDialogue(const char* id);
     // Draws the fades that run; each ends on its own clock.
     void RenderFade();

@@ -76,7 +76,7 @@ bool Scene::EnterSavedNode(const SceneSaveState& state)
         if (FindNode(backNodeName) == nullptr) {
             return false;
         }
-        const bool ended = EndSavedTalkWithNoTopicLeft(state.dialogueId);
+        const bool ended = EndSavedTalkWithNoTopicLeft(state);
         if (!Enter(backNodeName)) {
             return false;
         }
@@ -90,21 +90,31 @@ bool Scene::EnterSavedNode(const SceneSaveState& state)
 }
 
 // A talk saved while its last topic played has no topic left to offer: it ended while it was
-// saved, before its last second ran its "close". Its "close" runs now, before the node it was
-// opened from is entered, as at the end of a talk that is played out.
-bool Scene::EndSavedTalkWithNoTopicLeft(const char* const id)
+// saved, before its last second ran its "close". It ends now as a talk played out ends: it is the
+// scene's sub-view and current node while its "close" runs, before the node it was opened from is
+// entered, and it stays the sub-view until it is replaced, so that what "close" leaves for later
+// (a timer, a narration's callback, a movie's end) still has its node.
+bool Scene::EndSavedTalkWithNoTopicLeft(const SceneSaveState& state)
 {
     char path[kPathFieldSize];
+    const char* const id = state.dialogueId;
     if (id[0] == '\0' || g_dialogueIndex == nullptr || g_dialogueIndex->GetPath(path, id) == nullptr) {
         return false;
     }
-    const std::unique_ptr<DialogueNode> talk(LoadDialogueFile(path));
+    std::unique_ptr<DialogueNode> talk(LoadDialogueFile(path));
     if (talk == nullptr || talk->CountAvailableTopics() > 0) {
         return false;
     }
     talk->SetScene(this);
     talk->SetSceneFunctions(&functions);
-    talk->EndUnshown();
+    talk->SetRotation(state.currentRotation);
+    if (subView != nullptr) {
+        SceneNode::DeleteLater(subView.release());
+    }
+    DialogueNode* const ended = talk.get();
+    subView = std::move(talk);
+    current = ended;
+    ended->EndUnshown();
     return true;
 }
 

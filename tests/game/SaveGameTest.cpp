@@ -221,6 +221,67 @@ TEST_F(SaveGameTest, ATalkSavedInItsLastTopicEndsOnResumeBeforeItsBackNodeIsEnte
     }
 }
 
+// A talk saved while its last topic played ends on resume as a talk played out ends: it stays the
+// scene's sub-view, so that what its "close" leaves for later (a timer, a narration's callback) still
+// runs on it, and its "close" finds the scene's functions as its other functions do.
+TEST_F(SaveGameTest, TheCloseOfATalkEndedOnResumeKeepsItsNodeAndTheScenesFunctions)
+{
+    const std::string tone = ReadFileBytes(std::filesystem::path(CALDREVIN_BINARY_DIR) / "fixtures" / "game" / "tone.mp3");
+    ASSERT_FALSE(tone.empty()) << "the tone is built with the tests";
+    data.Write("level_00/level.xml",
+               "<level><scenes><scene name=\"Hall\" path=\"scene_01\"/></scenes><start scene=\"scene_01\"/>"
+               "<variables file=\"vars.xml\"/><items file=\"items.xml\"/><narrations file=\"narrations.xml\"/></level>");
+    data.Write("level_00/narrations.xml", R"(<narrations><narration name="farewell" file="farewell.mp3"/></narrations>)");
+    data.Write("level_00/Narration/farewell.mp3", tone);
+    data.Write("level_00/scene_01/scene.xml",
+               R"(<scene><nodes><node name="hall" file="hall.xml"/><node name="door" file="door.xml"/></nodes>)"
+               R"(<start node="hall"/><functions>)"
+               R"(<function name="from_scene">)" + AdventureFixture::SetVariable("viewRules", 3) + "</function>"
+               R"(<function name="g_from_scene">)" + AdventureFixture::SetVariable("viewRules", 4) + "</function>"
+               "</functions></scene>");
+    data.Write("level_00/Dialogue/dialogues.xml",
+               R"(<dialogues><dialogue name="talk" dir="talk" file="talk.xml"/></dialogues>)");
+    const struct {
+        const char* name;
+        const char* close;
+        i32 viewRules;
+    } cases[] = {
+        {"a timer", R"(<cmd name="timer" time="0.5" cback="g_later"/>)", 2},
+        {"a narration's callback", R"(<cmd name="play_narr" id="farewell" cback="g_later"/>)", 2},
+        {"a scene function", R"(<cmd name="call" func="from_scene"/>)", 3},
+        {"a timer of a scene function", R"(<cmd name="timer" time="0.5" cback="g_from_scene"/>)", 4},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        data.Write("level_00/Dialogue/talk/talk.xml",
+                   R"(<dialogue><topics loop="loop.kmv"><topic id="key" movie="key.kmv" var="map_enabled"/></topics>)"
+                   R"(<functions><function name="close">)" + std::string(entry.close) + "</function>"
+                   R"(<function name="g_later">)" + AdventureFixture::SetVariable("viewRules", 2) + "</function>"
+                   "</functions></dialogue>");
+        ASSERT_TRUE(game->NewGame());
+        game->LoadNode("door", false);
+        game->SetVariable("map_enabled", 1);
+        ASSERT_TRUE(game->OpenDialogue("talk", nullptr, false));
+        game->SetVariable("map_enabled", 2);
+        game->OpenGameMenu();
+        ASSERT_TRUE(game->SaveGame(slotPath));
+        PlayOn();
+        ASSERT_TRUE(game->LoadGame(slotPath));
+        const Scene* const loaded = game->CurrentScene();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(NodeName(loaded), "door");
+        const SceneNode* const kept = loaded->SubView();
+        EXPECT_TRUE(kept != nullptr && std::string(kept->Name()) == "dialogue") << "the ended talk is kept";
+        // The tone lasts about a second; the timers half of one.
+        for (int frame = 0; frame < 12; ++frame) {
+            clock.Advance(0.25);
+            game->Frame();
+        }
+        EXPECT_EQ(game->GetVariable("viewRules"), entry.viewRules);
+        game->OpenGameMenu();
+    }
+}
+
 TEST_F(SaveGameTest, WithoutAParkedSceneNothingIsSaved)
 {
     EXPECT_FALSE(game->SaveGame(slotPath));
