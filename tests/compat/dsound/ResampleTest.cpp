@@ -259,4 +259,54 @@ TEST_F(ResampleTest, AStartHearsNothingBeforeItsFrame)
     EXPECT_EQ(playAlone(looping, DSBPLAY_LOOPING), playAlone(rest, 0));
 }
 
+// A caller fills a looping buffer ahead of the voice from the write cursor on: what it writes
+// there is heard as if the buffer had held it from the start, at the output rate and off it.
+// The frame before the cursor is taken already, so a write from there is not.
+TEST_F(ResampleTest, DataWrittenAtTheWriteCursorIsHeardInItsPlace)
+{
+    const Tones held = {{0.021, 6000.0, 0.3}, {0.17, 4000.0, 1.2}, {0.38, 2000.0, 2.2}};
+    const Tones written = {{0.043, 5000.0, 2.1}, {0.31, 3000.0, 0.6}};
+    constexpr int kFrames = 4000;
+    constexpr int kWritten = 600;
+    constexpr std::uint32_t kBefore = 701;  // output frames before the write
+    constexpr std::uint32_t kAfter = 1500;
+    const std::vector<std::int16_t> samples = SampleTones(held, 2, 0, kFrames);
+    const std::vector<std::int16_t> news = SampleTones(written, 2, 0, kWritten);
+    // The voice alone: kBefore frames, then news written at a frame (when given), then kAfter.
+    const auto play = [this](const std::vector<std::int16_t>& source, const DWORD rate,
+                          const std::vector<std::int16_t>* data, const int at, DWORD& writeCursor) {
+        IDirectSoundBuffer* voice = MakeSource(source, 2, rate);
+        EXPECT_NE(voice, nullptr);
+        if (voice == nullptr) {
+            return Frames{};
+        }
+        EXPECT_EQ(voice->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        Frames out = Render(kBefore);
+        DWORD playCursor = 0;
+        EXPECT_EQ(voice->GetCurrentPosition(&playCursor, &writeCursor), DS_OK);
+        if (data != nullptr) {
+            Write(voice, static_cast<DWORD>(at * 4), data->data(), static_cast<DWORD>(data->size() * 2));
+        }
+        const Frames more = Render(kAfter);
+        EXPECT_EQ(voice->Stop(), DS_OK);
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    const auto spliced = [&](const int at) {
+        std::vector<std::int16_t> made = samples;
+        std::copy(news.begin(), news.end(), made.begin() + 2 * at);
+        return made;
+    };
+    for (const DWORD rate : {22050u, 48000u, 11025u, 44100u}) {
+        DWORD cursor = 0;
+        play(samples, rate, nullptr, 0, cursor);
+        ASSERT_EQ(cursor % 4, 0u);
+        const auto at = static_cast<int>(cursor / 4);
+        ASSERT_LT(at + kWritten, kFrames) << rate;
+        DWORD unused = 0;
+        EXPECT_EQ(play(samples, rate, &news, at, unused), play(spliced(at), rate, nullptr, 0, unused)) << rate;
+        EXPECT_NE(play(samples, rate, &news, at - 1, unused), play(spliced(at - 1), rate, nullptr, 0, unused)) << rate;
+    }
+}
+
 } // namespace
