@@ -31,7 +31,7 @@ void Resample(const ResampleFilter& filter, MixerVoice& voice, const std::uint64
     }
     const SourceWindow& window = voice.window;
     if (step <= kFrameOne) {
-        constexpr int kBack = ResampleFilter::kZeroCrossings - 1;
+        constexpr int kBack = ResampleFilter::kUnitReach - 1;
         filter.UnitFrame(fraction, window.Left(kBack), stereo ? window.Right(kBack) : nullptr, left, right);
         return;
     }

@@ -245,17 +245,23 @@ HRESULT SecondarySoundBuffer::SetCurrentPosition(const DWORD position)
 
 HRESULT SecondarySoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
 {
-    DWORD position = 0;
+    DWORD play = 0;
+    DWORD write = 0;
     {
         const std::lock_guard<std::mutex> guard(mixer->Lock());
         mixer->CountPositionRead();
-        position = static_cast<DWORD>(voice.position >> 32) * voice.store->FrameBytes();
+        const SampleStore& store = *voice.store;
+        const auto frame = static_cast<std::uint32_t>(voice.position >> 32);
+        const std::uint64_t unread =
+            (static_cast<std::uint64_t>(frame) + voice.window.UnreadAhead()) % store.Frames();
+        play = frame * store.FrameBytes();
+        write = static_cast<DWORD>(unread) * store.FrameBytes();
     }
     if (playCursor != nullptr) {
-        *playCursor = position;
+        *playCursor = play;
     }
     if (writeCursor != nullptr) {
-        *writeCursor = position;
+        *writeCursor = write;
     }
     return DS_OK;
 }

@@ -17,6 +17,9 @@ public:
     static constexpr int kSize = 2 * kHalf;
 
     bool IsFilled() const { return filled; }
+    // Frames from the position's frame to the first one the window has not read: a write there
+    // or after it is heard in its place.
+    std::uint32_t UnreadAhead() const { return filled ? kHalf + 1 : 0; }
     // The voice starts anew at its position.
     void Restart();
     // Reads the window around the position's frame.

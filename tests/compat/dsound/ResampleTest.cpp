@@ -80,6 +80,28 @@ struct RateCase {
     Tones removed;  // above the output's band
 };
 
+// A stretch of a looping voice at one frequency, stopped for a while before it when asked.
+struct Stretch {
+    DWORD frequency;
+    std::uint32_t frames;
+    bool stoppedBefore = false;
+};
+
+// The mono tones at the output's instants through the stretches, from position on; position
+// ends where the stretches leave the voice.
+std::vector<double> TonesAlong(const Tones& tones, const std::vector<Stretch>& stretches, double& position)
+{
+    std::vector<double> expected;
+    for (const Stretch& stretch : stretches) {
+        for (std::uint32_t n = 0; n < stretch.frames; ++n) {
+            expected.push_back(Wave(tones, position));
+            expected.push_back(Wave(tones, position));
+            position += stretch.frequency / kOutputRate;
+        }
+    }
+    return expected;
+}
+
 class ResampleTest : public OfflineMixerTest {
 protected:
     IDirectSoundBuffer* MakeSource(const std::vector<std::int16_t>& samples, const WORD channels, const DWORD rate)
@@ -88,7 +110,25 @@ protected:
     }
 
     double PlayedSnrDb(const RateCase& c);
+    // The output of the voice, looping, through the stretches; a stop between them is silent.
+    Frames PlayStretches(IDirectSoundBuffer* voice, const std::vector<Stretch>& stretches);
 };
+
+Frames ResampleTest::PlayStretches(IDirectSoundBuffer* voice, const std::vector<Stretch>& stretches)
+{
+    Frames out;
+    for (const Stretch& stretch : stretches) {
+        if (stretch.stoppedBefore) {
+            EXPECT_EQ(voice->Stop(), DS_OK);
+            EXPECT_EQ(Render(200), Frames(400, 0));
+        }
+        EXPECT_EQ(voice->SetFrequency(stretch.frequency), DS_OK);
+        EXPECT_EQ(voice->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        const Frames more = Render(stretch.frames);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
 
 // A quarter of a second of the case's tones played once; the output must carry the heard tones
 // at their pitch, with the voice's gains, and nothing else.
@@ -202,35 +242,84 @@ TEST_F(ResampleTest, FrequencyChangesStopsAndStartsKeepTheSignalWhole)
     constexpr DWORD kRate = 22050;
     IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kRate), 1, kRate);
     ASSERT_NE(voice, nullptr);
-    struct Stretch {
-        DWORD frequency;
-        std::uint32_t frames;
-        bool stoppedBefore;
-    };
-    const Stretch stretches[] = {
+    const std::vector<Stretch> stretches = {
         {22050, 1000, false}, {33075, 400, false}, {44100, 300, false}, {11025, 800, true},
         {66150, 400, true}, {22050, 1000, false},
     };
-    Frames out;
-    std::vector<double> expected;
+    const Frames out = PlayStretches(voice, stretches);
     double position = 0.0;
-    for (const Stretch& stretch : stretches) {
-        if (stretch.stoppedBefore) {
-            ASSERT_EQ(voice->Stop(), DS_OK);
-            EXPECT_EQ(Render(200), Frames(400, 0));
-        }
-        ASSERT_EQ(voice->SetFrequency(stretch.frequency), DS_OK);
-        ASSERT_EQ(voice->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-        const Frames more = Render(stretch.frames);
-        out.insert(out.end(), more.begin(), more.end());
-        for (std::uint32_t n = 0; n < stretch.frames; ++n) {
-            expected.push_back(Wave(tones, position));
-            expected.push_back(Wave(tones, position));
-            position += stretch.frequency / kOutputRate;
-        }
-    }
+    const std::vector<double> expected = TonesAlong(tones, stretches, position);
     EXPECT_EQ(Cursor(voice), static_cast<DWORD>(position) * 2);
     EXPECT_GE(SnrDb(out, expected, static_cast<std::size_t>(2 * kReachFrames), out.size() / 2), kFloorDb);
+}
+
+// The output rate entered and left at half and quarter frames: a voice at 44.1 kHz off a whole
+// frame is resampled, not played from the frame before it.
+TEST_F(ResampleTest, FrequencyChangesAtFractionalPositionsKeepTheSignalWhole)
+{
+    const Tones tones = {{0.019, 6000.0, 0.7}, {0.13, 5000.0, 2.4}, {0.33, 4000.0, 1.5}};
+    constexpr DWORD kRate = 22050;
+    IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kRate), 1, kRate);
+    ASSERT_NE(voice, nullptr);
+    // From 500.5 frames, 951.25 and 1352.5 at the output rate.
+    const std::vector<Stretch> stretches = {
+        {22050, 1001}, {44100, 300}, {33075, 201}, {44100, 301}, {11025, 401}, {44100, 250}, {22050, 600},
+    };
+    const Frames out = PlayStretches(voice, stretches);
+    double position = 0.0;
+    const std::vector<double> expected = TonesAlong(tones, stretches, position);
+    EXPECT_EQ(Cursor(voice), static_cast<DWORD>(position) * 2);
+    EXPECT_GE(SnrDb(out, expected, static_cast<std::size_t>(2 * kReachFrames), out.size() / 2), kFloorDb);
+}
+
+// A change of frequency within a voice's first frames, to a resampled rate or through the
+// output rate, hears the frames it played and silence before its start: it sounds as the same
+// changes after the voice has played silence up to those frames.
+TEST_F(ResampleTest, AChangeWithinTheFirstFramesHearsThePlayedFramesAndSilenceBeforeThem)
+{
+    const Tones tones = {{0.023, 7000.0, 1.3}, {0.27, 5000.0, 1.1}, {0.41, 3000.0, 1.6}};
+    constexpr int kFrames = 3000;
+    constexpr std::uint32_t kSilence = 300;
+    constexpr DWORD kRate = 22050;
+    const std::vector<std::int16_t> samples = SampleTones(tones, 2, 0, kFrames);
+    std::vector<std::int16_t> afterSilence(2 * kSilence, 0);
+    afterSilence.insert(afterSilence.end(), samples.begin(), samples.end());
+    const std::vector<Stretch> cases[] = {
+        {{44100, 1}, {22050, 400}},
+        {{44100, 10}, {11025, 400}},
+        {{44100, 60}, {33075, 400}},
+        {{44100, 100}, {66150, 400}},
+        {{22050, 3}, {44100, 20}, {22050, 400}},
+    };
+    for (const std::vector<Stretch>& stretches : cases) {
+        IDirectSoundBuffer* fresh = MakeSource(samples, 2, kRate);
+        IDirectSoundBuffer* late = MakeSource(afterSilence, 2, kRate);
+        ASSERT_TRUE(fresh != nullptr && late != nullptr);
+        const Frames heard = PlayStretches(fresh, stretches);
+        ASSERT_EQ(fresh->Stop(), DS_OK);
+        ASSERT_EQ(PlayStretches(late, {{44100, kSilence}}), Frames(2 * kSilence, 0));
+        EXPECT_EQ(PlayStretches(late, stretches), heard)
+            << stretches[0].frames << " frames at " << stretches[0].frequency;
+        ASSERT_EQ(late->Stop(), DS_OK);
+    }
+}
+
+// A voice played once to its end and started again sounds as it did the first time.
+TEST_F(ResampleTest, AVoicePlayedToItsEndSoundsTheSameWhenPlayedAgain)
+{
+    const Tones tones = {{0.031, 6000.0, 0.4}, {0.22, 5000.0, 1.9}, {0.43, 4000.0, 0.8}};
+    constexpr int kFrames = 500;
+    for (const DWORD rate : {22050u, 11025u, 48000u}) {
+        IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kFrames), 1, rate);
+        ASSERT_NE(voice, nullptr);
+        const auto frames = static_cast<std::uint32_t>(kFrames * kOutputRate / rate) + 50;
+        ASSERT_EQ(voice->Play(0, 0, 0), DS_OK);
+        const Frames first = Render(frames);
+        EXPECT_FALSE(IsPlaying(voice)) << rate;
+        ASSERT_EQ(voice->Play(0, 0, 0), DS_OK);
+        EXPECT_EQ(Render(frames), first) << rate;
+        EXPECT_FALSE(IsPlaying(voice)) << rate;
+    }
 }
 
 // Nothing was played before a start: a looping buffer started at its first frame, or moved to
@@ -257,6 +346,56 @@ TEST_F(ResampleTest, AStartHearsNothingBeforeItsFrame)
     EXPECT_EQ(playAlone(looping, DSBPLAY_LOOPING), playAlone(whole, 0));
     ASSERT_EQ(looping->SetCurrentPosition(kMoved * 4), DS_OK);
     EXPECT_EQ(playAlone(looping, DSBPLAY_LOOPING), playAlone(rest, 0));
+}
+
+// A caller fills a looping buffer ahead of the voice from the write cursor on: what it writes
+// there is heard as if the buffer had held it from the start, at the output rate and off it.
+// The frame before the cursor is taken already, so a write from there is not.
+TEST_F(ResampleTest, DataWrittenAtTheWriteCursorIsHeardInItsPlace)
+{
+    const Tones held = {{0.021, 6000.0, 0.3}, {0.17, 4000.0, 1.2}, {0.38, 2000.0, 2.2}};
+    const Tones written = {{0.043, 5000.0, 2.1}, {0.31, 3000.0, 0.6}};
+    constexpr int kFrames = 4000;
+    constexpr int kWritten = 600;
+    constexpr std::uint32_t kBefore = 701;  // output frames before the write
+    constexpr std::uint32_t kAfter = 1500;
+    const std::vector<std::int16_t> samples = SampleTones(held, 2, 0, kFrames);
+    const std::vector<std::int16_t> news = SampleTones(written, 2, 0, kWritten);
+    // The voice alone: kBefore frames, then news written at a frame (when given), then kAfter.
+    const auto play = [this](const std::vector<std::int16_t>& source, const DWORD rate,
+                          const std::vector<std::int16_t>* data, const int at, DWORD& writeCursor) {
+        IDirectSoundBuffer* voice = MakeSource(source, 2, rate);
+        EXPECT_NE(voice, nullptr);
+        if (voice == nullptr) {
+            return Frames{};
+        }
+        EXPECT_EQ(voice->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        Frames out = Render(kBefore);
+        DWORD playCursor = 0;
+        EXPECT_EQ(voice->GetCurrentPosition(&playCursor, &writeCursor), DS_OK);
+        if (data != nullptr) {
+            Write(voice, static_cast<DWORD>(at * 4), data->data(), static_cast<DWORD>(data->size() * 2));
+        }
+        const Frames more = Render(kAfter);
+        EXPECT_EQ(voice->Stop(), DS_OK);
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    const auto spliced = [&](const int at) {
+        std::vector<std::int16_t> made = samples;
+        std::copy(news.begin(), news.end(), made.begin() + 2 * at);
+        return made;
+    };
+    for (const DWORD rate : {22050u, 48000u, 11025u, 44100u}) {
+        DWORD cursor = 0;
+        play(samples, rate, nullptr, 0, cursor);
+        ASSERT_EQ(cursor % 4, 0u);
+        const auto at = static_cast<int>(cursor / 4);
+        ASSERT_LT(at + kWritten, kFrames) << rate;
+        DWORD unused = 0;
+        EXPECT_EQ(play(samples, rate, &news, at, unused), play(spliced(at), rate, nullptr, 0, unused)) << rate;
+        EXPECT_NE(play(samples, rate, &news, at - 1, unused), play(spliced(at - 1), rate, nullptr, 0, unused)) << rate;
+    }
 }
 
 } // namespace
