@@ -373,8 +373,9 @@ DataPipe* MpegLocator::SourceOfRiff()
     return nullptr;
 }
 
-// The pad byte that follows a chunk of odd size. Some writers leave it out: the next chunk is read
-// where it stands without the pad when the padded place holds no likelier chunk header.
+// The pad byte that follows a chunk of odd size. RIFF pads with a zero, and no chunk id begins with
+// one; some writers leave the pad out. A byte that is not zero is a pad only where the padded place
+// holds a likelier chunk header than the place where the next chunk stands without it.
 void MpegLocator::PassPadByte()
 {
     u8 bytes[kRiffChunkHeaderBytes + 1] = {};
@@ -383,7 +384,7 @@ void MpegLocator::PassPadByte()
     const i32 unpadded =
         got >= kRiffChunkHeaderBytes ? RiffChunkRank(bytes, remaining - kRiffChunkHeaderBytes) : 0;
     const i32 padded = got == sizeof(bytes) ? RiffChunkRank(bytes + 1, remaining - sizeof(bytes)) : 0;
-    if (padded >= unpadded) {
+    if (bytes[0] == 0 || padded > unpadded) {
         filePipe->SeekRelative(1);
     }
 }

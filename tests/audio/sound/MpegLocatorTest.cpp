@@ -288,7 +288,8 @@ TEST(MpegLocatorTest, SoundsOfEveryVersionAndLayerPlayAtTheirRateAsTheStreamAlon
 }
 
 // RIFF puts a pad byte after a chunk of odd size; some writers leave it out. The "data" chunk
-// after such chunks is found either way.
+// after such chunks is found either way, also where the chunk after the odd one has a size whose
+// low byte is printable and a body of zeros, so that the place one byte on reads as a header too.
 TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
 {
     const std::vector<u8> sound = FixtureBytes("short44s.mp3");
@@ -309,6 +310,13 @@ TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
     const sound_heads::RiffChunk list{"LIST", listBody};
     const sound_heads::RiffChunk id3{"id3 ", id3Body};
     const sound_heads::RiffChunk fact{"fact", {0x40, 0x1F, 0x00, 0x00}};
+    sound_heads::Bytes commentBody;
+    sound_heads::PutText(commentBody, "INFOICMT");
+    sound_heads::PutBytes(commentBody, {36, 0, 0, 0});
+    sound_heads::PutText(commentBody, "written by a tool of our own, 36 b.");
+    commentBody.push_back(0);
+    ASSERT_EQ(commentBody.size(), 48u);
+    const sound_heads::RiffChunk list48{"LIST", commentBody};
     const struct {
         const char* what;
         std::vector<sound_heads::RiffChunk> chunks;
@@ -317,12 +325,45 @@ TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
         {"a 25-byte id3 chunk", {format, id3}},
         {"a LIST, then an even chunk", {list, fact}},
         {"an id3 chunk, then a LIST", {id3, list}},
+        {"a LIST, then a JUNK chunk of 0x20 zeros", {format, list, {"JUNK", sound_heads::Bytes(0x20, 0)}}},
+        {"a LIST, then a JUNK chunk of 0x30 zeros", {format, list, {"JUNK", sound_heads::Bytes(0x30, 0)}}},
+        {"a LIST, then a JUNK chunk of 0x7E zeros", {format, list, {"JUNK", sound_heads::Bytes(0x7E, 0)}}},
+        {"a LIST, then a LIST of 48 bytes", {format, list, list48}},
     };
     for (const auto& c : cases) {
         for (const bool pad : {true, false}) {
             BytesStream stream(sound_heads::RiffFile(c.chunks, sound, pad));
             MpegLocator locator;
             const std::string what = std::string(c.what) + (pad ? ", padded" : ", without the pad");
+            ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << what;
+            EXPECT_EQ(DecodeThroughLocator(locator), reference) << what;
+        }
+    }
+}
+
+// A pad byte that is not zero is passed where the place after it holds a likelier chunk header
+// than the place of the pad byte: the "data" chunk, or a chunk whose size fits where the other
+// reading's does not.
+TEST(MpegLocatorTest, APadByteThatIsNotZeroIsPassedWhereTheHeaderAfterItIsLikelier)
+{
+    const std::vector<u8> sound = FixtureBytes("short44s.mp3");
+    const Samples reference = DecodeReference("short44s.mp3");
+    ASSERT_GT(reference.size(), 44100u);
+    // Read one byte early, the JUNK chunk's header is " JUN" of 0x7E4B bytes: more than follow.
+    ASSERT_LT(sound.size(), 0x7E4Bu);
+    const sound_heads::RiffChunk list{"LIST", sound_heads::Bytes(17, 'x')};
+    const struct {
+        const char* what;
+        std::vector<sound_heads::RiffChunk> chunks;
+    } cases[] = {
+        {"a LIST, then the data", {list}},
+        {"a LIST, then a JUNK chunk of 0x7E zeros", {list, {"JUNK", sound_heads::Bytes(0x7E, 0)}}},
+    };
+    for (const auto& c : cases) {
+        for (const u8 padByte : {u8{0x20}, u8{0xFF}}) {
+            BytesStream stream(sound_heads::RiffFile(c.chunks, sound, true, padByte));
+            MpegLocator locator;
+            const std::string what = std::string(c.what) + ", pad byte " + std::to_string(padByte);
             ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << what;
             EXPECT_EQ(DecodeThroughLocator(locator), reference) << what;
         }
