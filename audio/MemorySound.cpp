@@ -74,10 +74,15 @@ AudioError MemorySound::Load(const char* path, const bool fromArchive)
 
 // The decoder's length is a guess: the samples are read until it gives no more, into a block that
 // starts at the guess and doubles while more come, never past what the file's bytes can give nor
-// kLargestWholeFile; a block left far from full is fitted to them.
+// kLargestWholeFile; a block left far from full is fitted to them. A file whose frames alone give
+// more than kLargestWholeFile is refused before any is decoded.
 MemorySound::WholeOutput MemorySound::ReadWholeOutput(MpegLocator& locator)
 {
     DataPipe& decoder = locator.Decoder();
+    if (locator.MostDecodedBytes() > kLargestWholeFile &&
+        locator.LeastDecodedBytes(kLargestWholeFile) > kLargestWholeFile) {
+        return WholeOutput::kTooLong;
+    }
     const u32 most = static_cast<u32>(std::min<i64>(locator.MostDecodedBytes(), kLargestWholeFile));
     const i32 estimate = decoder.Control(kControlLength, nullptr, 0);
     u32 capacity = std::min(static_cast<u32>(std::max(estimate, 0)), most);

@@ -2,6 +2,7 @@
 
 #include "audio/mpeg/MpegAudioDecoder.h"
 #include "audio/mpeg/MpegAudioPipe.h"
+#include "audio/mpeg/MpegFrameChain.h"
 #include "audio/mpeg/MpegHeader.h"
 #include "audio/pipe/FilePipe.h"
 #include "audio/pipe/RangePipe.h"
@@ -26,6 +27,10 @@ constexpr u32 kSyncBlockBytes = 16384;
 // frame the scan accepts is MPEG-1 layer II at 384 kbit/s and 32000 Hz, 1729 bytes.
 constexpr u32 kFrameViewBytes = 2048;
 constexpr u32 kHeaderBytes = 4;
+// The span of a frame of free bitrate: 640 kbit/s, the most encoders write, at 8000 Hz is 5760
+// bytes; a frame shorter than 16 bytes holds no audio.
+constexpr u32 kShortestFreeFrameBytes = 16;
+constexpr u32 kLongestFreeFrameBytes = 6144;
 constexpr u32 kId3HeaderBytes = 10;
 constexpr u8 kId3FooterFlag = 0x10;
 constexpr i64 kId3v1Bytes = 128;
@@ -137,20 +142,9 @@ public:
     i32 Find()
     {
         i64 anyKind = -1;
-        for (;;) {
-            if (Hold(2) < 2) {
-                break;
-            }
-            const u8* const from = window.data() + at;
-            const void* const ff = std::memchr(from, 0xFF, held - 1 - at);
-            // The last byte held may begin a pair with the next block.
-            at = ff != nullptr ? static_cast<u32>(static_cast<const u8*>(ff) - window.data()) : held - 1;
-            if (Offset() >= searchEnd) {
-                boundReached = true;
-                break;
-            }
-            if (ff == nullptr) {
-                continue;
+        for (; NextFF(); ++at) {
+            if (window[at + 1] >= 0xE0 && !miss.freeBitrate && ConfirmFreeBitrate()) {
+                miss.freeBitrate = true;
             }
             const bool named = IsSyncSecondByte(window[at + 1]);
             if ((named || anyKind < 0) && window[at + 1] >= 0xE0) {
@@ -162,17 +156,41 @@ public:
                     anyKind = Offset();
                 }
             }
-            ++at;
         }
         return static_cast<i32>(anyKind);
     }
 
-    bool BoundReached() const { return boundReached; }
+    // Whether three frames of free bitrate of one stream follow each other from the scan's start.
+    bool FreeBitrateStreamHere() { return ConfirmFreeBitrate(); }
+
+    const FirstFrameMiss& Miss() const { return miss; }
 
 private:
     enum class Confirmation { kNone, kByStream, kByTrailingTag };
 
     i64 Offset() const { return windowStart + at; }
+
+    // Moves the scan to the next 0xFF before the bound with a byte after it in view; false at the
+    // data's end or at the bound.
+    bool NextFF()
+    {
+        for (;;) {
+            if (Hold(2) < 2) {
+                return false;
+            }
+            const u8* const from = window.data() + at;
+            const void* const ff = std::memchr(from, 0xFF, held - 1 - at);
+            // The last byte held may begin a pair with the next block.
+            at = ff != nullptr ? static_cast<u32>(static_cast<const u8*>(ff) - window.data()) : held - 1;
+            if (Offset() >= searchEnd) {
+                miss.boundReached = true;
+                return false;
+            }
+            if (ff != nullptr) {
+                return true;
+            }
+        }
+    }
 
     // The bytes in view from the scan position, at most count: fewer only where the data end.
     u32 Hold(const u32 count)
@@ -212,6 +230,40 @@ private:
                                                                     : Confirmation::kNone;
     }
 
+    // A header of free bitrate, the next header of its stream where its frame may end, and a third
+    // one a frame of that length on, the lengths apart by the padding slots alone.
+    bool ConfirmFreeBitrate()
+    {
+        MpegHeader first;
+        if (Hold(kHeaderBytes) < kHeaderBytes || !first.ParseFreeBitrate(window.data() + at)) {
+            return false;
+        }
+        const u32 slot = first.layer == kLayer1 ? 4 : 1;
+        const u32 inView = Hold(2 * kLongestFreeFrameBytes + kHeaderBytes);
+        const u8* const bytes = window.data() + at;
+        const auto headerAt = [&](const u32 offset, MpegHeader& header) {
+            return offset + kHeaderBytes <= inView && header.ParseFreeBitrate(bytes + offset) &&
+                   header.Continues(first);
+        };
+        const u32 end = std::min(kLongestFreeFrameBytes, inView - kHeaderBytes) + 1;
+        MpegHeader next;
+        u32 second = kHeaderBytes;
+        for (; second < end; ++second) {
+            const void* const ff = std::memchr(bytes + second, 0xFF, end - second);
+            if (ff == nullptr) {
+                return false;
+            }
+            second = static_cast<u32>(static_cast<const u8*>(ff) - bytes);
+            if (headerAt(second, next)) {
+                break;
+            }
+        }
+        MpegHeader third;
+        const u32 unpadded = second - (first.padding ? slot : 0);
+        return second < end && second >= kShortestFreeFrameBytes &&
+               headerAt(second + unpadded + (next.padding ? slot : 0), third);
+    }
+
     // Looked up once, when a frame first needs it: the read goes on where it stood.
     i64 TagsStart()
     {
@@ -231,7 +283,7 @@ private:
     u32 at = 0;
     u32 held = 0;
     bool ended = false;
-    bool boundReached = false;
+    FirstFrameMiss miss;
 };
 
 } // namespace
@@ -249,11 +301,13 @@ const char* MpegLocateFailureText(const MpegLocateFailure failure)
         return "no MPEG audio frame begins in its first mebibyte (past an ID3v2 tag)";
     case MpegLocateFailure::kNoMpegAudio:
         return "its bytes are no MPEG audio";
+    case MpegLocateFailure::kFreeBitrate:
+        return "it is MPEG audio of a free bitrate, which the game does not play";
     }
     return "";
 }
 
-i32 FindFirstFrame(DataPipe& pipe, bool* const boundReached)
+i32 FindFirstFrame(DataPipe& pipe, FirstFrameMiss* const miss)
 {
     const i64 tag = Id3TagBytes(pipe);
     // A tag whose size runs past the data is passed over as no tag.
@@ -265,10 +319,19 @@ i32 FindFirstFrame(DataPipe& pipe, bool* const boundReached)
     }
     FirstFrameScan scan(pipe);
     const i32 first = scan.Find();
-    if (boundReached != nullptr) {
-        *boundReached = scan.BoundReached();
+    if (miss != nullptr) {
+        *miss = scan.Miss();
     }
     return first;
+}
+
+bool FreeBitrateStreamBegins(DataPipe& pipe)
+{
+    const i32 back = pipe.Control(kPipeGetPosition, nullptr, 0);
+    FirstFrameScan scan(pipe);
+    const bool begins = scan.FreeBitrateStreamHere();
+    pipe.Seek(back);
+    return begins;
 }
 
 MpegLocator::MpegLocator(const MpegSampleFormat sampleFormat) : format(sampleFormat)
@@ -294,6 +357,7 @@ void MpegLocator::Close()
         filePipe->Close();
         filePipe.reset();
     }
+    decoderSource = nullptr;
     rate = 0;
     stereo = false;
 }
@@ -306,6 +370,12 @@ DataPipe& MpegLocator::Decoder()
 i64 MpegLocator::MostDecodedBytes() const
 {
     return decoder->Decoder()->MostOutputBytes();
+}
+
+i64 MpegLocator::LeastDecodedBytes(const i64 enough)
+{
+    const i64 frameBytes = decoder->Decoder()->FrameBytes();
+    return CountChainedFrames(*decoderSource, enough / frameBytes + 1) * frameBytes;
 }
 
 AudioError MpegLocator::Open(const char* path, const bool fromArchive)
@@ -340,9 +410,14 @@ AudioError MpegLocator::Locate()
     const bool riff = filePipe->Peek(magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
     DataPipe* source = riff ? SourceOfRiff() : SourceAtFirstFrame();
     if (source == nullptr || !OpenDecoder(*source)) {
+        // The data of a RIFF file begin with their first frame.
+        if (source != nullptr && riff && source->Seek(0) == 0 && FreeBitrateStreamBegins(*source)) {
+            failure = MpegLocateFailure::kFreeBitrate;
+        }
         Close();
         return kAudioBadFileFormat;
     }
+    decoderSource = source;
     failure = MpegLocateFailure::kNone;
     return kAudioOk;
 }
@@ -373,8 +448,9 @@ DataPipe* MpegLocator::SourceOfRiff()
     return nullptr;
 }
 
-// The pad byte that follows a chunk of odd size. Some writers leave it out: the next chunk is read
-// where it stands without the pad when the padded place holds no likelier chunk header.
+// The pad byte that follows a chunk of odd size. RIFF pads with a zero, and no chunk id begins with
+// one; some writers leave the pad out. A byte that is not zero is a pad only where the padded place
+// holds a likelier chunk header than the place where the next chunk stands without it.
 void MpegLocator::PassPadByte()
 {
     u8 bytes[kRiffChunkHeaderBytes + 1] = {};
@@ -383,7 +459,7 @@ void MpegLocator::PassPadByte()
     const i32 unpadded =
         got >= kRiffChunkHeaderBytes ? RiffChunkRank(bytes, remaining - kRiffChunkHeaderBytes) : 0;
     const i32 padded = got == sizeof(bytes) ? RiffChunkRank(bytes + 1, remaining - sizeof(bytes)) : 0;
-    if (padded >= unpadded) {
+    if (bytes[0] == 0 || padded > unpadded) {
         filePipe->SeekRelative(1);
     }
 }
@@ -396,10 +472,12 @@ DataPipe* MpegLocator::SourceAtFirstFrame()
         return filePipe.get();
     }
     filePipe->Seek(0);
-    bool boundReached = false;
-    const i32 first = FindFirstFrame(*filePipe, &boundReached);
+    FirstFrameMiss miss;
+    const i32 first = FindFirstFrame(*filePipe, &miss);
     if (first < 0) {
-        failure = boundReached ? MpegLocateFailure::kNoFrameInBound : MpegLocateFailure::kNoMpegAudio;
+        failure = miss.freeBitrate    ? MpegLocateFailure::kFreeBitrate
+                  : miss.boundReached ? MpegLocateFailure::kNoFrameInBound
+                                      : MpegLocateFailure::kNoMpegAudio;
         return nullptr;
     }
     const i32 length = filePipe->Control(kControlLength, nullptr, 0);

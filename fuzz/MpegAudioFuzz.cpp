@@ -2,8 +2,8 @@
 // read whether the decoder is at its end: once straight from the bytes, once from where a sound
 // file's audio is found (a RIFF "data" chunk, else the first frame of any version and layer past
 // an ID3v2 tag, confirmed by the next header, the end or the trailing tags), and from there again
-// after a seek back to its start, as a loop reads it. Then loaded as a sound held in memory,
-// through the sound manager.
+// after a seek back to its start, as a loop reads it, its frames first counted as a sound held in
+// memory counts them. Then loaded as a sound held in memory, through the sound manager.
 #include "audio/MpegLocator.h"
 #include "audio/SoundManager.h"
 #include "audio/mpeg/MpegAudioPipe.h"
@@ -11,6 +11,7 @@
 #include "fuzz/FuzzHarness.h"
 #include "tests/platform/files/StringStream.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,7 @@ void DecodeAsASoundFile(const std::string_view bytes)
     if (locator.OpenStream(stream) != kAudioOk) {
         return;
     }
+    locator.LeastDecodedBytes(INT32_MAX);
     ReadToTheEnd(locator.Decoder());
     locator.Decoder().Seek(0);
     ReadToTheEnd(locator.Decoder());

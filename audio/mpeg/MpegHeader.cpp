@@ -61,6 +61,19 @@ bool MpegHeader::Parse(const u8* const bytes)
     return SampleRate() != 0 && BitrateKbps() != 0;
 }
 
+bool MpegHeader::ParseFreeBitrate(const u8* const bytes)
+{
+    if ((bytes[2] >> 4) != 0) {
+        return false;
+    }
+    const u8 indexed[4] = {bytes[0], bytes[1], static_cast<u8>(bytes[2] | 0x10), bytes[3]};
+    if (!Parse(indexed)) {
+        return false;
+    }
+    bitrateIndex = 0;
+    return true;
+}
+
 i32 MpegHeader::BitrateKbps() const
 {
     return MpegBitrateKbps(version, layer, bitrateIndex);

@@ -21,6 +21,9 @@ struct MpegHeader {
     // Reads the four bytes of a header (the first two hold the sync); false when a field is
     // reserved or the bitrate is free format or invalid.
     bool Parse(const u8* bytes);
+    // Reads the four bytes of a header of free bitrate (bitrate index 0) whose other fields Parse
+    // takes; false for any other header.
+    bool ParseFreeBitrate(const u8* bytes);
     i32 BitrateKbps() const;
     i32 SampleRate() const;
     i32 Channels() const { return mode == kModeMono ? 1 : 2; }

@@ -336,8 +336,10 @@ struct RiffChunk {
 };
 
 // A RIFF "WAVE" file of the chunks, then a "data" chunk holding data. With pad, a chunk of odd
-// size is followed by the pad byte RIFF asks for; without, as some writers leave it out.
-inline Bytes RiffFile(const std::vector<RiffChunk>& chunks, const Bytes& data, const bool pad)
+// size is followed by a pad byte, the zero RIFF asks for unless padByte says otherwise; without,
+// as some writers leave it out.
+inline Bytes RiffFile(const std::vector<RiffChunk>& chunks, const Bytes& data, const bool pad,
+                      const unsigned char padByte = 0)
 {
     Bytes body;
     PutText(body, "WAVE");
@@ -346,7 +348,7 @@ inline Bytes RiffFile(const std::vector<RiffChunk>& chunks, const Bytes& data, c
         PutU32LittleEndian(body, static_cast<std::uint32_t>(chunk.body.size()));
         body.insert(body.end(), chunk.body.begin(), chunk.body.end());
         if (pad && chunk.body.size() % 2 != 0) {
-            body.push_back(0);
+            body.push_back(padByte);
         }
     }
     PutText(body, "data");

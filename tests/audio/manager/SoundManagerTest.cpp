@@ -5,9 +5,11 @@
 #include "compat/win32/Win32Profile.h"
 #include "compat/win32/Win32Time.h"
 #include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/common/SoundHeads.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,7 @@ TEST_F(SoundManagerTest, AFileThatDoesNotLoadIsNamedOnceWithTheReason)
     pcm.insert(pcm.end(), {'d', 'a', 't', 'a', 0, 16, 0, 0});
     pcm.resize(pcm.size() + 4096, 0x11);
     write("pcm.wav", pcm);
+    write("free.mp3", sound_test::FixtureBytes("free320k44s.mp3"));
     FileSystem files(WindowsForm(folder.string()).c_str());
     g_fileSystem = &files;
     const struct {
@@ -306,6 +309,7 @@ TEST_F(SoundManagerTest, AFileThatDoesNotLoadIsNamedOnceWithTheReason)
         {"zeros2m.mp3", "zeros2m.mp3", "no MPEG audio frame begins in its first mebibyte"},
         {"nodata.wav", "nodata.wav", "the RIFF file has no \"data\" chunk"},
         {"pcm.wav", "pcm.wav", "its bytes are no MPEG audio"},
+        {"free.mp3", "free.mp3", "it is MPEG audio of a free bitrate, which the game does not play"},
         {"missing.mp3", "missing.mp3", "the file cannot be opened"},
         {"gone\x1b[2J.mp3", "gone\\x1b[2J.mp3", "the file cannot be opened"},
     };
@@ -326,6 +330,36 @@ TEST_F(SoundManagerTest, AFileThatDoesNotLoadIsNamedOnceWithTheReason)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(slot, nullptr);
     manager->ReleaseSlot(slot);
+}
+
+// A memory sound whose frames decode to more than a sound held in memory may take is refused and
+// named once, by what it would take: 13 minutes at 32 kbit/s, 44100 Hz stereo. Streamed, it loads.
+TEST_F(SoundManagerTest, AMemorySoundPastItsBoundIsRefusedAndNamedOnce)
+{
+    const std::filesystem::path folder = TestScratchFolder() / "sounds";
+    std::filesystem::create_directories(folder);
+    const sound_heads::FrameKind kind{sound_heads::FrameVersion::kMpeg1, 3, 32, 44100};
+    const int frames = 13 * 60 * 44100 / 1152;
+    ASSERT_GT(static_cast<u64>(frames) * 1152 * 4, u64{kLargestWholeFile});
+    const sound_heads::Bytes bytes = sound_heads::SilentFrames(kind, frames);
+    std::ofstream(folder / "long.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    FileSystem files(WindowsForm(folder.string()).c_str());
+    g_fileSystem = &files;
+    const auto manager = MakeManager();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager->OpenFile("long.mp3", kSoundNoise, false), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.find("caldrevin: the sound \"long.mp3\" decodes to more than the 134217728 bytes"), 0u) << said;
+    testing::internal::CaptureStderr();
+    SoundSlot* const slot = manager->OpenFile("long.mp3", kSoundMusic, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_GT(slot->sound->GetDuration(), 12.0f * 60.0f);
+    manager->ReleaseSlot(slot);
+    g_fileSystem = fileSystem.get();
+    std::filesystem::remove(folder / "long.mp3");
 }
 
 TEST_F(SoundManagerTest, CompletionsFireOnceWhenTheSoundHasEnded)

@@ -3,11 +3,15 @@
 #include "audio/NullAudioDriver.h"
 #include "tests/audio/sound/SoundTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "platform/WholeFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/common/SoundHeads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -172,6 +176,68 @@ TEST(MemorySoundWholeTest, HoldsEveryFrameOfAStreamWhoseLengthEstimateIsShort)
         EXPECT_EQ(OfflineAudio::Render(frames), reference) << "pass " << pass;
     }
     EXPECT_TRUE(sound.IsPlaying());
+}
+
+// At the lowest bitrate of its version a file's frames are its smallest: the samples they can
+// give are all held, and heard whole.
+TEST(MemorySoundWholeTest, HoldsEveryFrameOfAStreamAtItsVersionsLowestBitrate)
+{
+    OfflineAudio offline;
+    ASSERT_TRUE(offline.opened);
+    struct Case {
+        const char* name;
+        i32 rate;
+    };
+    for (const Case& c : {Case{"low32k44m.mp3", 44100}, Case{"low8k22m.mp3", 22050}}) {
+        const Samples reference = DecodeReference(c.name);
+        ASSERT_GE(reference.size(), static_cast<std::size_t>(c.rate) * 9 / 10) << c.name;
+        MemorySound sound(offline.audio);
+        ASSERT_EQ(sound.Load(FixturePath(c.name).c_str(), false), kAudioOk) << c.name;
+        EXPECT_NEAR(sound.GetDuration(), static_cast<f32>(reference.size()) / static_cast<f32>(c.rate), 1e-4f)
+            << c.name;
+        const u32 outputFrames = static_cast<u32>(sound.GetDuration() * 44100.0f);
+        sound.Play(false);
+        OfflineAudio::Render(outputFrames - 10);
+        EXPECT_TRUE(sound.IsPlaying()) << c.name;
+        OfflineAudio::Render(20);
+        EXPECT_FALSE(sound.IsPlaying()) << c.name;
+    }
+}
+
+// A sound whose output passes the bound only after a break in its frames (a byte between two of
+// them) is read up to the bound and refused there, named once. Its first frames are its richest,
+// as VBR encoders write them: the length guessed from them is 70% of the bound, and its output
+// 105% of it.
+TEST(MemorySoundWholeTest, ASoundPastTheBoundBeyondABreakInItsFramesIsRefusedAtTheBoundAndNamedOnce)
+{
+    OfflineAudio offline;
+    ASSERT_TRUE(offline.opened);
+    // MPEG-2 layer III at 24000 Hz, stereo: 2304 output bytes from a frame of 24 bytes at 8 kbit/s.
+    const sound_heads::FrameKind poorest{sound_heads::FrameVersion::kMpeg2, 3, 8, 24000};
+    const sound_heads::FrameKind richer{sound_heads::FrameVersion::kMpeg2, 3, 16, 24000};
+    const std::size_t frameOutput = 576 * 2 * 2;
+    const int frames = static_cast<int>(kLargestWholeFile / frameOutput * 105 / 100);
+    sound_heads::Bytes bytes = sound_heads::SilentFrames(richer, 4);
+    const sound_heads::Bytes poor = sound_heads::SilentFrames(poorest, 96);
+    bytes.insert(bytes.end(), poor.begin(), poor.end());
+    bytes.push_back(0);
+    const sound_heads::Bytes rest = sound_heads::SilentFrames(poorest, frames - 100);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    const std::filesystem::path path = TestScratchFolder() / "break.mp3";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    MemorySound sound(offline.audio);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sound.Load(path.string().c_str(), false), kAudioNoMemory);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(path);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("\"" + path.string() + "\" decodes to more than the 134217728 bytes"), std::string::npos)
+        << said;
+    EXPECT_EQ(sound.GetDuration(), 0.0f);
+    sound.Play(false);
+    EXPECT_FALSE(sound.IsPlaying());
 }
 
 TEST(MemorySoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockAndPausesWithIt)

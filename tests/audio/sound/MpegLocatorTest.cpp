@@ -287,18 +287,26 @@ TEST(MpegLocatorTest, SoundsOfEveryVersionAndLayerPlayAtTheirRateAsTheStreamAlon
     }
 }
 
+// The body of a LIST chunk of INFO holding one text field.
+sound_heads::Bytes InfoList(const std::string& field, const std::string& text)
+{
+    sound_heads::Bytes body;
+    sound_heads::PutText(body, "INFO" + field);
+    sound_heads::PutU32LittleEndian(body, static_cast<u32>(text.size() + 1));
+    sound_heads::PutText(body, text);
+    body.push_back(0);
+    return body;
+}
+
 // RIFF puts a pad byte after a chunk of odd size; some writers leave it out. The "data" chunk
-// after such chunks is found either way.
+// after such chunks is found either way, also where the chunk after the odd one has a size whose
+// low byte is printable and a body of zeros, so that the place one byte on reads as a header too.
 TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
 {
     const std::vector<u8> sound = FixtureBytes("short44s.mp3");
     const Samples reference = DecodeReference("short44s.mp3");
     ASSERT_GT(reference.size(), 44100u);
-    sound_heads::Bytes listBody;
-    sound_heads::PutText(listBody, "INFOISFT");
-    sound_heads::PutBytes(listBody, {5, 0, 0, 0});
-    sound_heads::PutText(listBody, "Lavf");
-    listBody.push_back(0);
+    const sound_heads::Bytes listBody = InfoList("ISFT", "Lavf");
     ASSERT_EQ(listBody.size(), 17u);
     sound_heads::Bytes id3Body;
     sound_heads::PutText(id3Body, "ID3");
@@ -309,6 +317,9 @@ TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
     const sound_heads::RiffChunk list{"LIST", listBody};
     const sound_heads::RiffChunk id3{"id3 ", id3Body};
     const sound_heads::RiffChunk fact{"fact", {0x40, 0x1F, 0x00, 0x00}};
+    const sound_heads::Bytes commentBody = InfoList("ICMT", "written by a tool of our own, 36 b.");
+    ASSERT_EQ(commentBody.size(), 48u);
+    const sound_heads::RiffChunk list48{"LIST", commentBody};
     const struct {
         const char* what;
         std::vector<sound_heads::RiffChunk> chunks;
@@ -317,6 +328,10 @@ TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
         {"a 25-byte id3 chunk", {format, id3}},
         {"a LIST, then an even chunk", {list, fact}},
         {"an id3 chunk, then a LIST", {id3, list}},
+        {"a LIST, then a JUNK chunk of 0x20 zeros", {format, list, {"JUNK", sound_heads::Bytes(0x20, 0)}}},
+        {"a LIST, then a JUNK chunk of 0x30 zeros", {format, list, {"JUNK", sound_heads::Bytes(0x30, 0)}}},
+        {"a LIST, then a JUNK chunk of 0x7E zeros", {format, list, {"JUNK", sound_heads::Bytes(0x7E, 0)}}},
+        {"a LIST, then a LIST of 48 bytes", {format, list, list48}},
     };
     for (const auto& c : cases) {
         for (const bool pad : {true, false}) {
@@ -325,6 +340,111 @@ TEST(MpegLocatorTest, OddSizedChunksBeforeTheDataAreReadWithOrWithoutTheirPad)
             const std::string what = std::string(c.what) + (pad ? ", padded" : ", without the pad");
             ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << what;
             EXPECT_EQ(DecodeThroughLocator(locator), reference) << what;
+        }
+    }
+}
+
+// A pad byte that is not zero is passed where the place after it holds a likelier chunk header
+// than the place of the pad byte: the "data" chunk, or a chunk whose size fits where the other
+// reading's does not.
+TEST(MpegLocatorTest, APadByteThatIsNotZeroIsPassedWhereTheHeaderAfterItIsLikelier)
+{
+    const std::vector<u8> sound = FixtureBytes("short44s.mp3");
+    const Samples reference = DecodeReference("short44s.mp3");
+    ASSERT_GT(reference.size(), 44100u);
+    // Read one byte early, the JUNK chunk's header is " JUN" of 0x7E4B bytes: more than follow.
+    ASSERT_LT(sound.size(), 0x7E4Bu);
+    const sound_heads::RiffChunk list{"LIST", sound_heads::Bytes(17, 'x')};
+    const struct {
+        const char* what;
+        std::vector<sound_heads::RiffChunk> chunks;
+    } cases[] = {
+        {"a LIST, then the data", {list}},
+        {"a LIST, then a JUNK chunk of 0x7E zeros", {list, {"JUNK", sound_heads::Bytes(0x7E, 0)}}},
+    };
+    for (const auto& c : cases) {
+        for (const u8 padByte : {u8{0x20}, u8{0xFF}}) {
+            BytesStream stream(sound_heads::RiffFile(c.chunks, sound, true, padByte));
+            MpegLocator locator;
+            const std::string what = std::string(c.what) + ", pad byte " + std::to_string(padByte);
+            ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << what;
+            EXPECT_EQ(DecodeThroughLocator(locator), reference) << what;
+        }
+    }
+}
+
+// A stream of free bitrate, which the decoder does not take, is named as such: lame's, and frames
+// of our own of a bitrate that has no index, loose, behind a tag or junk, longer than the search
+// for a first frame, in a RIFF file. A header of free bitrate that is not followed by two more of
+// its stream a frame apart is no such stream.
+TEST(MpegLocatorTest, AStreamOfFreeBitrateIsNamedAsSuch)
+{
+    const std::vector<u8> lame = FixtureBytes("free320k44s.mp3");
+    ASSERT_GT(lame.size(), 4000u);
+    ASSERT_EQ(lame[2] >> 4, 0) << "lame wrote a bitrate index";
+    const std::vector<u8> layer3 = Frames({FrameVersion::kMpeg1, 3, 200, 44100}, 12);
+    const std::vector<u8> padded = Frames({FrameVersion::kMpeg1, 3, 200, 44100, false, false, true}, 12);
+    const std::vector<u8> mpeg2 = Frames({FrameVersion::kMpeg2, 3, 20, 22050, true}, 12);
+    const std::vector<u8> layer1 = Frames({FrameVersion::kMpeg1, 1, 100, 48000}, 12);
+    const std::vector<u8> first(layer3.begin(), layer3.begin() + 653);
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        MpegLocateFailure failure;
+    };
+    const Case cases[] = {
+        {"lame's", lame, MpegLocateFailure::kFreeBitrate},
+        {"lame's in a RIFF file", sound_heads::RiffFile({}, lame, true), MpegLocateFailure::kFreeBitrate},
+        {"lame's behind a tag", Join({sound_heads::CoverTag(8192, false), lame}), MpegLocateFailure::kFreeBitrate},
+        {"layer III", layer3, MpegLocateFailure::kFreeBitrate},
+        {"layer III, padded", padded, MpegLocateFailure::kFreeBitrate},
+        {"layer III longer than the search", Frames({FrameVersion::kMpeg1, 3, 200, 44100}, 2000),
+         MpegLocateFailure::kFreeBitrate},
+        {"MPEG-2 layer III behind zeros", Join({Zeros(3000), mpeg2}), MpegLocateFailure::kFreeBitrate},
+        {"layer I", layer1, MpegLocateFailure::kFreeBitrate},
+        {"two frames", Join({first, first}), MpegLocateFailure::kNoMpegAudio},
+        {"three headers of differing spans", Join({first, first, Zeros(5), first}), MpegLocateFailure::kNoMpegAudio},
+        {"a false sync", sound_heads::FalseSyncHead(), MpegLocateFailure::kNoMpegAudio},
+        {"headers four bytes apart, no frame of audio", Frames({FrameVersion::kMpeg1, 3, 1, 32000}, 300),
+         MpegLocateFailure::kNoMpegAudio},
+        {"a RIFF file of no MPEG audio", sound_heads::RiffFile({}, Zeros(4096), true), MpegLocateFailure::kNoMpegAudio},
+    };
+    for (const Case& c : cases) {
+        BytesStream stream(c.bytes);
+        MpegLocator locator;
+        EXPECT_EQ(locator.OpenStream(stream), kAudioBadFileFormat) << c.what;
+        EXPECT_EQ(locator.Failure(), c.failure) << c.what;
+    }
+    EXPECT_STREQ(MpegLocateFailureText(MpegLocateFailure::kFreeBitrate),
+                 "it is MPEG audio of a free bitrate, which the game does not play");
+}
+
+// The frames that follow each other from the first are counted without decoding, up to what is
+// asked for: all the decoder gives where nothing breaks them, whatever leads them in the file; and
+// the decoder reads on as it would have.
+TEST(MpegLocatorTest, TheLeastDecodedBytesAreCountedWithoutDisturbingTheDecoder)
+{
+    const std::vector<u8> sound = FixtureBytes("short44s.mp3");
+    const Samples reference = DecodeReference("short44s.mp3");
+    const i64 whole = static_cast<i64>(reference.size() * 2);
+    const i64 frameBytes = 1152 * 2 * 2;
+    ASSERT_EQ(whole % frameBytes, 0);
+    const struct {
+        const char* what;
+        std::vector<u8> bytes;
+    } files[] = {
+        {"loose", sound},
+        {"behind a tag", Join({sound_heads::CoverTag(8192, false), sound})},
+        {"in a RIFF file", sound_heads::RiffFile({{"LIST", sound_heads::Bytes(17, 'x')}}, sound, false)},
+    };
+    for (const auto& file : files) {
+        for (const i64 enough : {i64{0}, frameBytes, whole - 1, whole, INT32_MAX * i64{2}}) {
+            BytesStream stream(file.bytes);
+            MpegLocator locator;
+            ASSERT_EQ(locator.OpenStream(stream), kAudioOk) << file.what;
+            EXPECT_EQ(locator.LeastDecodedBytes(enough), std::min(whole, (enough / frameBytes + 1) * frameBytes))
+                << file.what << ", " << enough;
+            EXPECT_EQ(DecodeThroughLocator(locator), reference) << file.what << ", " << enough;
         }
     }
 }

@@ -5,7 +5,7 @@ add_executable(sound_fixture_writer ${CMAKE_CURRENT_LIST_DIR}/SoundFixtureWriter
 
 set(sound_fixture_files "")
 
-# name rate(Hz) lame-rate(kHz) channels frames lame-mode bitrate
+# name rate(Hz) lame-rate(kHz) channels frames lame-mode bitrate [further lame options]
 function(sound_fixture_tone name rate khz channels frames mode bitrate)
   set(raw ${SOUND_FIXTURES}/${name}.raw)
   set(mp3 ${SOUND_FIXTURES}/${name}.mp3)
@@ -14,7 +14,7 @@ function(sound_fixture_tone name rate khz channels frames mode bitrate)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SOUND_FIXTURES}
     COMMAND sound_fixture_writer tone ${rate} ${channels} ${frames} ${raw}
     COMMAND ${LAME_EXECUTABLE} --quiet -r -s ${khz} --bitwidth 16 --signed --little-endian -m ${mode}
-            -b ${bitrate} ${raw} ${mp3}
+            -b ${bitrate} ${ARGN} ${raw} ${mp3}
     DEPENDS sound_fixture_writer
     COMMENT "Encoding sound fixture ${name}.mp3")
   set(sound_fixture_files ${sound_fixture_files} ${mp3} PARENT_SCOPE)
@@ -24,6 +24,11 @@ sound_fixture_tone(tone44s 44100 44.1 2 66150 j 128)
 sound_fixture_tone(short44s 44100 44.1 2 26460 j 128)
 sound_fixture_tone(tone48s 48000 48 2 24000 j 160)
 sound_fixture_tone(tone32m 32000 32 1 22400 m 64)
+# The lowest bitrate of MPEG-1 and of MPEG-2, at the rate given (lame would resample them).
+sound_fixture_tone(low32k44m 44100 44.1 1 44100 m 32 --resample 44.1)
+sound_fixture_tone(low8k22m 22050 22.05 1 22050 m 8 --resample 22.05)
+# A free bitrate, which lame writes with bitrate index 0.
+sound_fixture_tone(free320k44s 44100 44.1 2 26460 j 320 --freeformat)
 
 add_custom_command(
   OUTPUT ${SOUND_FIXTURES}/junk44s.mp3 ${SOUND_FIXTURES}/riff44s.wav ${SOUND_FIXTURES}/riffbig44s.wav
