@@ -144,6 +144,8 @@ private:
 
 using EndToEndHeldWorkerGlTest = HeldReaderPlay;
 
+// The step after the gatehouse is reached waits for the bell's movie, whose reader is held, past a
+// short guard: it fails, naming the step and the movie awaited by kind and file.
 TEST_F(EndToEndHeldWorkerGlTest, AStepAwaitingAHeldWorkerPastItsGuardFailsByTheWorkersName)
 {
     ReadHold hold(kBellMovieFile);
@@ -172,6 +174,8 @@ TEST_F(EndToEndHeldWorkerGlTest, AStepAwaitingAHeldWorkerPastItsGuardFailsByTheW
 // worker on standard error. The test process's folders go at its end.
 TEST_F(EndToEndHeldWorkerGlTest, AProgramBlockedJoiningAHeldWorkerEndsTheTestProcessByTheStepAndTheWorker)
 {
+    // The child runs this test from its start, not from a fork of this process and its threads.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -191,6 +195,7 @@ TEST_F(EndToEndHeldWorkerGlTest, AProgramBlockedJoiningAHeldWorkerEndsTheTestPro
         testing::ExitedWithCode(MainLoopWatch::kStoppedStatus),
         "blocked_on_the_bell_movie: the program's main loop has begun no frame for [0-9]+ s, in step "
         "\"quit_while_the_movie_is_held\"; workers whose first result is awaited: (.*; )?movie [^;]*bell\\.kmv");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
