@@ -34,6 +34,7 @@ AudioError StreamSound::Load(const char* path, const bool fromArchive)
         return kAudioBadFileFormat;
     }
     name = path;
+    NameWorker("stream " + name);
     return CreateBuffer();
 }
 
@@ -45,6 +46,7 @@ AudioError StreamSound::LoadFromStream(Stream& stream)
     if (located != kAudioOk) {
         return kAudioBadFileFormat;
     }
+    NameWorker("stream of an open stream");
     return CreateBuffer();
 }
 

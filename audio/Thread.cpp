@@ -1,10 +1,23 @@
 #include "audio/Thread.h"
 
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace {
 
-std::atomic<i32> g_pendingFirstResults{0};
+// The workers whose first result is awaited, by name.
+struct AwaitedStarts {
+    std::mutex lock;
+    std::map<const Thread*, std::string> names;
+};
+
+// Never destroyed: a worker may end after the statics.
+AwaitedStarts& Awaited()
+{
+    static AwaitedStarts* const awaited = new AwaitedStarts;
+    return *awaited;
+}
 
 } // namespace
 
@@ -28,7 +41,9 @@ bool Thread::StartThread(const bool awaitsFirstResult)
         return false;
     }
     if (awaitsFirstResult && !firstResultPending.exchange(true)) {
-        ++g_pendingFirstResults;
+        AwaitedStarts& awaited = Awaited();
+        const std::lock_guard guard(awaited.lock);
+        awaited.names[this] = workerName;
     }
     try {
         handle = std::thread(ThreadProc, this);
@@ -50,11 +65,26 @@ void Thread::JoinThread()
 void Thread::FirstResultIn()
 {
     if (firstResultPending.exchange(false)) {
-        --g_pendingFirstResults;
+        AwaitedStarts& awaited = Awaited();
+        const std::lock_guard guard(awaited.lock);
+        awaited.names.erase(this);
     }
 }
 
 i32 Thread::PendingFirstResultsForTesting()
 {
-    return g_pendingFirstResults.load();
+    AwaitedStarts& awaited = Awaited();
+    const std::lock_guard guard(awaited.lock);
+    return static_cast<i32>(awaited.names.size());
+}
+
+std::vector<std::string> Thread::PendingFirstResultNamesForTesting()
+{
+    AwaitedStarts& awaited = Awaited();
+    const std::lock_guard guard(awaited.lock);
+    std::vector<std::string> names;
+    for (const auto& [thread, name] : awaited.names) {
+        names.push_back(name);
+    }
+    return names;
 }

@@ -3,7 +3,10 @@
 #include "platform/Types.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // Base of every worker thread: Run polls the stop flag. The base never stops or joins the
 // thread; each derived class stops it in its own destructor before its members go.
@@ -21,11 +24,17 @@ public:
     // first frame, a movie player's first chunks, a stream's voice) is not in yet. It comes in real
     // time, late on a loaded machine.
     static i32 PendingFirstResultsForTesting();
+    // For their reports: what those workers are, each by its kind and file ("movie <path>"), as
+    // named when they were started.
+    static std::vector<std::string> PendingFirstResultNamesForTesting();
 
 protected:
     // Starts Run(runArg) on a new thread; false when the system refuses one. With
     // awaitsFirstResult the start is pending until FirstResultIn or the join.
     bool StartThread(bool awaitsFirstResult = false);
+    // What the worker is, for the tests' reports of awaited starts: its kind and file. Taken by
+    // the next StartThread.
+    void NameWorker(std::string kindAndFile) { workerName = std::move(kindAndFile); }
     // Untimed wait for the thread's end; nothing when none was started.
     void JoinThread();
     // The first result of the started thread is in (or will never come).
@@ -40,6 +49,7 @@ protected:
 
 private:
     std::atomic<bool> firstResultPending{false};
+    std::string workerName;
     static u32 ThreadProc(Thread* thread);
 
     std::thread handle;

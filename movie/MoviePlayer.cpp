@@ -7,6 +7,7 @@
 #include "movie/VideoDecoder.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -61,6 +62,7 @@ bool MoviePlayer::ReadHeader(const char* const path)
     if (path == nullptr || !file.Open(path, kModeRead) || !ReadKmvHeader(file, header)) {
         return false;
     }
+    NameWorker(std::string("movie player ") + path);
     width = header.width;
     height = header.height;
     fps = header.fps;

@@ -8,6 +8,7 @@
 #include "movie/VideoDecoder.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace {
@@ -37,6 +38,7 @@ bool MovieTexture::Open(const char* const path)
     if (path == nullptr || !file.Open(path, kModeRead) || !ReadKmvHeader(file, header)) {
         return false;
     }
+    NameWorker(std::string("movie ") + path);
     width = header.width;
     height = header.height;
     fps = header.fps;

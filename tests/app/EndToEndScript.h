@@ -35,6 +35,7 @@
 #include "scene/StandNode.h"
 #include "screens/AdventureHandler.h"
 #include "screens/ScreenHandler.h"
+#include "tests/app/MainLoopWatch.h"
 #include "tests/app/ProgramInstallation.h"
 #include "tests/app/ScriptClock.h"
 #include "tests/app/ScriptSound.h"
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -58,6 +60,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace e2e {
@@ -438,11 +441,12 @@ inline void ExpectUncoveredPage(const Bitmap& frame)
 // input is left to send. A step answers true when it is complete; its picture is taken after
 // its settling frames (fades finishing). A step fails when its frames run out, counted only while
 // no worker's start is awaited, so that its allowance is the same on a fast or a loaded machine.
+// While the program runs, a watch on its main loop ends the test process when frames stop.
 class Playthrough {
 public:
     using Tick = std::function<bool()>;
 
-    explicit Playthrough(std::string runName) : run(std::move(runName)) {}
+    explicit Playthrough(std::string runName) : run(std::move(runName)), mainLoop(run) {}
 
     void Add(std::string name, Tick tick, const i32 settleFrames = 2)
     {
@@ -453,6 +457,7 @@ public:
     // script.
     void OnFrame(ScriptSoundOutput& sound)
     {
+        mainLoop.FrameBegins(index < steps.size() ? std::string_view(steps[index].name) : std::string_view());
         sound.Advance(g_clock.NextFrame());
         if (watcher && watcher()) {
             watcher = nullptr;
@@ -488,8 +493,10 @@ public:
             return;
         }
         if (!StepGoesOn()) {
+            const std::string awaited = pendingGuard ? AwaitedWorkerNames() : "";
             ADD_FAILURE() << run << ": step \"" << step.name << "\" did not complete (node " << CurrentNodeName()
-                          << ", menu " << MenuTop() << (pendingGuard ? ", a worker's start awaited for a minute" : "")
+                          << ", menu " << MenuTop()
+                          << (pendingGuard ? ", a worker's first result awaited past its guard: " : "") << awaited
                           << ")";
             Capture(step.name + "_timeout");
             Abort();
@@ -502,6 +509,15 @@ public:
 
     // Every step may take that many frames from now on (kStepFrameLimit unless set).
     void SetStepFrameLimit(const i32 frames) { stepFrameLimit = frames; }
+    // A worker's first result may be awaited that long from now on, a wait under way included
+    // (HangGuard::kLimit unless set).
+    void SetAwaitedStartLimit(const std::chrono::steady_clock::duration limit)
+    {
+        awaitedStartLimit = limit;
+        pendingGuard.reset();
+    }
+    // The watch on the program's main loop, which the run starts and stops.
+    MainLoopWatch& MainLoop() { return mainLoop; }
 
     // Stops the program: the script failed.
     void Abort()
@@ -664,7 +680,7 @@ private:
     {
         if (WorkerStartPending()) {
             if (!pendingGuard) {
-                pendingGuard.emplace();
+                pendingGuard.emplace(awaitedStartLimit);
             }
             return !pendingGuard->Expired();
         }
@@ -687,6 +703,7 @@ private:
     std::size_t index = 0;
     i32 stepFrames = 0;
     i32 stepFrameLimit = kStepFrameLimit;
+    std::chrono::steady_clock::duration awaitedStartLimit = HangGuard::kLimit;
     std::optional<HangGuard> pendingGuard;
     i32 settling = 0;
     bool finished = false;
@@ -695,6 +712,7 @@ private:
     std::deque<std::vector<SDL_Event>> scheduled;
     Tick watcher;
     Bitmap frame;
+    MainLoopWatch mainLoop;
 };
 
 // Moves the mouse down the choice list of that many lines until the row is hovered, clicks it,
@@ -850,8 +868,14 @@ protected:
     {
         D3D8Overrides() = {};
         D3D8Overrides().beforePresent = [this, &script]() { script.OnFrame(sound); };
-        Application application;
-        const i32 status = application.Run();
+        // From the program's start to the end of its shutdown, joins included.
+        script.MainLoop().Start();
+        i32 status = 0;
+        {
+            Application application;
+            status = application.Run();
+        }
+        script.MainLoop().Stop();
         D3D8Overrides() = {};
         return status;
     }

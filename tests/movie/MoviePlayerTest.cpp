@@ -201,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedMovie,
                     {0, 1, 2, 3, 4, 5}}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
-// A play without a blocking start leaves its start awaited until the reader has the chunks that
-// the start waits for (the first two, or all there are), or can read no more, however long its
-// first read takes.
+// A play without a blocking start leaves its start awaited, named as a movie player of its file,
+// until the reader has the chunks that the start waits for (the first two, or all there are), or
+// can read no more, however long its first read takes.
 TEST_F(MoviePlayerTest, ItsStartIsAwaitedUntilItsFirstChunksAreInOrCannotBe)
 {
     struct Case {
@@ -219,8 +219,10 @@ TEST_F(MoviePlayerTest, ItsStartIsAwaitedUntilItsFirstChunksAreInOrCannotBe)
         }
         ReadHold hold(c.name);
         auto player = MakePlayer();
-        ASSERT_TRUE(player->Open(WriteMovie(folder, bytes, c.name).c_str())) << c.name;
-        ExpectStartAwaitedWhileReadsAreHeld(hold, [&player] { player->Play(false, false); }, c.name);
+        const std::string path = WriteMovie(folder, bytes, c.name);
+        ASSERT_TRUE(player->Open(path.c_str())) << c.name;
+        ExpectStartAwaitedWhileReadsAreHeld(hold, [&player] { player->Play(false, false); }, c.name,
+                                            "movie player " + path);
         if (c.firstChunkDamaged) {
             player->Update();
             EXPECT_FALSE(player->IsPlaying()) << c.name << ": the reader's failure ends the movie";

@@ -158,8 +158,8 @@ TEST_F(MovieTextureTest, APlayAgainShowsNothingBeforeItsOwnFirstFrame)
     EXPECT_EQ(Texture().uploadedFrames.front(), 0u);
 }
 
-// A play without waiting leaves its start awaited until the decode thread's first frame is in, or
-// cannot be read, however long its first read takes.
+// A play without waiting leaves its start awaited, named as a movie of its file, until the decode
+// thread's first frame is in, or cannot be read, however long its first read takes.
 TEST_F(MovieTextureTest, ItsStartIsAwaitedUntilItsFirstFrameIsInOrCannotBe)
 {
     struct Case {
@@ -173,8 +173,9 @@ TEST_F(MovieTextureTest, ItsStartIsAwaitedUntilItsFirstFrameIsInOrCannotBe)
         }
         ReadHold hold(c.name);
         auto movie = MakeTexture();
-        ASSERT_TRUE(movie->Open(WriteMovie(folder, bytes, c.name).c_str())) << c.name;
-        ExpectStartAwaitedWhileReadsAreHeld(hold, [&movie] { movie->Play(true, false); }, c.name);
+        const std::string path = WriteMovie(folder, bytes, c.name);
+        ASSERT_TRUE(movie->Open(path.c_str())) << c.name;
+        ExpectStartAwaitedWhileReadsAreHeld(hold, [&movie] { movie->Play(true, false); }, c.name, "movie " + path);
         movie->Stop();
     }
 }

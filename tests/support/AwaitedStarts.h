@@ -8,6 +8,7 @@
 #include "tests/support/HangGuard.h"
 #include "tests/support/ReadHold.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,14 +27,16 @@ inline bool AwaitedStartsComeBackTo(const i32 count)
     return false;
 }
 
-// Starts a worker whose reads the hold holds: its start is awaited until the hold lets them go on,
-// and no longer once its first result is in.
+// Starts a worker whose reads the hold holds: its start is awaited, under the worker's name (its kind
+// and file), until the hold lets them go on, and no longer once its first result is in.
 inline void ExpectStartAwaitedWhileReadsAreHeld(ReadHold& hold, const std::function<void()>& start,
-                                                const std::string& what)
+                                                const std::string& what, const std::string& workerName)
 {
     const i32 before = Thread::PendingFirstResultsForTesting();
     start();
     EXPECT_EQ(Thread::PendingFirstResultsForTesting(), before + 1) << what << ": awaited while its reads are held";
+    EXPECT_THAT(Thread::PendingFirstResultNamesForTesting(), testing::Contains(workerName))
+        << what << ": named while awaited";
     hold.Release();
     EXPECT_TRUE(AwaitedStartsComeBackTo(before)) << what << ": no longer awaited once its first result is in";
     EXPECT_TRUE(hold.HasHeld()) << what << ": its reads came to the hold";

@@ -3,8 +3,10 @@
 // Readers held as a stalled disk or a loaded machine holds them: while the object lives, every
 // read of a file whose disk path holds the part, made on another thread than the one that made
 // the hold, waits until Release. Made and destroyed while no other thread reads; it must outlive
-// the readers it holds. A wait past a HangGuard releases the hold, so that a program whose script
-// has stopped can still join its workers.
+// the readers it holds. A wait past three HangGuard limits releases the hold, so that a program
+// whose script has stopped can still join its workers: a play's guard on the step that awaits the
+// held worker, and the watch on its main loop after that, start about when the wait does, and both
+// end first.
 
 #include "compat/win32/Win32Files.h"
 #include "tests/support/HangGuard.h"
@@ -51,9 +53,11 @@ public:
     }
 
 private:
+    static constexpr auto kOwnLimit = 3 * HangGuard::kLimit;
+
     void Wait()
     {
-        const HangGuard hangGuard;
+        const HangGuard hangGuard(kOwnLimit);
         std::unique_lock guard(lock);
         held = true;
         wake.wait_until(guard, hangGuard.End(), [this] { return released; });

@@ -86,17 +86,18 @@ TEST_F(StreamSoundNullDeviceTest, PlaysForItsDurationOnTheEngineClockThenEnds)
     EXPECT_FALSE(sound.IsPlaying());
 }
 
-// A play leaves its start awaited until the decode thread has started the voice, however long the
-// reads before it take.
+// A play leaves its start awaited, named as a stream of its file, until the decode thread has started
+// the voice, however long the reads before it take.
 TEST_F(StreamSoundNullDeviceTest, ItsStartIsAwaitedUntilItsVoicePlays)
 {
     ReadHold hold("tone44s.mp3");
     StreamSound sound(audio);
-    ASSERT_EQ(sound.Load(FixturePath("tone44s.mp3").c_str(), false), kAudioOk);
+    const std::string path = FixturePath("tone44s.mp3");
+    ASSERT_EQ(sound.Load(path.c_str(), false), kAudioOk);
     ExpectStartAwaitedWhileReadsAreHeld(hold, [&sound] {
         sound.Play(false);
         EXPECT_FALSE(sound.IsVoiceActive()) << "no voice while its reads are held";
-    }, "the stream");
+    }, "the stream", "stream " + path);
     EXPECT_TRUE(sound.IsVoiceActive());
     sound.Stop();
 }
