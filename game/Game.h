@@ -209,6 +209,8 @@ private:
     static void DeleteScene(Scene*& target);
     void CloseParkedScene();
     void ResetLevelProgress(Level& target) const;
+    // The documents and the notebook emptied, the phone as the program starts it and its panel
+    // off: what a game starts from before its own progress (none, or a save's) comes in.
     void ClearGlobalProgress() const;
     void ShowAdventure();
     // A rules view whose board cannot be shown: back to the main menu still open below.

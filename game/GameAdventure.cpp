@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Stderr.h"
+#include "game/AdventureMessage.h"
 #include "game/DialogueIndex.h"
 #include "game/GlobalsTable.h"
 #include "game/ItemRules.h"
@@ -11,6 +12,7 @@
 #include "game/LevelContent.h"
 #include "game/NarrationTable.h"
 #include "game/Notebook.h"
+#include "game/Phone.h"
 #include "game/SaveFile.h"
 #include "gui/GuiManager.h"
 #include "platform/DataPath.h"
@@ -235,6 +237,11 @@ void Game::ClearGlobalProgress() const
     if (g_notebook != nullptr) {
         g_notebook->Clear();
     }
+    if (g_phone != nullptr) {
+        g_phone->Reset();
+    }
+    // The bar keeps its panels between games: the last game's phone goes with it.
+    SendToAdventure(kMessagePhoneOff);
 }
 
 void Game::DeleteCurrentGameFiles()

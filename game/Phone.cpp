@@ -84,12 +84,28 @@ void Phone::ReleaseSounds()
     }
 }
 
-void Phone::LoadFile()
+void Phone::Reset()
 {
+    ++generation;
+    for (const SoundIndex index : {kSmsSound, kRingSound, kDialSound, kRingOutSound, kBusySound}) {
+        StopSound(index);
+    }
+    video.Close();
     state = PhoneState::Idle;
     status = true;
     currentSms = nullptr;
     currentCall = nullptr;
+    page = 0;
+    SetEventActions(nullptr, nullptr, nullptr);
+    screen.reset();
+    shownImage.clear();
+    panelOpen = false;
+    musicWasPaused = false;
+}
+
+void Phone::LoadFile()
+{
+    Reset();
     video.SetBaseDir("level_00");
     video.SetNamedBy(kPhoneFile);
     messages.clear();

@@ -84,8 +84,12 @@ public:
     // Releases the cached sounds and closes the video.
     ~Phone() override;
 
-    // "Level_00\Phone\phone.xml": messages, calls and the busy list; the phone is idle.
+    // "Level_00\Phone\phone.xml": messages, calls and the busy list; the phone is as Reset leaves it.
     void LoadFile();
+    // Idle with its status set, as the program starts it: no waiting message or call, no actions,
+    // nothing on its screen; its sounds and video stop, and the ends of those started before are
+    // ignored. The messages, calls and busy list stay.
+    void Reset();
     // The panel opens.
     void Open();
     void Close();

@@ -1,7 +1,8 @@
 // The story media of the sample adventure played through the real program: the intro, the far
 // end's narration with the map's button blinking, the guard's dialogue, the guard's call and
 // text message, and the notebook's notes across a save and a load, the notebook's button clicked
-// while it blinks. Every step leaves a picture under artifacts/e2e/.
+// while it blinks; the phone put away and taken out of the drawer, and a new game that does not
+// get the last game's phone. Every step leaves a picture under artifacts/e2e/.
 
 #include "game/Notebook.h"
 #include "game/NarrationTable.h"
@@ -119,13 +120,30 @@ Playthrough::Tick WatchChoiceListArrival(Playthrough& script, const std::string&
     };
 }
 
-// The phone draws a message's page at (76, 181); inside its frame, the gate code's page writes its digits on its
-// third line, rows 57 to 75 of the picture.
+// The phone draws a message's page at (76, 181); inside its frame, the gate code's page writes its digits large
+// on its second line, rows 35 to 55 of the picture.
 constexpr i32 kMessageLeft = 76 + 8;
 constexpr i32 kMessageRight = 76 + 128 - 8;
 constexpr i32 kMessageTop = 181 + 8;
-constexpr i32 kCodeTop = 181 + 57;
-constexpr i32 kCodeBottom = 181 + 75;
+constexpr i32 kCodeTop = 181 + 33;
+constexpr i32 kCodeBottom = 181 + 58;
+// The phone's panel (148 x 220 at (66, 150)) has a grey frame down its left edge.
+constexpr i32 kPanelLeft = 66;
+constexpr i32 kPanelTop = 150;
+constexpr i32 kPanelBottom = 370;
+// The far end's way back to the courtyard, and the courtyard's way to the far end.
+constexpr i32 kFarEndBackHotspot = 1;
+constexpr i32 kCourtyardWalkHotspot = 1;
+// Frames in which the message, sent again, would have come: its sound is far shorter.
+constexpr i32 kMessageArrivalFrames = 100;
+
+// The phone's panel is drawn over the view.
+bool PhonePanelDrawn(const Bitmap& frame)
+{
+    const i32 area = 4 * (kPanelBottom - kPanelTop - 40);
+    return NearCount(frame, kPanelLeft + 1, kPanelTop + 20, kPanelLeft + 5, kPanelBottom - 20, {150, 150, 150}, 12) >
+           area * 4 / 5;
+}
 
 // The runs of columns that hold light ink in a rectangle of the frame, each at least minWidth
 // columns wide: one per character of a line of text written large enough to read.
@@ -350,6 +368,23 @@ protected:
             EXPECT_TRUE(HasNote("guard_call")) << "the call's video finds its note";
             return true;
         });
+        // With the message the phone goes into the drawer, which opens on it and closes again.
+        script.Add("phone_in_drawer", [] { return Holds("phone") && DrawerShown(); }, 10);
+        script.Add("drawer_closed_again", [] { return !DrawerShown(); }, 10);
+    }
+
+    // Walks to the courtyard and back to the far end, then watches the view while a message sent
+    // again would come: the phone stays away.
+    static void AddLeaveAndComeBack(Playthrough& script, const std::string& name, const PhoneState state)
+    {
+        script.AimAndClick(name + "_to_courtyard", kFarEndBackHotspot, [] { return StandingAt("scene_01", "n1"); }, 1);
+        script.AimAndClick(name + "_back", kCourtyardWalkHotspot, [] { return StandingAt("scene_09", "n2"); }, 1);
+        script.Add(name + "_phone_away",
+                   FrameShowsWithin(script, kMessageArrivalFrames, PhonePanelDrawn, [state](const Bitmap& frame) {
+                       EXPECT_FALSE(PhonePanelDrawn(frame)) << "the phone stays away";
+                       EXPECT_FALSE(BarControlShown("phone_b1"));
+                       EXPECT_EQ(CurrentPhoneState(), state);
+                   }));
     }
 
     // Reads the waiting message to its end.
@@ -407,12 +442,19 @@ protected:
                    10);
         script.Add(name + "_code_again", codeShown);
         // Green reads on: the second page, then the message closes.
+        // Green reads on to the second page, where red, as the page says, puts the phone away.
         script.Add(name + "_read_on", script.ClickThen([] { return BarControl("phone_b1"); },
                                                        [] { return g_phone != nullptr && g_phone->Page() == 1; }),
                    10);
-        script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b1"); },
-                                                    [] { return CurrentPhoneState() == PhoneState::Idle; }),
+        script.Add(name + "_done", script.ClickThen([] { return BarControl("phone_b2"); }, [] {
+            return CurrentPhoneState() == PhoneState::Idle && !BarControlShown("phone_b1");
+        }),
                    10);
+        script.Add(name + "_put_away", [&script] {
+            EXPECT_FALSE(PhonePanelDrawn(script.ReadFrame())) << "nothing of the phone is left over the view";
+            EXPECT_EQ(TheGame()->GetVariable("gate_code_read"), 1);
+            return true;
+        });
         script.Add(name + "_note", [] {
             EXPECT_TRUE(HasNote("gate_code")) << "the message finds its note";
             return true;
@@ -432,6 +474,21 @@ TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSa
     AddStartUp(story);
     AddStory(story);
     AddSaveIntoSlotOne(story);
+    // Out to the main menu and a new game: it starts without the last game's phone, whose message
+    // waited, so that no panel is up and no + can show the code.
+    story.Add("main_menu", story.ClickThen([] { return MenuControl("exit"); },
+                                           [] { return MenuActive() && MenuTop() == "main_menu"; }),
+              kFadeFrames);
+    AddNewGame(story);
+    story.Add("new_game_without_the_phone", [&story] {
+        EXPECT_EQ(CurrentPhoneState(), PhoneState::Idle);
+        EXPECT_EQ(g_phone->CurrentSms(), nullptr) << "the last game's message is gone";
+        EXPECT_FALSE(BarControlShown("phone_b1")) << "the panel is off";
+        EXPECT_FALSE(PhonePanelDrawn(story.ReadFrame()));
+        EXPECT_EQ(TheGame()->GetVariable("phone_number"), 0) << "the guard has not been met";
+        EXPECT_FALSE(Holds("phone"));
+        return true;
+    });
     story.Add("quit", [&story] {
         story.Abort();
         return false;
@@ -440,22 +497,39 @@ TEST_F(EndToEndStoryGlTest, TheIntroNarrationDialoguePhoneAndNotebookArePlayedSa
     ASSERT_EQ(story.CurrentStepName(), "quit") << "the script was played to its end";
 
     // The program again: a new game, then the slot loaded from the game menu comes back with the
-    // message waiting and the notes found.
+    // message waiting and the notes found. Red puts it away, and it stays away at the far end,
+    // until the phone in the drawer takes it out; read, it stays away too.
     Playthrough loaded("story_loaded");
     AddStartUp(loaded);
     AddNewGame(loaded);
     AddGameMenu(loaded, "game_menu");
     AddLoadScreen(loaded);
     AddLoadSlotOne(loaded, "load_slot");
-    loaded.Add("restored", [] {
+    loaded.Add("restored", [&loaded] {
         EXPECT_EQ(CurrentPhoneState(), PhoneState::SmsWaiting) << "the waiting message is back";
+        return CurrentPhoneState() == PhoneState::SmsWaiting && PhonePanelDrawn(loaded.ReadFrame());
+    }, 10);
+    loaded.Add("restored_notes", [] {
         EXPECT_TRUE(HasNote("arrival"));
         EXPECT_TRUE(HasNote("guard_call"));
         EXPECT_FALSE(HasNote("gate_code"));
         EXPECT_EQ(TheGame()->GetVariable("topic_gate"), 2);
+        EXPECT_TRUE(Holds("phone"));
         return true;
     });
+    loaded.Add("message_later", loaded.ClickThen([] { return BarControl("phone_b2"); },
+                                                 [] { return !BarControlShown("phone_b1"); }),
+               10);
+    AddLeaveAndComeBack(loaded, "later", PhoneState::SmsWaiting);
+    loaded.Add("drawer_open", loaded.ClickThen([] { return BarControl("inventory"); }, DrawerShown), 60);
+    loaded.Add("phone_taken_out", loaded.ClickThen([] { return SlotOf("phone"); }, [] {
+        return BarControlShown("phone_b1") && CurrentPhoneState() == PhoneState::SmsWaiting;
+    }),
+               10);
+    loaded.Add("drawer_closed", loaded.ClickThen([] { return BarControl("inventory"); }, [] { return !DrawerShown(); }),
+               60);
     AddReadMessage(loaded, "message");
+    AddLeaveAndComeBack(loaded, "read", PhoneState::Idle);
     loaded.Add("quit", [&loaded] {
         loaded.Abort();
         return false;

@@ -40,6 +40,7 @@
 #include "scene/SceneNode.h"
 #include "scene/StandNode.h"
 #include "scene/VariableTable.h"
+#include "screens/AdventureHandler.h"
 #include "screens/GuiHandlerFactory.h"
 #include "screens/SlotScreenHandler.h"
 #include "tests/support/EngineHarness.h"
@@ -564,10 +565,11 @@ TEST_F(SampleDataTest, EveryItemHasAUse)
             }
         }
     }
-    // The items that only show their document when clicked, and the envelope of the rules.
+    // The items that only show their document when clicked, and the envelope and the phone that
+    // the rules open on a click.
     TiXmlDocument content;
     ASSERT_TRUE(ReadDocument(std::string(kLevelDir) + "\\content.xml", content));
-    std::set<std::string> readable {"boritek"};
+    std::set<std::string> readable {"boritek", "phone"};
     const TiXmlElement* const rules = content.RootElement()->FirstChildElement("item_rules");
     ASSERT_NE(rules, nullptr);
     for (const TiXmlElement* document = rules->FirstChildElement("document"); document != nullptr;
@@ -982,6 +984,9 @@ protected:
         ASSERT_TRUE(Mount("System\\system.kfl"));
         GamePlugins plugins;
         plugins.screenHandlers = &screens;
+        if (withItemRules) {
+            plugins.createLevelItemRules = &CreateLevelItemRules;
+        }
         game = std::make_unique<Game>(catalogue, plugins);
         ASSERT_TRUE(game->Init());
     }
@@ -1015,6 +1020,8 @@ protected:
 
     AppInfo catalogue;
     GameScreensOrPlain screens;
+    // The level's own item rules answer the drawer's items.
+    bool withItemRules = false;
     std::unique_ptr<Game> game;
 };
 
@@ -1199,21 +1206,12 @@ TEST_F(SampleDataTest, TheNotebookAndThePhoneLoadWithTheirPicturesAndSounds)
 
 }  // namespace
 
-// The gate code comes by the guard's call after his talk and by the message after the call. A
-// game left or saved before either has been had to its end (in the talk's last topic, while the
-// phone rings or the call plays, while the message is read) gets it again at the far end once it
-// is resumed; one left with the message read gets nothing more.
-struct LeftGame {
-    const char* name;
-    bool inTheTalk;
-    // How far the phone got: ringing (0), the call answered (1), the message come (2), opened (3)
-    // and read to its last page (4).
-    i32 phoneStage;
-    PhoneState resumed;
-};
-
-class SampleGuardCallTest : public SamplePlayTest, public testing::WithParamInterface<LeftGame> {
+// The phone of the sample's game: the guard's call after his talk, and his message with the gate
+// code after the call.
+class SamplePhoneTest : public SamplePlayTest {
 protected:
+    SamplePhoneTest() { withItemRules = true; }
+
     // The call's movie, a loose file of the Data folder, plays in the phone's window.
     void SetUp() override
     {
@@ -1236,7 +1234,55 @@ protected:
         }
         return done();
     }
+    // What the end of the guard's talk leaves; back at the far end, the guard calls.
+    void LeaveTheTalk()
+    {
+        game->SetVariable("phone_number", 1);
+        game->SetVariable("call_pending", 1);
+        ChangeScene("scene_01", "n1");
+        ChangeScene("scene_09", "n2");
+    }
+    // From a new game to the guard's message waiting at the far end, the call answered.
+    void TheMessageComes()
+    {
+        ASSERT_TRUE(game->NewGame());
+        ChangeScene("scene_09", "n2");
+        LeaveTheTalk();
+        ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::Ringing; }, 2.0));
+        g_phone->PressGreen();
+        ASSERT_EQ(g_phone->State(), PhoneState::CallVideo);
+        ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::SmsWaiting; }, 30.0));
+    }
+    // The interface bar shows the phone's panel.
+    bool PanelShown() const
+    {
+        const GuiScreen* const bar = game->GameScreens()->Find("adventure");
+        const auto* const handler = bar != nullptr ? dynamic_cast<const AdventureHandler*>(&bar->Handler()) : nullptr;
+        return handler != nullptr && handler->Bar().IsPhoneShown();
+    }
+    static bool HoldsThePhone()
+    {
+        const Item* const phone = g_itemTable != nullptr ? g_itemTable->FindItem("phone") : nullptr;
+        return phone != nullptr && phone->inInventory;
+    }
 };
+
+// A game left or saved before the gate code has been seen (in the talk's last topic, while the
+// phone rings or the call plays, while the message waits, shown or put away) gets it again at the
+// far end once it is resumed; one left with the message opened to its code, or read, gets nothing
+// more, and its phone stays away.
+struct LeftGame {
+    const char* name;
+    bool inTheTalk;
+    // How far the phone got: ringing (0), the call answered (1), the message come (2), opened (3)
+    // and read to its last page (4).
+    i32 phoneStage;
+    // Red pressed then: the waiting message put away.
+    bool putAway;
+    PhoneState resumed;
+};
+
+class SampleGuardCallTest : public SamplePhoneTest, public testing::WithParamInterface<LeftGame> {};
 
 TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGameIsResumed)
 {
@@ -1251,11 +1297,7 @@ TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGa
             game->SetVariable(topic, 2);
         }
     } else {
-        // What the end of the guard's talk leaves; back at the far end, the guard calls.
-        game->SetVariable("phone_number", 1);
-        game->SetVariable("call_pending", 1);
-        ChangeScene("scene_01", "n1");
-        ChangeScene("scene_09", "n2");
+        LeaveTheTalk();
         ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::Ringing; }, 2.0));
         if (left.phoneStage >= 1) {
             g_phone->PressGreen();
@@ -1263,6 +1305,7 @@ TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGa
         }
         if (left.phoneStage >= 2) {
             ASSERT_TRUE(RunUntil([] { return g_phone->State() == PhoneState::SmsWaiting; }, 30.0));
+            EXPECT_TRUE(HoldsThePhone()) << "the phone is in the drawer from the message on";
         }
         if (left.phoneStage >= 3) {
             g_phone->PressGreen();
@@ -1275,6 +1318,10 @@ TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGa
                 }
                 return g_phone->State() == PhoneState::Idle;
             }, 2.0));
+        }
+        if (left.putAway) {
+            g_phone->PressRed();
+            ASSERT_FALSE(PanelShown());
         }
     }
     game->OpenGameMenu();
@@ -1291,14 +1338,78 @@ TEST_P(SampleGuardCallTest, TheGuardsCallAndMessageComeAgainAtTheFarEndOnceTheGa
     EXPECT_EQ(said.find("dialogue"), std::string::npos) << said;
     EXPECT_EQ(game->GetVariable("phone_number"), 1);
     EXPECT_EQ(g_phone->State(), left.resumed);
+    EXPECT_EQ(PanelShown(), left.resumed != PhoneState::Idle) << "the phone is up only with something to take";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LeftBeforeTheGateCode, SampleGuardCallTest,
-    testing::Values(LeftGame{"InTheTalksLastTopic", true, 0, PhoneState::Ringing},
-                    LeftGame{"WhileThePhoneRang", false, 0, PhoneState::Ringing},
-                    LeftGame{"WhileTheCallPlayed", false, 1, PhoneState::Ringing},
-                    LeftGame{"WhileTheMessageWaited", false, 2, PhoneState::SmsWaiting},
-                    LeftGame{"WhileTheMessageWasRead", false, 3, PhoneState::SmsWaiting},
-                    LeftGame{"WithTheMessageRead", false, 4, PhoneState::Idle}),
+    testing::Values(LeftGame{"InTheTalksLastTopic", true, 0, false, PhoneState::Ringing},
+                    LeftGame{"WhileThePhoneRang", false, 0, false, PhoneState::Ringing},
+                    LeftGame{"WhileTheCallPlayed", false, 1, false, PhoneState::Ringing},
+                    LeftGame{"WhileTheMessageWaited", false, 2, false, PhoneState::SmsWaiting},
+                    LeftGame{"WithTheMessagePutAwayUnread", false, 2, true, PhoneState::SmsWaiting},
+                    LeftGame{"WithTheMessageOpenedToItsCode", false, 3, false, PhoneState::Idle},
+                    LeftGame{"WithTheMessageRead", false, 4, false, PhoneState::Idle}),
     [](const testing::TestParamInfo<LeftGame>& info) { return std::string(info.param.name); });
+
+// Red puts the waiting message away for good, however often the far end is visited; the phone in
+// the drawer takes it out again, and once it is read it comes no more.
+TEST_F(SamplePhoneTest, AMessagePutAwayStaysAwayUntilThePhoneIsTakenOut)
+{
+    TheMessageComes();
+    ASSERT_TRUE(PanelShown());
+    g_phone->PressRed();
+    EXPECT_FALSE(PanelShown());
+    for (const char* scene : {"scene_01", "scene_09", "scene_04", "scene_09"}) {
+        ChangeScene(scene, nullptr);
+        RunUntil([] { return false; }, 3.0);
+        EXPECT_FALSE(PanelShown()) << "at " << scene;
+    }
+    ASSERT_TRUE(HoldsThePhone());
+    game->UseItem(g_itemTable->FindItem("phone"));
+    EXPECT_TRUE(PanelShown());
+    ASSERT_EQ(g_phone->State(), PhoneState::SmsWaiting) << "the message still waits";
+    // Green opens it to its code, red reads on to its last page and then puts the phone away.
+    g_phone->PressGreen();
+    g_phone->PressRed();
+    EXPECT_EQ(g_phone->Page(), 1);
+    g_phone->PressRed();
+    EXPECT_EQ(g_phone->State(), PhoneState::Idle);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(game->GetVariable("gate_code_read"), 1);
+    ChangeScene("scene_01", "n1");
+    ChangeScene("scene_09", "n2");
+    RunUntil([] { return false; }, 3.0);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(g_phone->State(), PhoneState::Idle);
+}
+
+// Back from the ending's talk, the far end goes on to the epilogue: neither the guard's call nor
+// his message starts on the way there.
+struct PhoneOnTheWayOut {
+    const char* name;
+    i32 callHeard;
+};
+
+class SampleEndingPhoneTest : public SamplePhoneTest, public testing::WithParamInterface<PhoneOnTheWayOut> {};
+
+TEST_P(SampleEndingPhoneTest, NothingOfThePhoneStartsOnTheWayToTheEpilogue)
+{
+    ASSERT_TRUE(game->NewGame());
+    game->SetVariable("phone_number", 1);
+    game->SetVariable("call_pending", 1);
+    game->SetVariable("call_heard", GetParam().callHeard);
+    game->SetVariable("ending_choice", 1);
+    ChangeScene("scene_09", "n2");
+    ASSERT_TRUE(RunUntil([this] { return game->CurrentScene() != nullptr &&
+                                     std::string(game->CurrentScene()->SceneKey()) == "scene_08"; },
+                         5.0));
+    RunUntil([] { return false; }, 3.0);
+    EXPECT_EQ(g_phone->State(), PhoneState::Idle);
+    EXPECT_FALSE(PanelShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenEnding, SampleEndingPhoneTest,
+                         testing::Values(PhoneOnTheWayOut{"TheCallNotYetHeard", 0},
+                                         PhoneOnTheWayOut{"TheMessageNotYetSent", 1}),
+                         [](const testing::TestParamInfo<PhoneOnTheWayOut>& info) { return std::string(info.param.name); });

@@ -240,6 +240,54 @@ TEST_F(PhoneTest, UnknownNamesAreIgnored)
     EXPECT_FALSE(sounding.WasCalled("OpenFxSound(telefon_sms.mp3)"));
 }
 
+// What the phone is doing when it is reset, for a game that starts anew.
+struct ResetCase {
+    const char* name;
+    void (*start)(Phone& phone);
+};
+
+const ResetCase kResetCases[] = {
+    {"RingingCall", [](Phone& phone) { phone.ReceiveCall("mom", "heard", nullptr, "after"); }},
+    {"MessageOnItsWay", [](Phone& phone) { phone.ReceiveSms("hello", "heard", nullptr, "after"); }},
+    {"CallVideoPlayingStatusCleared",
+     [](Phone& phone) {
+         phone.SetStatus(false);
+         phone.ReceiveCall("mom", "heard", nullptr, "after");
+         phone.PressGreen();
+     }},
+};
+
+class PhoneReset : public PhoneTest, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(PhoneReset, LeavesThePhoneAsItStartsAndIgnoresWhatWasUnderWay)
+{
+    GetParam().start(phone);
+    phone.Reset();
+    EXPECT_EQ(phone.State(), PhoneState::Idle);
+    EXPECT_EQ(phone.CurrentSms(), nullptr);
+    EXPECT_EQ(phone.CurrentCall(), nullptr);
+    EXPECT_TRUE(phone.Status());
+    EXPECT_EQ(phone.ShownImage(), "");
+    EXPECT_FALSE(phone.Video().IsOpen());
+    EXPECT_FALSE(sounding.Playing("telefon_csorog.mp3")) << "the ring stops";
+    // The end of a sound started before changes nothing.
+    sounding.End("telefon_sms.mp3");
+    EXPECT_EQ(phone.State(), PhoneState::Idle);
+    sounding.ClearCalls();
+    phone.PressRed();
+    EXPECT_EQ(phone.State(), PhoneState::Idle);
+    EXPECT_EQ(sounding.Variable("heard"), 0);
+    EXPECT_FALSE(sounding.WasCalled("CallFunction(after)"));
+    EXPECT_TRUE(notebook.Found().empty());
+    // The messages and calls are still there.
+    phone.ReceiveSms("short", nullptr, nullptr, nullptr);
+    sounding.End("telefon_sms.mp3");
+    EXPECT_EQ(phone.State(), PhoneState::SmsWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileUnderWay, PhoneReset, testing::ValuesIn(kResetCases),
+                         [](const testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+
 std::string Section(const u32 version, const u32 state, const std::vector<std::string>& texts, const int status)
 {
     StringStream stream;
