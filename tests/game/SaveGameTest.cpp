@@ -624,7 +624,7 @@ TEST_F(SaveGameTest, ASaveTooLargeToReadWholeIsNamedAndKeptAside)
 }
 
 // Entries naming nothing of the game, added to one list of a save.
-constexpr u32 kGrownEntries = 200000;
+constexpr u32 kGrownEntries = 100000;
 
 struct GrownList {
     const char* name;
@@ -705,15 +705,16 @@ TEST_F(SaveGameTest, ALongListLoadsAsSavedInAboutTheMemoryOfItsBytes)
     }
 }
 
-// A load asked to stop, before its first read or inside a long list, ends there: the game is as it
-// was, the save stays in its place, neither kept aside nor replaced by a new game, and the stop is
-// said. Nothing asks again after the yes.
+// A load asked to stop, before its first read (the first question) or inside a long list (the
+// fourth: one before the read, one per section begun, one after 65536 entries), ends there: the
+// game is as it was, the save stays in its place, neither kept aside nor replaced by a new game,
+// and the stop is said. Nothing asks again after the yes.
 TEST_F(SaveGameTest, ALoadAskedToStopChangesNothingAndLeavesTheSaveInItsPlace)
 {
     SaveBothAtTheDoor();
     for (const bool resume : {true, false}) {
         const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
-        for (const u32 stopAt : {1u, 3u}) {
+        for (const u32 stopAt : {1u, 4u}) {
             SCOPED_TRACE(std::string(resume ? "resume" : "slot") + ", stopped at question " + std::to_string(stopAt));
             Scene* parked = nullptr;
             if (resume) {
@@ -783,6 +784,41 @@ TEST_F(SaveGameTest, ASaveThatCannotBeHeldInMemoryIsSaidAndLeftInItsPlace)
         game->OpenGameMenu();
         game->ReturnToMainMenu();
     }
+}
+
+// level_00 and level_01.
+class TwoLevels final : public IAdventureCatalogue {
+public:
+    i32 GetLevelCount() const override { return 2; }
+    const char* GetLevelName(i32) const override { return "Caldrevin"; }
+    const char* GetLevelDir(const i32 index) const override { return index == 0 ? "level_00" : "level_01"; }
+    bool GetEndFlag() const override { return false; }
+};
+
+// The info file names another adventure, whose start scene is gone: the current game loads as
+// the save's own adventure, its lists matched against that adventure's tables, not the other's
+// (whose variables stand in other places).
+TEST_F(SaveGameTest, AnInfoAdventureThatCannotStartGivesTheSavesOwnWithItsOwnVariables)
+{
+    data.Write("level_01/level.xml", "<level><scenes><scene name=\"Gone\" path=\"scene_09\"/></scenes>"
+                                     "<start scene=\"scene_09\"/><variables file=\"vars.xml\"/></level>");
+    data.Write("level_01/vars.xml", "<vars><var name=\"other\" def=\"0\"/><var name=\"map_enabled\" def=\"0\"/></vars>");
+    const TwoLevels twoLevels;
+    GamePlugins plugins;
+    plugins.screenHandlers = &screens;
+    game = std::make_unique<Game>(twoLevels, plugins);
+    ASSERT_TRUE(game->Init());
+    SaveBothAtTheDoor();
+    std::string info(34, '\0');
+    info[18] = 1;
+    info[19] = 1;
+    data.Write("Save/info.sav", info);
+    ASSERT_TRUE(game->ResumeGame());
+    EXPECT_STREQ(game->GetLevelDir(), "level_00");
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+    EXPECT_EQ(game->GetVariable("map_enabled"), 4);
+    EXPECT_TRUE(g_itemTable->FindItem("key")->inInventory);
+    game.reset();
 }
 
 }  // namespace

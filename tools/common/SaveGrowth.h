@@ -77,6 +77,19 @@ inline bool ReadRecord(const std::vector<u8>& save, SaveGameRecord& record)
     return ReadSaveGame(stream, record, fault);
 }
 
+// The save with added named entries at the end of the list whose count stands at the start of one
+// section (plus countSkip bytes) and whose entries end where the next section starts.
+template <typename WriteValue>
+bool GrowNamedList(const std::vector<u8>& save, u32 SaveSectionOffsets::*section, u32 SaveSectionOffsets::*next,
+                   const u32 countSkip, const u32 added, const GrownNames names, WriteValue writeValue,
+                   std::vector<u8>& out)
+{
+    SaveGameRecord record;
+    WriteBuffer entries;
+    return ReadRecord(save, record) && NamedEntries(added, names, entries, writeValue) &&
+           InsertEntries(save, record.offsets.*section + countSkip, record.offsets.*next, added, entries, out);
+}
+
 }  // namespace save_growth_detail
 
 // The save with its item list grown to count entries: its own entries first, then the ids from
@@ -109,26 +122,18 @@ inline bool GrowSaveItemList(const std::vector<u8>& save, const u32 count, const
 inline bool GrowSaveNarrations(const std::vector<u8>& save, const u32 added, const GrownNames names,
                                std::vector<u8>& out)
 {
-    using namespace save_growth_detail;
-    SaveGameRecord record;
-    WriteBuffer entries;
-    return ReadRecord(save, record) &&
-           NamedEntries(added, names, entries,
-                        [](WriteBuffer& to, const u32 entry) { return WriteU8(to, entry % 2 == 1 ? 1 : 0); }) &&
-           InsertEntries(save, record.offsets.narrations, record.offsets.variables, added, entries, out);
+    return save_growth_detail::GrowNamedList(
+        save, &SaveSectionOffsets::narrations, &SaveSectionOffsets::variables, 0, added, names,
+        [](WriteBuffer& to, const u32 entry) { return WriteU8(to, entry % 2 == 1 ? 1 : 0); }, out);
 }
 
 // The save with added variables after its own, each holding its number.
 inline bool GrowSaveVariables(const std::vector<u8>& save, const u32 added, const GrownNames names,
                               std::vector<u8>& out)
 {
-    using namespace save_growth_detail;
-    SaveGameRecord record;
-    WriteBuffer entries;
-    return ReadRecord(save, record) &&
-           NamedEntries(added, names, entries,
-                        [](WriteBuffer& to, const u32 entry) { return WriteI32(to, static_cast<i32>(entry)); }) &&
-           InsertEntries(save, record.offsets.variables, record.offsets.documents, added, entries, out);
+    return save_growth_detail::GrowNamedList(
+        save, &SaveSectionOffsets::variables, &SaveSectionOffsets::documents, 0, added, names,
+        [](WriteBuffer& to, const u32 entry) { return WriteI32(to, static_cast<i32>(entry)); }, out);
 }
 
 // The save with added found notes after its own, each found on day 1; false for a notebook of
@@ -138,10 +143,9 @@ inline bool GrowSaveNotebook(const std::vector<u8>& save, const u32 added, const
 {
     using namespace save_growth_detail;
     SaveGameRecord record;
-    WriteBuffer entries;
     u32 version = 0;
-    return ReadRecord(save, record) && ReadCount(save, record.offsets.notebook, version) &&
-           version == 0xFFFE &&
-           NamedEntries(added, names, entries, [](WriteBuffer& to, u32) { return WriteU32(to, 1); }) &&
-           InsertEntries(save, record.offsets.notebook + 4, record.offsets.phone, added, entries, out);
+    return ReadRecord(save, record) && ReadCount(save, record.offsets.notebook, version) && version == 0xFFFE &&
+           GrowNamedList(
+               save, &SaveSectionOffsets::notebook, &SaveSectionOffsets::phone, 4, added, names,
+               [](WriteBuffer& to, u32) { return WriteU32(to, 1); }, out);
 }
