@@ -3,7 +3,7 @@
 // game is left for the main menu (the autosave), one list of its save grown, and RESUME's load
 // timed on the main thread, with the read calls of that thread (/proc/thread-self/io), the bytes
 // they moved, and the most memory the process held during the load (its peak resident size, reset
-// just before) above what it held before. The list is the items (to COUNT entries, ids the game
+// just before, when the heap has given back what it held free) above what it held before. The list is the items (to COUNT entries, ids the game
 // does not know), or COUNT more narrations, variables or found notes, their names empty (the
 // smallest entries) or, with "named", names the game does not know. With "term MS", SIGTERM is
 // raised MS milliseconds into the load ("close MS": the window's close button is pressed), and the
@@ -21,6 +21,7 @@
 #include "tools/common/SaveGrowth.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -368,6 +369,8 @@ private:
 
     void Resume()
     {
+        // What the heap holds free goes back first, so that the load's peak counts what it needs.
+        malloc_trim(0);
         residentBefore = StatusKilobytes("VmRSS");
         ResetPeakResidentSize();
         const ThreadReads before = ReadsOfThisThread();
