@@ -806,6 +806,7 @@ TEST_F(SaveGameTest, AnInfoAdventureThatCannotStartGivesTheSavesOwnWithItsOwnVar
     const TwoLevels twoLevels;
     GamePlugins plugins;
     plugins.screenHandlers = &screens;
+    game.reset();
     game = std::make_unique<Game>(twoLevels, plugins);
     ASSERT_TRUE(game->Init());
     SaveBothAtTheDoor();
