@@ -1,12 +1,16 @@
 // bench-libs: app RenderDX8
-// What resuming a current game with a long item list costs the real program on the sample: a new
-// game is left for the main menu (the autosave), its save's item list grown to COUNT entries with
-// ids the game does not know, and RESUME's load timed on the main thread, with the read calls of
-// that thread (/proc/thread-self/io) and the bytes they moved. With "term MS", SIGTERM is raised
-// MS milliseconds into the load ("close MS": the window's close button is pressed), and the times
-// until the next frame and until the program has ended are given.
+// What resuming a current game with one long list costs the real program on the sample: a new
+// game is left for the main menu (the autosave), one list of its save grown, and RESUME's load
+// timed on the main thread, with the read calls of that thread (/proc/thread-self/io), the bytes
+// they moved, and the most memory the process held during the load (its peak resident size, reset
+// just before, when the heap has given back what it held free) above what it held before. The list is the items (to COUNT entries, ids the game
+// does not know), or COUNT more narrations, variables or found notes, their names empty (the
+// smallest entries) or, with "named", names the game does not know. With "term MS", SIGTERM is
+// raised MS milliseconds into the load ("close MS": the window's close button is pressed), and the
+// times until the load ended, the next frame and the program's end are given.
 // Run headless:
-// SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_save_load [COUNT] [term MS | close MS]
+// SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench_save_load [items | narrations | variables | notebook]
+//     [COUNT] [named] [term MS | close MS]
 // The sample data is taken from the build's "Data" folder as bench_frame takes it.
 #include "bench/ProgramData.h"
 #include "game/Game.h"
@@ -14,10 +18,12 @@
 #include "game/ItemTable.h"
 #include "scene/Scene.h"
 #include "tests/support/ThreadReads.h"
-#include "tools/common/SaveItemList.h"
+#include "tools/common/SaveGrowth.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -35,7 +41,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr u32 kDefaultCount = 10'000'000;
+// The list grown, and its default count.
+enum class GrownList { kItems, kNarrations, kVariables, kNotebook };
+
+struct ListName {
+    const char* name;
+    GrownList list;
+    u32 defaultCount;
+};
+
+// About 50 to 100 MB each.
+constexpr ListName kLists[] = {
+    {"items", GrownList::kItems, 10'000'000},
+    {"narrations", GrownList::kNarrations, 25'000'000},
+    {"variables", GrownList::kVariables, 14'000'000},
+    {"notebook", GrownList::kNotebook, 14'000'000},
+};
 // Ids far past the sample's items.
 constexpr i32 kFirstUnknownId = 1'000'000;
 // Escape is pressed every this many frames while the intro plays.
@@ -47,7 +68,9 @@ constexpr int kFrameLimit = 20000;
 enum class EndRequest { kTerminate, kCloseButton };
 
 struct Options {
-    u32 count = kDefaultCount;
+    ListName list = kLists[0];
+    std::optional<u32> count;
+    GrownNames names = GrownNames::kEmpty;
     std::optional<int> endAfterMs;
     EndRequest end = EndRequest::kTerminate;
 };
@@ -60,14 +83,67 @@ Options ReadOptions(const int argc, char** const argv)
         if ((argument == "term" || argument == "close") && i + 1 < argc) {
             options.end = argument == "term" ? EndRequest::kTerminate : EndRequest::kCloseButton;
             options.endAfterMs = std::atoi(argv[++i]);
+        } else if (argument == "named") {
+            options.names = GrownNames::kNumbered;
+        } else if (const auto list = std::find_if(std::begin(kLists), std::end(kLists),
+                                                  [&argument](const ListName& entry) { return argument == entry.name; });
+                   list != std::end(kLists)) {
+            options.list = *list;
         } else if (const long count = std::atol(argv[i]); count > 0) {
             options.count = static_cast<u32>(count);
         } else {
-            std::fprintf(stderr, "bench_save_load: \"%s\" ignored (an item count, \"term MS\" or \"close MS\")\n",
+            std::fprintf(stderr,
+                         "bench_save_load: \"%s\" ignored (a list, a count, \"named\", \"term MS\" or \"close MS\")\n",
                          argv[i]);
         }
     }
     return options;
+}
+
+u32 CountOf(const Options& options)
+{
+    return options.count.value_or(options.list.defaultCount);
+}
+
+bool Grow(const Options& options, const std::vector<u8>& save, std::vector<u8>& grown)
+{
+    const u32 count = CountOf(options);
+    switch (options.list.list) {
+    case GrownList::kItems:
+        return GrowSaveItemList(save, count, kFirstUnknownId, grown);
+    case GrownList::kNarrations:
+        return GrowSaveNarrations(save, count, options.names, grown);
+    case GrownList::kVariables:
+        return GrowSaveVariables(save, count, options.names, grown);
+    case GrownList::kNotebook:
+        return GrowSaveNotebook(save, count, options.names, grown);
+    }
+    return false;
+}
+
+// A value of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it is not there.
+long long StatusKilobytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            return std::atoll(line.c_str() + key.size() + 1);
+        }
+    }
+    return -1;
+}
+
+// MB of 10^6 bytes, as the save's size is given.
+double KilobytesInMegabytes(const long long kilobytes)
+{
+    return static_cast<double>(kilobytes) * 1024 / 1e6;
+}
+
+// From here on the peak resident size counts from what is resident now.
+void ResetPeakResidentSize()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double SecondsBetween(const Clock::time_point from, const Clock::time_point to)
@@ -224,6 +300,8 @@ public:
     std::optional<Clock::time_point> ResumeEnd() const { return resumeEnd; }
     std::optional<Clock::time_point> FirstFrameAfter() const { return firstFrameAfter; }
     bool Resumed() const { return resumed; }
+    long long ResidentBeforeKb() const { return residentBefore; }
+    long long PeakResidentKb() const { return peakResident; }
 
 private:
     enum class Phase { Logo, Menu, Playing, GameMenu, MainMenu, Resumed, Done };
@@ -278,7 +356,7 @@ private:
         std::ifstream in(saveFile, std::ios::binary);
         const std::vector<u8> save {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::vector<u8> grown;
-        if (save.empty() || !GrowSaveItemList(save, options.count, kFirstUnknownId, grown)) {
+        if (save.empty() || !Grow(options, save, grown)) {
             std::fprintf(stderr, "bench_save_load: no save of the sample to grow at %s\n", saveFile.c_str());
             Finish(false);
             return;
@@ -291,12 +369,17 @@ private:
 
     void Resume()
     {
+        // What the heap holds free goes back first, so that the load's peak counts what it needs.
+        malloc_trim(0);
+        residentBefore = StatusKilobytes("VmRSS");
+        ResetPeakResidentSize();
         const ThreadReads before = ReadsOfThisThread();
         resumeStart = Clock::now();
         ender.Arm();
         resumed = TheGame()->ResumeGame();
         resumeEnd = Clock::now();
         const ThreadReads after = ReadsOfThisThread();
+        peakResident = StatusKilobytes("VmHWM");
         reads = {after.calls - before.calls, after.bytes - before.bytes};
         Enter(Phase::Resumed);
     }
@@ -321,6 +404,8 @@ private:
     int frame = 0;
     int settled = 0;
     u64 saveBytes = 0;
+    long long residentBefore = -1;
+    long long peakResident = -1;
     bool resumed = false;
     bool succeeded = false;
     std::optional<Clock::time_point> resumeStart;
@@ -366,11 +451,22 @@ int main(const int argc, char** const argv)
     data.Run([&run] { run.OnPresent(); });
     const Clock::time_point ended = Clock::now();
     if (run.ResumeEnd()) {
-        std::printf("resume of a save of %llu bytes with %u items: %s in %.3f s, %lld read calls of the main thread "
-                    "(%lld bytes)\n",
-                    static_cast<unsigned long long>(run.SaveBytes()), options.count,
-                    run.Resumed() ? "loaded" : "NOT loaded", run.ResumeSeconds(), run.Reads().calls,
-                    run.Reads().bytes);
+        const double megabytes = static_cast<double>(run.SaveBytes()) / 1e6;
+        const char* const grown = options.list.list == GrownList::kItems ? "grown to" : "and";
+        const char* const more = options.list.list == GrownList::kItems ? "" : " more";
+        const char* const names = options.list.list == GrownList::kItems ? ""
+                                  : options.names == GrownNames::kNumbered ? " named"
+                                                                           : " unnamed";
+        std::printf("resume of a save of %.1f MB %s %u%s%s %s: %s in %.3f s (%.4f s per MB), %lld read calls of the "
+                    "main thread (%lld bytes); resident %.1f MB before, at most %.1f MB during the load (%.1f MB "
+                    "above, %.2f times the save)\n",
+                    megabytes, grown, CountOf(options), more, names, options.list.name,
+                    run.Resumed() ? "loaded" : "NOT loaded", run.ResumeSeconds(),
+                    megabytes > 0 ? run.ResumeSeconds() / megabytes : 0.0, run.Reads().calls, run.Reads().bytes,
+                    KilobytesInMegabytes(run.ResidentBeforeKb()), KilobytesInMegabytes(run.PeakResidentKb()),
+                    KilobytesInMegabytes(run.PeakResidentKb() - run.ResidentBeforeKb()),
+                    static_cast<double>(run.PeakResidentKb() - run.ResidentBeforeKb()) * 1024 /
+                        static_cast<double>(run.SaveBytes() > 0 ? run.SaveBytes() : 1));
     }
     if (const std::optional<Clock::time_point> sent = ender.SentAt()) {
         PrintEndAnswer(options, run, *sent, ended);

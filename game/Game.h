@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 #include "scene/SceneScript.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     CloseSave SaveBeforeClosing();
     // Resets the progress of the adventure and starts it from its start scene.
     bool RestartAdventure(i32 adventureIndex);
+    // For tests: what a load asks, now and then, to know whether to stop (nothing of the game
+    // changes then); empty: whether a request to close the window waits.
+    void SetLoadStopCheckForTesting(std::function<bool()> check);
 
     Scene* CurrentScene() const { return scene; }
     bool IsIntroPending() const { return introSequence.IsPending(); }
@@ -178,6 +182,7 @@ private:
     bool OfferNewGameForDamagedSave(const char* path);
     // LoadGame of a save already read and checked, from the stream it was read from.
     bool LoadSavedGame(const SaveGameRecord& record, Stream& file);
+    std::function<bool()> LoadStopCheck() const;
     // The parked game saved as the current game; false when it could not be written.
     bool SaveCurrentGame();
     void CreateScreens();
@@ -265,4 +270,5 @@ private:
     bool screenshotKeyDown = false;
     char objectPath[kPathFieldSize] = {};
     f32 objectRotation[3] = {};
+    std::function<bool()> loadStopCheck;
 };

@@ -19,13 +19,16 @@
 #include "platform/DiskFile.h"
 #include "platform/DiskPaths.h"
 #include "platform/MemoryFile.h"
+#include "platform/ReadStop.h"
 #include "platform/Text.h"
 #include "platform/WholeFile.h"
+#include "platform/Window.h"
 #include "platform/WriteBuffer.h"
 #include "scene/Scene.h"
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -59,23 +62,76 @@ i32 NoticeForSaveError(const DWORD error)
     }
 }
 
-// The whole file taken into memory at once and checked there, so that reading it costs a few
-// system calls whatever its fields; a file that does not fit is reported with where and why, one
-// past the bound of a whole read is refused and named.
-bool ReadCheckedSave(const char* path, MemoryFile& file, SaveGameRecord& record)
+// What reading a save came to.
+enum class SaveRead {
+    kRead,
+    // There is no file, it does not open, it is past the bound of a whole read or it does not read
+    // as a save: named on stderr where there is a file.
+    kUnreadable,
+    // The memory for its bytes cannot be had now: nothing is known to be wrong with it.
+    kNoMemory,
+    // A request to close the program came during the read.
+    kStopped,
+};
+
+// The tables of the level (null: none) and the notebook.
+SaveTargets TargetsOf(Level* const target)
+{
+    SaveTargets targets;
+    if (target != nullptr) {
+        targets.items = target->Items();
+        targets.narrations = target->Narrations();
+        targets.variables = &target->Variables();
+    }
+    targets.notebook = g_notebook;
+    return targets;
+}
+
+// The whole file taken into memory, in a few reads, and checked there; its lists matched against
+// the tables of the level levelOf gives for its header. A file that does not fit is reported with
+// where and why; one past the bound of a whole read is refused and named. stop is asked between
+// the reads and during the lists, so that the read ends soon after the program is asked to close.
+SaveRead ReadCheckedSave(const char* path, MemoryFile& file, SaveGameRecord& record, ReadStop& stop,
+                         const std::function<Level*(const SaveHeaderRecord&)>& levelOf)
 {
     DiskFile disk;
-    if (path == nullptr || !disk.Open(path, kModeRead) || !FitsWholeRead(disk, DiskPathOf(path).c_str()) ||
-        !file.OpenFrom(disk, disk.GetSize())) {
-        return false;
+    if (path == nullptr || !disk.Open(path, kModeRead) || !FitsWholeRead(disk, DiskPathOf(path).c_str())) {
+        return SaveRead::kUnreadable;
+    }
+    const u32 size = disk.GetSize();
+    if (!file.OpenFrom(disk, size, &stop)) {
+        if (stop.Stopped()) {
+            return SaveRead::kStopped;
+        }
+        SayOnStderr("caldrevin: the save \"%s\" cannot be read now: the memory for its %u bytes cannot be had; "
+                    "it is left as it is\n",
+                    DiskPathOf(path).c_str(), size);
+        return SaveRead::kNoMemory;
     }
     SaveFault fault;
-    if (ReadSaveGame(file, record, fault)) {
-        return true;
+    if (ReadSaveGameHeader(file, record, fault) &&
+        ReadSaveGameSections(file, record, fault, TargetsOf(levelOf(record.header)), stop)) {
+        return SaveRead::kRead;
+    }
+    if (fault.stopped) {
+        return SaveRead::kStopped;
     }
     SayOnStderr("caldrevin: the save \"%s\" does not load: %s section, byte %u: %s\n",
                 DiskPathOf(path).c_str(), fault.section, fault.offset, fault.reason);
-    return false;
+    return SaveRead::kUnreadable;
+}
+
+// The lists read again from the record's offsets, for another level than they were read for.
+bool ReadSectionsAgain(MemoryFile& file, SaveGameRecord& record, Level* const target, ReadStop& stop)
+{
+    SaveFault fault;
+    return file.Seek(static_cast<i32>(record.offsets.items), kSeekFromStart) == record.offsets.items &&
+           ReadSaveGameSections(file, record, fault, TargetsOf(target), stop);
+}
+
+void SayStoppedLoad(const char* const path)
+{
+    SayOnStderr("caldrevin: the load of \"%s\" is stopped: the program is asked to close\n", DiskPathOf(path).c_str());
 }
 
 // The sections read into the level's tables and the global objects. The documents go through
@@ -239,11 +295,27 @@ void Game::Quit()
     running = false;
 }
 
+void Game::SetLoadStopCheckForTesting(std::function<bool()> check)
+{
+    loadStopCheck = std::move(check);
+}
+
+std::function<bool()> Game::LoadStopCheck() const
+{
+    return loadStopCheck ? loadStopCheck : std::function<bool()>(&CloseRequestWaiting);
+}
+
 bool Game::LoadGame(const char* const path)
 {
     MemoryFile file;
     SaveGameRecord record;
-    return ReadCheckedSave(path, file, record) && LoadSavedGame(record, file);
+    ReadStop stop(LoadStopCheck());
+    const SaveRead read =
+        ReadCheckedSave(path, file, record, stop, [this](const SaveHeaderRecord& header) { return FindLevel(header.levelDir); });
+    if (read == SaveRead::kStopped) {
+        SayStoppedLoad(path);
+    }
+    return read == SaveRead::kRead && LoadSavedGame(record, file);
 }
 
 bool Game::LoadSavedGame(const SaveGameRecord& record, Stream& file)
@@ -321,25 +393,48 @@ bool Game::ResumeGame()
     if (!SaveFilePath("ruma", path)) {
         return NewGame();
     }
-    MemoryFile file;
-    SaveGameRecord record;
-    const bool readable = ReadCheckedSave(path, file, record);
-    if (!readable && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-        return OfferNewGameForDamagedSave(path);
-    }
+    // The info file may name the adventure to restart with the save's progress.
     i32 index = 0;
     bool resume = false;
-    if (readable && ReadSessionInfo(index, resume) && resume && index >= 0 && index < levelCount) {
+    Level* const infoLevel = ReadSessionInfo(index, resume) && resume && index >= 0 && index < levelCount
+                                 ? &levels[static_cast<std::size_t>(index)]
+                                 : nullptr;
+    const auto levelOf = [this, infoLevel](const SaveHeaderRecord& header) {
+        return infoLevel != nullptr ? infoLevel : FindLevel(header.levelDir);
+    };
+    MemoryFile file;
+    SaveGameRecord record;
+    ReadStop stop(LoadStopCheck());
+    switch (ReadCheckedSave(path, file, record, stop, levelOf)) {
+    case SaveRead::kRead:
+        break;
+    case SaveRead::kStopped:
+        SayStoppedLoad(path);
+        return false;
+    case SaveRead::kNoMemory:
+        // Not damaged: it stays for another try, and no new game replaces it.
+        ShowMainMenu();
+        ShowMessageBox(kUnreadableSaveMessage, kMessageBoxOk, kNoticeReply);
+        return true;
+    case SaveRead::kUnreadable:
+        return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? OfferNewGameForDamagedSave(path) : NewGame();
+    }
+    if (infoLevel != nullptr) {
         DecodeThumbnail(record.header.thumbnailJpeg, thumbnail);
         ClearGlobalProgress();
-        ApplySaveSections(levels[static_cast<std::size_t>(index)], record, file);
+        ApplySaveSections(*infoLevel, record, file);
         levelIndex = index;
         if (RestartAdventure(levelIndex)) {
             return true;
         }
-    }
-    if (!readable) {
-        return NewGame();
+        // The save's own adventure instead, its lists matched against that one's tables.
+        Level* const ownLevel = FindLevel(record.header.levelDir);
+        if (ownLevel != infoLevel && !ReadSectionsAgain(file, record, ownLevel, stop)) {
+            if (stop.Stopped()) {
+                SayStoppedLoad(path);
+            }
+            return false;
+        }
     }
     if (LoadSavedGame(record, file)) {
         return true;

@@ -4,6 +4,7 @@
 #include "graphics/TiledImage.h"
 #include "gui/CursorManager.h"
 #include "platform/FileHandle.h"
+#include "platform/ReadStop.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -114,6 +115,15 @@ void ItemTable::Parse(const TiXmlElement* const root, const char* const folder)
          child = child->NextSiblingElement("item")) {
         ParseItem(*child);
     }
+    idPositions.clear();
+    for (u32 position = 0; position < items.size(); ++position) {
+        idPositions.emplace_back(items[position].id, position);
+    }
+    // Ordered by id and then position, so that the first of each id stays.
+    std::sort(idPositions.begin(), idPositions.end());
+    idPositions.erase(std::unique(idPositions.begin(), idPositions.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      idPositions.end());
     LoadTips(g_settings != nullptr ? g_settings->language : "none");
 }
 
@@ -212,14 +222,20 @@ const Item* ItemTable::FindItem(const char* const name) const
     return nullptr;
 }
 
+std::optional<u32> ItemTable::PositionOfId(const i32 id) const
+{
+    const auto found = std::lower_bound(idPositions.begin(), idPositions.end(), id,
+                                        [](const std::pair<i32, u32>& entry, const i32 wanted) { return entry.first < wanted; });
+    if (found == idPositions.end() || found->first != id) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 Item* ItemTable::FindItemById(const i32 id)
 {
-    for (Item& item : items) {
-        if (item.id == id) {
-            return &item;
-        }
-    }
-    return nullptr;
+    const std::optional<u32> position = PositionOfId(id);
+    return position ? &items[*position] : nullptr;
 }
 
 i32 ItemTable::FirstEmptySlot() const
@@ -356,7 +372,8 @@ bool ItemTable::Save(Stream& stream)
     return written;
 }
 
-bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section)
+bool ItemTable::ReadEntries(Stream& stream, const std::function<bool(const ItemSaveFlag&)>& take,
+                            i32 (&slotsRead)[kSlotCount])
 {
     constexpr u32 kFlagSize = 4 + 1;
     constexpr u32 kSlotSize = 4;
@@ -364,14 +381,16 @@ bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section)
     if (!ReadI32(stream, itemCount) || itemCount < 0 || static_cast<u32>(itemCount) > BytesLeft(stream) / kFlagSize) {
         return false;
     }
-    ItemSaveSection read;
-    read.flags.resize(static_cast<std::size_t>(itemCount));
-    for (ItemSaveFlag& flag : read.flags) {
+    ItemSaveFlag flag;
+    for (i32 read = 0; read < itemCount; ++read) {
         u8 inInventory = 0;
         if (!ReadI32(stream, flag.id) || !ReadU8(stream, inInventory)) {
             return false;
         }
         flag.inInventory = inInventory != 0;
+        if (!take(flag)) {
+            return false;
+        }
     }
     i32 slotCount = 0;
     if (!ReadI32(stream, slotCount) || slotCount < 0 || slotCount > kSlotCount ||
@@ -379,9 +398,28 @@ bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section)
         return false;
     }
     for (i32 index = 0; index < slotCount; ++index) {
-        if (!ReadI32(stream, read.slots[index])) {
+        if (!ReadI32(stream, slotsRead[index])) {
             return false;
         }
+    }
+    return true;
+}
+
+bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section, ReadStop& stop) const
+{
+    ItemSaveSection read;
+    read.inInventory.resize(items.size());
+    const bool whole = ReadEntries(
+        stream,
+        [&](const ItemSaveFlag& flag) {
+            if (const std::optional<u32> position = PositionOfId(flag.id)) {
+                read.inInventory[*position] = flag.inInventory;
+            }
+            return !stop.AfterEntry();
+        },
+        read.slots);
+    if (!whole) {
+        return false;
     }
     section = std::move(read);
     return true;
@@ -391,9 +429,10 @@ void ItemTable::ApplySection(const ItemSaveSection& section)
 {
     held = nullptr;
     ShowCarriedImage(nullptr);
-    for (const ItemSaveFlag& flag : section.flags) {
-        if (Item* item = FindItemById(flag.id)) {
-            item->inInventory = flag.inInventory;
+    const std::size_t given = std::min(section.inInventory.size(), items.size());
+    for (std::size_t position = 0; position < given; ++position) {
+        if (section.inInventory[position].has_value()) {
+            items[position].inInventory = *section.inInventory[position];
         }
     }
     std::copy(std::begin(section.slots), std::end(section.slots), std::begin(slots));
@@ -402,7 +441,8 @@ void ItemTable::ApplySection(const ItemSaveSection& section)
 bool ItemTable::Load(Stream& stream)
 {
     ItemSaveSection section;
-    if (!ReadSection(stream, section)) {
+    ReadStop never;
+    if (!ReadSection(stream, section, never)) {
         return false;
     }
     ApplySection(section);

@@ -2,9 +2,13 @@
 
 #include "platform/Types.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
+class ReadStop;
 class Stream;
 class TiXmlElement;
 class TiledImage;
@@ -42,14 +46,17 @@ struct Item {
 
 inline constexpr i32 kInventorySlotCount = 60;
 
-// The items section of a save file, read without touching a table.
+// One item of the items section of a save file.
 struct ItemSaveFlag {
     i32 id = 0;
     bool inInventory = false;
 };
 
+// The items section of a save file as read against a table.
 struct ItemSaveSection {
-    std::vector<ItemSaveFlag> flags;
+    // By the table's position, the flag the section gives each item it names (its last entry for
+    // one counts).
+    std::vector<std::optional<bool>> inInventory;
     // Slots past the stored count stay empty.
     i32 slots[kInventorySlotCount];
 
@@ -98,9 +105,15 @@ public:
 
     // The items section of a save file; a held item is put into a slot first.
     bool Save(Stream& stream);
-    // False when the section ends early, or a count is negative, above 60 slots or larger than
-    // the bytes left.
-    static bool ReadSection(Stream& stream, ItemSaveSection& section);
+    // Hands the section's items to take one by one, then reads the slots (those past the stored
+    // count stay as they are). False when the section ends early, a count is negative, above 60
+    // slots or larger than the bytes left, or take answers false (the read ends there).
+    static bool ReadEntries(Stream& stream, const std::function<bool(const ItemSaveFlag&)>& take,
+                            i32 (&slotsRead)[kSlotCount]);
+    // Reads the section, matching each item's id as it comes: ids of no item are passed over, so
+    // what the section holds follows the table, not the file. Nothing of the table changes. False
+    // as ReadEntries, or when stop says so.
+    bool ReadSection(Stream& stream, ItemSaveSection& section, ReadStop& stop) const;
     // The flags of the known ids and the slots; afterwards nothing is held.
     void ApplySection(const ItemSaveSection& section);
     // ReadSection, then ApplySection; nothing changes when the section does not read.
@@ -118,8 +131,12 @@ private:
     bool PutIntoFreeSlot(Item& item);
     void ParseItem(const TiXmlElement& element);
     bool OwnsImage(const TiledImage* image) const;
+    // The position of the first item of that id; none when no item has it.
+    std::optional<u32> PositionOfId(i32 id) const;
 
     std::vector<Item> items;
+    // {id, position of its first item}, by id.
+    std::vector<std::pair<i32, u32>> idPositions;
     i32 slots[kSlotCount];
     Item* held = nullptr;
     char levelDir[kNameFieldSize] = {};

@@ -4,13 +4,16 @@
 #include "audio/SoundManager.h"
 #include "game/IGame.h"
 #include "platform/FileHandle.h"
+#include "platform/ReadStop.h"
 #include "platform/SaveValues.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 NarrationTable* g_narrationTable = nullptr;
 
@@ -64,6 +67,7 @@ void NarrationTable::Parse(const TiXmlElement* root, const char* folder)
     }
     CopyBounded(levelDir, folder != nullptr ? folder : "");
     records.clear();
+    index.Clear();
     records.reserve(static_cast<std::size_t>(XmlCountChildren(root)));
     for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
@@ -77,6 +81,7 @@ void NarrationTable::Parse(const TiXmlElement* root, const char* folder)
         u8 single = 0;
         element.BoolAttribute("single", single);
         narration.single = single != 0;
+        index.Add(narration.name);
     }
     LoadSubtitles(g_settings != nullptr ? g_settings->language : nullptr);
 }
@@ -115,15 +120,8 @@ Narration* NarrationTable::Find(const char* name)
 
 const Narration* NarrationTable::Find(const char* name) const
 {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (const Narration& narration : records) {
-        if (EqualsNoCase(narration.name, name)) {
-            return &narration;
-        }
-    }
-    return nullptr;
+    const u32 position = name != nullptr ? index.Find(name) : NameIndex::kNone;
+    return position != NameIndex::kNone ? &records[position] : nullptr;
 }
 
 void NarrationTable::ResetPlayed()
@@ -210,40 +208,61 @@ bool NarrationTable::Save(Stream& stream) const
     return true;
 }
 
-bool NarrationTable::ReadSection(Stream& stream, std::vector<NarrationSaveEntry>& entries)
+bool NarrationTable::ReadEntries(Stream& stream, const std::function<bool(const NarrationSaveEntry&)>& take)
 {
     constexpr u32 kSmallestEntry = 2 + 1 + 1;
     i32 count = 0;
     if (!ReadI32(stream, count) || count < 0 || static_cast<u32>(count) > BytesLeft(stream) / kSmallestEntry) {
         return false;
     }
-    std::vector<NarrationSaveEntry> read(static_cast<std::size_t>(count));
-    for (NarrationSaveEntry& entry : read) {
+    NarrationSaveEntry entry;
+    for (i32 read = 0; read < count; ++read) {
         u8 played = 0;
         if (!ReadSaveText(stream, entry.name) || !ReadU8(stream, played)) {
             return false;
         }
         entry.played = played != 0;
+        if (!take(entry)) {
+            return false;
+        }
     }
-    entries = std::move(read);
     return true;
 }
 
-void NarrationTable::ApplySection(const std::vector<NarrationSaveEntry>& entries)
+bool NarrationTable::ReadSection(Stream& stream, NarrationSaveSection& section, ReadStop& stop) const
 {
-    for (const NarrationSaveEntry& entry : entries) {
-        if (Narration* narration = Find(entry.name)) {
-            narration->played = entry.played;
+    NarrationSaveSection read;
+    read.played.resize(records.size());
+    const bool whole = ReadEntries(stream, [&](const NarrationSaveEntry& entry) {
+        if (const u32 position = index.Find(entry.name); position != NameIndex::kNone) {
+            read.played[position] = entry.played;
+        }
+        return !stop.AfterEntry();
+    });
+    if (!whole) {
+        return false;
+    }
+    section = std::move(read);
+    return true;
+}
+
+void NarrationTable::ApplySection(const NarrationSaveSection& section)
+{
+    const std::size_t given = std::min(section.played.size(), records.size());
+    for (std::size_t position = 0; position < given; ++position) {
+        if (section.played[position].has_value()) {
+            records[position].played = *section.played[position];
         }
     }
 }
 
 bool NarrationTable::Load(Stream& stream)
 {
-    std::vector<NarrationSaveEntry> entries;
-    if (!ReadSection(stream, entries)) {
+    NarrationSaveSection section;
+    ReadStop never;
+    if (!ReadSection(stream, section, never)) {
         return false;
     }
-    ApplySection(entries);
+    ApplySection(section);
     return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/NameIndex.h"
 #include "platform/Types.h"
 #include "scene/Callback.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class ReadStop;
 class Stream;
 class TiXmlElement;
 struct SoundSlot;
@@ -20,10 +24,16 @@ struct Narration {
     bool played = false;
 };
 
-// One narration of the narrations section of a save file.
+// One narration of the narrations section of a save file, its name cut to 99 characters.
 struct NarrationSaveEntry {
     char name[kNameFieldSize] = {};
     bool played = false;
+};
+
+// The narrations section of a save file as read against a table: by the table's position, the
+// played flag the section gives each narration it names (its last entry for one counts).
+struct NarrationSaveSection {
+    std::vector<std::optional<bool>> played;
 };
 
 // The level's narrations: spoken lines played as Speech sounds with their subtitle, one at a
@@ -64,11 +74,15 @@ public:
 
     // The narrations section of a save file: i32 count, then {name, u8 played} per narration.
     bool Save(Stream& stream) const;
-    // Reads the section without touching a table; false when it ends early or its count does not
-    // fit in the bytes left.
-    static bool ReadSection(Stream& stream, std::vector<NarrationSaveEntry>& entries);
-    // The played flags of the narrations the entries name (without regard to ASCII case).
-    void ApplySection(const std::vector<NarrationSaveEntry>& entries);
+    // Hands the section's entries to take one by one; false when the section ends early, its count
+    // does not fit in the bytes left or take answers false (the read ends there).
+    static bool ReadEntries(Stream& stream, const std::function<bool(const NarrationSaveEntry&)>& take);
+    // Reads the section, matching each entry's name as it comes (without regard to ASCII case):
+    // entries that name no narration are passed over, so what the section holds follows the
+    // table, not the file. Nothing of the table changes. False as ReadEntries, or when stop says so.
+    bool ReadSection(Stream& stream, NarrationSaveSection& section, ReadStop& stop) const;
+    // The played flags the section gives.
+    void ApplySection(const NarrationSaveSection& section);
     // ReadSection, then ApplySection; nothing changes when the section does not read.
     bool Load(Stream& stream);
 
@@ -80,6 +94,8 @@ public:
 
 private:
     std::vector<Narration> records;
+    // The records' names.
+    NameIndex index;
     SoundSlot* sound = nullptr;
     char levelDir[kPathFieldSize] = {};
     // A subtitle is shown for the current sound and waits for its end.

@@ -2,6 +2,7 @@
 
 #include "game/IGame.h"
 #include "platform/FileHandle.h"
+#include "platform/ReadStop.h"
 #include "platform/SaveValues.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -28,6 +29,8 @@ bool ReadDocument(const char* path, TiXmlDocument& document)
 void Notebook::LoadFile()
 {
     notes.clear();
+    ids.Clear();
+    nextWithSameId.clear();
     found.clear();
     TiXmlDocument document;
     if (!ReadDocument(kNotesFile, document)) {
@@ -40,8 +43,22 @@ void Notebook::LoadFile()
         Note& note = notes.emplace_back();
         element.StringAttribute("id", note.id);
         element.StringAttribute("subtitle", note.subtitle);
+        ids.Add(note.id);
+    }
+    // Each note points on to the next of its id, found from the last of each id backwards.
+    nextWithSameId.assign(notes.size(), NameIndex::kNone);
+    std::vector<u32> laterOfId(notes.size(), NameIndex::kNone);
+    for (u32 index = static_cast<u32>(notes.size()); index-- > 0;) {
+        const u32 first = ids.Find(notes[index].id);
+        nextWithSameId[index] = laterOfId[first];
+        laterOfId[first] = index;
     }
     LoadNames();
+}
+
+u32 Notebook::FirstWithId(const char* const id) const
+{
+    return id != nullptr ? ids.Find(id) : NameIndex::kNone;
 }
 
 void Notebook::LoadNames()
@@ -56,12 +73,8 @@ void Notebook::LoadNames()
     for (const TiXmlElement* child = document.FirstChildElement("note"); child != nullptr;
          child = child->NextSiblingElement("note")) {
         const XmlElementRef element(child);
-        const char* id = element.Attribute("id");
-        for (Note& note : notes) {
-            if (id != nullptr && EqualsNoCase(note.id, id)) {
-                element.StringAttribute("name", note.name);
-                break;
-            }
+        if (const u32 first = FirstWithId(element.Attribute("id")); first != NameIndex::kNone) {
+            element.StringAttribute("name", notes[first].name);
         }
     }
 }
@@ -82,13 +95,8 @@ void Notebook::Find(const u32 noteIndex, const i32 day, const bool flash)
 
 void Notebook::AddNote(const char* const id, const i32 day, const bool flash)
 {
-    if (id == nullptr) {
-        return;
-    }
-    for (u32 index = 0; index < notes.size(); ++index) {
-        if (EqualsNoCase(notes[index].id, id)) {
-            Find(index, day, flash);
-        }
+    for (u32 index = FirstWithId(id); index != NameIndex::kNone; index = NextWithSameId(index)) {
+        Find(index, day, flash);
     }
 }
 
@@ -129,28 +137,46 @@ bool Notebook::Save(Stream& stream) const
     return true;
 }
 
-bool Notebook::ReadSection(Stream& stream, NotebookSaveSection& section)
+bool Notebook::ReadEntries(Stream& stream, bool& knownVersion, const std::function<bool(const NoteSaveEntry&)>& take)
 {
     constexpr u32 kSmallestEntry = 2 + 1 + 4;
     u32 version = 0;
     if (!ReadU32(stream, version)) {
         return false;
     }
-    NotebookSaveSection read;
-    read.knownVersion = version == kSaveVersion;
-    if (!read.knownVersion) {
-        section = std::move(read);
+    knownVersion = version == kSaveVersion;
+    if (!knownVersion) {
         return true;
     }
     u32 count = 0;
     if (!ReadU32(stream, count) || count > BytesLeft(stream) / kSmallestEntry) {
         return false;
     }
-    read.notes.resize(count);
-    for (NoteSaveEntry& note : read.notes) {
-        if (!ReadSaveText(stream, note.id) || !ReadU32(stream, note.day)) {
+    NoteSaveEntry entry;
+    for (u32 read = 0; read < count; ++read) {
+        if (!ReadSaveText(stream, entry.id) || !ReadU32(stream, entry.day) || !take(entry)) {
             return false;
         }
+    }
+    return true;
+}
+
+bool Notebook::ReadSection(Stream& stream, NotebookSaveSection& section, ReadStop& stop) const
+{
+    NotebookSaveSection read;
+    // An id met once has found every note of it.
+    std::vector<bool> idMet(notes.size(), false);
+    const bool whole = ReadEntries(stream, read.knownVersion, [&](const NoteSaveEntry& entry) {
+        if (const u32 first = FirstWithId(entry.id); first != NameIndex::kNone && !idMet[first]) {
+            idMet[first] = true;
+            for (u32 index = first; index != NameIndex::kNone; index = NextWithSameId(index)) {
+                read.found.push_back({index, entry.day});
+            }
+        }
+        return !stop.AfterEntry();
+    });
+    if (!whole) {
+        return false;
     }
     section = std::move(read);
     return true;
@@ -159,15 +185,18 @@ bool Notebook::ReadSection(Stream& stream, NotebookSaveSection& section)
 void Notebook::ApplySection(const NotebookSaveSection& section)
 {
     Clear();
-    for (const NoteSaveEntry& note : section.notes) {
-        AddNote(note.id, static_cast<i32>(note.day), false);
+    for (const NoteEntry& entry : section.found) {
+        if (entry.noteIndex < notes.size()) {
+            Find(entry.noteIndex, static_cast<i32>(entry.day), false);
+        }
     }
 }
 
 bool Notebook::Load(Stream& stream)
 {
     NotebookSaveSection section;
-    if (!ReadSection(stream, section)) {
+    ReadStop never;
+    if (!ReadSection(stream, section, never)) {
         return false;
     }
     ApplySection(section);

@@ -1,22 +1,32 @@
 #pragma once
 
+#include "platform/NameIndex.h"
 #include "platform/Types.h"
 
+#include <functional>
 #include <vector>
 
+class ReadStop;
 class Stream;
 
-// One found note of the notebook section of a save file.
+// One found note of the notebook section of a save file, its id cut to 99 characters.
 struct NoteSaveEntry {
     char id[kNameFieldSize] = {};
     u32 day = 0;
 };
 
-// The notebook section of a save file, read without touching the notebook.
+struct NoteEntry {
+    u32 noteIndex = 0;
+    // The variable "day" when the note was found.
+    u32 day = 0;
+};
+
+// The notebook section of a save file as read against a notebook, which it does not change.
 struct NotebookSaveSection {
     // False for a section of another version: it restores no notes.
     bool knownVersion = false;
-    std::vector<NoteSaveEntry> notes;
+    // The notes its entries find again, in the order found.
+    std::vector<NoteEntry> found;
 };
 
 struct Note {
@@ -25,12 +35,6 @@ struct Note {
     char name[kNameFieldSize] = {};
     // The movie that finds this note; empty when none.
     char subtitle[kNameFieldSize] = {};
-};
-
-struct NoteEntry {
-    u32 noteIndex = 0;
-    // The variable "day" when the note was found.
-    u32 day = 0;
 };
 
 // The notes the player can find, from "Level_00\notebook.xml" with their names in the selected
@@ -57,9 +61,14 @@ public:
 
     // u32 version 0xFFFE, u32 count, then {note id, u32 day} per found note.
     bool Save(Stream& stream) const;
-    // Another version than 0xFFFE ends the section after its four bytes. False when it ends early
-    // or its count does not fit in the bytes left.
-    static bool ReadSection(Stream& stream, NotebookSaveSection& section);
+    // Hands the section's entries to take one by one; another version than 0xFFFE ends the section
+    // after its four bytes, with knownVersion false. False when it ends early, its count does not
+    // fit in the bytes left or take answers false (the read ends there).
+    static bool ReadEntries(Stream& stream, bool& knownVersion, const std::function<bool(const NoteSaveEntry&)>& take);
+    // Reads the section, finding each entry's notes as it comes, as AddNote would: ids that name
+    // no note are passed over, so what the section holds follows the notebook, not the file.
+    // False as ReadEntries, or when stop says so.
+    bool ReadSection(Stream& stream, NotebookSaveSection& section, ReadStop& stop) const;
     // The found notes are cleared, then the section's notes are found again without flashing.
     void ApplySection(const NotebookSaveSection& section);
     // ReadSection, then ApplySection; nothing changes when the section does not read.
@@ -67,8 +76,14 @@ public:
 
 private:
     void Find(u32 noteIndex, i32 day, bool flash);
+    // The first note of that id, and after each note the next of the same id: kNone after the last.
+    u32 FirstWithId(const char* id) const;
+    u32 NextWithSameId(u32 noteIndex) const { return nextWithSameId[noteIndex]; }
 
     std::vector<Note> notes;
+    // The notes' ids.
+    NameIndex ids;
+    std::vector<u32> nextWithSameId;
     std::vector<NoteEntry> found;
 };
 

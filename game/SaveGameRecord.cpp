@@ -2,6 +2,7 @@
 
 #include "graphics/JpegCodec.h"
 #include "platform/Bitmap.h"
+#include "platform/ReadStop.h"
 #include "platform/SaveValues.h"
 #include "scene/SceneLoader.h"
 
@@ -38,20 +39,22 @@ bool IsPlainName(const std::string_view name)
 
 class SectionReader {
 public:
-    SectionReader(Stream& stream, SaveFault& fault) : stream(stream), fault(fault) {}
+    SectionReader(Stream& stream, SaveFault& fault, ReadStop& stop) : stream(stream), fault(fault), stop(stop) {}
 
-    // Reads one section; on failure notes the position and why.
+    // Reads one section unless a stop comes first; on failure notes the position and why.
     template <typename Read>
     bool Section(const char* name, u32& offset, Read&& read)
     {
         offset = stream.Tell();
-        if (read(stream)) {
+        if (!stop.Now() && read(stream)) {
             return true;
         }
         fault.offset = stream.Tell();
         fault.section = name;
-        fault.reason = BytesLeft(stream) == 0 ? "the file ends inside the section"
-                           : "a count or text length outside its bounds";
+        fault.stopped = stop.Stopped();
+        fault.reason = fault.stopped              ? "the read was stopped"
+                       : BytesLeft(stream) == 0 ? "the file ends inside the section"
+                                                : "a count or text length outside its bounds";
         return false;
     }
 
@@ -66,6 +69,7 @@ public:
 private:
     Stream& stream;
     SaveFault& fault;
+    ReadStop& stop;
 };
 
 // A node name may name a node in a folder ("closeups\desk"); it may not leave the level's folder.
@@ -134,9 +138,10 @@ bool ReadDocumentsSection(Stream& stream, std::vector<DocumentSaveEntry>& docume
     return true;
 }
 
-bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault)
+bool ReadSaveGameHeader(Stream& stream, SaveGameRecord& record, SaveFault& fault)
 {
-    SectionReader reader(stream, fault);
+    ReadStop never;
+    SectionReader reader(stream, fault, never);
     u32 headerOffset = stream.Tell();
     char magic[sizeof kMagic] = {};
     if (stream.Read(magic, sizeof magic) != sizeof magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
@@ -149,17 +154,32 @@ bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault)
     if (!IsPlainName(record.header.levelDir) || !IsContainedDataPath(record.header.scenePath)) {
         return reader.Refuse("header", headerOffset, "the level folder or scene path leads outside the level's folders");
     }
+    return true;
+}
+
+bool ReadSaveGameSections(Stream& stream, SaveGameRecord& record, SaveFault& fault, const SaveTargets& targets,
+                          ReadStop& stop)
+{
+    SectionReader reader(stream, fault, stop);
+    const ItemTable noItems;
+    const NarrationTable noNarrations;
+    const VariableTable noVariables;
+    const Notebook noNotes;
+    const ItemTable& items = targets.items != nullptr ? *targets.items : noItems;
+    const NarrationTable& narrations = targets.narrations != nullptr ? *targets.narrations : noNarrations;
+    const VariableTable& variables = targets.variables != nullptr ? *targets.variables : noVariables;
+    const Notebook& notebook = targets.notebook != nullptr ? *targets.notebook : noNotes;
     SaveSectionOffsets& at = record.offsets;
     const bool sectionsRead =
-        reader.Section("items", at.items, [&](Stream& in) { return ItemTable::ReadSection(in, record.items); }) &&
+        reader.Section("items", at.items, [&](Stream& in) { return items.ReadSection(in, record.items, stop); }) &&
         reader.Section("narrations", at.narrations,
-                       [&](Stream& in) { return NarrationTable::ReadSection(in, record.narrations); }) &&
+                       [&](Stream& in) { return narrations.ReadSection(in, record.narrations, stop); }) &&
         reader.Section("variables", at.variables,
-                       [&](Stream& in) { return VariableTable::ReadSection(in, record.variables); }) &&
+                       [&](Stream& in) { return variables.ReadSection(in, record.variables, stop); }) &&
         reader.Section("documents", at.documents,
                        [&](Stream& in) { return ReadDocumentsSection(in, record.documents); }) &&
         reader.Section("notebook", at.notebook,
-                       [&](Stream& in) { return Notebook::ReadSection(in, record.notebook); }) &&
+                       [&](Stream& in) { return notebook.ReadSection(in, record.notebook, stop); }) &&
         reader.Section("phone", at.phone, [&](Stream& in) { return Phone::ReadSection(in, record.phone); }) &&
         reader.Section("scene", at.scene, [&](Stream& in) { return ReadSceneSaveState(in, record.scene); });
     if (!sectionsRead) {
@@ -170,4 +190,10 @@ bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault)
     }
     record.trailingBytes = BytesLeft(stream);
     return true;
+}
+
+bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault, const SaveTargets& targets)
+{
+    ReadStop never;
+    return ReadSaveGameHeader(stream, record, fault) && ReadSaveGameSections(stream, record, fault, targets, never);
 }

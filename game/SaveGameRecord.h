@@ -12,6 +12,7 @@
 #include <vector>
 
 class Bitmap;
+class ReadStop;
 class Stream;
 
 // The local time a save was written.
@@ -47,13 +48,13 @@ struct SaveSectionOffsets {
     u32 scene = 0;
 };
 
-// A whole save file, read and checked before anything of the game changes. The offsets let an
-// owner read its section again.
+// A whole save file, read and checked before anything of the game changes; its lists as matched
+// against the tables it was read for. The offsets let an owner read its section again.
 struct SaveGameRecord {
     SaveHeaderRecord header;
     ItemSaveSection items;
-    std::vector<NarrationSaveEntry> narrations;
-    std::vector<VariableSaveEntry> variables;
+    NarrationSaveSection narrations;
+    VariableSaveSection variables;
     std::vector<DocumentSaveEntry> documents;
     NotebookSaveSection notebook;
     PhoneSaveSection phone;
@@ -63,11 +64,22 @@ struct SaveGameRecord {
     u32 trailingBytes = 0;
 };
 
-// Where and why a file does not fit.
+// Where and why a file does not fit, or where its read was stopped.
 struct SaveFault {
     u32 offset = 0;
     const char* section = "";
     const char* reason = "";
+    // The read was stopped before its end: nothing was found wrong with the file.
+    bool stopped = false;
+};
+
+// The tables a save's lists are matched against as they are read: what their entries name is
+// kept, the rest is passed over. A list without its table is checked and kept empty.
+struct SaveTargets {
+    const ItemTable* items = nullptr;
+    const NarrationTable* narrations = nullptr;
+    const VariableTable* variables = nullptr;
+    const Notebook* notebook = nullptr;
 };
 
 inline constexpr i32 kMaxSavedDocuments = 24;
@@ -83,6 +95,13 @@ void FormatSaveDate(const SaveDate& date, char (&dateText)[kNameFieldSize], char
 // i32 count (0 to 24), then {level folder, document name} per document.
 bool ReadDocumentsSection(Stream& stream, std::vector<DocumentSaveEntry>& documents);
 
-// Every section from the stream's position, checked; names that could lead outside the level's
-// folders are refused. On failure the fault tells where and why.
-bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault);
+// The header from the stream's position, checked: "SAV1", a level folder of one plain name and a
+// scene path that stays inside the level's folders. On failure the fault tells where and why.
+bool ReadSaveGameHeader(Stream& stream, SaveGameRecord& record, SaveFault& fault);
+// The sections after the header, checked and matched against the targets; node names that could
+// lead outside the level's folders are refused. stop is asked now and then, and ends the read
+// when it says so (the fault then says stopped). On failure the fault tells where and why.
+bool ReadSaveGameSections(Stream& stream, SaveGameRecord& record, SaveFault& fault, const SaveTargets& targets,
+                          ReadStop& stop);
+// The header, then the sections.
+bool ReadSaveGame(Stream& stream, SaveGameRecord& record, SaveFault& fault, const SaveTargets& targets = {});

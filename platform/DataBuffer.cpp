@@ -3,8 +3,26 @@
 #include "platform/DiskFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
+
+namespace {
+
+std::atomic<u32> g_largestBlockForTesting {0};
+
+bool Refused(const u32 n)
+{
+    const u32 largest = g_largestBlockForTesting.load(std::memory_order_relaxed);
+    return largest != 0 && n > largest;
+}
+
+}  // namespace
+
+void LimitDataBuffersForTesting(const u32 limit)
+{
+    g_largestBlockForTesting.store(limit, std::memory_order_relaxed);
+}
 
 DataBuffer::DataBuffer(DataBuffer&& other) noexcept
     : data(std::move(other.data)),
@@ -32,6 +50,9 @@ bool DataBuffer::Resize(const u32 n)
     Free();
     if (n == 0) {
         return true;
+    }
+    if (Refused(n)) {
+        return false;
     }
     data.reset(new (std::nothrow) u8[n]);
     if (data == nullptr) {

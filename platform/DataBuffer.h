@@ -43,3 +43,7 @@ private:
     u32 size = 0;
     u32 capacity = 0;
 };
+
+// For tests: a block of more than limit bytes cannot be had, as when the memory has run out; 0
+// lifts the limit.
+void LimitDataBuffersForTesting(u32 limit);

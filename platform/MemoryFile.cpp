@@ -1,6 +1,7 @@
 #include "platform/MemoryFile.h"
 
 #include "platform/DiskFile.h"
+#include "platform/ReadStop.h"
 #include "platform/StreamSeek.h"
 #include "platform/WholeFile.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // Positions are i32.
 constexpr u32 kLargestContent = 0x7FFFFFFF;
+// Read calls move this much at most, so that a stop is seen between them.
+constexpr u32 kReadPiece = 8u << 20;
 
 }  // namespace
 
@@ -23,16 +26,27 @@ bool MemoryFile::Open(const char* path, i32 /*mode*/)
     return OpenFrom(file, file.GetSize());
 }
 
-bool MemoryFile::OpenFrom(Stream& source, const u32 count)
+bool MemoryFile::OpenFrom(Stream& source, const u32 count, ReadStop* const stop)
 {
     position = 0;
     const u32 wanted = std::min({count, BytesLeft(source), kLargestContent});
     if (!content.Resize(wanted)) {
         return false;
     }
-    if (wanted > 0) {
-        content.Truncate(source.Read(content.Data(), wanted));
+    u32 moved = 0;
+    while (moved < wanted) {
+        if (stop != nullptr && stop->Now()) {
+            content.Free();
+            return false;
+        }
+        const u32 piece = std::min(wanted - moved, kReadPiece);
+        const u32 came = source.Read(content.Data() + moved, piece);
+        moved += came;
+        if (came < piece) {
+            break;
+        }
     }
+    content.Truncate(moved);
     return true;
 }
 

@@ -110,3 +110,9 @@ void AppWindow::PumpMessages(IFrameListener* const listener)
         }
     }
 }
+
+bool CloseRequestWaiting()
+{
+    MSG message {};
+    return PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+}

@@ -66,3 +66,8 @@ public:
     u8 closeRequested = 0;
     u8 active = 0;
 };
+
+// True when a request to close the program's window (its close button, SIGINT, SIGTERM, a hang-up)
+// waits among the thread's messages; they all stay for the message loop. Long work on the main
+// thread asks it now and then, and stops on a yes.
+bool CloseRequestWaiting();

@@ -1,17 +1,20 @@
 #include "scene/VariableTable.h"
 
 #include "platform/FileHandle.h"
+#include "platform/ReadStop.h"
 #include "platform/SaveValues.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 void VariableTable::Init()
 {
-    variables.clear();
+    Clear();
 }
 
 void VariableTable::Destroy()
@@ -23,6 +26,7 @@ void VariableTable::Destroy()
 void VariableTable::Clear()
 {
     variables.clear();
+    index.Clear();
 }
 
 bool VariableTable::LoadFile(const char* path)
@@ -64,6 +68,7 @@ void VariableTable::Declare(const TiXmlNode* parent, const char* classPath)
         CopyBounded(variable.name, fullName.c_str());
         element.IntAttribute("def", variable.def);
         variable.value = variable.def;
+        index.Add(variable.name);
     }
 }
 
@@ -74,15 +79,8 @@ Variable* VariableTable::Find(const char* name)
 
 const Variable* VariableTable::Find(const char* name) const
 {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (const Variable& variable : variables) {
-        if (EqualsNoCase(variable.name, name)) {
-            return &variable;
-        }
-    }
-    return nullptr;
+    const u32 position = name != nullptr ? index.Find(name) : NameIndex::kNone;
+    return position != NameIndex::kNone ? &variables[position] : nullptr;
 }
 
 bool VariableTable::ClassHasValue(const char* className, const i32 value) const
@@ -121,38 +119,56 @@ bool VariableTable::Save(Stream& stream) const
     return true;
 }
 
-bool VariableTable::ReadSection(Stream& stream, std::vector<VariableSaveEntry>& entries)
+bool VariableTable::ReadEntries(Stream& stream, const std::function<bool(const VariableSaveEntry&)>& take)
 {
     constexpr u32 kSmallestEntry = 2 + 1 + 4;
     i32 count = 0;
     if (!ReadI32(stream, count) || count < 0 || static_cast<u32>(count) > BytesLeft(stream) / kSmallestEntry) {
         return false;
     }
-    std::vector<VariableSaveEntry> read(static_cast<std::size_t>(count));
-    for (VariableSaveEntry& entry : read) {
-        if (!ReadSaveText(stream, entry.name) || !ReadI32(stream, entry.value)) {
+    VariableSaveEntry entry;
+    for (i32 read = 0; read < count; ++read) {
+        if (!ReadSaveText(stream, entry.name) || !ReadI32(stream, entry.value) || !take(entry)) {
             return false;
         }
     }
-    entries = std::move(read);
     return true;
 }
 
-void VariableTable::ApplySection(const std::vector<VariableSaveEntry>& entries)
+bool VariableTable::ReadSection(Stream& stream, VariableSaveSection& section, ReadStop& stop) const
 {
-    for (const VariableSaveEntry& entry : entries) {
-        if (Variable* variable = Find(entry.name)) {
-            variable->value = entry.value;
+    VariableSaveSection read;
+    read.values.resize(variables.size());
+    const bool whole = ReadEntries(stream, [&](const VariableSaveEntry& entry) {
+        if (const u32 position = index.Find(entry.name); position != NameIndex::kNone) {
+            read.values[position] = entry.value;
+        }
+        return !stop.AfterEntry();
+    });
+    if (!whole) {
+        return false;
+    }
+    section = std::move(read);
+    return true;
+}
+
+void VariableTable::ApplySection(const VariableSaveSection& section)
+{
+    const std::size_t given = std::min(section.values.size(), variables.size());
+    for (std::size_t position = 0; position < given; ++position) {
+        if (section.values[position].has_value()) {
+            variables[position].value = *section.values[position];
         }
     }
 }
 
 bool VariableTable::Load(Stream& stream)
 {
-    std::vector<VariableSaveEntry> entries;
-    if (!ReadSection(stream, entries)) {
+    VariableSaveSection section;
+    ReadStop never;
+    if (!ReadSection(stream, section, never)) {
         return false;
     }
-    ApplySection(entries);
+    ApplySection(section);
     return true;
 }

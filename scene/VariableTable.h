@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/NameIndex.h"
 #include "platform/Types.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
+class ReadStop;
 class Stream;
 class TiXmlNode;
 
@@ -14,10 +18,16 @@ struct Variable {
     i32 def = 0;
 };
 
-// One variable of the variables section of a save file.
+// One variable of the variables section of a save file, its name cut to 99 characters.
 struct VariableSaveEntry {
     char name[kNameFieldSize] = {};
     i32 value = 0;
+};
+
+// The variables section of a save file as read against a table: by the table's position, the
+// value the section gives each variable it names (its last entry for one counts).
+struct VariableSaveSection {
+    std::vector<std::optional<i32>> values;
 };
 
 // The declared variables of one level, in file order (depth first through classes). Only
@@ -46,11 +56,15 @@ public:
 
     // The variables section of a save file: i32 count, then {name, i32 value} per variable.
     bool Save(Stream& stream) const;
-    // Reads the section without touching a table; false when it ends early or its count does not
-    // fit in the bytes left.
-    static bool ReadSection(Stream& stream, std::vector<VariableSaveEntry>& entries);
-    // Sets the variables the entries name; unknown names are skipped.
-    void ApplySection(const std::vector<VariableSaveEntry>& entries);
+    // Hands the section's entries to take one by one; false when the section ends early, its count
+    // does not fit in the bytes left or take answers false (the read ends there).
+    static bool ReadEntries(Stream& stream, const std::function<bool(const VariableSaveEntry&)>& take);
+    // Reads the section, matching each entry's name as it comes: entries that name no variable are
+    // passed over, so what the section holds follows the table, not the file. Nothing of the table
+    // changes. False as ReadEntries, or when stop says so.
+    bool ReadSection(Stream& stream, VariableSaveSection& section, ReadStop& stop) const;
+    // Sets the variables the section gives values.
+    void ApplySection(const VariableSaveSection& section);
     // ReadSection, then ApplySection; nothing changes when the section does not read.
     bool Load(Stream& stream);
 
@@ -61,4 +75,6 @@ private:
     void Declare(const TiXmlNode* parent, const char* classPath);
 
     std::vector<Variable> variables;
+    // The variables' names.
+    NameIndex index;
 };

@@ -9,7 +9,10 @@
 #include "platform/Bitmap.h"
 #include "tools/common/ToolFiles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,27 +38,56 @@ void PrintHeader(const SaveHeaderRecord& header)
     }
 }
 
-void PrintItems(const SaveGameRecord& record)
+// The entries of a list, read again from where its section starts (the file has been checked).
+template <typename Entry>
+std::vector<Entry> ListAt(Stream& stream, const u32 offset,
+                          bool (*read)(Stream&, const std::function<bool(const Entry&)>&))
 {
-    std::printf("items @%u: %zu items\n", record.offsets.items, record.items.flags.size());
-    for (const ItemSaveFlag& flag : record.items.flags) {
+    std::vector<Entry> entries;
+    stream.Seek(static_cast<i32>(offset), kSeekFromStart);
+    read(stream, [&entries](const Entry& entry) {
+        entries.push_back(entry);
+        return true;
+    });
+    return entries;
+}
+
+void PrintItems(Stream& stream, const SaveGameRecord& record)
+{
+    std::vector<ItemSaveFlag> flags;
+    i32 slots[kInventorySlotCount];
+    std::fill(std::begin(slots), std::end(slots), -1);
+    stream.Seek(static_cast<i32>(record.offsets.items), kSeekFromStart);
+    ItemTable::ReadEntries(
+        stream,
+        [&flags](const ItemSaveFlag& flag) {
+            flags.push_back(flag);
+            return true;
+        },
+        slots);
+    std::printf("items @%u: %zu items\n", record.offsets.items, flags.size());
+    for (const ItemSaveFlag& flag : flags) {
         std::printf("  item %d%s\n", flag.id, flag.inInventory ? " in the inventory" : "");
     }
     for (i32 slot = 0; slot < kInventorySlotCount; ++slot) {
-        if (record.items.slots[slot] != -1) {
-            std::printf("  slot %d: item %d\n", slot, record.items.slots[slot]);
+        if (slots[slot] != -1) {
+            std::printf("  slot %d: item %d\n", slot, slots[slot]);
         }
     }
 }
 
-void PrintNamedValues(const SaveGameRecord& record)
+void PrintNamedValues(Stream& stream, const SaveGameRecord& record)
 {
-    std::printf("narrations @%u: %zu\n", record.offsets.narrations, record.narrations.size());
-    for (const NarrationSaveEntry& narration : record.narrations) {
+    const std::vector<NarrationSaveEntry> narrations =
+        ListAt<NarrationSaveEntry>(stream, record.offsets.narrations, &NarrationTable::ReadEntries);
+    std::printf("narrations @%u: %zu\n", record.offsets.narrations, narrations.size());
+    for (const NarrationSaveEntry& narration : narrations) {
         std::printf("  \"%s\"%s\n", narration.name, narration.played ? " played" : "");
     }
-    std::printf("variables @%u: %zu\n", record.offsets.variables, record.variables.size());
-    for (const VariableSaveEntry& variable : record.variables) {
+    const std::vector<VariableSaveEntry> variables =
+        ListAt<VariableSaveEntry>(stream, record.offsets.variables, &VariableTable::ReadEntries);
+    std::printf("variables @%u: %zu\n", record.offsets.variables, variables.size());
+    for (const VariableSaveEntry& variable : variables) {
         std::printf("  \"%s\" = %d\n", variable.name, variable.value);
     }
     std::printf("documents @%u: %zu\n", record.offsets.documents, record.documents.size());
@@ -64,14 +96,21 @@ void PrintNamedValues(const SaveGameRecord& record)
     }
 }
 
-void PrintNotebookAndPhone(const SaveGameRecord& record)
+void PrintNotebookAndPhone(Stream& stream, const SaveGameRecord& record)
 {
-    if (!record.notebook.knownVersion) {
+    std::vector<NoteSaveEntry> notes;
+    bool knownVersion = false;
+    stream.Seek(static_cast<i32>(record.offsets.notebook), kSeekFromStart);
+    Notebook::ReadEntries(stream, knownVersion, [&notes](const NoteSaveEntry& note) {
+        notes.push_back(note);
+        return true;
+    });
+    if (!knownVersion) {
         std::printf("notebook @%u: another version, no notes\n", record.offsets.notebook);
     } else {
-        std::printf("notebook @%u: %zu notes\n", record.offsets.notebook, record.notebook.notes.size());
+        std::printf("notebook @%u: %zu notes\n", record.offsets.notebook, notes.size());
     }
-    for (const NoteSaveEntry& note : record.notebook.notes) {
+    for (const NoteSaveEntry& note : notes) {
         std::printf("  \"%s\" day %u\n", note.id, note.day);
     }
     const PhoneSaveSection& phone = record.phone;
@@ -133,9 +172,9 @@ int main(const int argc, char** argv)
         return 1;
     }
     PrintHeader(record.header);
-    PrintItems(record);
-    PrintNamedValues(record);
-    PrintNotebookAndPhone(record);
+    PrintItems(stream, record);
+    PrintNamedValues(stream, record);
+    PrintNotebookAndPhone(stream, record);
     PrintScene(record);
     return 0;
 }

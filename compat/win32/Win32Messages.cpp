@@ -45,6 +45,29 @@ public:
         }
     }
 
+    // The place of the first message from firstMessage to lastMessage; Size() when there is none.
+    std::size_t FindInRange(const UINT firstMessage, const UINT lastMessage) const
+    {
+        for (std::size_t index = 0; index < count; ++index) {
+            const UINT message = slots[(head + index) % kCapacity].message;
+            if (message >= firstMessage && message <= lastMessage) {
+                return index;
+            }
+        }
+        return count;
+    }
+
+    std::size_t Size() const { return count; }
+    const MSG& At(const std::size_t index) const { return slots[(head + index) % kCapacity]; }
+
+    void RemoveAt(const std::size_t index)
+    {
+        for (std::size_t later = index; later + 1 < count; ++later) {
+            slots[(head + later) % kCapacity] = slots[(head + later + 1) % kCapacity];
+        }
+        --count;
+    }
+
     void Discard(const HWND window)
     {
         std::size_t kept = 0;
@@ -339,6 +362,19 @@ void PumpSdlEvents()
     }
 }
 
+// Every event SDL holds, into the queue in order, input too.
+void PumpAllSdlEvents()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return;
+    }
+    PostCloseOnHangUp();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        Win32TranslateSdlEvent(event);
+    }
+}
+
 // A position in the window, in screen coordinates.
 POINT ToScreen(const HWND window, const int x, const int y)
 {
@@ -451,16 +487,35 @@ void Win32ResetInput()
     Messages().cursor = Cursor {};
 }
 
-BOOL PeekMessageA(MSG* const message, HWND, UINT, UINT, const UINT removeFlag)
+BOOL PeekMessageA(MSG* const message, HWND, const UINT firstMessage, const UINT lastMessage, const UINT removeFlag)
 {
     if (message == nullptr) {
         return FALSE;
     }
     MessageLayer& layer = Messages();
+    const bool remove = (removeFlag & PM_REMOVE) != 0;
+    if (firstMessage != 0 || lastMessage != 0) {
+        PumpAllSdlEvents();
+        const std::size_t found = layer.queue.FindInRange(firstMessage, lastMessage);
+        if (found < layer.queue.Size()) {
+            *message = layer.queue.At(found);
+            if (remove) {
+                layer.queue.RemoveAt(found);
+            }
+            return TRUE;
+        }
+        if (layer.quitPosted && WM_QUIT >= firstMessage && WM_QUIT <= lastMessage) {
+            *message = { nullptr, WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0 };
+            if (remove) {
+                layer.quitPosted = false;
+            }
+            return TRUE;
+        }
+        return FALSE;
+    }
     if (layer.queue.Empty()) {
         PumpSdlEvents();
     }
-    const bool remove = (removeFlag & PM_REMOVE) != 0;
     if (!layer.queue.Empty()) {
         *message = layer.queue.Front();
         if (remove) {

@@ -160,8 +160,9 @@ LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 // Returns 0 for every message; a close request does not destroy the window.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The window and range filters are not supported: every message of the thread qualifies.
-// WM_QUIT comes once nothing else waits.
+// The window filter is not supported: every message of the thread qualifies. With a range (not
+// both 0), the first waiting message within it, after every event waiting for the thread has
+// become a message; without, the first message. WM_QUIT comes once nothing else waits.
 BOOL PeekMessageA(MSG* message, HWND window, UINT firstMessage, UINT lastMessage, UINT removeFlag);
 // WM_KEYDOWN of Backspace, Tab, Enter and Esc puts the WM_CHAR of the key at the head of the queue.
 BOOL TranslateMessage(const MSG* message);

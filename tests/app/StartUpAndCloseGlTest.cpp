@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "compat/win32/Win32Profile.h"
 #include "compat/d3d8/D3D8Testing.h"
+#include "compat/win32/Win32Files.h"
 #include "compat/win32/Win32Report.h"
 #include "game/Game.h"
 #include "graphics/RenderDevice.h"
@@ -374,6 +375,57 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CloseRequest {"CloseBox", PushClose}, CloseRequest {"HangUp", [] { std::raise(SIGHUP); }},
                     CloseRequest {"Terminate", [] { std::raise(SIGTERM); }}),
     [](const testing::TestParamInfo<CloseRequest>& info) { return std::string(info.param.name); });
+
+// A request to close that comes while RESUME reads the current game (sent as its first read of the
+// file begins) ends the load there: the game is not resumed, the program ends at once, and the save
+// stays whole in its place, neither kept aside nor written over.
+TEST_P(CloseRequestGlTest, DuringTheLoadOfTheCurrentGameEndsTheProgramWithTheSaveInPlace)
+{
+    const fs::path save = UserData() / "Save" / "ruma.sav";
+    std::atomic<bool> armed {false};
+    std::atomic<bool> sent {false};
+    // Set while the program's threads do not run yet.
+    SetFileReadHookForTesting([&armed, &sent, send = GetParam().send, savePath = save.string()](const std::string& diskPath) {
+        if (diskPath == savePath && armed && !sent.exchange(true)) {
+            send();
+        }
+    });
+    std::string saved;
+    bool resumed = true;
+    const RunResult run = RunProgram([&, phase = 0, gameFrames = 0]() mutable {
+        Game* const game = TheGame();
+        if (game == nullptr) {
+            return false;
+        }
+        if (phase == 0 && MainMenuShown()) {
+            EXPECT_TRUE(game->NewGame());
+            phase = 1;
+        } else if (phase == 1 && game->CurrentScene() != nullptr && ++gameFrames == 5) {
+            game->OpenGameMenu();
+            phase = 2;
+        } else if (phase == 2) {
+            game->ReturnToMainMenu();
+            saved = ReadFileBytes(save);
+            phase = 3;
+        } else if (phase == 3 && MainMenuSettled()) {
+            armed = true;
+            resumed = game->ResumeGame() || game->CurrentScene() != nullptr;
+            armed = false;
+            return true;
+        }
+        return false;
+    });
+    SetFileReadHookForTesting({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(sent) << "the request came during the load";
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(ReadFileBytes(save), saved);
+    EXPECT_EQ(FilesBelow(UserData() / "Save"), std::set<std::string>{"ruma.sav"}) << "nothing kept aside or left";
+    EXPECT_NE(run.err.find("caldrevin: the load of \"" + save.string() + "\" is stopped: the program is asked to close\n"),
+              std::string::npos)
+        << run.err;
+}
 
 // A message box up over the game (a new game that cannot start) gives way to SIGTERM, a hang-up and
 // the close box: the box goes and the program ends.

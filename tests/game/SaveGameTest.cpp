@@ -1,17 +1,23 @@
 #include "game/ItemTable.h"
+#include "game/NarrationTable.h"
+#include "game/Notebook.h"
 #include "game/SaveFile.h"
+#include "platform/DataBuffer.h"
+#include "platform/ReadStop.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
+#include "tests/game/AllocatedBytes.h"
 #include "tests/game/GameTestWorld.h"
 #include "platform/WholeFile.h"
 #include "tests/support/FileCallHook.h"
 #include "tests/support/ThreadReads.h"
-#include "tools/common/SaveItemList.h"
+#include "tools/common/SaveGrowth.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <unistd.h>
@@ -676,6 +682,205 @@ TEST_F(SaveGameTest, ASaveTooLargeToReadWholeIsNamedAndKeptAside)
             EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{kLargestWholeFile} + 1);
         }
     }
+}
+
+// Entries naming nothing of the game, added to one list of a save.
+constexpr u32 kGrownEntries = 100000;
+
+struct GrownList {
+    const char* name;
+    std::function<bool(const std::vector<u8>& save, std::vector<u8>& grown)> grow;
+};
+
+const GrownList kGrownLists[] = {
+    {"items", [](const std::vector<u8>& save, std::vector<u8>& grown) {
+         return GrowSaveItemList(save, kGrownEntries, kFirstUnknownItemId, grown);
+     }},
+    {"narrations", [](const std::vector<u8>& save, std::vector<u8>& grown) {
+         return GrowSaveNarrations(save, kGrownEntries, GrownNames::kNumbered, grown);
+     }},
+    {"variables", [](const std::vector<u8>& save, std::vector<u8>& grown) {
+         return GrowSaveVariables(save, kGrownEntries, GrownNames::kNumbered, grown);
+     }},
+    {"notebook", [](const std::vector<u8>& save, std::vector<u8>& grown) {
+         return GrowSaveNotebook(save, kGrownEntries, GrownNames::kNumbered, grown);
+     }},
+};
+
+std::string Grown(const std::string& save, const GrownList& list)
+{
+    std::vector<u8> grown;
+    EXPECT_TRUE(list.grow({save.begin(), save.end()}, grown)) << list.name;
+    return {grown.begin(), grown.end()};
+}
+
+// A save with one list grown loads as it was saved, and what the load takes in memory grows by
+// about the file's own bytes, held while it is read: not by what its entries would take one by one.
+TEST_F(SaveGameTest, ALongListLoadsAsSavedInAboutTheMemoryOfItsBytes)
+{
+    data.Write("level_00/narrations.xml", "<narrations><narration name=\"intro\"/></narrations>");
+    data.Write("Level_00/notebook.xml", "<note id=\"a\"/>");
+    const std::string level = ReadFileBytes(ProgramFolder() / "Data" / "level_00" / "level.xml");
+    data.Write("level_00/level.xml", level.substr(0, level.rfind("</level>")) + "<narrations file=\"narrations.xml\"/></level>");
+    game.reset();
+    StartGame();
+    ASSERT_TRUE(game->NewGame());
+    game->LoadNode("door", false);
+    game->SetVariable("map_enabled", 4);
+    game->SetNarrationPlayed("intro", true);
+    g_notebook->AddNote("a", 2, false);
+    g_itemTable->AddToInventory(g_itemTable->FindItem("key"));
+    game->OpenGameMenu();
+    game->Frame();
+    ASSERT_TRUE(game->SaveGame(slotPath));
+    game->ReturnToMainMenu();
+    for (const bool resume : {true, false}) {
+        const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
+        const std::string written = ReadFileBytes(file);
+        // The bytes the load asked of new, checked at the door; then the main menu again.
+        const auto memoryOfLoading = [&](const std::string& bytes) {
+            data.Write(std::filesystem::relative(file, ProgramFolder() / "Data").string(), bytes);
+            const AllocationCount memory;
+            EXPECT_TRUE(Load(resume));
+            const u64 taken = memory.Bytes();
+            EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+            EXPECT_EQ(game->GetVariable("map_enabled"), 4);
+            EXPECT_TRUE(g_itemTable->FindItem("key")->inInventory);
+            EXPECT_EQ(g_itemTable->SlotItemId(1), 5);
+            EXPECT_TRUE(g_narrationTable->Find("intro")->played);
+            EXPECT_TRUE(g_notebook->Contains(0));
+            EXPECT_EQ(ReadFileBytes(file), bytes) << "the save stays as it was";
+            EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+            game->OpenGameMenu();
+            game->ReturnToMainMenu();
+            return taken;
+        };
+        memoryOfLoading(written);
+        const u64 plain = memoryOfLoading(written);
+        for (const GrownList& list : kGrownLists) {
+            SCOPED_TRACE(std::string(resume ? "resume, " : "slot, ") + list.name);
+            const std::string grown = Grown(written, list);
+            const u64 added = grown.size() - written.size();
+            EXPECT_LE(memoryOfLoading(grown), plain + added + added / 4);
+        }
+    }
+}
+
+// A load asked to stop, before its first read (the first question) or inside a long list (the
+// fourth: one before the read, one per section begun, one after 65536 entries), ends there: the
+// game is as it was, the save stays in its place, neither kept aside nor replaced by a new game,
+// and the stop is said. Nothing asks again after the yes.
+TEST_F(SaveGameTest, ALoadAskedToStopChangesNothingAndLeavesTheSaveInItsPlace)
+{
+    SaveBothAtTheDoor();
+    for (const bool resume : {true, false}) {
+        const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
+        for (const u32 stopAt : {1u, 4u}) {
+            SCOPED_TRACE(std::string(resume ? "resume" : "slot") + ", stopped at question " + std::to_string(stopAt));
+            Scene* parked = nullptr;
+            if (resume) {
+                ASSERT_EQ(game->CurrentScene(), nullptr);
+            } else {
+                ASSERT_TRUE(game->NewGame());
+                game->SetVariable("map_enabled", 9);
+                game->OpenGameMenu();
+                parked = game->ParkedScene();
+            }
+            const std::string grown = Grown(ReadFileBytes(file), kGrownLists[1]);
+            data.Write(std::filesystem::relative(file, ProgramFolder() / "Data").string(), grown);
+            u32 questions = 0;
+            game->SetLoadStopCheckForTesting([&questions, stopAt] { return ++questions == stopAt; });
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(Load(resume));
+            const std::string err = testing::internal::GetCapturedStderr();
+            game->SetLoadStopCheckForTesting({});
+            EXPECT_EQ(questions, stopAt);
+            EXPECT_EQ(err, "caldrevin: the load of \"" + file.string() + "\" is stopped: the program is asked to close\n");
+            EXPECT_EQ(ReadFileBytes(file), grown);
+            EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+            if (resume) {
+                EXPECT_EQ(game->CurrentScene(), nullptr) << "no new game";
+            } else {
+                EXPECT_EQ(game->ParkedScene(), parked);
+                EXPECT_TRUE(game->IsGameMenuOpen());
+                EXPECT_EQ(game->GetVariable("map_enabled"), 9);
+                game->ReturnToMainMenu();
+            }
+        }
+        // Not asked to stop, the grown save loads.
+        ASSERT_TRUE(resume ? game->ResumeGame() : game->LoadGame(slotPath));
+        EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+        game->OpenGameMenu();
+        game->ReturnToMainMenu();
+    }
+}
+
+// The memory for a save's bytes cannot be had: that is said, and the save, which may well be
+// good, is left in its place, not called damaged; a try with the memory there loads it.
+TEST_F(SaveGameTest, ASaveThatCannotBeHeldInMemoryIsSaidAndLeftInItsPlace)
+{
+    SaveBothAtTheDoor();
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resume" : "slot");
+        const std::filesystem::path file = resume ? CurrentGameFile() : SlotFile();
+        const std::string bytes = ReadFileBytes(file);
+        LimitDataBuffersForTesting(static_cast<u32>(bytes.size()) - 1);
+        testing::internal::CaptureStderr();
+        const bool answered = Load(resume);
+        const std::string err = testing::internal::GetCapturedStderr();
+        LimitDataBuffersForTesting(0);
+        EXPECT_EQ(err, "caldrevin: the save \"" + file.string() + "\" cannot be read now: the memory for its " +
+                           std::to_string(bytes.size()) + " bytes cannot be had; it is left as it is\n");
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+        EXPECT_EQ(game->CurrentScene(), nullptr) << "no new game in its place";
+        if (resume) {
+            EXPECT_TRUE(answered) << "the notice is shown";
+            EXPECT_EQ(TopScreen(game->MenuScreens()), "msg_ok");
+        } else {
+            EXPECT_FALSE(answered);
+        }
+        ASSERT_TRUE(Load(resume));
+        EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+        game->OpenGameMenu();
+        game->ReturnToMainMenu();
+    }
+}
+
+// level_00 and level_01.
+class TwoLevels final : public IAdventureCatalogue {
+public:
+    i32 GetLevelCount() const override { return 2; }
+    const char* GetLevelName(i32) const override { return "Caldrevin"; }
+    const char* GetLevelDir(const i32 index) const override { return index == 0 ? "level_00" : "level_01"; }
+    bool GetEndFlag() const override { return false; }
+};
+
+// The info file names another adventure, whose start scene is gone: the current game loads as
+// the save's own adventure, its lists matched against that adventure's tables, not the other's
+// (whose variables stand in other places).
+TEST_F(SaveGameTest, AnInfoAdventureThatCannotStartGivesTheSavesOwnWithItsOwnVariables)
+{
+    data.Write("level_01/level.xml", "<level><scenes><scene name=\"Gone\" path=\"scene_09\"/></scenes>"
+                                     "<start scene=\"scene_09\"/><variables file=\"vars.xml\"/></level>");
+    data.Write("level_01/vars.xml", "<vars><var name=\"other\" def=\"0\"/><var name=\"map_enabled\" def=\"0\"/></vars>");
+    const TwoLevels twoLevels;
+    GamePlugins plugins;
+    plugins.screenHandlers = &screens;
+    game.reset();
+    game = std::make_unique<Game>(twoLevels, plugins);
+    ASSERT_TRUE(game->Init());
+    SaveBothAtTheDoor();
+    std::string info(34, '\0');
+    info[18] = 1;
+    info[19] = 1;
+    data.Write("Save/info.sav", info);
+    ASSERT_TRUE(game->ResumeGame());
+    EXPECT_STREQ(game->GetLevelDir(), "level_00");
+    EXPECT_EQ(NodeName(game->CurrentScene()), "door");
+    EXPECT_EQ(game->GetVariable("map_enabled"), 4);
+    EXPECT_TRUE(g_itemTable->FindItem("key")->inInventory);
+    game.reset();
 }
 
 }  // namespace

@@ -7,14 +7,17 @@
 #include "game/SaveGameRecord.h"
 #include "game/StreamValues.h"
 #include "platform/Bitmap.h"
+#include "platform/ReadStop.h"
 #include "scene/SceneSaveState.h"
 #include "scene/VariableTable.h"
+#include "tests/game/AllocatedBytes.h"
 #include "tests/platform/files/StringStream.h"
 #include "tests/support/EngineHarness.h"
 #include "tools/common/JpegDeclaredSize.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,7 +169,8 @@ TEST_F(SaveSectionsTest, EverySectionReadsBackAsWritten)
     StringStream file(WriteFile(thumbnail));
     SaveGameRecord record;
     SaveFault fault;
-    ASSERT_TRUE(ReadSaveGame(file, record, fault)) << fault.section << ": " << fault.reason;
+    ASSERT_TRUE(ReadSaveGame(file, record, fault, {&items, &narrations, &variables, &notebook}))
+        << fault.section << ": " << fault.reason;
     EXPECT_STREQ(record.header.levelDir, "level_00");
     EXPECT_STREQ(record.header.scenePath, "scene_01");
     EXPECT_EQ(record.header.date.year, 2007);
@@ -176,18 +180,16 @@ TEST_F(SaveSectionsTest, EverySectionReadsBackAsWritten)
     EXPECT_EQ(decoded.Width(), 150);
     EXPECT_EQ(decoded.Height(), 75);
 
-    ASSERT_EQ(record.items.flags.size(), 2u);
-    EXPECT_EQ(record.items.flags[0].id, 5);
-    EXPECT_TRUE(record.items.flags[0].inInventory);
-    EXPECT_FALSE(record.items.flags[1].inInventory);
+    // By the tables' positions: key (id 5), lamp (id 7); intro; day.
+    ASSERT_EQ(record.items.inInventory.size(), 2u);
+    EXPECT_EQ(record.items.inInventory[0], true);
+    EXPECT_EQ(record.items.inInventory[1], false);
     EXPECT_EQ(record.items.slots[0], 5);
     EXPECT_EQ(record.items.slots[1], -1);
-    ASSERT_EQ(record.narrations.size(), 1u);
-    EXPECT_STREQ(record.narrations[0].name, "intro");
-    EXPECT_TRUE(record.narrations[0].played);
-    ASSERT_EQ(record.variables.size(), 1u);
-    EXPECT_STREQ(record.variables[0].name, "day");
-    EXPECT_EQ(record.variables[0].value, 3);
+    ASSERT_EQ(record.narrations.played.size(), 1u);
+    EXPECT_EQ(record.narrations.played[0], true);
+    ASSERT_EQ(record.variables.values.size(), 1u);
+    EXPECT_EQ(record.variables.values[0], 3);
     EXPECT_TRUE(record.documents.empty());
     EXPECT_TRUE(record.notebook.knownVersion);
     EXPECT_TRUE(record.phone.knownVersion);
@@ -320,13 +322,116 @@ TEST_F(SaveSectionsTest, ALongNameIsCutButConsumedWhole)
     const std::string storedName = Hex("97 00") + longName + std::string(1, '\0');
     StringStream section(I32(1) + storedName + I32(42) + "after");
     std::vector<VariableSaveEntry> entries;
-    ASSERT_TRUE(VariableTable::ReadSection(section, entries));
+    ASSERT_TRUE(VariableTable::ReadEntries(section, [&entries](const VariableSaveEntry& entry) {
+        entries.push_back(entry);
+        return true;
+    }));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(std::string(entries[0].name), std::string(99, 'n'));
     EXPECT_EQ(entries[0].value, 42);
     char rest[6] = {};
     EXPECT_EQ(section.Read(rest, 5), 5u);
     EXPECT_STREQ(rest, "after");
+}
+
+// Entries naming no item, narration, variable or note, as a save passed around may hold them.
+constexpr u32 kUnknownEntries = 300000;
+// What reading one list may take, whatever its length: the table's own size and a little more.
+constexpr u64 kListMemory = 64 << 10;
+
+// Each list: a known entry, the unknown ones, the known entry again with another value. What the
+// read keeps follows the table, not the list; the last entry for a name counts, as when every
+// entry was applied in turn; the read asks whether to stop every kEntriesPerQuestion entries and
+// ends at the first yes, the table unchanged.
+TEST_F(SaveSectionsTest, ALongListTakesTheMemoryOfItsTableAndStopsWhenAsked)
+{
+    data.Write("Level_00/notebook.xml", R"(<note id="a"/><note id="b"/><note id="B"/>)");
+    notebook.LoadFile();
+    const auto unknown = [](const std::function<std::string(u32)>& entry) {
+        std::string entries;
+        for (u32 index = 0; index < kUnknownEntries; ++index) {
+            entries += entry(index);
+        }
+        return entries;
+    };
+    std::string slots;
+    for (int slot = 0; slot < ItemTable::kSlotCount; ++slot) {
+        slots += I32(slot == 0 ? 7 : -1);
+    }
+    ItemSaveSection itemSection;
+    NarrationSaveSection narrationSection;
+    VariableSaveSection variableSection;
+    NotebookSaveSection noteSection;
+    const auto foundNotes = [this] {
+        std::string found;
+        for (const NoteEntry& entry : notebook.Found()) {
+            found += std::string(notebook.Notes()[entry.noteIndex].id) + "@" + std::to_string(entry.day) + " ";
+        }
+        return found;
+    };
+    struct LongList {
+        const char* name;
+        std::string section;
+        std::function<bool(Stream&, ReadStop&)> readAndApply;
+        // The table's state, as a text.
+        std::function<std::string()> state;
+        std::string applied;
+    };
+    const LongList lists[] = {
+        {"items",
+         I32(kUnknownEntries + 2) + I32(7) + Hex("00") + unknown([](u32 index) { return I32(1000 + static_cast<i32>(index)) + Hex("01"); }) +
+             I32(7) + Hex("01") + I32(ItemTable::kSlotCount) + slots,
+         [&](Stream& in, ReadStop& stop) { return items.ReadSection(in, itemSection, stop) && (items.ApplySection(itemSection), true); },
+         [this] { return std::to_string(items.FindItem("lamp")->inInventory) + " " + std::to_string(items.SlotItemId(0)); },
+         "1 7"},
+        {"narrations",
+         I32(kUnknownEntries + 2) + Text("INTRO") + Hex("01") + unknown([](u32 index) { return Text("n" + std::to_string(index)) + Hex("01"); }) +
+             Text("intro") + Hex("00"),
+         [&](Stream& in, ReadStop& stop) {
+             return narrations.ReadSection(in, narrationSection, stop) && (narrations.ApplySection(narrationSection), true);
+         },
+         [this] { return std::to_string(narrations.Find("intro")->played); },
+         "0"},
+        {"variables",
+         I32(kUnknownEntries + 2) + Text("day") + I32(5) + unknown([](u32 index) { return Text("v" + std::to_string(index)) + I32(1); }) +
+             Text("DAY") + I32(8),
+         [&](Stream& in, ReadStop& stop) {
+             return variables.ReadSection(in, variableSection, stop) && (variables.ApplySection(variableSection), true);
+         },
+         [this] { return std::to_string(variables.Find("day")->value); },
+         "8"},
+        {"notebook",
+         U32(Notebook::kSaveVersion) + U32(kUnknownEntries + 2) + Text("b") + U32(2) +
+             unknown([](u32 index) { return Text("x" + std::to_string(index)) + U32(1); }) + Text("a") + U32(3),
+         [&](Stream& in, ReadStop& stop) { return notebook.ReadSection(in, noteSection, stop) && (notebook.ApplySection(noteSection), true); },
+         foundNotes,
+         "b@2 B@2 a@3 "},
+    };
+    for (const LongList& list : lists) {
+        SCOPED_TRACE(list.name);
+        const std::string before = list.state();
+        ASSERT_NE(before, list.applied);
+        u32 questions = 0;
+        ReadStop askedOnly([&questions] {
+            ++questions;
+            return false;
+        });
+        StringStream stopped(list.section);
+        ReadStop stopAtTheSecond([&questions] { return ++questions == 2; });
+        ASSERT_FALSE(list.readAndApply(stopped, stopAtTheSecond));
+        EXPECT_EQ(questions, 2u) << "not asked after its yes";
+        EXPECT_LE(stopped.Tell(), list.section.size() / 2) << "the read ended at the yes";
+        EXPECT_EQ(list.state(), before) << "a stopped read changes nothing";
+
+        questions = 0;
+        StringStream whole(list.section);
+        const AllocationCount memory;
+        ASSERT_TRUE(list.readAndApply(whole, askedOnly));
+        EXPECT_LE(memory.Bytes(), kListMemory);
+        EXPECT_EQ(list.state(), list.applied);
+        EXPECT_EQ(whole.Tell(), list.section.size());
+        EXPECT_GE(questions, kUnknownEntries / ReadStop::kEntriesPerQuestion) << "asked as the read goes on";
+    }
 }
 
 TEST(SaveText, WritesTheTerminatingZeroAndCutsAt99)
@@ -338,17 +443,23 @@ TEST(SaveText, WritesTheTerminatingZeroAndCutsAt99)
 TEST(NotebookSection, NotesOfTheKnownVersionAndNoneOfAnother)
 {
     StringStream known(U32(Notebook::kSaveVersion) + U32(2) + Text("note_a") + U32(3) + Text("note_b") + U32(4));
-    NotebookSaveSection section;
-    ASSERT_TRUE(Notebook::ReadSection(known, section));
-    EXPECT_TRUE(section.knownVersion);
-    ASSERT_EQ(section.notes.size(), 2u);
-    EXPECT_STREQ(section.notes[1].id, "note_b");
-    EXPECT_EQ(section.notes[1].day, 4u);
+    std::vector<NoteSaveEntry> notes;
+    const auto keep = [&notes](const NoteSaveEntry& note) {
+        notes.push_back(note);
+        return true;
+    };
+    bool knownVersion = false;
+    ASSERT_TRUE(Notebook::ReadEntries(known, knownVersion, keep));
+    EXPECT_TRUE(knownVersion);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_STREQ(notes[1].id, "note_b");
+    EXPECT_EQ(notes[1].day, 4u);
 
+    notes.clear();
     StringStream other(U32(0xFFFD) + "next");
-    ASSERT_TRUE(Notebook::ReadSection(other, section));
-    EXPECT_FALSE(section.knownVersion);
-    EXPECT_TRUE(section.notes.empty());
+    ASSERT_TRUE(Notebook::ReadEntries(other, knownVersion, keep));
+    EXPECT_FALSE(knownVersion);
+    EXPECT_TRUE(notes.empty());
     EXPECT_EQ(other.Tell(), 4u) << "another version consumes its four bytes";
 }
 

@@ -464,6 +464,42 @@ TEST_F(WindowMessagesTest, QuitMessageComesAfterWaitingMessagesAndOnce)
     EXPECT_EQ(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE), FALSE);
 }
 
+// A peek for a range first takes every event waiting, then answers with the first message within
+// the range: the messages before and after it, input too, stay in their order; PM_REMOVE takes out
+// only the one found.
+TEST_F(WindowMessagesTest, APeekForARangeFindsTheFirstWaitingMessageInItAndKeepsTheRest)
+{
+    const auto push = [](const std::vector<SDL_Event>& events) {
+        for (SDL_Event event : events) {
+            SDL_PushEvent(&event);
+        }
+    };
+    const SDL_Event left = Key(SDL_KEYDOWN, sdlWindow, SDL_SCANCODE_LEFT);
+    const SDL_Event right = Key(SDL_KEYDOWN, sdlWindow, SDL_SCANCODE_RIGHT);
+    MSG message {};
+    push({ left, Quit(), right });
+    ASSERT_EQ(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE), TRUE);
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(Drain(), (Messages { { WM_KEYDOWN, VK_LEFT }, { WM_CLOSE, 0 }, { WM_KEYDOWN, VK_RIGHT } }));
+
+    push({ left, right });
+    EXPECT_EQ(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE), FALSE) << "none in the range";
+    EXPECT_EQ(Drain(), (Messages { { WM_KEYDOWN, VK_LEFT }, { WM_KEYDOWN, VK_RIGHT } }));
+
+    push({ left, WindowChange(sdlWindow, SDL_WINDOWEVENT_CLOSE), right });
+    ASSERT_EQ(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE), TRUE);
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(Drain(), (Messages { { WM_KEYDOWN, VK_LEFT }, { WM_KEYDOWN, VK_RIGHT } }));
+
+    PostQuitMessage(3);
+    push({ left });
+    ASSERT_EQ(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), TRUE);
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+    EXPECT_EQ(Drain(), (Messages { { WM_KEYDOWN, VK_LEFT } }));
+}
+
 TEST_F(WindowMessagesTest, DestroyingAWindowDropsItsWaitingMessages)
 {
     const HWND second = Create(WS_POPUP);
