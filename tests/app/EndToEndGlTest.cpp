@@ -14,6 +14,8 @@ using namespace e2e;
 
 // The bottom edge of the drawer's picture (adventure.xml: 90 pixels high at the top).
 constexpr i32 kDrawerBottom = 90;
+// Frames of the script's clock in a second (twenty milliseconds each).
+constexpr i32 kFramesPerSecond = 50;
 // The middle of the courtyard lamp (scene_01/scene.xml), below its switch.
 const Vec3 kLampMiddle {0.0f, -2.6f, -4.0f};
 
@@ -341,6 +343,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
         return true;
     });
+    first.Add("keypad_key_hand", HandShownOver(first, {390, 190}, "a key of the keypad"));
     for (const char digit : std::string("246813")) {
         const i32 id = 10 + (digit - '0');
         first.Add(std::string("digit_") + digit, first.ClickThen(
@@ -358,6 +361,18 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                   3);
     }
     first.Add("code_accepted", [] { return TheGame()->GetVariable("door_open") == 1; }, 30);
+    // The right code's card says so in the task's place, and stays while the lamp blinks OK, past
+    // the time a wrong code's lamp would take to go.
+    first.Add("code_right_card", CardShown(first, {574, 254}, {786, 336}, "that the code is right"));
+    first.Add("code_right_card_stays", [&first, frames = 0]() mutable {
+        if (++frames < 4 * kFramesPerSecond) {
+            return false;
+        }
+        EXPECT_TRUE(LayerShown("code_right")) << "the card stays until the keypad is left";
+        const StandNode* const keypad = dynamic_cast<const StandNode*>(CurrentNode());
+        EXPECT_FALSE(keypad->Page()->ControlById(20)->IsVisible()) << "in the task's place";
+        return CardShown(first, {574, 254}, {786, 336}, "that the code is right")();
+    });
     first.Add("leave_keypad", first.ClickThen([] { return Point {kCentreX, 580}; },
                                               [] { return StandingAt("scene_02", "n3"); }));
     first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);

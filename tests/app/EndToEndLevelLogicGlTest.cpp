@@ -190,6 +190,7 @@ protected:
                 << "the display says so";
             return true;
         });
+        play.Add("intercom_key_hand", HandShownOver(play, kKeyThree, "a digit key"));
         play.Add("bell_with_nothing_dialled",
                  play.ClickThen([] { return kBell; }, [card = CardShown(play, {172, 192}, {628, 237}, "who answers")] {
                      if (!LayerShown("no_answer")) {
