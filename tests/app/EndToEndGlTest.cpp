@@ -116,7 +116,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return true;
     });
 
-    // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click.
+    // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click;
+    // the switch's sign says which, also where the lamp below it is out of view.
     const auto lampSwitch = []() -> std::optional<Point> {
         const PanoNode* const node = CurrentPano();
         return node != nullptr ? HotspotCentre(*node, 4) : std::nullopt;
@@ -136,9 +137,17 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("lamp_on", first.ClickThen(lampSwitch, [&first] {
         return TheGame()->GetVariable("lamp_on") == 1 && LampGlows(first.ReadFrame());
     }));
+    first.Add("lamp_switch_says_on", [] {
+        EXPECT_TRUE(PanoLayerShown("lamp_switched_on")) << "the switch reads ON";
+        return true;
+    });
     first.Add("lamp_off", first.ClickThen(lampSwitch, [&first] {
         return TheGame()->GetVariable("lamp_on") == 0 && LampDark(first.ReadFrame());
     }));
+    first.Add("lamp_switch_says_off", [] {
+        EXPECT_FALSE(PanoLayerShown("lamp_switched_on")) << "the switch reads OFF again";
+        return true;
+    });
 
     // North leads to the far end, a place of its own.
     first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });

@@ -1,7 +1,8 @@
 // The study played through the real program: the envelope used (it shows the steward's note,
 // which a click reads again) and two pairs of items combined by level_00's rules, the star plate
-// solved by dragging its kites, the moon ring clicked in its order (the moon counting the clicks
-// round a dial of its own, clear of the ring's places), the television switched on and off (also
+// solved by dragging its kites, the moon ring clicked in a wrong order, which its sign says, and
+// then in its own (the moon counting the clicks round a dial of its own, clear of the ring's
+// places), the television switched on and off (also
 // after a hang-up and a resume), and the intercom's reply hiding the digit keys while its card
 // says what it says (also on the null sound device, with the far end's narration). Every step
 // leaves a picture under artifacts/e2e/.
@@ -61,6 +62,9 @@ i32 KeyThreePressedLook(const Bitmap& frame)
 constexpr std::array<i32, 3> kMoon = {250, 240, 180};
 constexpr std::array<i32, 3> kCounterPlate = {20, 50, 100};
 constexpr std::array<i32, 3> kCounterInk = {220, 220, 255};
+// The ring's RESET button, and the red of the sign of a wrong order.
+constexpr Point kRingReset {730, 40};
+constexpr std::array<i32, 3> kWrongSign = {115, 38, 30};
 
 Point MoonStation(const i32 clicks)
 {
@@ -352,7 +356,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return StandingAt("scene_04", "study") && BarShown();
     }), kFadeFrames);
 
-    // The moon ring, clicked in its order.
+    // The moon ring, clicked in a wrong order, then in its own.
     play.Add("to_ring", play.ClickThen([] { return Point {400, 290}; }, [] { return StandingAt("scene_04", "ring"); }),
              kFadeFrames);
     play.Add("ring_positions", [&play] {
@@ -374,6 +378,38 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
             EXPECT_EQ(NearCount(frame, at.x - 26, at.y - 26, at.x + 26, at.y + 26, kCounterPlate, 12), 0)
                 << "the counter lies clear of position " << position;
         }
+        return true;
+    });
+    play.Add("ring_reset_hand", HandShownOver(play, kRingReset, "RESET"));
+    // Twelve clicks in a wrong order: a sign over the middle says so, the moon runs back to the top
+    // and the ring takes a new order; the sign goes three seconds after the twelfth click.
+    for (i32 position = 1; position <= 12; ++position) {
+        play.Add("ring_wrong_" + std::to_string(position),
+                 play.ClickThen([position] { return RingPosition(position); }, [position] {
+                     return position == 12 ? TheGame()->GetVariable("ring_wrong") == 1
+                                           : TheGame()->GetVariable("ring_puzzle_click") == position;
+                 }));
+    }
+    play.Add("ring_wrong_sign", [&play] {
+        EXPECT_TRUE(LayerShown("wrong"));
+        EXPECT_GT(NearCount(play.ReadFrame(), 282, 227, 518, 273, kWrongSign, 40), 236 * 46 / 4)
+            << "the sign of a wrong order shows over the middle";
+        return true;
+    });
+    play.Add("ring_takes_a_new_order", [&play] {
+        if (!ControlShown(100)) {
+            return false;
+        }
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), MoonStation(0).x, MoonStation(0).y, kMoon, 40))
+            << "the moon has run back to the top";
+        EXPECT_TRUE(LayerShown("wrong")) << "the sign is still up while the ring takes clicks again";
+        return true;
+    });
+    play.Add("ring_wrong_sign_goes", [frames = 0]() mutable {
+        if (LayerShown("wrong") && ++frames < kSignFrames) {
+            return false;
+        }
+        EXPECT_FALSE(LayerShown("wrong")) << "the sign goes three seconds after the twelfth click";
         return true;
     });
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
@@ -408,7 +444,8 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return true;
     });
     play.Add("ring_solved", [] {
-        EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 0);
+        EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 1) << "the wrong order before counts once";
+        EXPECT_FALSE(LayerShown("wrong"));
         EXPECT_EQ(TheGame()->GetVariable("ring_puzzle_click"), 0);
         EXPECT_FALSE(ControlShown(100)) << "the reset button hides while the moon runs back";
         return true;
