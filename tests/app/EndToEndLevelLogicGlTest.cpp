@@ -2,10 +2,10 @@
 // which a click reads again) and two pairs of items combined by level_00's rules, the star plate
 // solved by dragging its kites, the moon ring clicked in a wrong order, which its sign says, and
 // then in its own (the moon counting the clicks round a dial of its own, clear of the ring's
-// places), the television switched on and off (also
-// after a hang-up and a resume), and the intercom's reply hiding the digit keys while its card
-// says what it says (also on the null sound device, with the far end's narration). Every step
-// leaves a picture under artifacts/e2e/.
+// places), the television switched on and off (also after a hang-up and a resume, and left on
+// through a hang-up and a load), and the intercom's reply hiding the digit keys while its card says
+// what it says (also on the null sound device, with the far end's narration). Every step leaves a
+// picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
 #include "game/NarrationTable.h"
@@ -610,6 +610,67 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     second.Add("to_tv", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
                kFadeFrames);
     second.Add("tv_on_entered_again", second.ClickThen([] { return kTvOn; }, [&] { return pictureShown(second); }));
+    QuitAndRun(second);
+}
+
+// The television left on: the game saved as the program ends on a hang-up is resumed in its room
+// with the picture on and the programme playing, and so is a game saved into a slot with it on and
+// loaded again; the programme then ends by itself and the picture goes. Played on the null sound
+// device, where the television's sound ends by its length.
+TEST_F(EndToEndLevelLogicTest, TheTelevisionLeftOnIsOnAgainAfterAHangUpAndAfterALoad)
+{
+    const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
+    ScriptSoundOutput::UseSdlOutput();
+    const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
+    const auto onAgain = [pictureShown](Playthrough& play) {
+        return [shown = pictureShown, on = &play] {
+            if (!StandingAt("scene_04", "tv") || !shown(*on)) {
+                return false;
+            }
+            EXPECT_EQ(TheGame()->GetVariable("tv_on"), 1);
+            EXPECT_EQ(TheGame()->GetVariable("tv_watched"), 0) << "the programme has not ended yet";
+            return true;
+        };
+    };
+    Playthrough first("tv_left_on");
+    AddStartUp(first);
+    AddNewGame(first);
+    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
+    first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+    first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+              kFadeFrames);
+    first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
+    first.Add("hang_up_while_on", [] {
+        EXPECT_EQ(TheGame()->GetVariable("tv_on"), 1);
+        std::raise(SIGHUP);
+        return false;
+    });
+    EXPECT_EQ(RunProgram(first), 0);
+    EXPECT_EQ(first.CurrentStepName(), "hang_up_while_on");
+    ASSERT_FALSE(HasFailure());
+
+    Playthrough second("tv_on_again");
+    AddStartUp(second);
+    second.Add("resume", second.ClickThen([] { return MenuControl("resume"); }, onAgain(second)), kFadeFrames);
+    AddSaveIntoSlotOne(second);
+    second.Add("back_to_the_game", second.ClickThen([] { return MenuControl("back"); }, onAgain(second)), kFadeFrames);
+    AddGameMenu(second, "game_menu_again");
+    AddLoadScreen(second);
+    second.Add("confirm_load", second.ClickThen([] { return MenuControl("slot_1"); },
+                                                [] { return MenuTop() == "msg_okcancel"; }),
+               10);
+    second.Add("loaded", second.ClickThen([] { return MenuControl("ok"); }, onAgain(second)), kFadeFrames);
+    second.Add("programme_ends", [&] {
+        return TheGame()->GetVariable("tv_watched") == 1 && TheGame()->GetVariable("tv_on") == 0 && !pictureShown(second);
+    });
+    second.Add("tv_back", second.ClickThen([] { return kRoomBack; }, [] { return StandingAt("scene_04", "study"); }),
+               kFadeFrames);
+    second.Add("to_tv_again", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+               kFadeFrames);
+    second.Add("tv_stays_off", [&] {
+        EXPECT_FALSE(pictureShown(second)) << "switched off by its end, the television stays off";
+        return true;
+    });
     QuitAndRun(second);
 }
 
