@@ -392,7 +392,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
     }
     play.Add("ring_wrong_sign", [&play] {
         EXPECT_TRUE(LayerShown("wrong"));
-        EXPECT_GT(NearCount(play.ReadFrame(), 282, 227, 518, 273, kWrongSign, 40), 236 * 46 / 4)
+        EXPECT_GT(NearCount(play.ReadFrame(), 282, 216, 518, 272, kWrongSign, 40), 236 * 56 / 4)
             << "the sign of a wrong order shows over the middle";
         return true;
     });
