@@ -118,6 +118,18 @@ bool ControlShown(const i32 id)
     return control != nullptr && control->IsVisible();
 }
 
+// Waits, at most three seconds of the script's clock, for the stand node's layer to go; it has gone.
+Playthrough::Tick LayerGoes(const char* const layer, std::string what)
+{
+    return [layer, what = std::move(what), frames = 0]() mutable {
+        if (LayerShown(layer) && ++frames < kSignFrames) {
+            return false;
+        }
+        EXPECT_FALSE(LayerShown(layer)) << what;
+        return true;
+    };
+}
+
 class EndToEndLevelLogicTest : public EndToEndGlTest {
 protected:
     // Drags the kite by its grip and lets it go 80 pixels from the star's centre, pointing into
@@ -166,6 +178,17 @@ protected:
             dragged = true;
             return false;
         });
+    }
+
+    // A new game, walked from the far end into the study and on to the television's room.
+    static void AddNewGameToTheTelevision(Playthrough& play)
+    {
+        AddStartUp(play);
+        AddNewGame(play);
+        play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
+        play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+        play.Add("to_tv", play.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+                 kFadeFrames);
     }
 
     // From the study: the intercom. Its card says what to dial; a digit key shows pressed while
@@ -244,13 +267,7 @@ protected:
             EXPECT_TRUE(LayerShown("reply_line")) << "the card outlasts the reply";
             return true;
         });
-        play.Add("reply_card_goes", [frames = 0]() mutable {
-            if (LayerShown("reply_line") && ++frames < kSignFrames) {
-                return false;
-            }
-            EXPECT_FALSE(LayerShown("reply_line")) << "the card goes three seconds after the ring";
-            return true;
-        });
+        play.Add("reply_card_goes", LayerGoes("reply_line", "the card goes three seconds after the ring"));
     }
 };
 
@@ -405,13 +422,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         EXPECT_TRUE(LayerShown("wrong")) << "the sign is still up while the ring takes clicks again";
         return true;
     });
-    play.Add("ring_wrong_sign_goes", [frames = 0]() mutable {
-        if (LayerShown("wrong") && ++frames < kSignFrames) {
-            return false;
-        }
-        EXPECT_FALSE(LayerShown("wrong")) << "the sign goes three seconds after the twelfth click";
-        return true;
-    });
+    play.Add("ring_wrong_sign_goes", LayerGoes("wrong", "the sign goes three seconds after the twelfth click"));
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
         const i32 position = kRingAnswer[click];
         const bool last = click + 1 == std::size(kRingAnswer);
@@ -572,12 +583,7 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     ScriptSoundOutput::UseSdlOutput();
     const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
     Playthrough first("tv_hangup");
-    AddStartUp(first);
-    AddNewGame(first);
-    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
-    first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
-              kFadeFrames);
+    AddNewGameToTheTelevision(first);
     first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
     first.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 1 && !pictureShown(first); });
     first.Add("hang_up", [] {
@@ -633,12 +639,7 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionLeftOnIsOnAgainAfterAHangUpAndAfterA
         };
     };
     Playthrough first("tv_left_on");
-    AddStartUp(first);
-    AddNewGame(first);
-    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
-    first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
-              kFadeFrames);
+    AddNewGameToTheTelevision(first);
     first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
     first.Add("hang_up_while_on", [] {
         EXPECT_EQ(TheGame()->GetVariable("tv_on"), 1);
