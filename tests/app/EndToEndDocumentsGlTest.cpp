@@ -1,7 +1,8 @@
 // The reading screens and the extras played through the real program: both documents of the
-// courtyard read (the letter turned to its second page, the sign's writing translated under the
-// mouse), the notebook opened on the letter's note, and a bonus movie of the main menu's extras
-// played and left with Esc. Every step leaves a picture under artifacts/e2e/.
+// courtyard read (the letter turned to its second page by a button clear of the bar's, the sign's
+// writing translated under the mouse), the notebook opened on the letter's note, and a bonus movie
+// of the main menu's extras played and left with Esc. Every step leaves a picture under
+// artifacts/e2e/.
 
 #include "game/Notebook.h"
 #include "gui/GuiATrans.h"
@@ -11,6 +12,8 @@
 #include "screens/LocalDocHandler.h"
 #include "screens/NotebookHandler.h"
 #include "tests/app/EndToEndScript.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,30 @@ ExtraHandler* Extras()
     return HandlerOf<ExtraHandler>(TheGame()->MenuScreens(), "extra");
 }
 
+// The pixels between two controls' rectangles, across or down whichever way they lie apart; 0 or
+// less where they touch or overlap.
+i32 GapBetween(const GuiControl& a, const GuiControl& b)
+{
+    const i32 across = std::max(b.Left() - a.Right(), a.Left() - b.Right());
+    const i32 down = std::max(b.Top() - a.Bottom(), a.Top() - b.Bottom());
+    return std::max(across, down);
+}
+
+// The letter's page-turn button of that name lies well clear of each of the bar's buttons.
+void ExpectClearOfTheBar(const char* button)
+{
+    const GuiScreen* const letter = GameScreen("local_doc");
+    const GuiScreen* const bar = GameScreen("adventure");
+    const GuiControl* const turn = letter->ControlById(letter->Handler().IdOf(button));
+    ASSERT_NE(turn, nullptr) << button;
+    EXPECT_TRUE(turn->IsVisible()) << button;
+    for (const char* const name : {"menu", "inventory", "map", "note", "encyclopedia"}) {
+        const GuiControl* const barButton = bar->ControlById(bar->Handler().IdOf(name));
+        ASSERT_NE(barButton, nullptr) << name;
+        EXPECT_GE(GapBetween(*turn, *barButton), 16) << button << " lies clear of the bar's " << name;
+    }
+}
+
 bool NoteFound(const char* id)
 {
     if (g_notebook == nullptr) {
@@ -56,8 +83,13 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
     AddNewGame(play);
     play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);
 
-    // The letter: its first page, then the second.
+    // The letter: its first page, then the second; the buttons that turn them lie on the page, clear
+    // of the bar's buttons below it.
     play.AimAndClick("open_letter", 3, [] { return GameTop() == "local_doc" && Document()->CurrentPage() == 1; });
+    play.Add("letter_next_clear_of_the_bar", [] {
+        ExpectClearOfTheBar("page_2");
+        return true;
+    });
     play.Add("letter_page_2", play.ClickThen([] { return GameControl("local_doc", "page_2"); }, [&play] {
         if (Document()->CurrentPage() != 2) {
             return false;
@@ -67,6 +99,10 @@ TEST_F(EndToEndGlTest, TheDocumentsTheNotebookAndAnExtraAreReadAndPlayed)
         EXPECT_TRUE(NoteFound("letter")) << "the letter adds its note";
         return true;
     }));
+    play.Add("letter_prev_clear_of_the_bar", [] {
+        ExpectClearOfTheBar("page_1");
+        return true;
+    });
     play.Add("close_letter", play.ClickThen([] { return GameControl("local_doc", "exit"); },
                                             [] { return StandingAt("scene_09", "n2"); }));
 

@@ -1,14 +1,17 @@
 // The seashore (scene_03) played through the real program: reached west of the courtyard's far
-// end, its view turned to the sea, the mirror, the flag and the rainy window, then the dream mark
-// clicked to show the ripple warp and the mark's sign, BACK found where the rippled view draws it,
-// the dream's end, and BACK clicked there. Every step leaves a picture under artifacts/e2e/.
+// end, its view turned to the sea, the mirror (its figure seen, the face's name read through it),
+// the flag and the rainy window, then the dream mark, wholly in view at eye height, clicked to show
+// the ripple warp and the mark's sign, BACK found where the rippled view draws it, the dream's end,
+// and BACK clicked there. Every step leaves a picture under artifacts/e2e/.
 
 #include "scene/ClothEffect.h"
 #include "scene/MirrorEffect.h"
 #include "scene/OceanEffect.h"
 #include "tests/app/EndToEndScript.h"
 
+#include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,8 @@ using namespace e2e;
 constexpr f32 kQuarterTurn = std::numbers::pi_v<f32> / 2.0f;
 // Twenty milliseconds a frame: the warp's white veil has faded after two seconds.
 constexpr i32 kVeilFrames = 110;
+// Where the veil shows white, left of the dream's sign in the view aimed at the mark.
+constexpr Point kVeilProbe {120, 150};
 // The dream's timer (eight seconds) has run out well within this.
 constexpr i32 kDreamFrames = 500;
 // The top of the interface bar.
@@ -24,6 +29,40 @@ constexpr i32 kBarTop = 540;
 // The hotspot frames' yellow ink, and the dark plate of a sign.
 constexpr std::array<i32, 3> kMarkInk = {250, 220, 40};
 constexpr std::array<i32, 3> kSignPlate = {35, 30, 25};
+
+// Where the east face's name (ESEA, in the middle of the face) shows, facing the mirror at eye
+// height.
+struct Box {
+    i32 x = 0;
+    i32 y = 0;
+    i32 w = 0;
+    i32 h = 0;
+};
+constexpr Box kNameBox {226, 244, 348, 112};
+
+// The near-white pixels of the box: a subtitle, a face's name or a white figure.
+i32 WhiteIn(const Bitmap& frame, const Box& box)
+{
+    return NearCount(frame, box.x, box.y, box.x + box.w, box.y + box.h, {235, 235, 235}, 20);
+}
+
+// The pixels of the box whose colour differs between an earlier frame's bytes and the frame.
+i32 DifferingCount(const std::vector<u8>& earlier, const Bitmap& frame, const Box& box)
+{
+    i32 count = 0;
+    for (i32 y = box.y; y < box.y + box.h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Pitch());
+        for (i32 x = box.x; x < box.x + box.w; ++x) {
+            const std::size_t at = row + static_cast<std::size_t>(x) * 3;
+            i32 difference = 0;
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                difference += std::abs(earlier[at + channel] - frame.Pixels()[at + channel]);
+            }
+            count += difference > 30 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 SceneEffectEntry* Effect(const char* name)
 {
@@ -101,16 +140,54 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
         ASSERT_NE(mirror, nullptr);
         EXPECT_TRUE(mirror->FigureVisible()) << "the figure stands in the capture";
     }));
+    // The figure tints the wall behind the mirror: it shows, and the face's white name ESEA inside the
+    // mirror's frame reads through it, no letter covered by white.
+    play.Add("mirror_shows_the_name_through_the_figure", [&play, withMirror = std::vector<u8>(), white = 0]() mutable {
+        SceneEffectEntry* const entry = Effect("mirror");
+        if (withMirror.empty()) {
+            const Bitmap& frame = play.ReadFrame();
+            const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(frame.Pitch()) * kHeight;
+            withMirror.assign(frame.Pixels(), frame.Pixels() + bytes);
+            white = WhiteIn(frame, kNameBox);
+            entry->visible = 0;
+            return false;
+        }
+        const Bitmap& withoutMirror = play.ReadFrame();
+        entry->visible = 1;
+        // The figure's edge may lift a few pixels at the letters' edges to white.
+        EXPECT_LE(white, WhiteIn(withoutMirror, kNameBox) + 150) << "the figure adds no white over the name";
+        EXPECT_GT(DifferingCount(withMirror, withoutMirror, kNameBox), 400) << "the figure shows in the mirror";
+        return true;
+    });
     play.Add("flag", FaceEffect(-0.2f, 2.0f * kQuarterTurn, "flag", [](SceneEffect& effect) {
         const auto* const cloth = dynamic_cast<ClothEffect*>(&effect);
         ASSERT_NE(cloth, nullptr);
         EXPECT_TRUE(cloth->WasDrawn());
     }));
     play.Add("rain", FaceEffect(0.0f, -kQuarterTurn, "rain", [](SceneEffect&) {}));
+    // Facing the sea at eye height, the dream mark, where its sign shows, lies wholly in view.
+    play.Add("dream_mark_at_eye_height", [turned = false]() mutable {
+        if (!turned) {
+            const f32 rotation[3] = {0.0f, 0.0f, 0.0f};
+            CurrentNode()->SetRotation(rotation);
+            turned = true;
+            return false;
+        }
+        const std::vector<Point> pixels = HotspotPixels(*CurrentPano(), 1);
+        EXPECT_FALSE(pixels.empty()) << "the mark is in view";
+        for (const Point& pixel : pixels) {
+            if (pixel.y <= 5 || pixel.y >= kBarTop - 5) {
+                ADD_FAILURE() << "the mark reaches the view's edge at " << pixel.x << ", " << pixel.y;
+                break;
+            }
+        }
+        return true;
+    });
     play.AimAndClick("dream", 1, [] { return TheGame()->GetVariable("dreaming") == 1; });
     play.Add("veil", [&play] {
         const Bitmap& frame = play.ReadFrame();
-        EXPECT_TRUE(PixelNear(frame, kCentreX, 150, {255, 255, 255}, 40)) << "the white veil covers the view";
+        EXPECT_TRUE(PixelNear(frame, kVeilProbe.x, kVeilProbe.y, {255, 255, 255}, 40))
+            << "the white veil covers the view";
         return true;
     });
     play.Add("ripple", [&play, frames = 0]() mutable {
@@ -118,7 +195,7 @@ TEST_F(EndToEndGlTest, TheSeashoreShowsEachEffect)
             return false;
         }
         const Bitmap& frame = play.ReadFrame();
-        EXPECT_FALSE(PixelNear(frame, kCentreX, 150, {255, 255, 255}, 40)) << "the veil has faded";
+        EXPECT_FALSE(PixelNear(frame, kVeilProbe.x, kVeilProbe.y, {255, 255, 255}, 40)) << "the veil has faded";
         EXPECT_GT(LitShare(frame, 100, 100, 700, 500), 0.9) << "the rippled view fills the screen";
         // The dream mark's sign says what happens, for a player without sound.
         EXPECT_TRUE(PanoLayerShown("dreaming"));

@@ -14,6 +14,8 @@ using namespace e2e;
 
 // The bottom edge of the drawer's picture (adventure.xml: 90 pixels high at the top).
 constexpr i32 kDrawerBottom = 90;
+// Frames of the script's clock in a second (twenty milliseconds each).
+constexpr i32 kFramesPerSecond = 50;
 // The middle of the courtyard lamp (scene_01/scene.xml), below its switch.
 const Vec3 kLampMiddle {0.0f, -2.6f, -4.0f};
 
@@ -114,7 +116,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         return true;
     });
 
-    // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click.
+    // The lamp's switch (south): the lamp beside it glows, and is dark again at the second click;
+    // the switch's sign says which, also where the lamp below it is out of view.
     const auto lampSwitch = []() -> std::optional<Point> {
         const PanoNode* const node = CurrentPano();
         return node != nullptr ? HotspotCentre(*node, 4) : std::nullopt;
@@ -134,9 +137,17 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
     first.Add("lamp_on", first.ClickThen(lampSwitch, [&first] {
         return TheGame()->GetVariable("lamp_on") == 1 && LampGlows(first.ReadFrame());
     }));
+    first.Add("lamp_switch_says_on", [] {
+        EXPECT_TRUE(PanoLayerShown("lamp_switched_on")) << "the switch reads ON";
+        return true;
+    });
     first.Add("lamp_off", first.ClickThen(lampSwitch, [&first] {
         return TheGame()->GetVariable("lamp_on") == 0 && LampDark(first.ReadFrame());
     }));
+    first.Add("lamp_switch_says_off", [] {
+        EXPECT_FALSE(PanoLayerShown("lamp_switched_on")) << "the switch reads OFF again";
+        return true;
+    });
 
     // North leads to the far end, a place of its own.
     first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
@@ -341,6 +352,7 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         EXPECT_LT(NearCount(first.ReadFrame(), 160, 260, 560, 350, {235, 225, 200}, 20), 2000) << "the sleeping sign is gone";
         return true;
     });
+    first.Add("keypad_key_hand", HandShownOver(first, {390, 190}, "a key of the keypad"));
     for (const char digit : std::string("246813")) {
         const i32 id = 10 + (digit - '0');
         first.Add(std::string("digit_") + digit, first.ClickThen(
@@ -358,6 +370,18 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                   3);
     }
     first.Add("code_accepted", [] { return TheGame()->GetVariable("door_open") == 1; }, 30);
+    // The right code's card says so in the task's place, and stays while the lamp blinks OK, past
+    // the time a wrong code's lamp would take to go.
+    first.Add("code_right_card", CardShown(first, {574, 254}, {786, 336}, "that the code is right"));
+    first.Add("code_right_card_stays", [&first, frames = 0]() mutable {
+        if (++frames < 4 * kFramesPerSecond) {
+            return false;
+        }
+        EXPECT_TRUE(LayerShown("code_right")) << "the card stays until the keypad is left";
+        const StandNode* const keypad = dynamic_cast<const StandNode*>(CurrentNode());
+        EXPECT_FALSE(keypad->Page()->ControlById(20)->IsVisible()) << "in the task's place";
+        return CardShown(first, {574, 254}, {786, 336}, "that the code is right")();
+    });
     first.Add("leave_keypad", first.ClickThen([] { return Point {kCentreX, 580}; },
                                               [] { return StandingAt("scene_02", "n3"); }));
     first.AimAndClick("through_the_gate", 4, [] { return StandingAt("scene_09", "n2"); }, kFadeFrames);

@@ -1,10 +1,11 @@
 // The study played through the real program: the envelope used (it shows the steward's note,
 // which a click reads again) and two pairs of items combined by level_00's rules, the star plate
-// solved by dragging its kites, the moon ring clicked in its order (the moon counting the clicks
-// round a dial of its own, clear of the ring's places), the television switched on and off (also
-// after a hang-up and a resume), and the intercom's reply hiding the digit keys while its card
-// says what it says (also on the null sound device, with the far end's narration). Every step
-// leaves a picture under artifacts/e2e/.
+// solved by dragging its kites, the moon ring clicked in a wrong order, which its sign says, and
+// then in its own (the moon counting the clicks round a dial of its own, clear of the ring's
+// places), the television switched on and off (also after a hang-up and a resume, and left on
+// through a hang-up and a load), and the intercom's reply hiding the digit keys while its card says
+// what it says (also on the null sound device, with the far end's narration). Every step leaves a
+// picture under artifacts/e2e/.
 
 #include "audio/SoundManager.h"
 #include "game/NarrationTable.h"
@@ -61,6 +62,9 @@ i32 KeyThreePressedLook(const Bitmap& frame)
 constexpr std::array<i32, 3> kMoon = {250, 240, 180};
 constexpr std::array<i32, 3> kCounterPlate = {20, 50, 100};
 constexpr std::array<i32, 3> kCounterInk = {220, 220, 255};
+// The ring's RESET button, and the red of the sign of a wrong order.
+constexpr Point kRingReset {730, 40};
+constexpr std::array<i32, 3> kWrongSign = {115, 38, 30};
 
 Point MoonStation(const i32 clicks)
 {
@@ -114,6 +118,18 @@ bool ControlShown(const i32 id)
     return control != nullptr && control->IsVisible();
 }
 
+// Waits, at most three seconds of the script's clock, for the stand node's layer to go; it has gone.
+Playthrough::Tick LayerGoes(const char* const layer, std::string what)
+{
+    return [layer, what = std::move(what), frames = 0]() mutable {
+        if (LayerShown(layer) && ++frames < kSignFrames) {
+            return false;
+        }
+        EXPECT_FALSE(LayerShown(layer)) << what;
+        return true;
+    };
+}
+
 class EndToEndLevelLogicTest : public EndToEndGlTest {
 protected:
     // Drags the kite by its grip and lets it go 80 pixels from the star's centre, pointing into
@@ -164,6 +180,17 @@ protected:
         });
     }
 
+    // A new game, walked from the far end into the study and on to the television's room.
+    static void AddNewGameToTheTelevision(Playthrough& play)
+    {
+        AddStartUp(play);
+        AddNewGame(play);
+        play.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
+        play.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
+        play.Add("to_tv", play.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+                 kFadeFrames);
+    }
+
     // From the study: the intercom. Its card says what to dial; a digit key shows pressed while
     // held and the display beside the bell the number dialled. The bell with nothing dialled is
     // answered by a card that says so; with 3 dialled, its reply hides the digit keys until it has
@@ -190,6 +217,7 @@ protected:
                 << "the display says so";
             return true;
         });
+        play.Add("intercom_key_hand", HandShownOver(play, kKeyThree, "a digit key"));
         play.Add("bell_with_nothing_dialled",
                  play.ClickThen([] { return kBell; }, [card = CardShown(play, {172, 192}, {628, 237}, "who answers")] {
                      if (!LayerShown("no_answer")) {
@@ -239,13 +267,7 @@ protected:
             EXPECT_TRUE(LayerShown("reply_line")) << "the card outlasts the reply";
             return true;
         });
-        play.Add("reply_card_goes", [frames = 0]() mutable {
-            if (LayerShown("reply_line") && ++frames < kSignFrames) {
-                return false;
-            }
-            EXPECT_FALSE(LayerShown("reply_line")) << "the card goes three seconds after the ring";
-            return true;
-        });
+        play.Add("reply_card_goes", LayerGoes("reply_line", "the card goes three seconds after the ring"));
     }
 };
 
@@ -351,7 +373,7 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return StandingAt("scene_04", "study") && BarShown();
     }), kFadeFrames);
 
-    // The moon ring, clicked in its order.
+    // The moon ring, clicked in a wrong order, then in its own.
     play.Add("to_ring", play.ClickThen([] { return Point {400, 290}; }, [] { return StandingAt("scene_04", "ring"); }),
              kFadeFrames);
     play.Add("ring_positions", [&play] {
@@ -375,6 +397,32 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         }
         return true;
     });
+    play.Add("ring_reset_hand", HandShownOver(play, kRingReset, "RESET"));
+    // Twelve clicks in a wrong order: a sign over the middle says so, the moon runs back to the top
+    // and the ring takes a new order; the sign goes three seconds after the twelfth click.
+    for (i32 position = 1; position <= 12; ++position) {
+        play.Add("ring_wrong_" + std::to_string(position),
+                 play.ClickThen([position] { return RingPosition(position); }, [position] {
+                     return position == 12 ? TheGame()->GetVariable("ring_wrong") == 1
+                                           : TheGame()->GetVariable("ring_puzzle_click") == position;
+                 }));
+    }
+    play.Add("ring_wrong_sign", [&play] {
+        EXPECT_TRUE(LayerShown("wrong"));
+        EXPECT_GT(NearCount(play.ReadFrame(), 282, 216, 518, 272, kWrongSign, 40), 236 * 56 / 4)
+            << "the sign of a wrong order shows over the middle";
+        return true;
+    });
+    play.Add("ring_takes_a_new_order", [&play] {
+        if (!ControlShown(100)) {
+            return false;
+        }
+        EXPECT_TRUE(PixelNear(play.ReadFrame(), MoonStation(0).x, MoonStation(0).y, kMoon, 40))
+            << "the moon has run back to the top";
+        EXPECT_TRUE(LayerShown("wrong")) << "the sign is still up while the ring takes clicks again";
+        return true;
+    });
+    play.Add("ring_wrong_sign_goes", LayerGoes("wrong", "the sign goes three seconds after the twelfth click"));
     for (std::size_t click = 0; click < std::size(kRingAnswer); ++click) {
         const i32 position = kRingAnswer[click];
         const bool last = click + 1 == std::size(kRingAnswer);
@@ -407,7 +455,8 @@ TEST_F(EndToEndLevelLogicTest, TheStudysItemsScriptsAndStarArePlayed)
         return true;
     });
     play.Add("ring_solved", [] {
-        EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 0);
+        EXPECT_EQ(TheGame()->GetVariable("ring_wrong"), 1) << "the wrong order before counts once";
+        EXPECT_FALSE(LayerShown("wrong"));
         EXPECT_EQ(TheGame()->GetVariable("ring_puzzle_click"), 0);
         EXPECT_FALSE(ControlShown(100)) << "the reset button hides while the moon runs back";
         return true;
@@ -534,12 +583,7 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     ScriptSoundOutput::UseSdlOutput();
     const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
     Playthrough first("tv_hangup");
-    AddStartUp(first);
-    AddNewGame(first);
-    first.AimAndClick("walk_to_n2", 1, [] { return StandingAt("scene_09", "n2"); });
-    first.AimAndClick("walk_to_study", 5, [] { return StandingAt("scene_04", "study"); }, kFadeFrames);
-    first.Add("to_tv", first.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
-              kFadeFrames);
+    AddNewGameToTheTelevision(first);
     first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
     first.Add("tv_ends", [&] { return TheGame()->GetVariable("tv_watched") == 1 && !pictureShown(first); });
     first.Add("hang_up", [] {
@@ -572,6 +616,62 @@ TEST_F(EndToEndLevelLogicTest, TheTelevisionShowsItsPictureAgainAfterAHangUpAndR
     second.Add("to_tv", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
                kFadeFrames);
     second.Add("tv_on_entered_again", second.ClickThen([] { return kTvOn; }, [&] { return pictureShown(second); }));
+    QuitAndRun(second);
+}
+
+// The television left on: the game saved as the program ends on a hang-up is resumed in its room
+// with the picture on and the programme playing, and so is a game saved into a slot with it on and
+// loaded again; the programme then ends by itself and the picture goes. Played on the null sound
+// device, where the television's sound ends by its length.
+TEST_F(EndToEndLevelLogicTest, TheTelevisionLeftOnIsOnAgainAfterAHangUpAndAfterALoad)
+{
+    const ScopedVariable noOutput("SDL_AUDIODRIVER", "no-such-audio-output");
+    ScriptSoundOutput::UseSdlOutput();
+    const auto pictureShown = [](Playthrough& play) { return PixelNear(play.ReadFrame(), 400, 120, {120, 220, 255}, 50); };
+    const auto onAgain = [pictureShown](Playthrough& play) {
+        return [shown = pictureShown, on = &play] {
+            if (!StandingAt("scene_04", "tv") || !shown(*on)) {
+                return false;
+            }
+            EXPECT_EQ(TheGame()->GetVariable("tv_on"), 1);
+            EXPECT_EQ(TheGame()->GetVariable("tv_watched"), 0) << "the programme has not ended yet";
+            return true;
+        };
+    };
+    Playthrough first("tv_left_on");
+    AddNewGameToTheTelevision(first);
+    first.Add("tv_on", first.ClickThen([] { return kTvOn; }, [&] { return pictureShown(first); }));
+    first.Add("hang_up_while_on", [] {
+        EXPECT_EQ(TheGame()->GetVariable("tv_on"), 1);
+        std::raise(SIGHUP);
+        return false;
+    });
+    EXPECT_EQ(RunProgram(first), 0);
+    EXPECT_EQ(first.CurrentStepName(), "hang_up_while_on");
+    ASSERT_FALSE(HasFailure());
+
+    Playthrough second("tv_on_again");
+    AddStartUp(second);
+    second.Add("resume", second.ClickThen([] { return MenuControl("resume"); }, onAgain(second)), kFadeFrames);
+    AddSaveIntoSlotOne(second);
+    second.Add("back_to_the_game", second.ClickThen([] { return MenuControl("back"); }, onAgain(second)), kFadeFrames);
+    AddGameMenu(second, "game_menu_again");
+    AddLoadScreen(second);
+    second.Add("confirm_load", second.ClickThen([] { return MenuControl("slot_1"); },
+                                                [] { return MenuTop() == "msg_okcancel"; }),
+               10);
+    second.Add("loaded", second.ClickThen([] { return MenuControl("ok"); }, onAgain(second)), kFadeFrames);
+    second.Add("programme_ends", [&] {
+        return TheGame()->GetVariable("tv_watched") == 1 && TheGame()->GetVariable("tv_on") == 0 && !pictureShown(second);
+    });
+    second.Add("tv_back", second.ClickThen([] { return kRoomBack; }, [] { return StandingAt("scene_04", "study"); }),
+               kFadeFrames);
+    second.Add("to_tv_again", second.ClickThen([] { return Point {200, 190}; }, [] { return StandingAt("scene_04", "tv"); }),
+               kFadeFrames);
+    second.Add("tv_stays_off", [&] {
+        EXPECT_FALSE(pictureShown(second)) << "switched off by its end, the television stays off";
+        return true;
+    });
     QuitAndRun(second);
 }
 

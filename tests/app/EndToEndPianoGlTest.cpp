@@ -87,6 +87,7 @@ TEST_F(EndToEndGlTest, TheSecretWritingAndThePianoAreSolved)
         EXPECT_GT(NearCount(play.ReadFrame(), 581, 294, 590, 303, kKeyInk, 30), 60) << "the seventh key reads B";
         return true;
     });
+    play.Add("piano_key_hand", HandShownOver(play, KeyPlace(3), "a key of the piano"));
     // C and a wrong D, which start the melody again, then C E G C2.
     constexpr i32 kPlayed[] = {0, 1, 0, 2, 4, 7};
     for (std::size_t index = 0; index < std::size(kPlayed); ++index) {

@@ -98,6 +98,7 @@ void AddCoatOfArms(Playthrough& play)
         EXPECT_TRUE(PixelNear(play.ReadFrame(), 710, 275, {76, 90, 99}, 30)) << "the helmet's second picture shows";
         return true;
     });
+    play.Add("arms_shape_hand", HandShownOver(play, {305, 40}, "a shield's button"));
     play.Add("arms_paint", ClicksThen(play,
                                       {{305, 40}, {260, 90}, {440, 220}, {280, 300}, {350, 220}, {460, 300}, {485, 220},
                                        {440, 430}},

@@ -16,6 +16,7 @@
 #include "graphics/Panorama.h"
 #include "graphics/PanoramaLayer.h"
 #include "graphics/RenderDevice.h"
+#include "gui/CursorManager.h"
 #include "gui/GuiADialogue.h"
 #include "gui/GuiControl.h"
 #include "gui/GuiHandler.h"
@@ -836,6 +837,23 @@ inline Playthrough::Tick ClickWhileBlinking(Playthrough& play, const char* butto
         play.Click(*at);
         clicked = true;
         return false;
+    };
+}
+
+// The pointer rests on the point for a few frames: the cursor shows the hand there, as over every
+// place that answers a click.
+inline Playthrough::Tick HandShownOver(Playthrough& play, const Point point, std::string what)
+{
+    return [&play, point, what = std::move(what), frames = 0]() mutable {
+        if (frames == 0) {
+            play.MoveTo(point);
+        }
+        if (++frames < 5) {
+            return false;
+        }
+        EXPECT_EQ(g_cursorManager != nullptr ? g_cursorManager->CurrentId() : -1, CursorIdByName("hand"))
+            << "the hand shows over " << what;
+        return true;
     };
 }
 
