@@ -174,9 +174,27 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
                                 {47, 65, 98}, 20)
                     : -1;
     };
+    // The pixels of that place down to the box's last row that show the sky's blue as it is (blue
+    // well above red): the name's box halves the sky, its letters and any flake under it, so none
+    // shows where the box lies, wherever the flakes fall.
+    const auto keyNameSky = [&first] {
+        const std::optional<Point> slot = BarControl("slot_2");
+        if (!slot) {
+            return -1;
+        }
+        const Bitmap& frame = first.ReadFrame();
+        i32 sky = 0;
+        for (i32 y = slot->y + 47; y < slot->y + 61; ++y) {
+            for (i32 x = slot->x + 20; x < slot->x + 77; ++x) {
+                const u8* const pixel = frame.Pixels() + static_cast<std::ptrdiff_t>(y) * frame.Pitch() + x * 3;
+                sky += pixel[0] - pixel[2] > 75 ? 1 : 0;
+            }
+        }
+        return sky;
+    };
     // The key's name shows in a box below and right of the mouse, whole, though it reaches below
     // the drawer.
-    first.Add("key_name", [&first, &keyNameShade, moved = false]() mutable {
+    first.Add("key_name", [&first, &keyNameShade, &keyNameSky, moved = false]() mutable {
         const std::optional<Point> slot = BarControl("slot_2");
         if (!slot) {
             return false;
@@ -202,7 +220,8 @@ TEST_F(EndToEndGlTest, TheSampleAdventureIsPlayedSavedAndLoadedAgain)
         }
         EXPECT_GE(inkBottom - inkTop, 8) << "the name is drawn whole";
         EXPECT_GT(inkBottom, kDrawerBottom) << "the name reaches below the drawer";
-        EXPECT_GT(keyNameShade(), 500) << "the name's box darkens the sky below the drawer";
+        EXPECT_EQ(keyNameSky(), 0) << "the name's box darkens the sky below the drawer";
+        EXPECT_GT(keyNameShade(), 100) << "the name's box shows between its letters and the flakes";
         return true;
     });
     // The space key closes the drawer under the pointer resting on the key: the name goes with it,

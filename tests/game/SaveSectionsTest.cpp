@@ -45,6 +45,14 @@ std::string Text(const std::string& text)
     return stream.Text();
 }
 
+// A saved text of a prefix and a number, as "n12".
+std::string NumberedText(const char* prefix, const u32 number)
+{
+    std::string text = prefix;
+    text += std::to_string(number);
+    return Text(text);
+}
+
 std::string I32(const i32 value)
 {
     StringStream stream;
@@ -385,7 +393,7 @@ TEST_F(SaveSectionsTest, ALongListTakesTheMemoryOfItsTableAndStopsWhenAsked)
          [this] { return std::to_string(items.FindItem("lamp")->inInventory) + " " + std::to_string(items.SlotItemId(0)); },
          "1 7"},
         {"narrations",
-         I32(kUnknownEntries + 2) + Text("INTRO") + Hex("01") + unknown([](u32 index) { return Text("n" + std::to_string(index)) + Hex("01"); }) +
+         I32(kUnknownEntries + 2) + Text("INTRO") + Hex("01") + unknown([](u32 index) { return NumberedText("n", index) + Hex("01"); }) +
              Text("intro") + Hex("00"),
          [&](Stream& in, ReadStop& stop) {
              return narrations.ReadSection(in, narrationSection, stop) && (narrations.ApplySection(narrationSection), true);
@@ -393,7 +401,7 @@ TEST_F(SaveSectionsTest, ALongListTakesTheMemoryOfItsTableAndStopsWhenAsked)
          [this] { return std::to_string(narrations.Find("intro")->played); },
          "0"},
         {"variables",
-         I32(kUnknownEntries + 2) + Text("day") + I32(5) + unknown([](u32 index) { return Text("v" + std::to_string(index)) + I32(1); }) +
+         I32(kUnknownEntries + 2) + Text("day") + I32(5) + unknown([](u32 index) { return NumberedText("v", index) + I32(1); }) +
              Text("DAY") + I32(8),
          [&](Stream& in, ReadStop& stop) {
              return variables.ReadSection(in, variableSection, stop) && (variables.ApplySection(variableSection), true);
@@ -402,7 +410,7 @@ TEST_F(SaveSectionsTest, ALongListTakesTheMemoryOfItsTableAndStopsWhenAsked)
          "8"},
         {"notebook",
          U32(Notebook::kSaveVersion) + U32(kUnknownEntries + 2) + Text("b") + U32(2) +
-             unknown([](u32 index) { return Text("x" + std::to_string(index)) + U32(1); }) + Text("a") + U32(3),
+             unknown([](u32 index) { return NumberedText("x", index) + U32(1); }) + Text("a") + U32(3),
          [&](Stream& in, ReadStop& stop) { return notebook.ReadSection(in, noteSection, stop) && (notebook.ApplySection(noteSection), true); },
          foundNotes,
          "b@2 B@2 a@3 "},

@@ -268,8 +268,9 @@ inline Bytes FrameHeader(const FrameKind& kind)
 // A frame of the kind whose side information or allocations are all zero: it decodes to silence.
 inline Bytes SilentFrame(const FrameKind& kind)
 {
-    Bytes frame = FrameHeader(kind);
-    frame.resize(FrameBytes(kind), 0);
+    const Bytes header = FrameHeader(kind);
+    Bytes frame(std::max(FrameBytes(kind), header.size()), 0);
+    std::copy(header.begin(), header.end(), frame.begin());
     return frame;
 }
 

@@ -233,8 +233,10 @@ TEST(MemorySoundWholeTest, ASoundPastTheBoundBeyondABreakInItsFramesIsRefusedAtT
     const std::string said = testing::internal::GetCapturedStderr();
     std::filesystem::remove(path);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("\"" + path.string() + "\" decodes to more than the 134217728 bytes"), std::string::npos)
-        << said;
+    std::string named = "\"";
+    named += path.string();
+    named += "\" decodes to more than the 134217728 bytes";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
     EXPECT_EQ(sound.GetDuration(), 0.0f);
     sound.Play(false);
     EXPECT_FALSE(sound.IsPlaying());
