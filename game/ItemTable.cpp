@@ -4,7 +4,7 @@
 #include "graphics/TiledImage.h"
 #include "gui/CursorManager.h"
 #include "platform/FileHandle.h"
-#include "platform/ReadStop.h"
+#include "platform/MatchedSaveList.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -222,20 +222,17 @@ const Item* ItemTable::FindItem(const char* const name) const
     return nullptr;
 }
 
-std::optional<u32> ItemTable::PositionOfId(const i32 id) const
+u32 ItemTable::PositionOfId(const i32 id) const
 {
     const auto found = std::lower_bound(idPositions.begin(), idPositions.end(), id,
                                         [](const std::pair<i32, u32>& entry, const i32 wanted) { return entry.first < wanted; });
-    if (found == idPositions.end() || found->first != id) {
-        return std::nullopt;
-    }
-    return found->second;
+    return found != idPositions.end() && found->first == id ? found->second : static_cast<u32>(items.size());
 }
 
 Item* ItemTable::FindItemById(const i32 id)
 {
-    const std::optional<u32> position = PositionOfId(id);
-    return position ? &items[*position] : nullptr;
+    const u32 position = PositionOfId(id);
+    return position < items.size() ? &items[position] : nullptr;
 }
 
 i32 ItemTable::FirstEmptySlot() const
@@ -408,16 +405,10 @@ bool ItemTable::ReadEntries(Stream& stream, const std::function<bool(const ItemS
 bool ItemTable::ReadSection(Stream& stream, ItemSaveSection& section, ReadStop& stop) const
 {
     ItemSaveSection read;
-    read.inInventory.resize(items.size());
-    const bool whole = ReadEntries(
-        stream,
-        [&](const ItemSaveFlag& flag) {
-            if (const std::optional<u32> position = PositionOfId(flag.id)) {
-                read.inInventory[*position] = flag.inInventory;
-            }
-            return !stop.AfterEntry();
-        },
-        read.slots);
+    const bool whole = ReadMatchedValues(
+        items.size(), stop, [&](const auto& take) { return ReadEntries(stream, take, read.slots); },
+        [this](const ItemSaveFlag& flag) { return PositionOfId(flag.id); },
+        [](const ItemSaveFlag& flag) { return flag.inInventory; }, read.inInventory);
     if (!whole) {
         return false;
     }
@@ -429,12 +420,7 @@ void ItemTable::ApplySection(const ItemSaveSection& section)
 {
     held = nullptr;
     ShowCarriedImage(nullptr);
-    const std::size_t given = std::min(section.inInventory.size(), items.size());
-    for (std::size_t position = 0; position < given; ++position) {
-        if (section.inInventory[position].has_value()) {
-            items[position].inInventory = *section.inInventory[position];
-        }
-    }
+    ApplyMatchedValues(section.inInventory, items, &Item::inInventory);
     std::copy(std::begin(section.slots), std::end(section.slots), std::begin(slots));
 }
 

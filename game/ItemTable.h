@@ -131,8 +131,8 @@ private:
     bool PutIntoFreeSlot(Item& item);
     void ParseItem(const TiXmlElement& element);
     bool OwnsImage(const TiledImage* image) const;
-    // The position of the first item of that id; none when no item has it.
-    std::optional<u32> PositionOfId(i32 id) const;
+    // The position of the first item of that id; the count of items when no item has it.
+    u32 PositionOfId(i32 id) const;
 
     std::vector<Item> items;
     // {id, position of its first item}, by id.

@@ -4,16 +4,14 @@
 #include "audio/SoundManager.h"
 #include "game/IGame.h"
 #include "platform/FileHandle.h"
-#include "platform/ReadStop.h"
+#include "platform/MatchedSaveList.h"
 #include "platform/SaveValues.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 NarrationTable* g_narrationTable = nullptr;
 
@@ -231,29 +229,15 @@ bool NarrationTable::ReadEntries(Stream& stream, const std::function<bool(const 
 
 bool NarrationTable::ReadSection(Stream& stream, NarrationSaveSection& section, ReadStop& stop) const
 {
-    NarrationSaveSection read;
-    read.played.resize(records.size());
-    const bool whole = ReadEntries(stream, [&](const NarrationSaveEntry& entry) {
-        if (const u32 position = index.Find(entry.name); position != NameIndex::kNone) {
-            read.played[position] = entry.played;
-        }
-        return !stop.AfterEntry();
-    });
-    if (!whole) {
-        return false;
-    }
-    section = std::move(read);
-    return true;
+    return ReadMatchedValues(
+        records.size(), stop, [&](const auto& take) { return ReadEntries(stream, take); },
+        [this](const NarrationSaveEntry& entry) { return index.Find(entry.name); },
+        [](const NarrationSaveEntry& entry) { return entry.played; }, section.played);
 }
 
 void NarrationTable::ApplySection(const NarrationSaveSection& section)
 {
-    const std::size_t given = std::min(section.played.size(), records.size());
-    for (std::size_t position = 0; position < given; ++position) {
-        if (section.played[position].has_value()) {
-            records[position].played = *section.played[position];
-        }
-    }
+    ApplyMatchedValues(section.played, records, &Narration::played);
 }
 
 bool NarrationTable::Load(Stream& stream)

@@ -1,16 +1,14 @@
 #include "scene/VariableTable.h"
 
 #include "platform/FileHandle.h"
-#include "platform/ReadStop.h"
+#include "platform/MatchedSaveList.h"
 #include "platform/SaveValues.h"
 #include "platform/Stream.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <utility>
 
 void VariableTable::Init()
 {
@@ -137,29 +135,15 @@ bool VariableTable::ReadEntries(Stream& stream, const std::function<bool(const V
 
 bool VariableTable::ReadSection(Stream& stream, VariableSaveSection& section, ReadStop& stop) const
 {
-    VariableSaveSection read;
-    read.values.resize(variables.size());
-    const bool whole = ReadEntries(stream, [&](const VariableSaveEntry& entry) {
-        if (const u32 position = index.Find(entry.name); position != NameIndex::kNone) {
-            read.values[position] = entry.value;
-        }
-        return !stop.AfterEntry();
-    });
-    if (!whole) {
-        return false;
-    }
-    section = std::move(read);
-    return true;
+    return ReadMatchedValues(
+        variables.size(), stop, [&](const auto& take) { return ReadEntries(stream, take); },
+        [this](const VariableSaveEntry& entry) { return index.Find(entry.name); },
+        [](const VariableSaveEntry& entry) { return entry.value; }, section.values);
 }
 
 void VariableTable::ApplySection(const VariableSaveSection& section)
 {
-    const std::size_t given = std::min(section.values.size(), variables.size());
-    for (std::size_t position = 0; position < given; ++position) {
-        if (section.values[position].has_value()) {
-            variables[position].value = *section.values[position];
-        }
-    }
+    ApplyMatchedValues(section.values, variables, &Variable::value);
 }
 
 bool VariableTable::Load(Stream& stream)

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -21,13 +20,9 @@ void* AllocOrNull(std::size_t size, const std::size_t alignment) noexcept
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
 }
 
-void* AllocOrThrow(const std::size_t size, const std::size_t alignment)
+void Release(void* const block) noexcept
 {
-    void* const block = AllocOrNull(size, alignment);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
+    std::free(block);
 }
 
 }  // namespace
@@ -37,102 +32,4 @@ std::uint64_t AllocatedBytesOfThisThread()
     return g_allocatedBytes;
 }
 
-void* operator new(const std::size_t size)
-{
-    return AllocOrThrow(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-}
-
-void* operator new[](const std::size_t size)
-{
-    return AllocOrThrow(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-}
-
-void* operator new(const std::size_t size, const std::nothrow_t&) noexcept
-{
-    return AllocOrNull(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-}
-
-void* operator new[](const std::size_t size, const std::nothrow_t&) noexcept
-{
-    return AllocOrNull(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-}
-
-void* operator new(const std::size_t size, const std::align_val_t alignment)
-{
-    return AllocOrThrow(size, static_cast<std::size_t>(alignment));
-}
-
-void* operator new[](const std::size_t size, const std::align_val_t alignment)
-{
-    return AllocOrThrow(size, static_cast<std::size_t>(alignment));
-}
-
-void* operator new(const std::size_t size, const std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return AllocOrNull(size, static_cast<std::size_t>(alignment));
-}
-
-void* operator new[](const std::size_t size, const std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return AllocOrNull(size, static_cast<std::size_t>(alignment));
-}
-
-void operator delete(void* const block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* const block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* const block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* const block, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* const block, std::size_t, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block, std::size_t, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* const block, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* const block, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
+#include "platform/GlobalNewForms.h"

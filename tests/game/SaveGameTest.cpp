@@ -70,6 +70,23 @@ protected:
         game->OpenGameMenu();
     }
 
+    // Saved from the game menu, played on, then loaded again: the loaded scene, null when the save
+    // or the load failed.
+    const Scene* SavePlayOnAndLoad()
+    {
+        game->OpenGameMenu();
+        if (!game->SaveGame(slotPath)) {
+            ADD_FAILURE() << "the game is not saved";
+            return nullptr;
+        }
+        PlayOn();
+        if (!game->LoadGame(slotPath)) {
+            ADD_FAILURE() << "the save does not load";
+            return nullptr;
+        }
+        return game->CurrentScene();
+    }
+
     // The current game and slot 1 both saved at node door with the key taken and map_enabled 4;
     // back at the main menu.
     void SaveBothAtTheDoor()
@@ -111,11 +128,7 @@ TEST_F(SaveGameTest, ASubViewComesBackOverItsBackNode)
 {
     ASSERT_TRUE(game->NewGame());
     ASSERT_TRUE(game->OpenSubView("closeup"));
-    game->OpenGameMenu();
-    ASSERT_TRUE(game->SaveGame(slotPath));
-    PlayOn();
-    ASSERT_TRUE(game->LoadGame(slotPath));
-    const Scene* const loaded = game->CurrentScene();
+    const Scene* const loaded = SavePlayOnAndLoad();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(NodeName(loaded), "closeup");
     EXPECT_EQ(loaded->CurrentNode(), loaded->SubView());
@@ -269,11 +282,7 @@ TEST_F(SaveGameTest, TheCloseOfATalkEndedOnResumeKeepsItsNodeAndTheScenesFunctio
         game->SetVariable("map_enabled", 1);
         ASSERT_TRUE(game->OpenDialogue("talk", nullptr, false));
         game->SetVariable("map_enabled", 2);
-        game->OpenGameMenu();
-        ASSERT_TRUE(game->SaveGame(slotPath));
-        PlayOn();
-        ASSERT_TRUE(game->LoadGame(slotPath));
-        const Scene* const loaded = game->CurrentScene();
+        const Scene* const loaded = SavePlayOnAndLoad();
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(NodeName(loaded), "door");
         const SceneNode* const kept = loaded->SubView();

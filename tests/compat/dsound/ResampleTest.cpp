@@ -112,7 +112,22 @@ protected:
     double PlayedSnrDb(const RateCase& c);
     // The output of the voice, looping, through the stretches; a stop between them is silent.
     Frames PlayStretches(IDirectSoundBuffer* voice, const std::vector<Stretch>& stretches);
+    // A mono voice of the tones at 22.05 kHz played through the stretches ends at their position
+    // and sounds as the tones along them.
+    void ExpectTonesWholeThrough(const Tones& tones, const std::vector<Stretch>& stretches);
 };
+
+void ResampleTest::ExpectTonesWholeThrough(const Tones& tones, const std::vector<Stretch>& stretches)
+{
+    constexpr DWORD kRate = 22050;
+    IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kRate), 1, kRate);
+    ASSERT_NE(voice, nullptr);
+    const Frames out = PlayStretches(voice, stretches);
+    double position = 0.0;
+    const std::vector<double> expected = TonesAlong(tones, stretches, position);
+    EXPECT_EQ(Cursor(voice), static_cast<DWORD>(position) * 2);
+    EXPECT_GE(SnrDb(out, expected, static_cast<std::size_t>(2 * kReachFrames), out.size() / 2), kFloorDb);
+}
 
 Frames ResampleTest::PlayStretches(IDirectSoundBuffer* voice, const std::vector<Stretch>& stretches)
 {
@@ -239,18 +254,11 @@ TEST_F(ResampleTest, RewrittenHalvesAndTheLoopPointLeaveTheSignalWhole)
 TEST_F(ResampleTest, FrequencyChangesStopsAndStartsKeepTheSignalWhole)
 {
     const Tones tones = {{0.017, 6000.0, 0.2}, {0.12, 5000.0, 1.4}, {0.29, 4000.0, 2.5}};
-    constexpr DWORD kRate = 22050;
-    IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kRate), 1, kRate);
-    ASSERT_NE(voice, nullptr);
     const std::vector<Stretch> stretches = {
         {22050, 1000, false}, {33075, 400, false}, {44100, 300, false}, {11025, 800, true},
         {66150, 400, true}, {22050, 1000, false},
     };
-    const Frames out = PlayStretches(voice, stretches);
-    double position = 0.0;
-    const std::vector<double> expected = TonesAlong(tones, stretches, position);
-    EXPECT_EQ(Cursor(voice), static_cast<DWORD>(position) * 2);
-    EXPECT_GE(SnrDb(out, expected, static_cast<std::size_t>(2 * kReachFrames), out.size() / 2), kFloorDb);
+    ExpectTonesWholeThrough(tones, stretches);
 }
 
 // The output rate entered and left at half and quarter frames: a voice at 44.1 kHz off a whole
@@ -258,18 +266,11 @@ TEST_F(ResampleTest, FrequencyChangesStopsAndStartsKeepTheSignalWhole)
 TEST_F(ResampleTest, FrequencyChangesAtFractionalPositionsKeepTheSignalWhole)
 {
     const Tones tones = {{0.019, 6000.0, 0.7}, {0.13, 5000.0, 2.4}, {0.33, 4000.0, 1.5}};
-    constexpr DWORD kRate = 22050;
-    IDirectSoundBuffer* voice = MakeSource(SampleTones(tones, 1, 0, kRate), 1, kRate);
-    ASSERT_NE(voice, nullptr);
     // From 500.5 frames, 951.25 and 1352.5 at the output rate.
     const std::vector<Stretch> stretches = {
         {22050, 1001}, {44100, 300}, {33075, 201}, {44100, 301}, {11025, 401}, {44100, 250}, {22050, 600},
     };
-    const Frames out = PlayStretches(voice, stretches);
-    double position = 0.0;
-    const std::vector<double> expected = TonesAlong(tones, stretches, position);
-    EXPECT_EQ(Cursor(voice), static_cast<DWORD>(position) * 2);
-    EXPECT_GE(SnrDb(out, expected, static_cast<std::size_t>(2 * kReachFrames), out.size() / 2), kFloorDb);
+    ExpectTonesWholeThrough(tones, stretches);
 }
 
 // A change of frequency within a voice's first frames, to a resampled rate or through the
